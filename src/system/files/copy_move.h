@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/result.h"
+#include "base/text/string_view.h"
+
+enum class KivBasIfExists : bool { kReplace, kFail };
+enum class KivBasCopySecurity : bool { kNo, kYes };
+
+// A copy that was made but did not get the source's security answers BAS_S_SECURITY_NOT_COPIED.
+KivBasResult KivBasCopyFile(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists,
+                            KivBasCopySecurity security = KivBasCopySecurity::kNo);
+
+// How KivBasCopyFile copies in a process without kernel32. It never leaves a partial target.
+KivBasResult KivBasCopyFileNative(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists,
+                                  KivBasCopySecurity security);
+
+// Renames a file, a directory or a link itself. A file also moves to another volume, by a copy and a delete.
+KivBasResult KivBasMoveFile(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists);

@@ -1,0 +1,30 @@
+#pragma once
+
+// Removal of files and directories. A link is removed itself and never followed.
+
+#include <cstdint>
+
+#include "base/result.h"
+#include "base/text/string_view.h"
+
+// Read-only entries go only when their attributes are cleared first.
+enum class KivBasDeleteFlags : uint32_t { kNone = 0, kClearAttributes = 1 };
+
+enum class KivBasRecursive : bool { kNo, kYes };
+
+KivBasResult KivBasDeleteFile(KivBasStringView path, KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
+
+// Deletes a file under a temporary name, so that its own name is free at once even while the file is still open.
+KivBasResult KivBasMakeTempFileName(KivBasStringView path, KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
+
+// One empty directory, or one link to a directory.
+KivBasResult KivBasRemoveDirectory(KivBasStringView path);
+
+// Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result.
+KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
+                                       KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
+
+// The matching files directly in the directory (all for an empty pattern), up to the first that cannot be deleted.
+// The count is stored in every case.
+KivBasResult KivBasDeleteFilesByPattern(KivBasStringView directory, KivBasStringView pattern,
+                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone, uint32_t* count = nullptr);
