@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstdarg>
-
 #include "base/containers/vector.h"
+#include "base/encoding/encoding.h"
+#include "base/format/format_argument.h"
 #include "base/text/string_buffer.h"
 #include "base/text/string_view.h"
-
-enum class KivBasEncoding : uint32_t;
 
 // Owned text that always ends in a NUL, for one thread at a time. Short text lives in the object. A string moves;
 // copying can fail, so it is Assign. A failure leaves the string as it was, and any text handed to an operation may be
@@ -112,9 +110,17 @@ enum class KivBasSplit : uint32_t { kKeepAll = 0, kDropEmpty = 1, kTrim = 2, kTr
 // UTF-16 text.
 class KivBasString : public KivBasBasicString<wchar_t> {
  public:
-  KivBasResult Format(const wchar_t* format, ...);
-  KivBasResult FormatV(const wchar_t* format, va_list arguments);
-  KivBasResult AppendFormat(const wchar_t* format, ...);
+  // printf-like, with typed arguments: see base/format/format.h.
+  template <typename... Args>
+  KivBasResult Format(KivBasStringView format, const Args&... args) {
+    return FormatV(format, {args...});
+  }
+  template <typename... Args>
+  KivBasResult AppendFormat(KivBasStringView format, const Args&... args) {
+    return AppendFormatV(format, {args...});
+  }
+  KivBasResult FormatV(KivBasStringView format, KivBasFormatArgs args);
+  KivBasResult AppendFormatV(KivBasStringView format, KivBasFormatArgs args);
 
   KivBasResult AssignMultiByte(KivBasEncoding encoding, KivBasStringViewA text);
   KivBasResult AssignAnsi(KivBasStringViewA text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/format/format_argument.h"
 #include "base/text/string_view.h"
 
 // What one kind of owner does for a string buffer. Counts leave out the NUL.
@@ -70,8 +71,17 @@ class KivBasStringBuffer : public KivBasBasicStringBuffer<wchar_t> {
   requires requires(Owner& owner) { owner.AsStringBuffer(); }
   KivBasStringBuffer(Owner& owner) : KivBasBasicStringBuffer(owner.AsStringBuffer()) {}
 
-  KivBasResult Format(const wchar_t* format, ...) const;
-  KivBasResult AppendFormat(const wchar_t* format, ...) const;
+  // printf-like, with typed arguments: see base/format/format.h. A failed Format leaves the text empty.
+  template <typename... Args>
+  KivBasResult Format(KivBasStringView format, const Args&... args) const {
+    return FormatV(format, {args...});
+  }
+  template <typename... Args>
+  KivBasResult AppendFormat(KivBasStringView format, const Args&... args) const {
+    return AppendFormatV(format, {args...});
+  }
+  KivBasResult FormatV(KivBasStringView format, KivBasFormatArgs args) const;
+  KivBasResult AppendFormatV(KivBasStringView format, KivBasFormatArgs args) const;
 };
 
 class KivBasStringBufferA : public KivBasBasicStringBuffer<char> {

@@ -1,0 +1,92 @@
+#include "base/guid.h"
+
+#include <algorithm>
+
+#include "base/format/number_parser.h"
+#include "base/native/ntdll_time.h"
+
+namespace {
+
+constexpr uint8_t kDashPositions[] = {8, 13, 18, 23};
+constexpr uint8_t kBytePositions[] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr uint8_t kFieldPositions[] = {0, 9, 14, 19, 21, 24, 26, 28, 30, 32, 34};
+
+// Keeps the time and the network address from standing in the text as they are.
+constexpr uint8_t kMask[] = {0x6B, 0xD2, 0x19, 0x8E, 0x47, 0xA3, 0x0C, 0xF5,
+                             0x2A, 0x91, 0xE8, 0x3D, 0x74, 0xBF, 0x56, 0xC0};
+
+constexpr uint32_t kNodeOffset = 10;
+constexpr uint16_t kTimeBasedVersion = 0x1000;
+constexpr uint16_t kRfc4122Variant = 0x8000;
+
+void StoreBigEndian(uint32_t value, uint32_t size, uint8_t* out) {
+  for (; size != 0; value >>= 8) out[--size] = static_cast<uint8_t>(value);
+}
+
+// Looked up only when needed: importing it would make every program search its own folder for the library that
+// provides it.
+KivBasResult FillFromSystemGenerator(KivBasGuid& id) {
+  using RtlGenRandom = BOOLEAN NTAPI(void* buffer, ULONG size);
+  static const HMODULE advapi32 = LoadLibraryW(L"advapi32.dll");
+  if (advapi32 == nullptr) return BAS_E_NOT_AVAILABLE;
+  void* const entry = reinterpret_cast<void*>(GetProcAddress(advapi32, "SystemFunction036"));
+  if (entry == nullptr) return BAS_E_NOT_AVAILABLE;
+  return reinterpret_cast<RtlGenRandom*>(entry)(id.bytes, sizeof id.bytes) ? BAS_OK : BAS_E_FAIL;
+}
+
+KivBasStringView WriteText(const KivBasGuid& id, wchar_t (&text)[KivBasGuid::kTextLength]) {
+  constexpr wchar_t kDigits[] = L"0123456789abcdef";
+  for (const uint8_t position : kDashPositions) text[position] = L'-';
+  for (uint32_t index = 0; index < sizeof id.bytes; ++index) {
+    text[kBytePositions[index]] = kDigits[id.bytes[index] / 16];
+    text[kBytePositions[index] + 1] = kDigits[id.bytes[index] % 16];
+  }
+  return {text, KivBasGuid::kTextLength};
+}
+
+}  // namespace
+
+KivBasResult KivBasGuid::Create(KivBasGuid& out) {
+  KivBasGuid id;
+  uint64_t time = 0;
+  ULONG range = 0;
+  ULONG sequence = 0;
+  KIV_TRY(NtResult(ZwAllocateUuids(&time, &range, &sequence, id.bytes + kNodeOffset)));
+  if (time == 0) {
+    // The call has succeeded without handing anything out.
+    KIV_TRY(FillFromSystemGenerator(id));
+  } else {
+    StoreBigEndian(static_cast<uint32_t>(time), 4, id.bytes);
+    StoreBigEndian(static_cast<uint32_t>(time >> 32), 2, id.bytes + 4);
+    StoreBigEndian(((time >> 48) & 0x0FFF) | kTimeBasedVersion, 2, id.bytes + 6);
+    StoreBigEndian((sequence & 0x3FFF) | kRfc4122Variant, 2, id.bytes + 8);
+  }
+  for (uint32_t index = 0; index < sizeof id.bytes; ++index) out.bytes[index] = id.bytes[index] ^ kMask[index];
+  return BAS_OK;
+}
+
+KivBasResult KivBasGuid::Parse(KivBasStringView text, KivBasGuid& out) {
+  const auto is_dash = [text](uint8_t position) { return text[position] == L'-'; };
+  if (text.Length() != kTextLength || !std::ranges::all_of(kDashPositions, is_dash)) return BAS_E_BAD_FORMAT;
+  if (std::ranges::any_of(kFieldPositions, is_dash)) return BAS_E_INVALIDARG;
+
+  KivBasGuid id;
+  for (uint32_t index = 0; index < sizeof id.bytes; ++index) {
+    const uint32_t high = KivBasDigitValue(text[kBytePositions[index]]);
+    const uint32_t low = KivBasDigitValue(text[kBytePositions[index] + 1]);
+    if (high >= 16 || low >= 16) return BAS_E_BAD_FORMAT;
+    id.bytes[index] = static_cast<uint8_t>(high * 16 + low);
+  }
+  out = id;
+  return BAS_OK;
+}
+
+KivBasResult KivBasGuid::ToString(KivBasStringBuffer out) const {
+  wchar_t text[kTextLength];
+  return out.Assign(WriteText(*this, text));
+}
+
+KivBasResult KivBasGuid::AppendToString(KivBasStringBuffer out) const {
+  wchar_t text[kTextLength];
+  return out.Append(WriteText(*this, text));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "base/hash/block_hash.h"
+
+// SHA-256 (FIPS 180-4), for messages below 4 GiB.
+class KivBasSha256Hash final : public KivBasBlockHash {
+ public:
+  static constexpr uint32_t kDigestSize = 32;
+
+  KivBasSha256Hash() : KivBasBlockHash(kAlgorithm) {}
+
+ private:
+  static void Compress(uint32_t* state, const uint8_t* block);
+
+  static const Algorithm kAlgorithm;
+};
