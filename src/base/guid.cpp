@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format/number_parser.h"
+#include "base/native/nt_api.h"
 #include "base/native/ntdll_time.h"
 
 namespace {
@@ -29,9 +30,10 @@ KivBasResult FillFromSystemGenerator(KivBasGuid& id) {
   using RtlGenRandom = BOOLEAN NTAPI(void* buffer, ULONG size);
   static const HMODULE advapi32 = LoadLibraryW(L"advapi32.dll");
   if (advapi32 == nullptr) return BAS_E_NOT_AVAILABLE;
-  void* const entry = reinterpret_cast<void*>(GetProcAddress(advapi32, "SystemFunction036"));
-  if (entry == nullptr) return BAS_E_NOT_AVAILABLE;
-  return reinterpret_cast<RtlGenRandom*>(entry)(id.bytes, sizeof id.bytes) ? BAS_OK : BAS_E_FAIL;
+  RtlGenRandom* generate;
+  BasFindExport(advapi32, "SystemFunction036", generate);
+  if (generate == nullptr) return BAS_E_NOT_AVAILABLE;
+  return generate(id.bytes, sizeof id.bytes) ? BAS_OK : BAS_E_FAIL;
 }
 
 KivBasStringView WriteText(const KivBasGuid& id, wchar_t (&text)[KivBasGuid::kTextLength]) {
