@@ -14,8 +14,8 @@ constexpr bool Failed(KivBasResult result) { return ToSigned(result) < 0; }
 constexpr bool Succeeded(KivBasResult result) { return !Failed(result); }
 
 // Passes a failure up to the caller. Information codes count as success and are dropped.
-#define KIV_TRY(...)                                                             \
-  do {                                                                           \
+#define KIV_TRY(...)                                                                       \
+  do {                                                                                     \
     if (const KivBasResult kiv_tried = (__VA_ARGS__); Failed(kiv_tried)) return kiv_tried; \
   } while (false)
 

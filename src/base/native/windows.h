@@ -12,6 +12,8 @@
 
 #include <ntstatus.h>
 
+typedef LONG NTSTATUS;
+
 // These macros would rename our own operations. The system's functions are called by their names ending in W.
 #undef CopyFile
 #undef CreateDirectory

@@ -1,0 +1,44 @@
+"""The fixtures that every pytest script can ask for."""
+
+import signal
+
+import pytest
+
+from tools.wine import Prefix
+from tools.workbench.tree import BuildTree
+
+
+def pytest_addoption(parser):
+    parser.addoption("--time-limit", type=int, default=0, help="seconds after which the whole run fails")
+
+
+def pytest_sessionstart(session):
+    def give_up(*_):
+        session.shouldfail = "the time limit has passed"
+        pytest.fail(session.shouldfail)
+
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(session.config.getoption("--time-limit"))
+
+
+@pytest.fixture(scope="session")
+def build():
+    return BuildTree.current()
+
+
+def _prefix_for(request):
+    return Prefix(display=request.node.get_closest_marker("display") is not None)
+
+
+@pytest.fixture(scope="module")
+def wine(request):
+    """One prefix for all the tests of a script."""
+    with _prefix_for(request) as prefix:
+        yield prefix
+
+
+@pytest.fixture
+def fresh_wine(request):
+    """A prefix for one test alone. It takes some seconds to start."""
+    with _prefix_for(request) as prefix:
+        yield prefix

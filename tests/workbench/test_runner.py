@@ -1,0 +1,27 @@
+"""No bad ending of a test program may pass for a good one."""
+
+import subprocess
+import sys
+
+import pytest
+
+from tools.wine import Prefix, wait_until
+
+
+@pytest.mark.parametrize("ending, report", [("0xE0010000", "exit code 0xE0010000"), ("crash", "exit code 0xC0000005")])
+def test_a_bad_ending_fails_and_its_output_is_shown(build, ending, report):
+    done = subprocess.run([sys.executable, "-m", "tools.wine", build.tests / "ending_probe.exe", ending],
+                          capture_output=True, text=True)
+    assert done.returncode != 0
+    assert "last words" in done.stdout
+    assert report in done.stderr
+
+
+def test_a_hanging_program_times_out_and_ends_with_its_prefix(build):
+    with Prefix() as prefix:
+        process = prefix.start(build.tests / "ending_probe.exe", "hang")
+        wait_until(lambda: process.output, "the program's output")
+        with pytest.raises(TimeoutError, match="last words"):
+            process.wait(timeout=0.1)
+    wait_until(lambda: not process.running, "the program to end")
+    assert not prefix.folder.exists()

@@ -1,0 +1,5 @@
+"""Runs Windows programs in scratch Wine prefixes."""
+
+from tools.wine.prefix import Prefix, Process, Result, wait_until, windows_path
+
+__all__ = ["Prefix", "Process", "Result", "wait_until", "windows_path"]

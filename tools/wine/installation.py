@@ -1,0 +1,88 @@
+"""The Wine to run, the prefix that all others are cloned from, and the launcher. Each is made once, in the cache."""
+
+import functools
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+from tools.workbench import debian
+from tools.workbench.cache import entry, quietly, say
+from tools.workbench.dependencies import C_COMPILER
+
+SYSTEM = Path("/usr")
+LIBRARIES = ["lib/x86_64-linux-gnu/wine", "lib/i386-linux-gnu/wine"]
+
+
+def _kernel_runs_i386():
+    try:
+        subprocess.run([SYSTEM / "lib/wine/wine", "--version"], capture_output=True)
+    except OSError:
+        return False
+    return True
+
+
+def _make_emulated_tree(tree):
+    """A mirror of Debian's Wine whose preloader, which starts every 32-bit process, is QEMU."""
+    qemu = debian.backported_program("qemu-user", "qemu-i386")
+    for folder in LIBRARIES:
+        (tree / folder).parent.mkdir(parents=True)
+        quietly("cp", "-rs", SYSTEM / folder, tree / folder)
+        # Wine finds everything else relative to the real path of ntdll.so.
+        for link in (tree / folder).glob("*/ntdll.so"):
+            original = link.resolve()
+            link.unlink()
+            shutil.copy(original, link)
+    (tree / "share").mkdir()
+    (tree / "share/wine").symlink_to(SYSTEM / "share/wine")
+    programs = tree / "lib/wine"
+    programs.mkdir()
+    for original, name in [("wine", "wine"), ("wine64", "wine64"), ("wineserver64", "wineserver")]:
+        shutil.copy(SYSTEM / "lib/wine" / original, programs / name)
+    (programs / "wine-preloader").write_text(f'#!/bin/sh\nexec "{qemu}" "$@"\n')
+    (programs / "wine-preloader").chmod(0o755)
+
+
+@functools.cache
+def programs():
+    """The folder that holds wine64 and wineserver."""
+    root = SYSTEM if _kernel_runs_i386() else entry("wine", debian.version("wine64"), _make_emulated_tree)
+    return root / "lib/wine"
+
+
+def environment(prefix):
+    inherited = {name: value for name, value in os.environ.items()
+                 if name != "DISPLAY" and not name.lower().endswith("_proxy")}
+    return inherited | {
+        "WINEPREFIX": str(prefix),
+        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
+        # Without the debugger a crash ends the process; with it, the process would wait for ever.
+        "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d",
+        "LC_ALL": "C.UTF-8",  # The ANSI code page follows the locale: this gives 1252.
+    }
+
+
+def _make_template(folder):
+    say("Making the Wine prefix that the tests clone (once, about half a minute)")
+    prefix = folder / "prefix"
+    quietly(programs() / "wine64", "wineboot", "--init", env=environment(prefix))
+    quietly(programs() / "wineserver", "--wait", env=environment(prefix))
+    # Wine links Documents and its siblings to the home folder, which no test may touch.
+    for link in [path for path in prefix.glob("drive_c/users/*/*") if path.is_symlink()]:
+        link.unlink()
+        link.mkdir()
+
+
+@functools.cache
+def template():
+    return entry("template", programs(), _make_template) / "prefix"
+
+
+@functools.cache
+def launcher():
+    source = Path(__file__).with_name("launch.c")
+
+    def compile_into(folder):
+        quietly(C_COMPILER, "-O2", "-municode", "-static", "-s", source, "-o", folder / "launch.exe")
+
+    return entry("launcher", source.read_text(), compile_into) / "launch.exe"

@@ -1,0 +1,1 @@
+"""What ./dev does: prepare the machine, build, test, lint and measure."""
