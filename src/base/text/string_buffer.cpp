@@ -17,6 +17,10 @@ KivBasResult KivBasBasicStringBuffer<Char>::WriteParts(size_t index, const Text*
   if (length == kKivBasToEnd) return BAS_E_OUTOFMEMORY;
 
   if (text.AnyLiesIn(View())) {
+    if (count == 1 && index == 0) {
+      text.CopyTo(Data());
+      return Resize(length);
+    }
     KivBasBasicString<Char> copy;
     KIV_TRY(copy.SetLength(text.Length()));
     text.CopyTo(copy.Data());

@@ -1,0 +1,76 @@
+#include "base/paths/path_checks.h"
+
+#include <iterator>
+
+#include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
+
+namespace {
+
+constexpr KivBasStringView kDeviceNames[] = {L"AUX",  L"PRN",  L"CON",  L"NUL",  L"COM1", L"COM2", L"COM3", L"COM4",
+                                             L"COM5", L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3",
+                                             L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
+constexpr KivBasStringView kForbiddenCharacters = L"\"*<>?|:";
+
+bool AnyComponent(KivBasStringView path, bool (*matches)(KivBasStringView component)) {
+  while (!path.IsEmpty()) {
+    const KivBasStringView component = path.Left(path.FindFirstOf(kKivBasPathSeparators));
+    if (matches(component)) return true;
+    path = path.Mid(component.Length() + 1);
+  }
+  return false;
+}
+
+bool IsDeviceName(KivBasStringView name) {
+  return KivBasMatchReservedName(name, kDeviceNames, std::size(kDeviceNames));
+}
+bool IsDotName(KivBasStringView name) { return name == L"." || name == L".."; }
+bool IsLongRunOfDots(KivBasStringView name) { return name.StartsWith(L"...") && name.TrimmedLeft(L".").IsEmpty(); }
+
+// Windows drops blanks and dots from the end of a name, so ".. " is not taken for an ordinary one.
+bool MayNameParent(KivBasStringView name) { return name.StartsWith(L"..") && name.TrimmedLeft(L". ").IsEmpty(); }
+
+bool StartsWithDriveRoot(KivBasStringView path) {
+  return path.Length() > 2 && path[1] == L':' && KivBasIsPathSeparator(path[2]);
+}
+
+}  // namespace
+
+bool KivBasIsSafeRelativeName(KivBasStringView name) {
+  return !name.IsEmpty() && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
+         !AnyComponent(name, MayNameParent);
+}
+
+bool KivBasPathHasDotComponent(KivBasStringView path) { return AnyComponent(path, IsDotName); }
+
+bool KivBasMatchReservedName(KivBasStringView component, const KivBasStringView* names, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (KivBasEqualsNoCase(component, names[i])) return true;
+  }
+  return false;
+}
+
+template <typename Char>
+bool KivBasBasicStringView<Char>::IsAbsolutePath() const {
+  if (length_ < 2) return false;
+  return Mid(1) == L":" || StartsWithDriveRoot(*this) ||
+         (KivBasIsPathSeparator(data_[0]) && KivBasIsPathSeparator(data_[1]));
+}
+
+template <typename Char>
+bool KivBasBasicStringView<Char>::HasReservedDeviceName() const {
+  return AnyComponent(*this, IsDeviceName);
+}
+
+template <typename Char>
+bool KivBasBasicStringView<Char>::IsValidFilePath() const {
+  const View path = Left(FindChar(0));
+  if (!data_ || HasReservedDeviceName() || path.HasReservedDeviceName()) return false;
+  size_t forbidden = path.FindFirstOf(kForbiddenCharacters);
+  if (forbidden == 1 && StartsWithDriveRoot(path)) forbidden = path.FindFirstOf(kForbiddenCharacters, 2);
+  return forbidden == kKivBasNotFound && !AnyComponent(path, IsLongRunOfDots);
+}
+
+template bool KivBasStringView::IsAbsolutePath() const;
+template bool KivBasStringView::HasReservedDeviceName() const;
+template bool KivBasStringView::IsValidFilePath() const;
