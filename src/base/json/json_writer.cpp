@@ -64,7 +64,7 @@ KivBasResult KivBasJsonWriteString(KivBasStringView text, KivBasString& out) {
   KIV_TRY(out.PushBack(L'"'));
   for (const wchar_t* run = text.begin();;) {
     const wchar_t* const run_end = std::find_if(run, text.end(), NeedsEscape);
-    KIV_TRY(out.Append({run, static_cast<uint32_t>(run_end - run)}));
+    KIV_TRY(out.Append(KivBasStringView(run, run_end - run)));
     if (run_end == text.end()) return out.PushBack(L'"');
     KIV_TRY(WriteEscape(*run_end, out));
     run = run_end + 1;
