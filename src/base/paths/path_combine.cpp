@@ -1,11 +1,8 @@
 #include "base/paths/path_combine.h"
 
-#include "base/native/ntdll.h"
+#include "base/native/ntdll_files.h"
 #include "base/paths/path_parts.h"
 #include "base/text/string.h"
-
-extern "C" NTSYSAPI ULONG NTAPI RtlGetFullPathName_U(const WCHAR* name, ULONG byte_count, WCHAR* out,
-                                                     WCHAR** file_part);
 
 namespace {
 

@@ -1,0 +1,192 @@
+#include <filesystem>
+
+#include "base/paths/path_buffer.h"
+#include "base/paths/path_checks.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "tests/support/failing_allocations.h"
+#include "tests/support/printers.h"
+#include "tests/support/results.h"
+
+namespace {
+
+using Text = KivBasStringView;
+using Growable = std::function<KivBasResult(Text, KivBasStringBuffer)>;
+using Fixed = std::function<KivBasResult(Text, KivBasTextBuffer&, size_t*)>;
+
+// The growable form works on its own text; the fixed form asks for just the room that it needs.
+void ExpectPart(const Growable& growable, const Fixed& fixed, Text path, Text expected) {
+  SCOPED_TRACE(testing::PrintToString(path));
+  KivBasString text;
+  ASSERT_OK(text.Assign(path));
+  EXPECT_OK(growable(text, text));
+  EXPECT_EQ(text, expected);
+
+  wchar_t array[64];
+  KivBasTextBuffer enough(array, expected.Length() + 1);
+  EXPECT_OK(fixed(path, enough, nullptr));
+  EXPECT_EQ(enough.View(), expected);
+  if (expected.IsEmpty()) return;
+  KivBasTextBuffer too_small(array, expected.Length());
+  size_t needed = 0;
+  EXPECT_EQ(fixed(path, too_small, &needed), BAS_E_BUFFER_TOO_SMALL);
+  EXPECT_EQ(needed, expected.Length() + 1);
+}
+
+TEST(PathParts, AreTakenFromTheText) {
+  const struct {
+    Text path, root, directory, file_name, base_name, extension;
+  } cases[] = {
+      {L"C:\\dir\\a.tar.gz", L"C:\\", L"C:\\dir", L"a.tar.gz", L"a.tar", L".gz"},
+      {L"C:/dir", L"C:/", L"C:\\", L"dir", L"dir", L""},
+      {L"C:\\", L"C:\\", L"C:\\", L"", L"", L""},
+      {L"C:", L"C:", L"", L"", L"", L""},
+      {L"C:name.txt", L"C:", L"", L"C:name.txt", L"name", L".txt"},
+      {L"\\.profile", L"\\", L"\\", L".profile", L"", L".profile"},
+      {L"dir.d//\\file", L"", L"dir.d", L"file", L"file", L""},
+      {L"a\\b\\", L"", L"a\\b", L"", L"", L""},
+      {L"a.", L"", L"", L"a.", L"a", L""},
+      {L"\\\\server", L"\\\\server", L"\\", L"server", L"server", L""},
+      {L"\\\\server\\share", L"\\\\server\\share", L"\\\\server", L"share", L"share", L""},
+      {L"\\\\server\\share\\x", L"\\\\server\\share", L"\\\\server\\share", L"x", L"x", L""},
+      {{}, L"", L"", L"", L"", L""},
+  };
+  for (const auto& row : cases) {
+    ExpectPart(KivBasPathGetRootToBuffer, KivBasPathGetRoot, row.path, row.root);
+    ExpectPart(KivBasPathGetDirectoryToBuffer, KivBasPathGetDirectory, row.path, row.directory);
+    ExpectPart(KivBasPathGetFileNameToBuffer, KivBasPathGetFileName, row.path, row.file_name);
+    ExpectPart(KivBasPathGetBaseNameToBuffer, KivBasPathGetBaseName, row.path, row.base_name);
+    ExpectPart(KivBasPathGetExtensionToBuffer, KivBasPathGetExtension, row.path, row.extension);
+  }
+}
+
+TEST(PathParts, ADriveNeedsAColon) {
+  ExpectPart(KivBasPathGetDriveToBuffer, KivBasPathGetDrive, L"ab:cd", L"ab:\\");
+  KivBasString text;
+  ASSERT_OK(text.Assign(L"dir\\file"));
+  EXPECT_EQ(KivBasPathGetDriveToBuffer(text, text), BAS_E_INVALID_DATA);
+  EXPECT_EQ(text, L"");
+}
+
+TEST(PathParts, ChangeExtension) {
+  const struct {
+    Text path, extension, expected;
+  } cases[] = {{L"a.txt", L"log", L"a.log"}, {L"a.b.txt", L".log", L"a.b.log"},  {L"a.txt", L"", L"a."},
+               {L"dir\\", L"log", L"dir\\"}, {L"dir.d\\f", L"x", L"dir.d\\f.x"}, {L"", L"x", L""}};
+  for (const auto& row : cases) {
+    ExpectPart([&](Text, KivBasStringBuffer out) { return KivBasPathChangeExtensionToString(row.extension, out); },
+               [&](Text path, KivBasTextBuffer& out, size_t* needed) {
+                 return KivBasPathChangeExtension(path, row.extension, out, needed);
+               },
+               row.path, row.expected);
+  }
+}
+
+TEST(PathParts, ParentAndComponents) {
+  Text parent;
+  Text last;
+  for (const Text path : {L"a", L"dir\\", L"\\dir", L"\\\\", L"C:\\"}) {
+    EXPECT_EQ(KivBasPathParentView(path, parent, last), BAS_E_INVALID_DATA) << ToStd(path);
+  }
+  ASSERT_OK(KivBasPathParentView(L"C:\\dir\\/", parent, last));
+  EXPECT_EQ(parent, L"C:\\");
+  EXPECT_EQ(last, L"dir");
+
+  std::wstring walk;
+  for (Text rest = L"\\a\\\\b/c\\"; KivBasPathNextComponent(rest, last);) walk += ToStd(last) + L'|';
+  EXPECT_EQ(walk, L"a|b/c|");
+}
+
+TEST(PathCombine, DiffersOnlyForARootedPath) {
+  const struct {
+    Text base, relative, keeping_drive, plain;
+  } cases[] = {
+      {L"C:\\a", L"..\\b", L"C:\\a\\..\\b", L"C:\\a\\..\\b"},
+      {L"C:\\a/", L"b", L"C:\\a/b", L"C:\\a/b"},
+      {L"C:\\a", L"\\b", L"C:\\b", L"\\b"},
+      {L"C:\\a", L"D:\\b", L"D:\\b", L"D:\\b"},
+      {L"C:\\a", L"\\\\host\\b", L"\\\\host\\b", L"\\\\host\\b"},
+      {L"\\\\host\\s", L"\\b", L"\\b", L"\\b"},
+      {L"x", L"", L"x", L"x"},
+      {{}, L"b", L"b", L"b"},
+  };
+  for (const auto& [base, relative, keeping_drive, plain] : cases) {
+    KivBasString text;
+    ASSERT_OK(text.Assign(base));
+    EXPECT_OK(KivBasPathCombine(text, relative, text));
+    EXPECT_EQ(text, keeping_drive);
+    ASSERT_OK(text.Assign(relative));
+    EXPECT_OK(KivBasPathCombineToBuffer(base, text, text));
+    EXPECT_EQ(text, plain);
+  }
+}
+
+TEST(PathCombine, JoinsIntoItsOwnInput) {
+  KivBasString path;
+  ASSERT_OK(path.Assign(L"C:\\Program Files"));
+  FailEachAllocation(
+      [&] {
+        return KivBasPathJoin({path, L"lng\\", L"en.lns"}, path);
+      },
+      [&] { EXPECT_EQ(path, L"C:\\Program Files"); });
+  EXPECT_EQ(path, L"C:\\Program Files\\lng\\en.lns");
+}
+
+TEST(PathCombine, FullPath) {
+  KivBasString path;
+  ASSERT_OK(path.Assign(L"a/./b\\..\\c"));
+  EXPECT_OK(KivBasGetFullPath(path, path));
+  EXPECT_EQ(path, (std::filesystem::current_path() / L"a" / L"c").native());
+  for (const size_t length : {256, 257, 258, 2000}) {
+    const std::wstring name(length, L'n');
+    EXPECT_OK(KivBasGetFullPath(L"C:/" + name, path));
+    EXPECT_EQ(path, L"C:\\" + name);
+  }
+  EXPECT_EQ(KivBasGetFullPath(L"", path), BAS_E_FAIL);
+}
+
+TEST(PathBuffer, LeavesTheStackOnlyWhenItMust) {
+  const std::wstring folder(1022, L'f');
+  KivBasPathBuffer path;
+  {
+    const FailingAllocations failing;
+    EXPECT_OK(path.Assign(folder));
+    EXPECT_OK(path.AppendSeparator());
+    EXPECT_EQ(path.AppendChar(L'x'), BAS_E_OUTOFMEMORY);
+  }
+  EXPECT_OK(KivBasPathAppendComponent(L"name", path));
+  EXPECT_EQ(path.View(), folder + L"\\name");
+}
+
+void ExpectAnswers(const std::function<bool(Text)>& check, std::initializer_list<Text> accepted,
+                   std::initializer_list<Text> refused) {
+  for (const Text path : accepted) EXPECT_TRUE(check(path)) << ToStd(path);
+  for (const Text path : refused) EXPECT_FALSE(check(path)) << ToStd(path);
+}
+
+TEST(PathChecks, ASafeNameCannotLeaveItsFolder) {
+  ExpectAnswers(KivBasIsSafeRelativeName, {L"lng\\en..us.lns", L"..a/b..", L".\\a", L"dir/"},
+                {L"",
+                 L"..",
+                 L"..\\x",
+                 L"a/../../x",
+                 L"a\\..",
+                 L".. \\x",
+                 L"a\\...",
+                 L"C:x",
+                 L"\\x",
+                 L"/x",
+                 L"\\\\host\\share",
+                 L"a:stream",
+                 {L"a\0b", 3}});
+}
+
+TEST(PathChecks, Predicates) {
+  ExpectAnswers(&Text::IsAbsolutePath, {L"C:", L"C:/x", L"\\\\host", L"/\\"}, {{}, L"\\", L"\\x", L"C:x", L"ab:\\"});
+  ExpectAnswers(&Text::HasReservedDeviceName, {L"x\\LPT9", L"x/lpt1\\y", L"nul"}, {L"", L"COM10", L"COM0", L"con.txt"});
+  ExpectAnswers(KivBasPathHasDotComponent, {L"a\\.\\b", L"a/..", L"."}, {{}, L"a\\...", L".x", L"x."});
+  ExpectAnswers(&Text::IsValidFilePath, {L"", L"C:\\a\\b.txt", L"a\\..\\b", L"con.txt", L"...a", {L"a\0|", 3}},
+                {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
+}
+
+}  // namespace
