@@ -27,10 +27,12 @@ size_t KivBasGrownCapacity(size_t count, size_t element_size, KivBasGrowth growt
 constexpr size_t KivBasSaturatingAdd(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
 
 // The ranges may overlap, and may be null when they are empty.
+void KivBasMoveBytes(void* destination, const void* source, size_t byte_count);
+
 template <typename T>
 void KivBasCopyElements(T* destination, const T* source, size_t count) {
   static_assert(std::is_trivially_copyable_v<T>);
-  if (count != 0) __builtin_memmove(destination, source, count * sizeof(T));
+  KivBasMoveBytes(destination, source, count * sizeof(T));
 }
 
 // -1, 0 or 1, comparing unsigned bytes.

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// The present moment in UTC, in the 100-nanosecond units of a FILETIME.
+uint64_t KivBasGetSystemTimeAsFileTime();
