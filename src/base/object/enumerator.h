@@ -30,6 +30,10 @@ class KivBasEnumeratorVector : public KivBasEnumerator<T> {
   KivBasResult Reset() override { return MoveTo(0); }
   virtual size_t Count() const { return elements_.Size(); }
 
+ protected:
+  // Whoever removes elements calls Reset afterwards.
+  KivBasVector<T>& elements() { return elements_; }
+
  private:
   bool AtEnd() const { return cursor_ == elements_.Size(); }
   KivBasResult MoveTo(size_t index) {

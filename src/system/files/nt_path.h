@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/native/ntdll.h"
+#include "base/native/counted_string.h"
 #include "base/text/string_view.h"
 
 // Owns a native counted string on the process heap. One thread uses it at a time.
@@ -12,7 +12,7 @@ class KivBasUnicodeString {
   ~KivBasUnicodeString() { Free(); }
 
   const UNICODE_STRING* Get() const { return &string_; }
-  KivBasStringView View() const { return {string_.Buffer, string_.Length / sizeof(wchar_t)}; }
+  KivBasStringView View() const { return BasViewOf(string_); }
 
   // Takes over a string that the system allocated.
   void Adopt(const UNICODE_STRING& string);

@@ -4,16 +4,15 @@
 
 #include "base/native/windows.h"
 #include "base/text/string.h"
-
-class KivBasTextBuffer;
+#include "base/text/text_buffer.h"
 
 enum class KivBasCanReadMemory : bool { kNo, kYes };
 
 KivBasResult KivBasGetProcessImagePathString(uint32_t process_id, KivBasString& path);
-KivBasResult KivBasGetProcessImagePath(uint32_t process_id, KivBasTextBuffer& path, uint32_t* needed);
+KivBasResult KivBasGetProcessImagePath(uint32_t process_id, KivBasTextBuffer& path, size_t* needed = nullptr);
 
 // The same, but "System" for the kernel's process, which has no program.
-KivBasResult KivBasGetProcessImagePathOrSystem(uint32_t process_id, KivBasTextBuffer& path, uint32_t* needed);
+KivBasResult KivBasGetProcessImagePathOrSystem(uint32_t process_id, KivBasTextBuffer& path, size_t* needed = nullptr);
 
 // With access to its memory, the path as the process itself keeps it: a process can change that, so a check of who a
 // peer is passes kNo and gets the kernel's answer.

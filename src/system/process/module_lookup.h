@@ -2,10 +2,10 @@
 
 // The modules of this process. Lookups take the loader lock, so callers hold no lock that a library's start-up needs.
 
+#include "base/enum_flags.h"
 #include "base/native/windows.h"
 #include "base/text/string.h"
-
-class KivBasTextBuffer;
+#include "base/text/text_buffer.h"
 
 struct KivBasModuleLookupResult {
   HMODULE base = nullptr;
@@ -14,6 +14,7 @@ struct KivBasModuleLookupResult {
 };
 
 enum class KivBasModuleNames : uint32_t { kNone = 0, kBaseName = 1, kFullPath = 2, kBoth = 3 };
+KIV_ENUM_FLAGS(KivBasModuleNames);
 
 // The program or library into which this code is linked.
 HMODULE KivBasOwnModule();
@@ -33,5 +34,5 @@ KivBasResult KivBasGetCallerModuleDirectory(KivBasString& directory);
 // These give BAS_E_INVALIDARG when no module has that base.
 KivBasResult KivBasGetModulePath(HMODULE base, KivBasString& path);
 KivBasResult KivBasGetModuleDirectory(HMODULE base, KivBasString& directory);
-KivBasResult KivBasGetModulePathToText(HMODULE base, KivBasTextBuffer& path, uint32_t* needed);
-KivBasResult KivBasGetModuleDirectoryToText(HMODULE base, KivBasTextBuffer& directory, uint32_t* needed);
+KivBasResult KivBasGetModulePathToText(HMODULE base, KivBasTextBuffer& path, size_t* needed = nullptr);
+KivBasResult KivBasGetModuleDirectoryToText(HMODULE base, KivBasTextBuffer& directory, size_t* needed = nullptr);

@@ -1,0 +1,146 @@
+#include "system/files/delete.h"
+
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "system/files/copy_move.h"
+#include "system/files/directory_enumerator.h"
+#include "system/files/links.h"
+#include "system/files/nt_path.h"
+#include "system/files/temp_names.h"
+
+namespace {
+
+enum class Kind : ULONG { kFile = FILE_NON_DIRECTORY_FILE, kDirectory = FILE_DIRECTORY_FILE };
+
+// An object path when there is no parent, else one name below the open parent.
+struct Location {
+  HANDLE parent = nullptr;
+  UNICODE_STRING name{};
+};
+
+NTSTATUS Open(const Location& location, Kind kind, ACCESS_MASK access, KivBasHandle& file) {
+  const ULONG options = static_cast<ULONG>(kind) | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+  return KivBasOpenWithoutFollowing(location.parent, location.name,
+                                    {.access = access | SYNCHRONIZE, .options = options}, file);
+}
+
+KivBasResult Remove(const Location& location, Kind kind, KivBasDeleteFlags flags) {
+  KivBasHandle file;
+  if (flags == KivBasDeleteFlags::kClearAttributes &&
+      NtSuccess(Open(location, kind, DELETE | FILE_WRITE_ATTRIBUTES, file))) {
+    // If this fails and it matters, the removal says so.
+    BasSetFileInformation(file.Get(), FileBasicInformation,
+                          FILE_BASIC_INFORMATION{.FileAttributes = FILE_ATTRIBUTE_NORMAL});
+  }
+  if (!file) KIV_TRY(NtResult(Open(location, kind, DELETE, file)));
+  return NtResult(BasSetFileInformation(file.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE}));
+}
+
+KivBasResult RemovePath(KivBasStringView path, Kind kind, KivBasDeleteFlags flags) {
+  KivBasUnicodeString nt_path;
+  KIV_TRY(BasDosPathToNtPath(path, nt_path));
+  return Remove({.name = *nt_path.Get()}, kind, flags);
+}
+
+// Empties a directory with all below it. Every child is opened through its parent's handle, so that nobody can redirect
+// the walk by putting a link in a directory's place, and the levels are kept on the heap, so that no depth is too deep.
+class TreeEmptier {
+ public:
+  explicit TreeEmptier(KivBasDeleteFlags flags) : flags_(flags) {}
+
+  // Fails only when the top cannot be listed: what stays further down shows when the top is removed.
+  KivBasResult Run(const Location& top) {
+    KIV_TRY(Enter(top));
+    while (!levels_.IsEmpty()) {
+      if (!levels_.Back()->HasCurrent()) {
+        levels_.PopBack();
+        if (levels_.IsEmpty()) break;
+      } else if (EnterCurrent()) {
+        continue;
+      }
+      KIV_TRY(RemoveCurrentAndMoveOn());
+    }
+    return BAS_OK;
+  }
+
+ private:
+  // Adds a level, unless the directory is a link.
+  KivBasResult Enter(const Location& location) {
+    KivBasHandle directory;
+    KIV_TRY(NtResult(Open(location, Kind::kDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, directory)));
+    bool is_link = false;
+    KIV_TRY(NtResult(KivBasQueryIsLink(directory.Get(), is_link)));
+    if (is_link) return BAS_OK;
+
+    KivBasOwnerPtr<KivBasDirectoryEnumerator> level;
+    KIV_TRY(level.Create());
+    KIV_TRY(level->Adopt(std::move(directory), {}, KivBasEntryFilter::kChildren));
+    return levels_.PushBack(std::move(level));
+  }
+
+  bool EnterCurrent() {
+    if (!CurrentInfo().IsDirectory() || CurrentInfo().IsReparsePoint()) return false;
+    const size_t depth = levels_.Size();
+    return Succeeded(Enter(CurrentLocation())) && levels_.Size() > depth;
+  }
+
+  KivBasResult RemoveCurrentAndMoveOn() {
+    (void)Remove(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
+    const KivBasResult result = levels_.Back()->MoveNext();
+    return levels_.Size() == 1 ? result : BAS_OK;
+  }
+
+  KivBasFileBasicInfo CurrentInfo() const { return {levels_.Back()->current().attributes}; }
+
+  Location CurrentLocation() const {
+    Location location{.parent = levels_.Back()->handle()};
+    RtlInitUnicodeString(&location.name, levels_.Back()->current().name);
+    return location;
+  }
+
+  KivBasDeleteFlags flags_;
+  KivBasVector<KivBasOwnerPtr<KivBasDirectoryEnumerator>> levels_;
+};
+
+}  // namespace
+
+KivBasResult KivBasDeleteFile(KivBasStringView path, KivBasDeleteFlags flags) {
+  return RemovePath(path, Kind::kFile, flags);
+}
+
+KivBasResult KivBasMakeTempFileName(KivBasStringView path, KivBasDeleteFlags flags) {
+  KivBasString name;
+  KIV_TRY(KivBasTempFileNameToBuffer(name));
+  KivBasString temporary;
+  KIV_TRY(KivBasPathCombine(KivBasPathParentViewOf(path), name, temporary));
+  KIV_TRY(KivBasMoveFile(path, temporary, KivBasIfExists::kReplace));
+  return KivBasDeleteFile(temporary, flags);
+}
+
+KivBasResult KivBasRemoveDirectory(KivBasStringView path) {
+  return RemovePath(path, Kind::kDirectory, KivBasDeleteFlags::kNone);
+}
+
+KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive, KivBasDeleteFlags flags) {
+  if (recursive == KivBasRecursive::kNo) return KivBasRemoveDirectory(path);
+
+  KivBasUnicodeString nt_path;
+  KIV_TRY(BasDosPathToNtPath(path, nt_path));
+  const Location top{.name = *nt_path.Get()};
+  KIV_TRY(TreeEmptier(flags).Run(top));
+  return Remove(top, Kind::kDirectory, flags);
+}
+
+KivBasResult KivBasDeleteFilesByPattern(KivBasStringView directory, KivBasStringView pattern, KivBasDeleteFlags flags,
+                                        uint32_t* count) {
+  if (count) *count = 0;
+  KIV_TRY(KivBasDirectoryExists(directory));
+  return KivBasForEachDirectoryEntry(directory, pattern, KivBasEntryFilter::kFiles,
+                                     [&](const KivBasDirectoryEntry& entry) {
+                                       KivBasString path;
+                                       KIV_TRY(entry.GetFullPath(path));
+                                       KIV_TRY(KivBasDeleteFile(path, flags));
+                                       if (count) ++*count;
+                                       return BAS_OK;
+                                     });
+}

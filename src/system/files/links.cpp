@@ -1,0 +1,53 @@
+#include "system/files/links.h"
+
+namespace {
+
+// With a trailing backslash some systems look at a link's target. The backslash of a drive's root has to stay.
+UNICODE_STRING WithoutTrailingBackslashes(UNICODE_STRING name) {
+  size_t length = name.Length / sizeof(wchar_t);
+  while (length > 1 && name.Buffer[length - 1] == L'\\' && name.Buffer[length - 2] != L':') --length;
+  name.Length = static_cast<USHORT>(length * sizeof(wchar_t));
+  return name;
+}
+
+bool IsLinkByName(HANDLE parent, const UNICODE_STRING& name) {
+  const OBJECT_ATTRIBUTES attributes{.RootDirectory = parent, .ObjectName = &name};
+  FILE_BASIC_INFORMATION information;
+  return NtSuccess(ZwQueryAttributesFile(&attributes, &information)) &&
+         (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+NTSTATUS KivBasOpenWithoutFollowing(HANDLE parent, const UNICODE_STRING& name, KivBasOpenRequest request,
+                                    KivBasHandle& file) {
+  const UNICODE_STRING entry = WithoutTrailingBackslashes(name);
+  const bool named_as_link = IsLinkByName(parent, entry);
+  if (named_as_link) request.access |= FILE_READ_ATTRIBUTES;
+
+  KivBasHandle opened;
+  request.options |= FILE_OPEN_REPARSE_POINT;
+  NTSTATUS status = KivBasOpenNtFile(parent, entry, request, opened);
+  if (status == STATUS_INVALID_PARAMETER && !named_as_link) {
+    // A file system without reparse points may refuse the option.
+    request.options &= ~FILE_OPEN_REPARSE_POINT;
+    status = KivBasOpenNtFile(parent, entry, request, opened);
+  }
+  if (!NtSuccess(status)) return status;
+
+  if (named_as_link) {
+    bool opened_as_link = false;
+    status = KivBasQueryIsLink(opened.Get(), opened_as_link);
+    if (!NtSuccess(status)) return status;
+    if (!opened_as_link) return STATUS_NOT_SUPPORTED;
+  }
+  file = std::move(opened);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link) {
+  FILE_ATTRIBUTE_TAG_INFORMATION information{};
+  const NTSTATUS status = BasQueryFileInformation(file, FileAttributeTagInformation, information);
+  is_link = NtSuccess(status) && (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_PARAMETER ? STATUS_SUCCESS : status;
+}

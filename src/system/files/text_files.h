@@ -1,0 +1,11 @@
+#pragma once
+
+// Whole text files by path. KivSetupTextFile over a KivBasFileStream does the same line by line.
+
+#include "base/text/string.h"
+
+// Finds the encoding by the byte order mark, and ends every line with one LF.
+KivBasResult KivBasReadTextFile(KivBasStringView path, KivBasString& text);
+
+// Replaces the file by the text in UTF-8 without a byte order mark, with CR LF for every LF.
+KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text);
