@@ -43,3 +43,9 @@ wchar_t* BasCopyCharsChecked(const wchar_t* first, const wchar_t* last, wchar_t*
   KivBasCopyElements(destination, first, last - first);
   return destination + (last - first);
 }
+
+KivBasResult BasTextCopyWithCount(wchar_t* destination, size_t capacity, KivBasStringView text, size_t* out_count) {
+  const bool fits = text.Length() < capacity;
+  if (out_count) *out_count = fits ? text.Length() : text.Length() + 1;
+  return fits ? KivBasTextCopy(destination, capacity, text) : BAS_E_BUFFER_TOO_SMALL;
+}

@@ -8,6 +8,8 @@ KivBasResult KivBasTextCopy(wchar_t* destination, size_t capacity, KivBasStringV
 KivBasResult KivBasTextCopyA(char* destination, size_t capacity, KivBasStringViewA text);
 KivBasResult KivBasTextCopyRange(wchar_t* destination, size_t capacity, KivBasStringView text, size_t start,
                                  size_t count);
+// Text that does not fit leaves the array alone. `out_count` receives the length copied, or the capacity needed.
+KivBasResult BasTextCopyWithCount(wchar_t* destination, size_t capacity, KivBasStringView text, size_t* out_count);
 
 // Appends at the array's NUL, or at `*length` when that is given and then updates it. Any failure leaves the array
 // unchanged.
