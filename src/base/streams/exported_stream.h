@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/object/owner_ptr.h"
 #include "base/streams/seekable_stream.h"
 
 // A mapped range of an exported stream, as KivBasStreamView describes it. Its receiver ends it with Release, which
@@ -21,23 +22,7 @@ class KivBasExportedStreamView {
   virtual ~KivBasExportedStreamView() = default;
 };
 
-// Owns one exported view and releases it.
-class KivBasStreamInfoPtr {
- public:
-  KivBasStreamInfoPtr() = default;
-  KivBasStreamInfoPtr(KivBasStreamInfoPtr&& other) noexcept : view_(std::exchange(other.view_, nullptr)) {}
-  ~KivBasStreamInfoPtr() { Reset(); }
-
-  void Reset(KivBasExportedStreamView* view = nullptr) {
-    if (KivBasExportedStreamView* old = std::exchange(view_, view)) old->Release();
-  }
-
-  explicit operator bool() const { return view_ != nullptr; }
-  KivBasExportedStreamView* operator->() const { return view_; }
-
- private:
-  KivBasExportedStreamView* view_ = nullptr;
-};
+using KivBasStreamInfoPtr = KivBasInterfacePtr<KivBasExportedStreamView>;
 
 // The form in which a stream is handed to the message router and to other modules. Its operations mean what those of
 // KivBasSeekableStream mean, and are always synchronous. KivBasStreamRef makes one of a framework stream, and

@@ -28,10 +28,8 @@ KivBasExceptionFrame::KivBasExceptionFrame(KivBasTranslation translation)
 
 KivBasExceptionFrame::~KivBasExceptionFrame() { BasCurrentTeb()->NtTib.ExceptionList = outer_; }
 
-[[gnu::force_align_arg_pointer]] EXCEPTION_DISPOSITION KivBasExceptionFrame::OnException(EXCEPTION_RECORD* record,
-                                                                                         KivBasExceptionFrame* frame,
-                                                                                         CONTEXT* context,
-                                                                                         void* /*dispatcher*/) {
+EXCEPTION_DISPOSITION KivBasExceptionFrame::OnException(EXCEPTION_RECORD* record, KivBasExceptionFrame* frame,
+                                                        CONTEXT* context, void* /*dispatcher*/) {
   if (record->ExceptionFlags & EXCEPTION_UNWIND) return ExceptionContinueSearch;
   if (frame->Translates(*record, *context)) {
     frame->ResumeByThrowing(*record, *context);
@@ -65,7 +63,7 @@ void KivBasExceptionFrame::ResumeByThrowing(const EXCEPTION_RECORD& record, CONT
   context.Eip = reinterpret_cast<DWORD>(&CallFromFault);
 }
 
-[[gnu::force_align_arg_pointer, gnu::fastcall]] void KivBasExceptionFrame::Throw(KivBasExceptionFrame* frame) {
+[[gnu::fastcall]] void KivBasExceptionFrame::Throw(KivBasExceptionFrame* frame) {
   BasTranslateHwException(frame->record_.ExceptionCode, {&frame->record_, &frame->context_});
 }
 

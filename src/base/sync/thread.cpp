@@ -63,8 +63,7 @@ KivBasResult KivBasSyncThread::GetExitCode(uint32_t& exit_code) const {
   return BAS_OK;
 }
 
-// Windows aligns a new stack to 4 bytes only, and SSE code needs 16.
-[[gnu::force_align_arg_pointer]] DWORD WINAPI KivBasSyncThread::BasSyncThreadEntry(void* object) {
+DWORD WINAPI KivBasSyncThread::BasSyncThreadEntry(void* object) {
   auto& thread = *static_cast<KivBasSyncThread*>(object);
   const uint32_t options = thread.options_;
   const uint32_t exit_code = thread.RunGuarded(options);
