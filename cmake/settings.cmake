@@ -2,11 +2,11 @@
 #   cmake --preset release -DKIV_NAME=value
 # All of them are compiled in: nothing at run time can change whom the setup trusts.
 
-# The version of the shipped files, and the seven characters that name their revision in every log line.
+# The version of the shipped files, and the seven hexadecimal digits that name their revision in every log line.
 kiv_setting(KIV_VERSION_MAJOR NUMBER 1)
 kiv_setting(KIV_VERSION_MINOR NUMBER 0)
 kiv_setting(KIV_BUILD_NUMBER NUMBER 1)
-kiv_setting(KIV_REVISION TEXT "develop")
+kiv_setting(KIV_REVISION TEXT "0000000")
 
 # Who signs the programs and modules (PEM files), and who stamps the time: the address of an RFC 3161 server, or the
 # stem of a .pem and .key pair.
@@ -17,3 +17,15 @@ kiv_setting(KIV_TIME_STAMPER BUILD ${KIV_KEYS}/time_stamper)
 # The signers whose code the setup loads and runs: the SHA-256 digest of each one's certificate.
 kiv_certificate_digest(${KIV_SIGNING_CERTIFICATE} signer)
 kiv_setting(KIV_PINNED_SIGNERS BYTES ${signer})
+
+# The sixteen keys, all of one length, that scramble log messages. Logs are read back with the same ones.
+string(JOIN " " keys
+       d77252789ddc3f4baf38cc9597fd9f2a9b88dcd9812598c1 fa248a30ca1df8c5294797c2792838d9362ff48678a2b2b4
+       83c3ba3c79679aea4514de591837a770edac652ed292d024 2b0d1e68c8975874fa336ed24ff04d3bc6318e40ed4e271f
+       5b24e999f4fbb3bdbc27dab3e9f047ccad618a3fd82efb8e 3dce603788212a22a3e31a0c07f7c3fc1250f15f7733f425
+       5c59dc7675e48bb3b37633b181e0a8a72d94a41525720d24 0052bdbbee47a781fa43ea39bf88e54f1badd0f182142439
+       14dfadd7a2d02cc5baf240a97bc00d6afb6d962acb43ccfb 22e9147635de78199a5e060f7f46e040e4e92dc80d4b6968
+       af2662b846809e71baf34efbb018ac261b0580585804b8b1 5cf273a3b4e3d349b6e100521ca15bbd71f2dd7ca5b874dd
+       75a1c0618943a89df4743a375a14de517ae1e6d1adb64c79 e82a8fc2d697ca4f22fbc2232a47d93e7c1e80f4b53fe222
+       c90eae2897a06e7ef94225aeea294baadb493bfc353c4e86 9e819fba0d46a5e47f61ae2151a15dce97bb84e13986e3d4)
+kiv_setting(KIV_LOG_SCRAMBLE_KEYS BYTES "${keys}")

@@ -14,3 +14,8 @@ void BasXorBuffers(uint8_t* destination, const uint8_t* source, size_t length) {
   }
   for (; i < length; ++i) destination[i] ^= source[i];
 }
+
+void BasXorWithKey(uint8_t* data, size_t length, const uint8_t* key, size_t key_length) {
+  for (; length > key_length; data += key_length, length -= key_length) BasXorBuffers(data, key, key_length);
+  BasXorBuffers(data, key, length);
+}

@@ -7,6 +7,9 @@
 // refuses them: it would create and open up files wherever the user pointed.
 enum class KivLogLinks { kFollow, kRefuse };
 
+// The folder of the setup logs, below the user's local application data.
+inline constexpr KivBasStringView kLogSetupFolderName = L"KivSetupLog";
+
 extern const wchar_t kLogSetupPublicConfiguration[];
 extern const wchar_t kLogSetupPrivateConfiguration[];
 

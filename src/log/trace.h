@@ -8,6 +8,7 @@
 #include "log/core/value.h"
 
 class KivLogger;
+struct KivLogMessage;
 
 // The one way to write to the log:
 //
@@ -52,7 +53,6 @@ class KivNamedLogger {
   const std::atomic<KivLogLevel>* level_ = nullptr;
 };
 
-// Writes one record whatever the logger's level, adding the build number, the revision and the product id. `message`
-// is null, or a printf-style format over the values.
+// Writes one record whatever the logger's level, adding the build number, the revision and the product id.
 KivBasResult LogTrace(const wchar_t* file_id, uint32_t line, KivLogLevel level, KivLogScrambleMode scramble_mode,
-                      const wchar_t* message, KivLogger* logger, std::initializer_list<KivLogValue> values);
+                      KivLogger* logger, const KivLogMessage& message);

@@ -1,0 +1,16 @@
+#pragma once
+
+// Keeps the log of a deliverable that refuses links away from them. What is looked at is all of a path that lies below
+// the user's local application data, or else its last component.
+
+#include "base/native/handle.h"
+#include "base/text/string_view.h"
+#include "log/results.h"
+#include "system/files/open_file.h"
+
+// Succeeds at once for a deliverable that follows links. Parts that do not exist yet are no links.
+KivBasResult LogRefuseLinks(KivBasStringView path);
+
+// Opens a file by its full path. Where links are refused, none can be slipped in between the check and the open, and a
+// file with a second name counts as one.
+KivBasResult LogOpenUnlessLinked(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file);

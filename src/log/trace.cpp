@@ -1,0 +1,60 @@
+#include "log/trace.h"
+
+#include <array>
+
+#include "base/format/number_parser.h"
+#include "base/native/windows.h"
+#include "log/core/context/setup_context.h"
+#include "log/core/logger.h"
+#include "log/deliverable.h"
+#include "settings.h"
+
+namespace {
+
+constexpr uint32_t kProductId = 6;
+constexpr uint32_t kHexadecimal = 16;
+
+constexpr auto kRevisionText = [] {
+  std::array<wchar_t, sizeof kSettingRevision> text{};
+  for (size_t i = 0; i < text.size(); ++i) text[i] = kSettingRevision[i];
+  return text;
+}();
+
+uint32_t RevisionNumber() {
+  uint32_t number = 0;
+  (void)KivBasParseUInt32(kRevisionText.data(), number, kHexadecimal);
+  return number;
+}
+
+KivLogger* FindPrivateLogger(KivBasStringView name) {
+  if (!LogIsStarted()) return nullptr;
+  KivLogger* logger = nullptr;
+  if (KivSetupLogContextRef context; Succeeded(context.AcquireGlobal())) (void)context->GetPrivateLogger(name, logger);
+  return logger;
+}
+
+}  // namespace
+
+KivNamedLogger::KivNamedLogger(KivBasStringView name) : KivNamedLogger(FindPrivateLogger(name)) {}
+
+KivNamedLogger::KivNamedLogger(KivLogger* logger) : logger_(logger), level_(logger ? &logger->level() : nullptr) {}
+
+void KivNamedLogger::Trace(const wchar_t* file_id, uint32_t line, KivLogLevel level,
+                           std::initializer_list<KivLogValue> values) const {
+  const DWORD last_error = GetLastError();
+  (void)LogTrace(file_id, line, level, KivLogScrambleMode::kScrambled, logger_, {.values = values});
+  SetLastError(last_error);
+}
+
+KivBasResult LogTrace(const wchar_t* file_id, uint32_t line, KivLogLevel level, KivLogScrambleMode scramble_mode,
+                      KivLogger* logger, const KivLogMessage& message) {
+  if (!logger) return BAS_E_INVALID_DATA;
+  const KivLogOrigin origin{.level = level,
+                            .file_id = file_id,
+                            .line = line,
+                            .build = kSettingBuildNumber,
+                            .product_id = kProductId,
+                            .scramble_mode = scramble_mode};
+  if (logger->GetFlags() & kLogFlagTextRevision) return logger->LogW(origin, kRevisionText.data(), message);
+  return logger->Log(origin, RevisionNumber(), message);
+}
