@@ -13,6 +13,14 @@ void CopyProductName(KivBasStringView name, KivBasOsInfo& info) {
   info.product_name[name.Length()] = L'\0';
 }
 
+// The major number is the high byte. Some systems leave the process block's field empty.
+USHORT ServicePackOf(const PEB& peb) {
+  OSVERSIONINFOEXW version{.dwOSVersionInfoSize = sizeof version};
+  const auto get_version = BasNtApi().RtlGetVersion;
+  if (peb.OSCSDVersion != 0 || !get_version || !NtSuccess(get_version(&version))) return peb.OSCSDVersion;
+  return MAKEWORD(version.wServicePackMinor, version.wServicePackMajor);
+}
+
 }  // namespace
 
 const KivBasOsInfo& BasOsInfo() { return os_info; }
@@ -23,13 +31,14 @@ KivBasResult BasLoadOsInfo() {
 
   // The shared page tells the true version even to a program that runs in a compatibility mode.
   const KUSER_SHARED_DATA& shared = BasSharedUserData();
+  const USHORT service_pack = ServicePackOf(*peb);
   KivBasOsInfo info{.major = shared.NtMajorVersion,
                     .minor = shared.NtMinorVersion,
                     .build = peb->OSBuildNumber,
                     .suite_mask = shared.SuiteMask,
                     .product_type = static_cast<KivBasProductType>(shared.NtProductType),
-                    .service_pack_major = HIBYTE(peb->OSCSDVersion),
-                    .service_pack_minor = LOBYTE(peb->OSCSDVersion)};
+                    .service_pack_major = HIBYTE(service_pack),
+                    .service_pack_minor = LOBYTE(service_pack)};
   KIV_TRY(KivBasQueryNativeArchitecture(info.native_architecture));
 
   KivBasString name;
@@ -52,6 +61,12 @@ KivBasResult KivBasQueryNativeArchitecture(KivBasArchitecture& architecture) {
   SYSTEM_PROCESSOR_INFORMATION processor{.ProcessorArchitecture = PROCESSOR_ARCHITECTURE_INTEL};
   if (const auto query = BasNtApi().RtlGetNativeSystemInformation) {
     KIV_TRY(NtResult(query(SystemProcessorInformation, &processor, sizeof processor, nullptr)));
+  }
+  // Some systems give a WOW64 process its own architecture above, and only kernel32 puts that right.
+  if (processor.ProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL) {
+    SYSTEM_INFO system;
+    GetNativeSystemInfo(&system);
+    processor.ProcessorArchitecture = system.wProcessorArchitecture;
   }
   switch (processor.ProcessorArchitecture) {
     case PROCESSOR_ARCHITECTURE_AMD64:
