@@ -23,6 +23,7 @@ typedef LONG NTSTATUS;
 #undef CreateProcess
 #undef CreateWindow
 #undef DeleteFile
+#undef DispatchMessage
 #undef ERROR
 #undef FormatMessage
 #undef GetClassName
