@@ -7,7 +7,8 @@
 #include <utility>
 
 // Owned wide text, in the one C runtime heap that all modules share, so either side of the DLL may free it.
-// It converts from a literal and from any view or string with data() and size(); the way back is {data(), size()}.
+// It converts from a literal and from the views and strings of the framework and of the standard library, and to the
+// framework's view.
 // A text that cannot be allocated is empty.
 class CefString {
  public:
@@ -26,6 +27,12 @@ class CefString {
     text.size();
   }
   CefString(const Text& text) : CefString(text.data(), text.size()) {}
+  template <typename Text>
+  requires requires(const Text& text) {
+    { text.Data() } -> std::convertible_to<const wchar_t*>;
+    text.Length();
+  }
+  CefString(const Text& text) : CefString(text.Data(), text.Length()) {}
   CefString(const CefString& other) : CefString(other.text_, other.size_) {}
   CefString(CefString&& other) noexcept
       : text_(std::exchange(other.text_, nullptr)), size_(std::exchange(other.size_, 0)) {}

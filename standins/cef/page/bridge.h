@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cef/app.h"
+#include "page/script_context.h"
+#include "support/json.h"
+
+class Runtime;
+
+// The renderer thread's work: the extensions, the contexts that may call them, and the messages for the pages.
+// The operations named Queue… are for any thread; the others belong to the renderer thread.
+class Bridge {
+ public:
+  explicit Bridge(Runtime& runtime) : runtime_(runtime) {}
+
+  // The handler, which may be null, registers its extensions now.
+  void Start(const CefRefPtr<CefRenderProcessHandler>& handler);
+  void Stop();
+  bool AddExtension(const CefString& name, const CefString& source, const CefRefPtr<CefV8Handler>& handler);
+  // Any thread between Start and Stop, when they do not change.
+  std::vector<std::string> ExtensionSources() const;
+
+  void QueueAdmission(ContextAddress address);
+  // Without an id, of all the browser's contexts.
+  void QueueRelease(const CefRefPtr<Browser>& browser, std::optional<int> context_id);
+  bool QueueMessage(const CefRefPtr<Browser>& browser, const CefRefPtr<CefProcessMessage>& message);
+
+  // A call of a native function comes in two halves, in either order: the call itself, which names a ticket, and the
+  // request with which the page waits for that ticket's answer.
+  void QueueCall(const CefRefPtr<Browser>& browser, int context_id, Json call);
+  void QueueAnswerRequest(const std::string& ticket, const std::string& request_id);
+
+  bool Enter(ScriptContext* context);
+  bool Exit(ScriptContext* context);
+  ScriptContext* current_context() const { return entered_.empty() ? nullptr : entered_.back().get(); }
+  bool page_is_waiting() const { return page_is_waiting_; }
+
+ private:
+  struct Extension {
+    CefString name;
+    std::string source;
+    CefRefPtr<CefV8Handler> handler;
+  };
+  struct Answer {
+    std::string ticket;
+    std::string text;
+  };
+  // A document waits for one call at a time, so only its last answer is kept.
+  struct Caller {
+    CefRefPtr<ScriptContext> context;
+    Answer answer;
+  };
+
+  void Post(std::function<void()> task);
+  void Release(const Browser& browser, std::optional<int> context_id);
+  void Call(const Browser& browser, int context_id, const Json& call);
+  Json Execute(ScriptContext& context, const Json& call);
+  // Sends the answer if its request has come.
+  void Deliver(const Answer& answer);
+
+  Runtime& runtime_;
+  CefRefPtr<CefRenderProcessHandler> handler_;
+  bool takes_extensions_ = false;
+  std::vector<Extension> extensions_;
+  std::vector<Caller> callers_;
+  Answer last_refusal_;
+  std::map<std::string, std::string> waiting_requests_;  // By ticket.
+  std::vector<CefRefPtr<ScriptContext>> entered_;
+  bool page_is_waiting_ = false;
+};

@@ -1,0 +1,46 @@
+#include "page/screencast.h"
+
+namespace {
+
+// With this many frames unacknowledged the browser drops further ones, and does not make up for them.
+constexpr int kFramesInFlight = 3;
+constexpr std::chrono::milliseconds kQuietTime{150};
+
+}  // namespace
+
+void Screencast::Start() {
+  frames_since_start_ = 0;
+  session_.Send("Page.startScreencast", {{"format", "png"}});
+}
+
+void Screencast::FollowViewSize() {
+  const SIZE size = view_.ClientSize();
+  session_.Send("Emulation.setDeviceMetricsOverride", {{"width", std::max(size.cx, 1L)},
+                                                       {"height", std::max(size.cy, 1L)},
+                                                       {"screenWidth", GetSystemMetrics(SM_CXSCREEN)},
+                                                       {"screenHeight", GetSystemMetrics(SM_CYSCREEN)},
+                                                       {"deviceScaleFactor", 1},
+                                                       {"mobile", false}});
+}
+
+// The end of a burst may be among the dropped frames. Starting anew brings one more, of the page as it now is.
+void Screencast::OnFrame(const Json& frame) {
+  if (frozen_) return;
+  session_.Send("Page.screencastFrameAck", {{"sessionId", frame.at("sessionId")}});
+  view_.ShowFrame(frame.at("data"));
+  if (++frames_since_start_ < kFramesInFlight) return;
+  newest_ = std::make_shared<int>();
+  ui_.PostDelayed(kQuietTime, [this, newest = std::weak_ptr(newest_)] {
+    if (!newest.expired()) Restart();
+  });
+}
+
+void Screencast::Freeze() {
+  frozen_ = true;
+  newest_.reset();
+}
+
+void Screencast::Restart() {
+  session_.Send("Page.stopScreencast");
+  Start();
+}

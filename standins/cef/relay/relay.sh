@@ -1,0 +1,23 @@
+# Runs Chromium for the relay, with descriptors 3 and 4 on two FIFOs. Arguments: the profile, then the switches.
+profile=$1
+shift
+cd "$profile" && mkfifo answers commands || exit
+# Opening a FIFO both ways never blocks. Descriptor 5 keeps the commands from ending before the relay has come.
+exec 4<>answers 5<>commands 3<commands >/dev/null 2>&1 </dev/null
+timeout 60 head -c 1 <&3 || exit
+exec 6>answers 4>&6 6>&- 5>&-
+rm answers commands
+
+[ "$(id -u)" = 0 ] && set -- "$@" --no-sandbox
+# The browser's socket needs a short path, which the profile's is not.
+scratch=$(mktemp -d)
+unset DISPLAY XDG_CONFIG_HOME XDG_CACHE_HOME
+HOME=$profile TMPDIR=$scratch setsid chromium "$@" --user-data-dir="$profile" --password-store=basic --no-proxy-server \
+  --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost, EXCLUDE *.localhost' &
+browser=$!
+exec 3<&-
+wait "$browser"
+
+# As a job object would on Windows, end its helpers. Wine cannot see, and so cannot delete, the dangling links.
+kill -s KILL -- "-$browser"
+rm -rf "$scratch" Singleton*
