@@ -116,7 +116,8 @@ KivBasResult KivBasMemoryStream::Deserialize(KivBasStream& in, KivBasHandleTrans
   KivBasByteVector bytes;
   KIV_TRY(KivBasStreamReadBlob(in, bytes));
   Reset();
-  storage_ = {.data = bytes.Data(), .size = bytes.Size(), .owned = std::move(bytes)};
+  storage_ = {.data = bytes.Data(), .size = bytes.Size()};
+  storage_.owned = std::move(bytes);
   serializable_ = true;
   return BAS_OK;
 }
