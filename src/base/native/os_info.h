@@ -51,6 +51,12 @@ void KivBasSetOsProductName(const wchar_t* name);
 
 KivBasResult KivBasQueryNativeArchitecture(KivBasArchitecture& architecture);
 
+inline bool KivBasIs64BitWindows() { return BasOsInfo().Is64Bit(); }
+// Whether this is a 32-bit process on 64-bit Windows.
+inline bool KivBasIsWow64Process() {
+  return KivBasIs64BitWindows() && BasOsInfo().process_architecture == KivBasArchitecture::kX86;
+}
+
 bool KivBasIsWindowsXP(const KivBasOsInfo& os = BasOsInfo());
 bool KivBasIsWindowsServer2003(const KivBasOsInfo& os = BasOsInfo());
 bool KivBasIsWindowsVistaOrLater(const KivBasOsInfo& os = BasOsInfo());

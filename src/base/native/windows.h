@@ -40,6 +40,7 @@ typedef LONG NTSTATUS;
 #undef GetUserName
 #undef LoadLibrary
 #undef LoadString
+#undef LookupAccountSid
 #undef MoveFile
 #undef PostMessage
 #undef RemoveDirectory

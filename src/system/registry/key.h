@@ -50,7 +50,7 @@ class KivBasRegKey {
   KivBasResult CreatePath(KivBasStringView path) { return CreatePathTransacted(path, nullptr); }
   KivBasResult CreatePathTransacted(KivBasStringView path, HANDLE transaction);
   bool SubkeyExists(KivBasStringView path);
-  // BAS_E_FILE_NOT_FOUND when there is no such key.
+  // BAS_E_FILE_NOT_FOUND when there is no such key. The empty path is this key itself, and is refused for a root.
   KivBasResult DeleteSubkeyTree(KivBasStringView path) { return DeleteTree(path, nullptr); }
 
   // The empty name is the key's default value. A missing value gives BAS_E_FILE_NOT_FOUND, one of another type
@@ -91,7 +91,10 @@ class KivBasRegKey {
   friend class KivBasRegSubkeyEnumerator;
 
   KivBasResult EnsureHandle();
-  KivBasResult GetHandle(HANDLE& handle);
+  bool IsOpen() const;
+  KivBasRegKey& Anchor();
+  HANDLE GetHandle();
+  KivBasResult GetReadHandle(HANDLE transaction, HANDLE& handle);
   KivBasResult GetWriteHandle(HANDLE transaction, HANDLE& handle);
   uint32_t ComputeAccessFlags() const;
 

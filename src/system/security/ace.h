@@ -14,6 +14,9 @@ inline constexpr uint32_t kKivBasAceInheritedByChildren = 0x3;
 
 // A mandatory integrity label. One without a SID is no label.
 struct KivBasMandatoryLabel {
+  // BAS_E_INVALIDARG for a SID that names none of the levels.
+  static KivBasResult FromSid(const KivBasSid& sid, uint32_t flags, KivBasMandatoryLabel& label);
+
   bool IsPresent() const { return sid.IsPresent(); }
 
   KivBasSidSpec sid;

@@ -50,7 +50,7 @@ class KivBasSecurityDescriptor {
 
  private:
   bool IsCurrent() const;
-  KivBasResult LoadAcl(const ACL& acl, AceList& list);
+  KivBasResult LoadParts(const void* descriptor, SECURITY_INFORMATION parts);
 
   KivBasSidSpec owner_;
   KivBasSidSpec group_;

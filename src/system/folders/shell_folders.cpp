@@ -1,0 +1,93 @@
+#include "system/folders/shell_folders.h"
+
+#include "base/paths/path_combine.h"
+#include "system/identity/variables.h"
+#include "system/registry/queries.h"
+
+namespace {
+
+constexpr KivBasStringView kExpandableKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr KivBasStringView kPlainKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr KivBasStringView kDescriptionsKey =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions";
+constexpr KivBasStringView kProfileReference = L"%USERPROFILE%";
+
+struct FolderDescription {
+  KivBasStringView name;
+  KivBasStringView guid;
+  KivBasStringView default_path;
+};
+
+constexpr FolderDescription kDescriptions[] = {
+    {kKivBasAppDataValue, L"{3EB685DB-65F9-4CF6-A03A-E3EF65729F3D}", L"AppData\\Roaming"},
+    {kKivBasLocalAppDataValue, L"{F1B32785-6FBA-4FCF-9D55-7B8E7F157091}", L"AppData\\Local"},
+};
+
+KivBasResult ReadBelow(KivBasRegKey& root, KivBasStringView path, KivBasStringView name, KivBasRegOptions options,
+                       KivBasString& text) {
+  KivBasRegKey key(&root);
+  KIV_TRY(key.SetOptions(options));
+  KIV_TRY(key.Open(path));
+  return key.ReadString(name, text);
+}
+
+KivBasResult ReadFromRoot(KivBasRegKey& root, KivBasStringView profile, KivBasStringView name, KivBasRegOptions options,
+                          KivBasString& folder) {
+  const bool available = KivBasRegIsAvailable();
+  KivBasString stored;
+  const KivBasResult result =
+      ReadBelow(root, available ? kExpandableKey : kKivBasSystemValuesKey, name, options, stored);
+  if (stored.IsEmpty()) return available ? ReadBelow(root, kPlainKey, name, options, folder) : result;
+  if (!profile.IsEmpty()) KIV_TRY(stored.ReplaceAll(kProfileReference, profile));
+  return KivBasExpandEnvironmentStrings(stored, folder);
+}
+
+KivBasResult DeriveFromProfile(KivBasStringView profile, KivBasStringView name, KivBasString& folder) {
+  KivBasString base;
+  KIV_TRY(profile.IsEmpty() ? KivBasGetEnvironmentVariable(L"USERPROFILE", base)
+                            : KivBasExpandEnvironmentStrings(profile, base));
+  return KivBasResolveFolderDescription(base, name, folder);
+}
+
+}  // namespace
+
+KivBasResult KivBasReadShellFolder(KivBasRegKey& user_key, KivBasStringView profile, KivBasStringView name,
+                                   KivBasRegOptions options, KivBasString& folder) {
+  KivBasString found;
+  KivBasResult result = ReadFromRoot(user_key, profile, name, options, found);
+  if (found.IsEmpty()) {
+    KivBasRegKey machine(HKEY_LOCAL_MACHINE);
+    KIV_TRY(machine.SetOptions(options));
+    result = ReadFromRoot(machine, profile, name, options, found);
+  }
+  if (Failed(result)) KIV_TRY(DeriveFromProfile(profile, name, found));
+  if (!found.IsEmpty()) folder = std::move(found);
+  return BAS_OK;
+}
+
+KivBasResult KivBasReadCurrentUserShellFolder(KivBasStringView profile, KivBasStringView name, KivBasRegOptions options,
+                                              KivBasString& folder) {
+  KivBasRegKey user(HKEY_CURRENT_USER);
+  KIV_TRY(user.SetOptions(options));
+  return KivBasReadShellFolder(user, profile, name, options, folder);
+}
+
+KivBasResult KivBasResolveFolderDescription(KivBasStringView base, KivBasStringView name, KivBasString& folder) {
+  for (const FolderDescription& description : kDescriptions) {
+    if (description.name != name) continue;
+    if (Succeeded(KivBasReadFolderDescriptionPath(base, description.guid, folder))) return BAS_OK;
+    return KivBasPathCombine(base, description.default_path, folder);
+  }
+  return BAS_E_KEY_NOT_FOUND;
+}
+
+KivBasResult KivBasReadFolderDescriptionPath(KivBasStringView base, KivBasStringView guid, KivBasString& folder) {
+  KivBasRegKey key(HKEY_LOCAL_MACHINE);
+  KivBasString relative;
+  KIV_TRY(key.SetOptions(KivBasRegViewIfAny(KivBasRegOptions::kView64)));
+  KIV_TRY(key.Open(kDescriptionsKey));
+  KIV_TRY(key.Open(guid));
+  KIV_TRY(key.ReadString(L"RelativePath", relative));
+  return KivBasPathCombine(base, relative, folder);
+}
