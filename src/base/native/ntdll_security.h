@@ -16,11 +16,12 @@ NTSTATUS NTAPI ZwSetInformationToken(HANDLE token, TOKEN_INFORMATION_CLASS kind,
 NTSTATUS NTAPI ZwAdjustPrivilegesToken(HANDLE token, BOOLEAN disable_all, const TOKEN_PRIVILEGES* state,
                                        ULONG previous_size, TOKEN_PRIVILEGES* previous, ULONG* needed);
 
+BOOLEAN NTAPI RtlValidSid(const void* sid);
+BOOLEAN NTAPI RtlValidAcl(const ACL* acl);
 NTSTATUS NTAPI RtlCreateAcl(ACL* acl, ULONG size, ULONG revision);
 NTSTATUS NTAPI RtlAddAce(ACL* acl, ULONG revision, ULONG index, const void* entries, ULONG size);
 
 NTSTATUS NTAPI RtlCreateSecurityDescriptor(void* descriptor, ULONG revision);
-BOOLEAN NTAPI RtlValidSecurityDescriptor(const void* descriptor);
 NTSTATUS NTAPI RtlSetOwnerSecurityDescriptor(void* descriptor, void* owner, BOOLEAN defaulted);
 NTSTATUS NTAPI RtlSetGroupSecurityDescriptor(void* descriptor, void* group, BOOLEAN defaulted);
 NTSTATUS NTAPI RtlSetDaclSecurityDescriptor(void* descriptor, BOOLEAN present, ACL* acl, BOOLEAN defaulted);

@@ -59,11 +59,27 @@ const ACL* AclOf(decltype(RtlGetDaclSecurityDescriptor)* get, const void* descri
   return NtSuccess(get(descriptor, &present, &acl, &defaulted)) && present ? acl : nullptr;
 }
 
+bool IsValidSid(decltype(RtlGetOwnerSecurityDescriptor)* get, const void* descriptor) {
+  void* sid = nullptr;
+  BOOLEAN defaulted = FALSE;
+  return NtSuccess(get(descriptor, &sid, &defaulted)) && (!sid || RtlValidSid(sid));
+}
+
+bool IsValidAcl(const ACL* acl) { return !acl || RtlValidAcl(acl); }
+
 }  // namespace
 
 const ACL* KivBasDaclOf(const void* descriptor) { return AclOf(RtlGetDaclSecurityDescriptor, descriptor); }
 
 const ACL* KivBasSaclOf(const void* descriptor) { return AclOf(RtlGetSaclSecurityDescriptor, descriptor); }
+
+// RtlValidSecurityDescriptor answers a truth value on some systems and a status on others, so it is of no use.
+bool KivBasIsValidDescriptor(const void* descriptor) {
+  return descriptor && static_cast<const SECURITY_DESCRIPTOR*>(descriptor)->Revision == SECURITY_DESCRIPTOR_REVISION &&
+         IsValidSid(RtlGetOwnerSecurityDescriptor, descriptor) &&
+         IsValidSid(RtlGetGroupSecurityDescriptor, descriptor) && IsValidAcl(KivBasDaclOf(descriptor)) &&
+         IsValidAcl(KivBasSaclOf(descriptor));
+}
 
 KivBasResult KivBasInsertAce(const KivBasAceSpec& ace, KivBasVector<KivBasAceSpec>& list) {
   const auto* place = std::ranges::find_if(list, [&](const KivBasAceSpec& other) { return GoesBefore(ace, other); });

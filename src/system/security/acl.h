@@ -12,6 +12,9 @@
 const ACL* KivBasDaclOf(const void* descriptor);
 const ACL* KivBasSaclOf(const void* descriptor);
 
+// Checks the revision, the owner, the group and both lists. It trusts the descriptor's pointers and sizes.
+bool KivBasIsValidDescriptor(const void* descriptor);
+
 // Inserts the entry at its place: denied before allowed, and in both, single accounts before well-known groups.
 KivBasResult KivBasInsertAce(const KivBasAceSpec& ace, KivBasVector<KivBasAceSpec>& list);
 

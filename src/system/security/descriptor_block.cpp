@@ -96,7 +96,7 @@ KivBasResult KivBasBuildDescriptorBlock(const KivBasSecurityDescriptor& source, 
   KIV_TRY(PlaceSid(RtlSetGroupSecurityDescriptor, source.Group(), descriptor, next));
   KIV_TRY(PlaceAcl(RtlSetSaclSecurityDescriptor, sacl, label, descriptor, next));
   KIV_TRY(PlaceAcl(RtlSetDaclSecurityDescriptor, dacl, no_label, descriptor, next));
-  return RtlValidSecurityDescriptor(&descriptor) ? BAS_OK : BAS_E_INVALIDARG;
+  return KivBasIsValidDescriptor(&descriptor) ? BAS_OK : BAS_E_INVALIDARG;
 }
 
 KivBasResult KivBasWriteDescriptorBlock(KivBasStream& stream, SECURITY_INFORMATION parts,

@@ -120,7 +120,7 @@ KivBasResult KivBasSecurityDescriptor::LoadParts(const void* descriptor, SECURIT
 }
 
 KivBasResult KivBasSecurityDescriptor::LoadFromDescriptor(const void* descriptor, SECURITY_INFORMATION parts) {
-  if (!descriptor || !RtlValidSecurityDescriptor(descriptor)) return BAS_E_INVALIDARG;
+  if (!KivBasIsValidDescriptor(descriptor)) return BAS_E_INVALIDARG;
   KivBasSecurityDescriptor loaded;
   KIV_TRY(loaded.LoadParts(descriptor, parts));
   *this = std::move(loaded);

@@ -23,12 +23,13 @@ def probe(wine, build):
 def test_reg_sees_what_we_write_and_delete(wine, probe, view, other_view, place, other_place):
     assert probe("write", view, rf"SOFTWARE\Written{view}\a\b").code == 0
 
-    listing = wine.builtin("reg", "query", rf"{place}\Written{view}\a\b").text
-    assert sorted(" ".join(line.split()) for line in listing.splitlines() if "REG_" in line) == [
-        "binary REG_BINARY 00FF10",
-        "dword REG_DWORD 0x12345678",
-        "qword REG_QWORD 0x1122334455667788",
-        "text REG_SZ two words",
+    exported = wine.drive_c / f"written{view}.reg"
+    wine.builtin("reg", "export", rf"{place}\Written{view}\a\b", wine.name(exported)).check()
+    assert sorted(line for line in exported.read_text("utf-16").splitlines() if "=" in line) == [
+        '"binary"=hex:00,ff,10',
+        '"dword"=dword:12345678',
+        '"qword"=hex(b):88,77,66,55,44,33,22,11',
+        '"text"="two words"',
     ]
     assert wine.builtin("reg", "query", rf"{other_place}\Written{view}").code != 0
 

@@ -142,6 +142,7 @@ TEST(SecurityDescriptor, RefusesAStreamThatPointsOutsideItself) {
   constexpr size_t kOwnerField = kDescriptor + offsetof(SECURITY_DESCRIPTOR, Owner);
   constexpr size_t kDaclField = kDescriptor + offsetof(SECURITY_DESCRIPTOR, Dacl);
   const std::vector<uint8_t> good = SerializedSample();
+  ASSERT_GT(good.size(), kBlock + sizeof(KivBasDescriptorHead));
   const uint16_t size = good.size() - kBlock;
   const size_t owner = kBlock + good[kOwnerField];
   const size_t dacl = kBlock + good[kDaclField];
@@ -155,6 +156,7 @@ TEST(SecurityDescriptor, RefusesAStreamThatPointsOutsideItself) {
       {"an enormous block", kSize + 2, 0x7FFF},
       {"the descriptor elsewhere", kBlock + offsetof(SECURITY_ATTRIBUTES, lpSecurityDescriptor), 0x4000},
       {"a self-relative descriptor", kDescriptor + offsetof(SECURITY_DESCRIPTOR, Control), SE_SELF_RELATIVE},
+      {"an unknown revision", kDescriptor + offsetof(SECURITY_DESCRIPTOR, Revision), 9},
       {"the owner past the end", kOwnerField + 2, 0xFFFF},
       {"the owner inside the head", kOwnerField, 12},
       {"an owner of 200 parts", owner, 0xC801},
