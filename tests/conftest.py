@@ -4,6 +4,7 @@ import signal
 
 import pytest
 
+from tools import logs
 from tools.wine import Prefix
 from tools.workbench.tree import BuildTree
 
@@ -19,6 +20,17 @@ def pytest_sessionstart(session):
 
     signal.signal(signal.SIGALRM, give_up)
     signal.alarm(session.config.getoption("--time-limit"))
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item):
+    """A test that fails shows the logs of its prefixes in the clear."""
+    report = (yield).get_result()
+    if report.when != "call" or not report.failed:
+        return
+    for prefix in (value for value in item.funcargs.values() if isinstance(value, Prefix)):
+        for name, file in logs.files_in(prefix).items():
+            report.sections.append((name, logs.render(file, logs.keys_of(BuildTree.current()))))
 
 
 @pytest.fixture(scope="session")

@@ -1,0 +1,76 @@
+#include <vector>
+
+#include "base/native/windows.h"
+#include "log/files/lock_file.h"
+#include "tests/log/fixture.h"
+
+namespace {
+
+class LogFile : public RepositoryTest {
+ protected:
+  KivBasResult Use(const std::wstring& type, const std::wstring& keys) {
+    return Apply(Appender(L"a", type, keys) + L"[root]\nAddAppenders = a");
+  }
+};
+
+TEST_F(LogFile, KeepsWhatAnExistingFileHoldsAndItsEncoding) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", kBom + "\xC3\xA9\r\n"}, {"no mark", "no mark\xC3\xA9\r\n"}, {"\xFF\xFE", "\xFF\xFE\xE9\0\r\0\n\0"s}};
+  for (const auto& [before, after] : cases) {
+    const std::wstring name = std::to_wstring(before.size());
+    ASSERT_OK(Use(L"File", L"ImmediateWrite = yes\nFileName = " + folder_.Write(name, before)));
+    ASSERT_OK(Log(L"\u00e9"));
+    EXPECT_EQ(folder_.Read(name), after);
+  }
+}
+
+TEST_F(LogFile, RollsPastItsSizeAndKeepsItsCount) {
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 6\nFilesCount = 2"));
+  ASSERT_OK(Log(L"1"));
+  EXPECT_FALSE(folder_.Has(L"a.log.1")) << "it is exactly at its limit";
+  for (const wchar_t* text : {L"2", L"3", L"4", L"5", L"6", L"7"}) ASSERT_OK(Log(text));
+  EXPECT_EQ(folder_.Read(L"a.log"), kBom + "7\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "5\r\n6\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log.2"), kBom + "3\r\n4\r\n");
+  EXPECT_FALSE(folder_.Has(L"a.log.3"));
+
+  EXPECT_EQ(Use(L"RollingFile", L"FileName = a.log\nFilesCount = few"), BAS_E_INVALIDARG);
+  EXPECT_TRUE(folder_.Has(L"a.log.2"));
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nFilesCount = 0"));
+  ASSERT_OK(Log(L"8"));
+  for (const wchar_t* name : {L"a.log", L"a.log.1", L"a.log.2"}) EXPECT_FALSE(folder_.Has(name));
+}
+
+TEST_F(LogFile, DeletesNothingBeforeItHasAName) {
+  folder_.Write(L"logs.5");
+  folder_.Write(L"logs\\a.log.5");
+  ASSERT_OK(repository_->ApplyConfigurationText(Appender(L"a", L"RollingFile", L"FileName = a.log\nFilesCount = 1"),
+                                                folder_ / L"logs"));
+  EXPECT_TRUE(folder_.Has(L"logs.5"));
+  EXPECT_TRUE(folder_.Has(L"logs\\a.log.5"));
+}
+
+TEST_F(LogFile, LeavesTheRollToWhoeverHoldsTheLock) {
+  ASSERT_OK(Use(L"RollingFile", L"FileName = former.log"));
+  ASSERT_OK(Log(L"0"));
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1"));
+  KivLogLockFile other;
+  ASSERT_OK(other.Open(folder_ / L"a.log.lock"));
+  ASSERT_OK(LogLockRange(other.handle(), KivLogLockMode::kShared));
+  ASSERT_OK(Log(L"1"));
+  ASSERT_OK(LogUnlockRange(other.handle()));
+  ASSERT_OK(Log(L"2"));
+  EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "1\r\n2\r\n");
+}
+
+TEST_F(LogFile, EachFileHasItsHeaderAndFooter) {
+  ASSERT_OK(Apply(L"[framed]\nType = Layout\nLayoutType = Custom\nFormat = %msg\nHeader = head\nFooter = foot"));
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 13\nLayout = framed"));
+  for (const wchar_t* text : {L"1", L"2", L"3"}) ASSERT_OK(Log(text));
+  repository_.reset();
+  EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "head\r\n1\r\n2\r\nfoot\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log"), kBom + "head\r\n3\r\nfoot\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+"""Real processes write logs, and Python reads them."""
+
+import base64
+import codecs
+import collections
+import datetime
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+from tools import logs
+from tools.wine.prefix import wait_until
+from tools.workbench.cache import CHECKOUT
+
+SOURCE = "tests/log/log_probe.cpp"
+SAMPLES = [
+    r"'DWORD:0x0000002a', 'STR:C:\a''b', 'ERRORCODE:0xe0010045'",
+    "*",
+    "'STR:two\vlines \u20ac \U0001F600', 'STR:narrow \u20ac'",
+    "'STR:at exit'",
+]
+
+
+@pytest.fixture
+def keys(build):
+    return logs.keys_of(build)
+
+
+@pytest.fixture
+def probe(build):
+    return build.tests / "log_probe.exe"
+
+
+@pytest.fixture
+def local(wine):
+    """The user's local application data, without any log."""
+    (folder,) = wine.drive_c.glob("users/*/AppData/Local")
+    for path in (folder / "KivSetupLog", folder / "Kiv"):
+        path.unlink() if path.is_symlink() else shutil.rmtree(path, ignore_errors=True)
+    return folder
+
+
+def appender(*settings):
+    return {"CONFIGURATION": "\n".join(["[root]", "AddAppenders = a", "[a]", "Type = Appender", *settings])}
+
+
+def messages(path, keys):
+    return [record.message for record in logs.read_records(path, keys)]
+
+
+def test_setup_log_has_the_standard_line_with_a_scrambled_message(wine, probe, local, keys, build):
+    process = wine.start(probe, "samples", env={"TZ": "Asia/Tokyo", "_CLUSTER_NETWORK_NAME_": "PC01"})
+    process.wait().check()
+
+    path = local / "KivSetupLog/setup.log"
+    content = path.read_bytes()
+    assert content.startswith(codecs.BOM_UTF8) and content.endswith(b"\r\n")
+    line = next(n for n, text in enumerate((CHECKOUT / SOURCE).read_text().split("\n"), 1) if "TRACE_ERROR" in text)
+    version = rf"{build.settings['KIV_BUILD_NUMBER']}\.{build.settings['KIV_REVISION']}"
+    first = re.match(rf"\[SETUP\.PROBE] ERROR (\d{{4}}-\d\d-\d\d \d\d:\d\d:\d\d,\d{{3}}) PC01 PID:{process.id} THID:\d+ "
+                     rf"ID:{logs.source_id(SOURCE)}:{line}\.{version}\.6 MSG:a([A-Za-z0-9+/]+=*)\r\n", content[3:].decode())
+    assert first, content
+    written = datetime.datetime.strptime(first[1] + " +0000", "%Y-%m-%d %H:%M:%S,%f %z")
+    assert abs(written.timestamp() - path.stat().st_mtime) < 600
+    selector, *payload = base64.b64decode(first[2])
+    key = keys[selector]
+    assert bytes(byte ^ key[i % len(key)] for i, byte in enumerate(payload)).decode() == "a" + SAMPLES[0]
+
+    records = logs.read_records(path, keys)
+    assert [record.message for record in records] == SAMPLES
+    assert [(record.logger, record.severity) for record in records] == [
+        ("SETUP.PROBE", "ERROR"), ("SETUP.PROBE", "DEBUG"), ("Plain", "WARN"), ("SETUP", "INFO")]
+    printed = subprocess.check_output([sys.executable, "-m", "tools.logs", path], cwd=CHECKOUT, text=True)
+    assert f"[SETUP.PROBE] {SOURCE}:{line} {SAMPLES[0]}\n" in printed
+
+
+def test_nothing_is_written_before_logging_has_started(wine, probe, local):
+    wine.run(probe, "unstarted").check()
+    assert not (local / "KivSetupLog").exists() and not (local / "Kiv").exists()
+
+
+def test_a_deliverable_supplies_the_sealed_forms(wine, probe, local, keys):
+    assert wine.run(probe, "sealed").check().text == "root started\n"
+    assert messages(local / "KivSetupLog/setup.log", keys) == ["b<secret>", "d<secret>"]
+
+
+@pytest.mark.parametrize("target, on_output", [("System.out", True), ("system.out", False)])
+def test_the_console_appender_writes_one_of_the_standard_handles(wine, probe, keys, target, on_output):
+    result = wine.run(probe, "samples", env=appender("AppenderType = Console", f"Target = {target}")).check()
+    lines = (result.output.decode() if on_output else result.errors).split("\n")
+    assert logs.parse_line(lines[0], keys).message == SAMPLES[0]
+    assert "MSG:" not in (result.errors if on_output else result.text)
+
+
+@pytest.mark.parametrize("settings, least_files", [
+    (["AppenderType = File"], 1),
+    (["AppenderType = RollingFile", "Size = 20000", "FilesCount = 60"], 10),
+])
+def test_two_processes_lose_no_line(wine, probe, local, keys, settings, least_files):
+    count = 1500
+    writers = [wine.start(probe, "numbers", count, env=appender("FileName = shared.log", *settings), stdin=subprocess.PIPE)
+               for _ in range(2)]
+    wait_until(lambda: all(b"ready" in writer.output for writer in writers), "both writers")
+    for writer in writers:
+        writer.stdin.close()
+    for writer in writers:
+        writer.wait().check()
+
+    files = [file for file in (local / "KivSetupLog").iterdir() if file.suffix != ".lock"]
+    seen = collections.Counter((int(record.pid), record.message) for file in files for record in logs.read_records(file, keys))
+    assert seen == {(writer.id, f"'INT32:0x{number:08x}'"): 1 for writer in writers for number in range(count)}
+    assert len(files) >= least_files
+    # A small rolled file would mean two rolls for one crossing of the limit.
+    assert all(file.stat().st_size > 20000 for file in files if file.suffix != ".log")
+
+
+def test_an_elevated_process_logs_under_its_own_name(wine, probe, local, keys):
+    wine.run(probe, "elevated").check()
+    assert logs.read_records(local / "KivSetupLog/setup.log", keys)[0].logger == "WORKER.PROBE"
+
+
+@pytest.mark.parametrize("linked, has_setup_log", [("KivSetupLog", False), ("Kiv", True)])
+def test_an_elevated_process_stays_out_of_a_linked_folder(wine, probe, local, tmp_path, linked, has_setup_log):
+    (tmp_path / "kiv-precious.tmp").touch()
+    (local / linked).symlink_to(tmp_path)
+
+    wine.run(probe, "elevated").check()
+    assert os.listdir(tmp_path) == ["kiv-precious.tmp"]
+    assert (local / "KivSetupLog/setup.log").exists() == has_setup_log
+
+    wine.run(probe, "samples").check()
+    assert os.listdir(tmp_path) != ["kiv-precious.tmp"]
+
+
+def test_an_elevated_process_does_not_write_through_a_second_name(wine, probe, local):
+    victim = wine.drive_c / "victim.txt"
+    victim.write_text("precious")
+    (local / "KivSetupLog").mkdir()
+    os.link(victim, local / "KivSetupLog/setup.log")
+    wine.run(probe, "elevated").check()
+    assert victim.read_text() == "precious"
