@@ -23,6 +23,8 @@ KivBasResult ReplaceFirstLink(KivBasString& nt_path) {
     KivBasString target;
     const NTSTATUS status = KivBasReadSymbolicLink(nt_path.Mid(0, end), target);
     if (status == STATUS_OBJECT_TYPE_MISMATCH) continue;
+    // What lies on a device is not in the object namespace, and some systems say so.
+    if (status == STATUS_OBJECT_NAME_NOT_FOUND && nt_path.StartsWith(L"\\Device\\")) break;
     KIV_TRY(NtResult(status));
     return nt_path.Replace(0, end, target);
   }

@@ -65,7 +65,7 @@ KivBasResult KivBasMoveFile(KivBasStringView source, KivBasStringView target, Ki
                             .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT};
   if (if_exists == KivBasIfExists::kReplace) request.options |= FILE_WRITE_THROUGH;
   KivBasHandle file;
-  KIV_TRY(NtResult(KivBasOpenWithoutFollowing(nullptr, *from.Get(), request, file)));
+  KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.name = *from.Get()}, request, file)));
 
   KivBasByteVector record;
   KIV_TRY(MakeRenameRecord(to.View(), if_exists, record));

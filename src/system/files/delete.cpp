@@ -12,19 +12,12 @@ namespace {
 
 enum class Kind : ULONG { kFile = FILE_NON_DIRECTORY_FILE, kDirectory = FILE_DIRECTORY_FILE };
 
-// An object path when there is no parent, else one name below the open parent.
-struct Location {
-  HANDLE parent = nullptr;
-  UNICODE_STRING name{};
-};
-
-NTSTATUS Open(const Location& location, Kind kind, ACCESS_MASK access, KivBasHandle& file) {
+NTSTATUS Open(const KivBasEntryLocation& location, Kind kind, ACCESS_MASK access, KivBasHandle& file) {
   const ULONG options = static_cast<ULONG>(kind) | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
-  return KivBasOpenWithoutFollowing(location.parent, location.name,
-                                    {.access = access | SYNCHRONIZE, .options = options}, file);
+  return KivBasOpenWithoutFollowing(location, {.access = access | SYNCHRONIZE, .options = options}, file);
 }
 
-KivBasResult Remove(const Location& location, Kind kind, KivBasDeleteFlags flags) {
+KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
   KivBasHandle file;
   if (flags == KivBasDeleteFlags::kClearAttributes &&
       NtSuccess(Open(location, kind, DELETE | FILE_WRITE_ATTRIBUTES, file))) {
@@ -49,7 +42,7 @@ class TreeEmptier {
   explicit TreeEmptier(KivBasDeleteFlags flags) : flags_(flags) {}
 
   // Fails only when the top cannot be listed: what stays further down shows when the top is removed.
-  KivBasResult Run(const Location& top) {
+  KivBasResult Run(const KivBasEntryLocation& top) {
     KIV_TRY(Enter(top));
     while (!levels_.IsEmpty()) {
       if (!levels_.Back()->HasCurrent()) {
@@ -65,7 +58,7 @@ class TreeEmptier {
 
  private:
   // Adds a level, unless the directory is a link.
-  KivBasResult Enter(const Location& location) {
+  KivBasResult Enter(const KivBasEntryLocation& location) {
     KivBasHandle directory;
     KIV_TRY(NtResult(Open(location, Kind::kDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, directory)));
     bool is_link = false;
@@ -92,8 +85,8 @@ class TreeEmptier {
 
   KivBasFileBasicInfo CurrentInfo() const { return {levels_.Back()->current().attributes}; }
 
-  Location CurrentLocation() const {
-    Location location{.parent = levels_.Back()->handle()};
+  KivBasEntryLocation CurrentLocation() const {
+    KivBasEntryLocation location{.parent = levels_.Back()->handle(), .listed_as_link = CurrentInfo().IsReparsePoint()};
     RtlInitUnicodeString(&location.name, levels_.Back()->current().name);
     return location;
   }
@@ -126,7 +119,7 @@ KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive re
 
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(path, nt_path));
-  const Location top{.name = *nt_path.Get()};
+  const KivBasEntryLocation top{.name = *nt_path.Get()};
   KIV_TRY(TreeEmptier(flags).Run(top));
   return Remove(top, Kind::kDirectory, flags);
 }

@@ -10,8 +10,8 @@ UNICODE_STRING WithoutTrailingBackslashes(UNICODE_STRING name) {
   return name;
 }
 
-bool IsLinkByName(HANDLE parent, const UNICODE_STRING& name) {
-  const OBJECT_ATTRIBUTES attributes{.RootDirectory = parent, .ObjectName = &name};
+bool IsLinkByName(const UNICODE_STRING& nt_path) {
+  const OBJECT_ATTRIBUTES attributes{.ObjectName = &nt_path};
   FILE_BASIC_INFORMATION information;
   return NtSuccess(ZwQueryAttributesFile(&attributes, &information)) &&
          (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -19,19 +19,19 @@ bool IsLinkByName(HANDLE parent, const UNICODE_STRING& name) {
 
 }  // namespace
 
-NTSTATUS KivBasOpenWithoutFollowing(HANDLE parent, const UNICODE_STRING& name, KivBasOpenRequest request,
+NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request,
                                     KivBasHandle& file) {
-  const UNICODE_STRING entry = WithoutTrailingBackslashes(name);
-  const bool named_as_link = IsLinkByName(parent, entry);
+  const UNICODE_STRING entry = WithoutTrailingBackslashes(location.name);
+  const bool named_as_link = location.parent ? location.listed_as_link : IsLinkByName(entry);
   if (named_as_link) request.access |= FILE_READ_ATTRIBUTES;
 
   KivBasHandle opened;
   request.options |= FILE_OPEN_REPARSE_POINT;
-  NTSTATUS status = KivBasOpenNtFile(parent, entry, request, opened);
+  NTSTATUS status = KivBasOpenNtFile(location.parent, entry, request, opened);
   if (status == STATUS_INVALID_PARAMETER && !named_as_link) {
     // A file system without reparse points may refuse the option.
     request.options &= ~FILE_OPEN_REPARSE_POINT;
-    status = KivBasOpenNtFile(parent, entry, request, opened);
+    status = KivBasOpenNtFile(location.parent, entry, request, opened);
   }
   if (!NtSuccess(status)) return status;
 

@@ -1,4 +1,5 @@
 #include "base/native/counted_string.h"
+#include "base/native/handle.h"
 #include "base/object/scope_guard.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
@@ -14,6 +15,7 @@
 #include "tests/support/scratch_folder.h"
 
 #include <sddl.h>
+#include <shlobj.h>
 
 namespace {
 
@@ -168,20 +170,21 @@ TEST(LoadedModule, LoadsByPathButNeverFromTheCurrentFolder) {
 }
 
 TEST(CurrentUser, AgreesWithAdvapi32) {
+  KivBasHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive()));
+  TOKEN_USER user[16] = {};
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token.Get(), TokenUser, user, sizeof(user), &size));
+  wchar_t* expected = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidW(user->User.Sid, &expected));
   KivBasString text;
-  ASSERT_OK(KivBasGetCurrentUserSidText(text));
-  const auto token_has = [](const wchar_t* sid_text) {
-    PSID sid = nullptr;
-    BOOL has = FALSE;
-    EXPECT_TRUE(ConvertStringSidToSidW(sid_text, &sid) && CheckTokenMembership(nullptr, sid, &has));
-    LocalFree(sid);
-    return has != FALSE;
-  };
-  EXPECT_TRUE(text.StartsWith(L"S-1-5-21-") && token_has(text.CStr())) << text.CStr();
+  EXPECT_OK(KivBasGetCurrentUserSidText(text));
+  EXPECT_EQ(text, expected);
+  LocalFree(expected);
 
   bool is_administrator = false;
   ASSERT_OK(KivBasIsUserInGroup(is_administrator));
-  EXPECT_EQ(is_administrator, token_has(L"S-1-5-32-544"));
+  EXPECT_EQ(is_administrator, IsUserAnAdmin() != FALSE);
 }
 
 }  // namespace
