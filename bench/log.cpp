@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "base/native/windows.h"
+#include "base/native/ntdll_files.h"
 #include "bench/support/measure.h"
-#include "log/core/logger.h"
 #include "log/deliverable.h"
 #include "log/trace.h"
 #include "system/folders/known_folders.h"
@@ -36,13 +35,11 @@ std::string ReadOnlyLine(const std::wstring& path) {
 void AppendLocked(HANDLE file, const std::string& line) {
   OVERLAPPED far_away{};
   far_away.OffsetHigh = 0x40000000;
-  OVERLAPPED end{};
-  end.Offset = end.OffsetHigh = MAXDWORD;
-  DWORD written = 0;
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_away) ||
-      !WriteFile(file, line.data(), line.size(), &written, &end) || !UnlockFileEx(file, 0, 1, 0, &far_away)) {
-    Require(KivBasLastError());
-  }
+  constexpr LARGE_INTEGER kEnd{.QuadPart = -1};
+  IO_STATUS_BLOCK io_status{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_away)) Require(KivBasLastError());
+  Require(NtResult(ZwWriteFile(file, nullptr, nullptr, nullptr, &io_status, line.data(), line.size(), &kEnd, nullptr)));
+  if (!UnlockFileEx(file, 0, 1, 0, &far_away)) Require(KivBasLastError());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr KivBasStringView kMakerName = L"Kiv";
 constexpr KivBasStringView kLogName = L"log";
 constexpr KivBasStringView kLeafName = L"setup1";
 
-constexpr ACCESS_MASK kModifyAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+constexpr ACCESS_MASK kModifyAccess = FILE_ALL_ACCESS & ~(FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER);
 
 KivBasResult FolderIdOf(KivLogFolderKind kind, KivBasFolderId& id) {
   switch (kind) {
