@@ -5,6 +5,8 @@ import signal
 import pytest
 
 from tools import logs
+from tools.browser import Browser
+from tools.desktop import Desktop
 from tools.wine import Prefix
 from tools.workbench.tree import BuildTree
 
@@ -54,3 +56,15 @@ def fresh_wine(request):
     """A prefix for one test alone. It takes some seconds to start."""
     with _prefix_for(request) as prefix:
         yield prefix
+
+
+@pytest.fixture(scope="module")
+def browser(wine, build):
+    """Gives `wine` a browser for libcef.dll. For `fresh_wine`, write Browser(fresh_wine, build)."""
+    return Browser(wine, build)
+
+
+@pytest.fixture(scope="module")
+def desktop(wine):
+    """The mouse, keyboard and screen of `wine`, which needs the mark `display`."""
+    return Desktop(wine)

@@ -12,8 +12,10 @@ rm answers commands
 # The browser's socket needs a short path, which the profile's is not.
 scratch=$(mktemp -d)
 unset DISPLAY XDG_CONFIG_HOME XDG_CACHE_HOME
+# Only loopback can be reached, and it stands for the internet, whose pages the browser keeps off the local network.
 HOME=$profile TMPDIR=$scratch setsid chromium "$@" --user-data-dir="$profile" --password-store=basic --no-proxy-server \
-  --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost, EXCLUDE *.localhost' &
+  --host-resolver-rules='MAP *.localhost 127.0.0.1, MAP localhost 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1' \
+  --ip-address-space-overrides=127.0.0.1:0=public &
 browser=$!
 exec 3<&-
 wait "$browser"
