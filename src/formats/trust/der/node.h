@@ -18,10 +18,10 @@ KivBasResult KivFmwAsn1Make(KivBasOwnerPtr<KivFmwAsn1Node>& node) {
   return node.Create<Node>(Node::kClass);
 }
 
+inline constexpr uint32_t kAsn1AnyIndex = UINT32_MAX;
+
 // One line of a schema: the class of a child with this identifier at this position. The first rule that fits holds.
 struct KivFmwAsn1ChildRule {
-  static constexpr uint32_t kAnyIndex = UINT32_MAX;
-
   KivFmwAsn1Key key;
   uint32_t index;
   KivFmwAsn1NodeFactory factory;
@@ -73,6 +73,11 @@ class KivFmwAsn1Node {
   template <typename Node>
   Node* As() {
     return static_cast<Node*>(CastTo(Node::kClass.type));
+  }
+  template <typename Node>
+  bool StoreIfOfClass(Node*& place) {
+    if (As<Node>()) place = As<Node>();
+    return place == this;
   }
 
   uint64_t GetKey() const { return header_.key; }
