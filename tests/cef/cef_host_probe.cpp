@@ -146,6 +146,9 @@ class LocalFiles final : public Counted<CefSchemeHandlerFactory> {
 
 class App final : public Counted<CefApp, CefRenderProcessHandler, CefV8Handler> {
   void OnBeforeCommandLineProcessing(const CefString&, const CefRefPtr<CefCommandLine>& switches) override {
+    const auto own = CefCommandLine::CreateCommandLine();
+    own->InitFromString(GetCommandLineW());
+    if (own->HasSwitch(L"remotedebug")) switches->AppendSwitchWithValue(L"remote-debugging-port", L"0");
     switches->AppendSwitch(L"disable-gpu");
     switches->AppendSwitchWithValue(L"user-agent", L"a \"probe\" \\");
   }

@@ -5,7 +5,7 @@ from tests.cef.host import Host
 
 @pytest.fixture(scope="module")
 def running_host(wine, build, browser, tmp_path_factory):
-    with Host(wine, build, tmp_path_factory.mktemp("site"), "--own-switch") as host:
+    with Host(wine, build, tmp_path_factory.mktemp("site")) as host:
         yield host
 
 

@@ -7,6 +7,7 @@ import signal
 import pytest
 
 from tests.cef.host import ORIGIN, Host
+from tools.wine import wait_until
 
 pytestmark = pytest.mark.display
 
@@ -34,7 +35,7 @@ def listening_ports(process_ids):
 
 
 def test_shutdown_with_work_in_flight_leaves_nothing(start, browser):
-    host = start("--own-switch")
+    host = start("--own-switch", "remotedebug", "--remotedebugger")
     page = host.open("")
     assert page.value("navigator.userAgent") == 'a "probe" \\'
     assert browser.profiles() and not any("own-switch" in command for command in browser.processes().values())
@@ -49,6 +50,11 @@ def test_shutdown_with_work_in_flight_leaves_nothing(start, browser):
     assert {event["browser"] for event in host.events("closed", thread="ui")} == {page.number, popup.number}
     assert browser.profiles() == []
     browser.wait_until_gone()
+
+
+def test_the_debugging_port_opens_when_it_is_asked_for(start, browser):
+    start("/RemoteDebug=1").open("")
+    wait_until(lambda: listening_ports([browser.main_process()]), "the port", timeout=60)
 
 
 def test_a_destroyed_parent_closes_a_page_that_hangs(start, browser):

@@ -139,3 +139,14 @@ def test_a_popup_has_a_window_and_the_bridge(host, desktop):
     page.run("window.refused = open('popup.html', 'refused')")
     page.wait_for("refused.closed", True)
     assert len(host.events("created")) == 2
+
+
+def test_a_blank_popup_shows_what_its_opener_writes(host, desktop):
+    page = host.open("")
+    page.run(f"""{{
+        const {{document}} = open();
+        document.title = 'Written';
+        document.body.style.background = 'rgb{BLUE}';
+    }}""")
+    host.next_page()
+    desktop.wait_for_window("Written").wait_for_pixel(299, 199, BLUE)
