@@ -48,7 +48,8 @@ def main():
             page = host.open(PAGE)
             calls = seconds(lambda: page.run(f"for (let i = 0; i < {CALLS}; ++i) probe.Echo(i)"))
             print(f"{'one call of a native function':<56} {calls / CALLS * 1000:9.1f} ms")
-            time.sleep(1)
+            desktop.wait_for_window("Bench").hover(700, 500)  # Wine polls while the pointer is over a window that tracks it.
+            time.sleep(2)
             before = processor_seconds(site)
             time.sleep(IDLE_SECONDS)
             report("processor time of an idle host / time passed", processor_seconds(site) - before, IDLE_SECONDS, 0)

@@ -48,7 +48,8 @@ class Desktop:
 
     def type(self, text):
         """Into the window that was clicked last."""
-        self.run("xdotool", "type", "--", text)
+        # For a character that no key has, xdotool changes the keyboard map for a moment, which Wine must not miss.
+        self.run("xdotool", "type", "--delay", 12 if text.isascii() else 700, "--", text)
 
     def press(self, *keys):
         """By X's names: press("Tab", "ctrl+a", "Return")."""
