@@ -13,7 +13,8 @@ from tools.wine import Prefix
 from tools.workbench.tree import BuildTree
 
 COLOUR = (20, 90, 160)
-PAGE = f"""<!doctype html><title>Bench</title><body style="background: rgb{COLOUR}; color: white; font: 16px sans-serif">
+PAGE = f"""<!doctype html><title>Bench</title>
+<body style="background: rgb{COLOUR}; color: white; font: 16px sans-serif">
 <h1>Kiv Setup</h1>{"<p>Some text to lay out and to draw.</p>" * 6}<button>Install</button>"""
 ROUNDS = 3
 IDLE_SECONDS = 5
@@ -22,8 +23,8 @@ CALLS = 200
 
 def processor_seconds(site):
     """Of the whole host process, whose own threads only wait."""
-    listed = subprocess.run(["pgrep", "-f", f"cef_host_probe.exe.*{site.name}"], capture_output=True, text=True, check=True)
-    counters = (Path(f"/proc/{number}/stat").read_text().rpartition(")")[2].split() for number in listed.stdout.split())
+    numbers = subprocess.check_output(["pgrep", "-f", f"cef_host_probe.exe.*{site.name}"], text=True).split()
+    counters = (Path(f"/proc/{number}/stat").read_text().rpartition(")")[2].split() for number in numbers)
     return sum(int(fields[11]) + int(fields[12]) for fields in counters) / os.sysconf("SC_CLK_TCK")
 
 
@@ -48,7 +49,8 @@ def main():
             page = host.open(PAGE)
             calls = seconds(lambda: page.run(f"for (let i = 0; i < {CALLS}; ++i) probe.Echo(i)"))
             print(f"{'one call of a native function':<56} {calls / CALLS * 1000:9.1f} ms")
-            desktop.wait_for_window("Bench").hover(700, 500)  # Wine polls while the pointer is over a window that tracks it.
+            # Wine polls while the pointer is over a window that waits for it to leave.
+            desktop.wait_for_window("Bench").hover(700, 500)
             time.sleep(2)
             before = processor_seconds(site)
             time.sleep(IDLE_SECONDS)

@@ -1,7 +1,6 @@
 """What a person does at a Wine prefix's display: looking at windows, clicking and typing, all as real X events."""
 
 import dataclasses
-import re
 import subprocess
 
 from tools.wine import wait_until
@@ -70,7 +69,8 @@ class Window:
     @property
     def rectangle(self):
         text = self._desktop.run("xdotool", "getwindowgeometry", "--shell", self._number).decode()
-        return Rectangle(*(int(re.search(rf"^{name}=(.*)", text, re.MULTILINE)[1]) for name in ("X", "Y", "WIDTH", "HEIGHT")))
+        values = dict(line.split("=") for line in text.split())
+        return Rectangle(*(int(values[name]) for name in ("X", "Y", "WIDTH", "HEIGHT")))
 
     def _at(self, x, y, *then):
         self._desktop.run("xdotool", "mousemove", "--window", self._number, round(x), round(y), *then)
@@ -92,7 +92,8 @@ class Window:
         start = self.rectangle
         self._at(x, y, "mousedown", BUTTONS["left"])
         for step in range(1, steps + 1):
-            self._desktop.run("xdotool", "mousemove", start.x + x + right * step // steps, start.y + y + down * step // steps)
+            self._desktop.run("xdotool", "mousemove", start.x + x + right * step // steps,
+                              start.y + y + down * step // steps)
         self._desktop.run("xdotool", "mouseup", BUTTONS["left"])
 
     def _capture(self, *target):

@@ -32,7 +32,8 @@ def test_the_host_sees_values_of_every_kind(host):
 def test_a_native_function_answers_at_once(host):
     page = host.open("<script>var early = probe.Echo(7)</script>")
     assert page.value("early") == 7
-    assert page.value(r"""[undefined, null, true, 1, 0.1, 1e300, -0, NaN, Infinity, 'a\0ž😀', 'x'.repeat(1e6), Math.max]
+    assert page.value(r"""[undefined, null, true, 1, 0.1, 1e300, -0, NaN, Infinity,
+                           'a\0ž😀', 'x'.repeat(1e6), Math.max]
                           .filter(value => !Object.is(probe.Echo(value), value)).map(String)""") == []
     assert page.run("probe.Unhandled(1)") == "undefined"
     assert page.run("try { probe.Throw('no') } catch (error) { error.message }") == "string no"
@@ -55,8 +56,9 @@ def test_a_script_that_throws_or_asks_stops_nothing(host):
 
 
 def test_a_document_that_is_left_is_released(host):
-    (host.site / "next.html").write_text("""<meta http-equiv=Content-Security-Policy content="script-src 'unsafe-inline'">
-                                            <script>probe.Send([probe.Echo('here')], 'next')</script>""")
+    (host.site / "next.html").write_text("""
+        <meta http-equiv=Content-Security-Policy content="script-src 'unsafe-inline'">
+        <script>probe.Send([probe.Echo('here')], 'next')</script>""")
     page = host.open("")
     page.send("navigate", url=f"{ORIGIN}/next.html")
     page.expect("context_released", can_enter=False, thread="renderer")
@@ -93,7 +95,8 @@ def test_other_origins_get_no_bridge(host, wine, way_in):
     refusals = host.logged("another origin")
     page.run(way_in)
     page.wait_for("reports", [""])
-    if way_in.startswith("open") or ":81" in way_in:  # The other frames may lie in a process that has no binding at all.
+    # The other frames may lie in a process that has no binding at all.
+    if way_in.startswith("open") or ":81" in way_in:
         host.wait_for_log("another origin", refusals + 1)
     assert not host.events("message", name="forged")
 

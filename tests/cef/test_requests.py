@@ -42,7 +42,8 @@ def test_bytes_are_served_as_they_are(host, size):
     content = random.Random(size).randbytes(size)
     (host.site / "data.bin").write_bytes(content)
     page = host.open("", origin="http://setup.localhost")  # Only a secure context can digest.
-    digest = page.value("""[...new Uint8Array(await crypto.subtle.digest('SHA-256', await (await fetch('data.bin')).arrayBuffer()))]""")
+    digest = page.value("""[...new Uint8Array(
+        await crypto.subtle.digest('SHA-256', await (await fetch('data.bin')).arrayBuffer()))]""")
     assert bytes(digest) == hashlib.sha256(content).digest()
     page.expect("request", url="http://setup.localhost/data.bin", thread="io")
 
@@ -61,7 +62,8 @@ def test_other_hosts_are_read_as_far_as_the_white_list_goes(host, server):
     page = host.open("", origin="http://setup.localhost")
     port = server.server_port
     assert page.value(text_of(f"http://a.localhost:{port}/listed")) == "from the network"
-    assert page.value(text_of(f"http://localhost:{port}/put", "{method: 'PUT', headers: {'X-Own': 1}}")) == "from the network"
+    unusual = "{method: 'PUT', headers: {'X-Own': 1}}"
+    assert page.value(text_of(f"http://localhost:{port}/put", unusual)) == "from the network"
     assert page.value(text_of(f"http://127.0.0.1:{port}/unlisted")) == "failed"
     assert server.paths == ["/listed", "/put", "/unlisted"]
 
@@ -82,7 +84,8 @@ def test_a_custom_scheme_gets_the_address_as_it_was_written(host, wine):
     folder.mkdir()
     (folder / "text.txt").write_text("plain")
     (folder / "code.js").write_text("var fromScript = 'ž'", encoding="utf-8")
-    (folder / "outer.html").write_text("<script src=code.js></script><script>parent.postMessage(fromScript, '*')</script>")
+    (folder / "outer.html").write_text(
+        "<script src=code.js></script><script>parent.postMessage(fromScript, '*')</script>")
     base = "local://" + wine.name(folder).replace("\\", "/")
     page = host.open(f"""<script>onmessage = event => window.fromFrame = event.data</script>
                          <script src="{base}/code.js"></script><iframe src="{base}/outer.html"></iframe>""")
@@ -92,4 +95,5 @@ def test_a_custom_scheme_gets_the_address_as_it_was_written(host, wine):
     assert page.value(text_of(with_backslashes)) == "plain"
     host.expect("scheme_request", url=with_backslashes, thread="io")
     assert page.value(text_of(f"{base}/missing.txt")) == "failed"
-    assert page.value(f"(x => (x.open('GET', '{base}/text.txt', false), x.send(), x.response))(new XMLHttpRequest)") == "plain"
+    page.run(f"var request = new XMLHttpRequest; request.open('GET', '{base}/text.txt'); request.send()")
+    page.wait_for("request.response", "plain")

@@ -48,7 +48,8 @@ def test_the_last_frame_of_a_burst_is_shown(host, desktop):
 
 def test_clicks_and_the_wheel_reach_the_page(host, desktop):
     page = host.open(STYLE + f"""<title>Mouse</title><div style="height: 5000px"></div>
-        <button class=box style="top: 50px; left: 50px" onclick="document.body.style.background = 'rgb{GREEN}'">Go</button>
+        <button class=box style="top: 50px; left: 50px"
+                onclick="document.body.style.background = 'rgb{GREEN}'">Go</button>
         <iframe class=box style="top: 200px; left: 50px; border: 5px solid"
                 srcdoc="<script>onmousedown = parent.note</script>"></iframe>
         <script>
@@ -75,7 +76,8 @@ def test_typing_edits_and_moves_through_a_form(host, desktop):
     page = host.open(STYLE + """<title>Keys</title><form onsubmit="window.submitted = true; return false">
         <input id=first class=box style="top: 0"><input id=second class=box style="top: 50px"
             onkeydown="return event.key != 'x'">
-        <input id=tick type=checkbox class=box style="top: 100px"><button class=box style="top: 150px">OK</button></form>
+        <input id=tick type=checkbox class=box style="top: 100px">
+        <button class=box style="top: 150px">OK</button></form>
         <div class=box style="top: 300px; background: black"></div>""")
     window = desktop.wait_for_window("Keys")
     window.wait_for_pixel(10, 310, (0, 0, 0))

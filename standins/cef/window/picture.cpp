@@ -11,21 +11,23 @@ namespace {
 
 constexpr UINT kMaxSide = 16'384;
 
+// The codecs are reached through COM alone: an imported windowscodecs.dll would be looked for beside the program first.
 ComPtr<IWICBitmapSource> OpenPixels(std::string_view png) {
   auto* bytes = reinterpret_cast<BYTE*>(const_cast<char*>(png.data()));
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICBitmapSource> pixels;
+  ComPtr<IWICFormatConverter> pixels;
   // The first factory's class is the one that every Windows version has.
   const bool opened =
       SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory1, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) &&
       SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromMemory(bytes, png.size())) &&
       SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder)) &&
       SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
-      SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-      SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), &pixels));
+      SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&pixels)) &&
+      SUCCEEDED(pixels->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom));
   return opened ? pixels : nullptr;
 }
 
