@@ -1,5 +1,9 @@
 """The page in its window: what is on the screen, and what mouse and keyboard do."""
 
+import os
+import signal
+import time
+
 import pytest
 
 from tools.desktop import Rectangle
@@ -31,19 +35,21 @@ def test_the_page_is_painted_and_follows_the_window(host, desktop):
     page.expect("title", text="Later")
 
 
-def test_the_last_frame_of_a_burst_is_shown(host, desktop):
-    page = host.open(STYLE + "<title>Burst</title><canvas width=600 height=360></canvas>")
-    # Noise makes the frames large, so that they come faster than they are taken.
+def test_the_last_frame_of_a_burst_is_shown(host, desktop, browser):
+    page = host.open(STYLE + "<title>Burst</title>")
+    [relay] = [number for number, command in browser.processes().items() if "browser_relay.exe" in command]
     page.run(f"""{{
-        const context = document.querySelector('canvas').getContext('2d');
         const draw = left => {{
-          const noise = context.createImageData(600, 360);
-          context.putImageData(new ImageData(noise.data.map(() => Math.random() * 256), 600), 0, 0);
-          if (left) requestAnimationFrame(() => draw(left - 1)); else document.body.style.background = 'rgb{GREEN}';
+          document.body.style.background = left ? `rgb(${{left * 10}}, 0, 0)` : 'rgb{GREEN}';
+          if (left) requestAnimationFrame(() => draw(left - 1));
         }};
-        draw(20);
+        setTimeout(draw, 500, 20);
     }}""")
-    desktop.wait_for_window("Burst").wait_for_pixel(300, 390, GREEN, timeout=60)
+    # While the relay stands still no frame is acknowledged, so the browser drops most of them.
+    os.kill(relay, signal.SIGSTOP)
+    time.sleep(3)
+    os.kill(relay, signal.SIGCONT)
+    desktop.wait_for_window("Burst").wait_for_pixel(300, 200, GREEN, timeout=30)
 
 
 def test_clicks_and_the_wheel_reach_the_page(host, desktop):
