@@ -33,6 +33,9 @@ def test_the_page_is_painted_and_follows_the_window(host, desktop):
 
     page.run("document.title = 'Later'")
     page.expect("title", text="Later")
+    (host.site / "next.html").write_text(f'<body style="background: rgb{GREEN}">')
+    page.send("navigate", url="http://other.invalid/next.html")
+    window.wait_for_pixel(239, 119, GREEN)
 
 
 def test_the_last_frame_of_a_burst_is_shown(host, desktop, browser):

@@ -10,7 +10,11 @@ constexpr std::chrono::milliseconds kQuietTime{150};
 
 void Screencast::Start() {
   frames_since_start_ = 0;
-  session_.Send("Page.startScreencast", {{"format", "png"}});
+  // Each has a reply handler so that it is repeated if it comes too early; a start that is lost leaves the window
+  // blank.
+  session_.Send("Page.stopScreencast", Json::object(), [this](const Json&) {
+    session_.Send("Page.startScreencast", {{"format", "png"}}, [](const Json&) {});
+  });
 }
 
 void Screencast::FollowViewSize() {
@@ -23,7 +27,7 @@ void Screencast::FollowViewSize() {
                                                        {"mobile", false}});
 }
 
-// The end of a burst may be among the dropped frames. Starting anew brings one more, of the page as it now is.
+// The end of a burst may be among the dropped frames. Starting anew makes up for it.
 void Screencast::OnFrame(const Json& frame) {
   if (frozen_) return;
   session_.Send("Page.screencastFrameAck", {{"sessionId", frame.at("sessionId")}});
@@ -31,16 +35,11 @@ void Screencast::OnFrame(const Json& frame) {
   if (++frames_since_start_ < kFramesInFlight) return;
   newest_ = std::make_shared<int>();
   ui_.PostDelayed(kQuietTime, [this, newest = std::weak_ptr(newest_)] {
-    if (!newest.expired()) Restart();
+    if (!newest.expired()) Start();
   });
 }
 
 void Screencast::Freeze() {
   frozen_ = true;
   newest_.reset();
-}
-
-void Screencast::Restart() {
-  session_.Send("Page.stopScreencast");
-  Start();
 }

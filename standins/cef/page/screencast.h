@@ -10,6 +10,7 @@ class Screencast {
  public:
   Screencast(const Session& session, View& view, TaskThread& ui) : session_(session), view_(view), ui_(ui) {}
 
+  // Also when it runs already, which brings a frame of the page as it now is.
   void Start();
   void FollowViewSize();
   void OnFrame(const Json& frame);
@@ -17,8 +18,6 @@ class Screencast {
   void Freeze();
 
  private:
-  void Restart();
-
   const Session& session_;
   View& view_;
   TaskThread& ui_;

@@ -5,6 +5,12 @@
 namespace {
 
 constexpr size_t kReadSize = 256 * 1024;
+constexpr std::chrono::milliseconds kRepeatPause{20};
+
+// A new document is reported a moment before the browser takes commands for it.
+bool CameTooEarly(const Json& reply) {
+  return reply.contains("error") && reply["error"].value("message", "") == "Not attached to an active page";
+}
 
 }  // namespace
 
@@ -20,8 +26,15 @@ void Connection::Send(const std::string& session, std::string_view method, Json 
   const std::lock_guard lock(mutex_);
   if (closed_) return;
   command["id"] = ++last_id_;
-  if (on_reply) awaited_.emplace(last_id_, std::move(on_reply));
-  output_.append(ToText(command)).push_back('\0');
+  std::string text = ToText(command) + '\0';
+  output_ += text;
+  if (on_reply) awaited_[last_id_] = {std::move(on_reply), std::move(text)};
+  has_output_.notify_one();
+}
+
+void Connection::Repeat(int id) {
+  const std::lock_guard lock(mutex_);
+  if (const auto entry = awaited_.find(id); entry != awaited_.end()) output_ += entry->second.text;
   has_output_.notify_one();
 }
 
@@ -74,6 +87,8 @@ void Connection::Dispatch(Json& message) {
   try {
     if (!message.contains("id")) {
       listener_.OnEvent({message.value("sessionId", ""), message.at("method"), std::move(message["params"])});
+    } else if (CameTooEarly(message)) {
+      ui_.PostDelayed(kRepeatPause, [this, id = message["id"].get<int>()] { Repeat(id); });
     } else if (const OnReply on_reply = TakeReplyHandler(message["id"])) {
       on_reply(message["result"]);
     }
@@ -85,5 +100,5 @@ void Connection::Dispatch(Json& message) {
 Connection::OnReply Connection::TakeReplyHandler(int id) {
   const std::lock_guard lock(mutex_);
   auto entry = awaited_.extract(id);
-  return entry ? std::move(entry.mapped()) : OnReply();
+  return entry ? std::move(entry.mapped().on_reply) : OnReply();
 }

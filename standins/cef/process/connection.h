@@ -24,7 +24,8 @@ class Connection {
     std::string method;
     Json params;
   };
-  // Gets the command's result, or null when the browser refused it. Not called when no answer comes.
+  // Gets the command's result, or null when the browser refused it. Not called when no answer comes. A command that has
+  // one is repeated if it finds its page between two documents.
   using OnReply = std::function<void(const Json& result)>;
 
   class Listener {
@@ -48,9 +49,15 @@ class Connection {
   void Join();
 
  private:
+  struct Awaited {
+    OnReply on_reply;
+    std::string text;  // The command, which may have to be repeated.
+  };
+
   void ReadUntilClosed(const UniqueHandle& pipe);
   void WriteUntilClosed(UniqueHandle pipe);
   void Dispatch(Json& message);
+  void Repeat(int id);
   OnReply TakeReplyHandler(int id);
 
   TaskThread& ui_;
@@ -62,7 +69,7 @@ class Connection {
   std::string output_;
   bool closed_ = false;
   int last_id_ = 0;
-  std::map<int, OnReply> awaited_;
+  std::map<int, Awaited> awaited_;
 
   std::thread reader_;
   std::thread writer_;
