@@ -175,7 +175,8 @@ def test_stamps_do_not_nest_without_end(wine, probe, stamp):
 
 def test_damage_is_survived_and_never_changes_what_is_vouched_for(wine, probe):
     originals = [stamped(lambda value: stamp(STAMPER, value)) for stamp in (token, countersignature)]
-    original, *reports = judge(wine, probe, [originals[0], *(copy for file in originals for copy in damaged(file, 300))])
+    copies = [copy for file in originals for copy in damaged(file, 300)]
+    original, *reports = judge(wine, probe, [originals[0], *copies])
     passed = [report for report in reports if SOUND.items() <= report.items()]
     assert len(passed) < len(reports) / 2
     assert all((report["digest"], report["time"]) == (original["digest"], STAMP_TIME) for report in passed)
