@@ -29,3 +29,7 @@ string(JOIN " " keys
        75a1c0618943a89df4743a375a14de517ae1e6d1adb64c79 e82a8fc2d697ca4f22fbc2232a47d93e7c1e80f4b53fe222
        c90eae2897a06e7ef94225aeea294baadb493bfc353c4e86 9e819fba0d46a5e47f61ae2151a15dce97bb84e13986e3d4)
 kiv_setting(KIV_LOG_SCRAMBLE_KEYS BYTES "${keys}")
+
+# The server of the programs that the "package" action downloads, unless their package data names another.
+kiv_development_port(5 port)
+kiv_setting(KIV_PACKAGE_HOST WIDE_TEXT "packages.localhost:${port}")

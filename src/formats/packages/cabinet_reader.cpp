@@ -1,0 +1,226 @@
+#include "formats/packages/cabinet_reader.h"
+
+#include <algorithm>
+
+#include "base/paths/path_checks.h"
+#include "base/text/text_compare.h"
+#include "formats/packages/results.h"
+#include "system/files/file_stream.h"
+
+namespace {
+
+constexpr uint32_t kSignature = 0x4643534D;  // "MSCF"
+constexpr uint8_t kMajorVersion = 1;
+constexpr uint8_t kMinorVersion = 3;
+constexpr uint16_t kUpdatePackageSetId = 0x494B;
+constexpr uint16_t kStored = 0;
+
+enum Flags : uint16_t { kHasPreviousCabinet = 1, kHasNextCabinet = 2, kHasReserveSizes = 4 };
+
+struct BlockHeader {
+  uint32_t checksum;
+  uint16_t stored_size;
+  uint16_t uncompressed_size;
+};
+
+template <typename Record>
+KivBasResult ReadRecord(KivBasStream& stream, Record& record) {
+  return stream.Read(&record, sizeof record);
+}
+
+KivBasResult ReadName(KivBasStream& stream, KivBasString& name) {
+  KivBasStringA narrow;
+  for (char letter; Succeeded(ReadRecord(stream, letter)) && letter != '\0';) KIV_TRY(narrow.PushBack(letter));
+  KIV_TRY(name.AssignAnsi(narrow));
+  return KivBasIsSafeRelativeName(name) ? BAS_OK : BAS_E_INVALID_DATA;
+}
+
+}  // namespace
+
+KivBasResult KivCabinetReader::Open(KivBasStringView path, KivCheckSetId check_set_id) {
+  KIV_TRACE_INFO(logger_, path);
+  stream_.Reset();
+  files_.Clear();
+  KivBasSharedPtr<KivBasSerializableFileStream> file;
+  KIV_TRY(file.MakeShared());
+  if (const KivBasResult result = file->OpenForReading(path); Failed(result)) {
+    KIV_TRACE_ERROR(logger_, result, path);
+    return result;
+  }
+  return OpenStream(std::move(file), check_set_id);
+}
+
+KivBasResult KivCabinetReader::OpenStream(KivBasSharedPtr<KivBasSeekableStream> stream, KivCheckSetId check_set_id) {
+  stream_ = std::move(stream);
+  const KivBasResult result = ReadHeader(check_set_id);
+  if (Failed(result)) {
+    KIV_TRACE_ERROR(logger_, result, header_.major_version, header_.minor_version);
+    files_.Clear();
+  }
+  return result;
+}
+
+KivBasResult KivCabinetReader::ReadHeader(KivCheckSetId check_set_id) {
+  folders_.Clear();
+  files_.Clear();
+  uint64_t file_size = 0;
+  KIV_TRY(stream_->GetSize(file_size));
+  KIV_TRY(stream_->Seek(0));
+  KIV_TRY(ReadFixedHeader(check_set_id));
+  KIV_TRY(ReadFolderTable());
+  KIV_TRY(ReadFileTable());
+
+  // Folders that all point to the same blocks would make a small file fill the memory.
+  uint64_t block_count = 0;
+  for (const KivCabinetFolder& folder : folders_) block_count += folder.stored.block_count;
+  if (block_count * sizeof(BlockHeader) > file_size) return BAS_E_END_OF_DATA;
+
+  for (KivCabinetFolder& folder : folders_) KIV_TRY(ReadDataBlocks(folder, file_size));
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::ReadFixedHeader(KivCheckSetId check_set_id) {
+  header_ = {};
+  reserve_ = {};
+  KIV_TRY(ReadRecord(*stream_, header_.signature));
+  if (header_.signature != kSignature) return BAS_E_INVALID_DATA;
+  KIV_TRY(stream_->Seek(0));
+  KIV_TRY(ReadRecord(*stream_, header_));
+  if (header_.major_version != kMajorVersion || header_.minor_version != kMinorVersion) return BAS_E_NOT_SUPPORTED;
+  if (header_.flags & (kHasPreviousCabinet | kHasNextCabinet)) return BAS_E_NOT_SUPPORTED;
+  if (check_set_id == KivCheckSetId::kYes && header_.set_id != kUpdatePackageSetId) return KIV_E_FOREIGN_CABINET;
+  if (header_.flags & kHasReserveSizes) KIV_TRY(ReadRecord(*stream_, reserve_));
+  return stream_->Seek(reserve_.header, KivBasSeekOrigin::kCurrent);
+}
+
+KivBasResult KivCabinetReader::ReadFolderTable() {
+  while (folders_.Size() < header_.folder_count) {
+    KivCabinetFolder folder;
+    KIV_TRY(ReadRecord(*stream_, folder.stored));
+    if (folder.stored.compression != kStored) return BAS_E_NOT_SUPPORTED;
+    KIV_TRY(stream_->Seek(reserve_.folder, KivBasSeekOrigin::kCurrent));
+    KIV_TRY(folders_.PushBack(std::move(folder)));
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::ReadFileTable() {
+  while (files_.Size() < header_.file_count) {
+    KivCabinetFileEntry file;
+    KIV_TRY(ReadRecord(*stream_, file.stored));
+    KIV_TRY(ReadName(*stream_, file.name));
+    KIV_TRY(files_.PushBack(std::move(file)));
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::ReadDataBlocks(KivCabinetFolder& folder, uint64_t file_size) {
+  uint64_t position = folder.stored.data_start;
+  while (folder.blocks.Size() < folder.stored.block_count) {
+    BlockHeader header;
+    KIV_TRY(stream_->ReadAt(position, &header, sizeof header));
+    if (header.stored_size != header.uncompressed_size) return BAS_E_NOT_SUPPORTED;
+    const KivCabinetDataBlock block{position + sizeof header + reserve_.data, folder.DataSize(), header.stored_size};
+    position = block.position + block.size;
+    if (position > file_size) return BAS_E_END_OF_DATA;
+    KIV_TRY(folder.blocks.PushBack(block));
+  }
+  return BAS_OK;
+}
+
+const KivCabinetFileEntry* KivCabinetReader::FindFile(KivBasStringView name) const {
+  for (const KivCabinetFileEntry& file : files_)
+    if (KivBasEqualsNoCase(file.name, name)) return &file;
+  return nullptr;
+}
+
+KivBasResult KivCabinetReader::GetFileNames(KivBasStringVector& names) const {
+  for (const KivCabinetFileEntry& file : files_) KIV_TRY(names.PushBack(file.name));
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::GetFileSize(KivBasStringView name, uint32_t& size) const {
+  const KivCabinetFileEntry* file = FindFile(name);
+  if (!file) return BAS_E_FILE_NOT_FOUND;
+  size = file->stored.size;
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::CheckRange(KivBasStringView name, uint32_t offset, uint32_t count) const {
+  const KivCabinetFileEntry* file = FindFile(name);
+  if (!file) return BAS_E_FILE_NOT_FOUND;
+  const uint64_t end = uint64_t{offset} + count;
+  if (end > file->stored.size) return BAS_E_END_OF_DATA;
+  if (count == 0) return BAS_OK;
+  if (file->stored.folder_index >= folders_.Size()) return BAS_E_INVALID_DATA;
+  const uint32_t folder_size = folders_[file->stored.folder_index].DataSize();
+  return file->stored.offset_in_folder + end > folder_size ? BAS_E_END_OF_DATA : BAS_OK;
+}
+
+// Calls copy(position, size) for each run of the cabinet's bytes that the range consists of.
+template <typename Copy>
+KivBasResult KivCabinetReader::ExtractRange(KivBasStringView name, uint32_t offset, uint32_t count, Copy copy) {
+  KIV_TRY(CheckRange(name, offset, count));
+  if (count == 0) return BAS_OK;
+
+  const KivCabinetFileEntry& file = *FindFile(name);
+  const auto& blocks = folders_[file.stored.folder_index].blocks;
+  const uint32_t start = file.stored.offset_in_folder + offset;
+  const auto begins_by_start = [&](const KivCabinetDataBlock& block) { return block.uncompressed_offset <= start; };
+  const KivCabinetDataBlock* block = std::partition_point(blocks.begin(), blocks.end(), begins_by_start) - 1;
+
+  for (uint32_t skipped = start - block->uncompressed_offset; count != 0; ++block, skipped = 0) {
+    const uint32_t size = std::min(count, block->size - skipped);
+    if (size == 0) continue;
+    if (const KivBasResult result = copy(block->position + skipped, size); Failed(result)) {
+      KIV_TRACE_ERROR(logger_, result, name);
+      return result;
+    }
+    count -= size;
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::ExtractRangeToBuffer(KivBasStringView name, void* buffer, uint32_t capacity,
+                                                    uint32_t offset, uint32_t count) {
+  if (capacity < count) return BAS_E_BUFFER_TOO_SMALL;
+  if (!buffer) return BAS_E_INVALIDARG;
+  auto* next = static_cast<uint8_t*>(buffer);
+  return ExtractRange(name, offset, count, [&](uint64_t position, uint32_t size) {
+    return stream_->ReadAt(position, std::exchange(next, next + size), size);
+  });
+}
+
+KivBasResult KivCabinetReader::ExtractRangeToVector(KivBasStringView name, KivBasByteVector& bytes, uint32_t offset,
+                                                    uint32_t count) {
+  KIV_TRY(CheckRange(name, offset, count));
+  KIV_TRY(bytes.Resize(count));
+  return count == 0 ? BAS_OK : ExtractRangeToBuffer(name, bytes.Data(), count, offset, count);
+}
+
+KivBasResult KivCabinetReader::ExtractRangeToStream(KivBasStringView name, KivBasStream& sink, uint32_t offset,
+                                                    uint32_t count) {
+  return ExtractRange(name, offset, count, [&](uint64_t position, uint32_t size) {
+    KIV_TRY(stream_->Seek(position));
+    return BasStreamCopy(sink, *stream_, size);
+  });
+}
+
+KivBasResult KivCabinetReader::ExtractToBuffer(KivBasStringView name, void* buffer, uint32_t capacity, uint32_t* size) {
+  uint32_t count = 0;
+  KIV_TRY(GetFileSize(name, count));
+  if (size) *size = count;
+  return ExtractRangeToBuffer(name, buffer, capacity, 0, count);
+}
+
+KivBasResult KivCabinetReader::ExtractToVector(KivBasStringView name, KivBasByteVector& bytes) {
+  uint32_t count = 0;
+  KIV_TRY(GetFileSize(name, count));
+  return ExtractRangeToVector(name, bytes, 0, count);
+}
+
+KivBasResult KivCabinetReader::ExtractToStream(KivBasStringView name, KivBasStream& sink) {
+  uint32_t count = 0;
+  KIV_TRY(GetFileSize(name, count));
+  return ExtractRangeToStream(name, sink, 0, count);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/object/shared_ptr.h"
+#include "base/streams/seekable_stream.h"
+#include "base/text/string.h"
+#include "log/trace.h"
+
+// Whether only a cabinet with the set id of our update packages is accepted.
+enum class KivCheckSetId : bool { kNo, kYes };
+
+// The records of a cabinet file, as they are stored.
+struct KivCabinetHeader {
+  uint32_t signature;
+  uint32_t reserved1;
+  uint32_t cabinet_size;
+  uint32_t reserved2;
+  uint32_t file_table_offset;
+  uint32_t reserved3;
+  uint8_t minor_version;
+  uint8_t major_version;
+  uint16_t folder_count;
+  uint16_t file_count;
+  uint16_t flags;
+  uint16_t set_id;
+  uint16_t cabinet_index;
+};
+
+struct KivCabinetReserveSizes {
+  uint16_t header;
+  uint8_t folder;
+  uint8_t data;
+};
+
+struct KivCabinetDataBlock {
+  uint64_t position;  // Of its data, in the cabinet.
+  uint32_t uncompressed_offset;
+  uint16_t size;
+};
+
+struct KivCabinetFolder {
+  uint32_t DataSize() const { return blocks.IsEmpty() ? 0 : blocks.Back().uncompressed_offset + blocks.Back().size; }
+
+  struct {
+    uint32_t data_start;
+    uint16_t block_count;
+    uint16_t compression;
+  } stored;
+  KivBasVector<KivCabinetDataBlock> blocks;
+};
+
+struct KivCabinetFileEntry {
+  struct {
+    uint32_t size;
+    uint32_t offset_in_folder;
+    uint16_t folder_index;
+    uint16_t date;
+    uint16_t time;
+    uint16_t attributes;
+  } stored;
+  KivBasString name;
+};
+
+// Reads a single cabinet whose folders are stored without compression, for one thread at a time. Member names are
+// compared without case, and a cabinet with a name that could leave its folder does not open.
+class KivCabinetReader : public KivBasRefObject {
+ public:
+  explicit KivCabinetReader(KivNamedLogger logger) : logger_(logger) {}
+
+  KivBasResult Open(KivBasStringView path, KivCheckSetId check_set_id);
+  KivBasResult OpenStream(KivBasSharedPtr<KivBasSeekableStream> stream, KivCheckSetId check_set_id);
+
+  // Appends them, in the cabinet's order.
+  KivBasResult GetFileNames(KivBasStringVector& names) const;
+  KivBasResult GetFileSize(KivBasStringView name, uint32_t& size) const;
+  bool HasFile(KivBasStringView name) const { return FindFile(name) != nullptr; }
+
+  // `size` is stored also when the capacity is too small.
+  KivBasResult ExtractToBuffer(KivBasStringView name, void* buffer, uint32_t capacity, uint32_t* size = nullptr);
+  KivBasResult ExtractToVector(KivBasStringView name, KivBasByteVector& bytes);
+  KivBasResult ExtractToStream(KivBasStringView name, KivBasStream& sink);
+
+  // A range that the member or the cabinet does not hold gives BAS_E_END_OF_DATA, before anything is allocated.
+  KivBasResult CheckRange(KivBasStringView name, uint32_t offset, uint32_t count) const;
+  KivBasResult ExtractRangeToBuffer(KivBasStringView name, void* buffer, uint32_t capacity, uint32_t offset,
+                                    uint32_t count);
+  KivBasResult ExtractRangeToVector(KivBasStringView name, KivBasByteVector& bytes, uint32_t offset, uint32_t count);
+  KivBasResult ExtractRangeToStream(KivBasStringView name, KivBasStream& sink, uint32_t offset, uint32_t count);
+
+ private:
+  KivBasResult ReadHeader(KivCheckSetId check_set_id);
+  KivBasResult ReadFixedHeader(KivCheckSetId check_set_id);
+  KivBasResult ReadFolderTable();
+  KivBasResult ReadFileTable();
+  KivBasResult ReadDataBlocks(KivCabinetFolder& folder, uint64_t file_size);
+
+  const KivCabinetFileEntry* FindFile(KivBasStringView name) const;
+  template <typename Copy>
+  KivBasResult ExtractRange(KivBasStringView name, uint32_t offset, uint32_t count, Copy copy);
+
+  KivNamedLogger logger_;
+  KivBasSharedPtr<KivBasSeekableStream> stream_;
+  KivCabinetHeader header_{};
+  KivCabinetReserveSizes reserve_{};
+  KivBasVector<KivCabinetFolder> folders_;
+  KivBasVector<KivCabinetFileEntry> files_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "formats/packages/update_info_record.h"
+
+enum class KivCtfPurpose : bool { kLoad, kVerifyOnly };
+
+// Reads control files (.ctf), which list the packages that the servers offer, for one thread at a time. Each load adds
+// to what it holds; a failed one leaves what came before the failure.
+class KivCtfReader : public KivBasRefObject {
+ public:
+  explicit KivCtfReader(KivNamedLogger logger) : logger_(logger) {}
+
+  void Clear();
+  KivBasResult LoadFiles(const KivBasStringVector& paths);
+  KivBasResult LoadFile(KivBasStringView path) { return ReadAll(path, KivCtfPurpose::kLoad); }
+  KivBasResult LoadData(KivBasByteView data) { return Parse(data, KivCtfPurpose::kLoad); }
+
+  // These check only the framing and the CRCs, and keep nothing.
+  bool VerifyFile(KivBasStringView path) { return Succeeded(ReadAll(path, KivCtfPurpose::kVerifyOnly)); }
+  bool VerifyData(KivBasByteView data) { return Succeeded(Parse(data, KivCtfPurpose::kVerifyOnly)); }
+
+  KivBasResult GetEntries(KivUpdateInfoRecords& entries) const { return entries.Assign(entries_); }
+
+  KivBasResult ReadAll(KivBasStringView path, KivCtfPurpose purpose);
+  KivBasResult Parse(KivBasByteView data, KivCtfPurpose purpose);
+
+ private:
+  KivBasResult ReadRecord(KivBasByteReader& reader, KivCtfPurpose purpose);
+  KivBasResult Keep(KivBasStringView header, KivBasByteView payload);
+  KivBasResult DecodeBRecord(KivBasStringView payload);
+  KivBasResult AddEntry(KivBasStringView line, KivBasByteReader& records);
+
+  KivNamedLogger logger_;
+  KivBasString texts_[3];  // Of the last "m", "a" and "u" record.
+  KivUpdateInfoRecords entries_;
+};

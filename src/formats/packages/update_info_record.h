@@ -1,0 +1,51 @@
+#pragma once
+
+#include "base/containers/byte_reader.h"
+#include "base/object/ref_ptr.h"
+#include "log/trace.h"
+
+// One package that a control file offers, for one thread at a time.
+class KivUpdateInfoRecord : public KivBasRefObject {
+ public:
+  // `record` is the binary record without its length.
+  KivBasResult Parse(KivNamedLogger logger, KivBasStringView name, uint64_t value, KivBasByteView record);
+
+  // The package's file name, and the number that stands beside it.
+  KivBasStringView GetName() const { return name_; }
+  uint64_t GetValue() const { return value_; }
+
+  // A FILETIME, or 0 without one.
+  uint64_t GetTimestamp() const { return timestamp_; }
+  KivBasResult GetTimestampText(KivBasStringBuffer text) const;
+  uint32_t GetNumber() const { return number_; }
+
+  // The component and its build.
+  KivBasStringView GetLabel() const { return label_; }
+  uint16_t GetLabelValue() const { return label_value_; }
+  // Control files have no place for one.
+  KivBasStringView GetExtraText() const { return L""; }
+
+  // Marks for the entry selector and other callers.
+  void ClearFlags() { flags_ = 0; }
+  void Select() { flags_ |= kSelected; }
+  bool IsSelected() const { return flags_ & kSelected; }
+  void SetFlag2() { flags_ |= kFlag2; }
+  bool HasFlag2() const { return flags_ & kFlag2; }
+  void SetFlag8() { flags_ |= kFlag8; }
+  bool HasFlag8() const { return flags_ & kFlag8; }
+
+ private:
+  enum Flag : uint32_t { kSelected = 1, kFlag2 = 2, kFlag8 = 8 };
+
+  KivBasResult ReadItems(KivNamedLogger logger, KivBasByteReader& reader, uint32_t parts);
+
+  KivBasString name_;
+  uint64_t value_ = 0;
+  uint64_t timestamp_ = 0;
+  uint32_t number_ = 0;
+  KivBasString label_;
+  uint16_t label_value_ = 0;
+  uint32_t flags_ = 0;
+};
+
+using KivUpdateInfoRecords = KivBasRefPtrVector<KivUpdateInfoRecord>;

@@ -1,0 +1,192 @@
+#include "formats/packages/update_package.h"
+
+#include "base/object/scope_guard.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "formats/packages/record_reader.h"
+#include "system/files/attributes.h"
+#include "system/files/copy_move.h"
+#include "system/files/delete.h"
+#include "system/files/directories.h"
+#include "system/files/file_stream.h"
+#include "system/files/temp_names.h"
+
+namespace {
+
+constexpr KivBasStringView kOldSuffix = L".old";
+
+// The older, self-contained forms are recognised only to be refused.
+constexpr struct {
+  KivBasStringViewA signature;
+  KivBasResult verdict;
+} kForms[] = {
+    {"MZ KIV7 UpdateBin ", BAS_E_NOT_AVAILABLE},
+    {"MZ KIV UpdateBin;ver(10) ", BAS_E_NOT_AVAILABLE},
+    {"MSCF", BAS_OK},
+};
+constexpr uint32_t kLongestSignature = 25;
+
+// Succeeds for the cabinet form.
+KivBasResult DetectType(KivBasSeekableStream& stream) {
+  uint64_t size = 0;
+  KIV_TRY(stream.GetSize(size));
+  if (size == 0) return BAS_E_INVALID_DATA;
+  char start[kLongestSignature];
+  uint32_t length = 0;
+  KIV_TRY(stream.ReadAt(0, start, sizeof start, &length));
+  for (const auto& [signature, verdict] : kForms)
+    if (KivBasStringViewA(start, length).StartsWith(signature)) return verdict;
+  return BAS_E_INVALID_DATA;
+}
+
+// Renames x to x.old, after x.old to x.old.old and so on. BAS_S_NOT_FOUND when there is no such file.
+KivBasResult MoveAside(KivBasStringView path) {
+  KivBasFileBasicInfo info;
+  const KivBasResult found = KivBasGetFileAttributes(path, info);
+  if (found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND) return BAS_S_NOT_FOUND;
+  KIV_TRY(found);
+  if (info.IsDirectory()) return BAS_S_NOT_FOUND;
+
+  KivBasString old_path;
+  KIV_TRY(old_path.Concat(path, kOldSuffix));
+  KIV_TRY(MoveAside(old_path));
+  return KivBasMoveFile(path, old_path, KivBasIfExists::kFail);
+}
+
+KivBasResult PutInPlace(KivBasStringView new_path, KivBasStringView path) {
+  KivBasString old_path;
+  KIV_TRY(old_path.Concat(path, kOldSuffix));
+  const KivBasResult moved_aside = MoveAside(path);
+  KIV_TRY(moved_aside);
+  const KivBasResult result = KivBasMoveFile(new_path, path, KivBasIfExists::kFail);
+  if (Failed(result) && moved_aside != BAS_S_NOT_FOUND) (void)KivBasMoveFile(old_path, path, KivBasIfExists::kFail);
+  return result;
+}
+
+KivBasResult WriteNewFile(KivBasStringView path, KivBasByteView content) {
+  KivBasFileStream file;
+  KIV_TRY(file.Open(path, KivBasFileDisposition::kCreateNew, KivBasFileAccess::kWrite, KivBasFileShare::kRead));
+  if (!content.IsEmpty()) KIV_TRY(file.Write(content.Data(), content.Size()));
+  return file.Close();
+}
+
+// The new file is complete before the old one is touched, so bad data or a full disk costs the user nothing.
+KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory, KivBasByteVector& content) {
+  content.Clear();
+  KivBasVectorBuffer buffer(content);
+  if (entry.GetSize() != 0) KIV_TRY(entry.GetData(buffer));
+
+  KivBasString scratch_path;
+  KIV_TRY(KivBasTempFileNameToBuffer(scratch_path));
+  KIV_TRY(KivBasPathCombine(directory, scratch_path, scratch_path));
+  KivBasScopeGuard remove_scratch([&] { return KivBasDeleteFile(scratch_path); });
+  KIV_TRY(WriteNewFile(scratch_path, content));
+
+  KivBasString path;
+  KIV_TRY(KivBasPathCombine(directory, entry.GetName(), path));
+  KIV_TRY(PutInPlace(scratch_path, path));
+  remove_scratch.Dismiss();
+  return BAS_OK;
+}
+
+}  // namespace
+
+KivBasResult KivUpdatePackage::Open(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
+                                    KivUpdatePackageEntries& entries) {
+  KivBasResult result = DetectType(*stream);
+  if (Succeeded(result)) result = OpenMembers(std::move(stream), package_name, entries);
+  if (Failed(result)) KIV_TRACE_ERROR(logger_, result, package_name);
+  return result;
+}
+
+KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
+                                           KivUpdatePackageEntries& entries) {
+  KivBasRefPtr<KivCabinetReader> cabinet;
+  KIV_TRY(CreateCabinetReader(cabinet));
+  KIV_TRY(cabinet->OpenStream(std::move(stream), KivCheckSetId::kYes));
+  if (!cabinet->HasFile(kUpdatePackageDirectory) || !cabinet->HasFile(kUpdatePackageData)) return BAS_E_INVALID_DATA;
+  KivBasByteVector compressed;
+  KIV_TRY(cabinet->ExtractToVector(kUpdatePackageDirectory, compressed));
+  KivBasByteVector directory;
+  KIV_TRY(KivDecompressRecords(compressed, directory));
+
+  KivBasByteReader reader(directory, BAS_E_END_OF_DATA);
+  uint16_t count = 0;
+  KIV_TRY(reader.Read(count));
+  for (uint64_t data_offset = 0; count != 0; --count) {
+    KivBasByteView record;
+    KIV_TRY(KivReadCountedBytes<uint16_t>(reader, record));
+    if (record.IsEmpty()) return BAS_E_INVALID_DATA;
+    KivBasRefPtr<KivUpdatePackageEntry> entry;
+    KIV_TRY(entry.Create(logger_));
+    KIV_TRY(entry->Parse(record, data_offset, cabinet, package_name));
+    data_offset += entry->GetStoredSize();
+    KIV_TRY(entries.PushBack(std::move(entry)));
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivUpdatePackage::OpenFile(KivBasStringView path, KivUpdatePackageEntries& entries) {
+  KivBasSharedPtr<KivBasSerializableFileStream> file;
+  KIV_TRY(file.MakeShared());
+  if (const KivBasResult result = file->OpenForReading(path); Failed(result)) {
+    KIV_TRACE_ERROR(logger_, result, path);
+    return result;
+  }
+  return Open(std::move(file), KivBasPathFileNameOf(path), entries);
+}
+
+KivBasResult KivUpdatePackage::OpenFiles(KivBasStringView base_directory, const KivBasStringVector& names,
+                                         KivUpdatePackageEntries& entries) {
+  entries.Clear();
+  KivBasResult first_failure = BAS_OK;
+  for (size_t i = 0; i < names.Size(); ++i) {
+    if (names.Find(names[i]) != i) {
+      KIV_TRACE_DEBUG(logger_, names[i]);
+      continue;
+    }
+    KivBasString path;
+    KIV_TRY(KivBasPathCombine(base_directory, names[i], path));
+    const KivBasResult result = OpenFile(path, entries);
+    if (Failed(result) && Succeeded(first_failure)) first_failure = result;
+  }
+  return first_failure;
+}
+
+KivBasResult KivUpdatePackage::ExtractFile(KivBasStringView path, KivBasStringView target_directory,
+                                           KivBasStringVector& paths) {
+  KivUpdatePackageEntries entries;
+  KIV_TRY(OpenFile(path, entries));
+  for (const auto& entry : entries) {
+    KivBasString target;
+    KIV_TRY(KivBasPathCombine(target_directory, entry->GetName(), target));
+    KIV_TRY(paths.PushBack(std::move(target)));
+  }
+  return WriteEntries(entries, target_directory);
+}
+
+KivBasResult KivUpdatePackage::ExtractFiles(KivBasStringView base_directory, const KivBasStringVector& names,
+                                            KivBasStringView target_directory) {
+  KivUpdatePackageEntries entries;
+  KIV_TRY(OpenFiles(base_directory, names, entries));
+  return WriteEntries(entries, target_directory);
+}
+
+KivBasResult KivUpdatePackage::WriteEntries(const KivUpdatePackageEntries& entries, KivBasStringView target_directory) {
+  if (!entries.IsEmpty() && !target_directory.IsEmpty()) {
+    if (const KivBasResult result = KivBasEnsureDirectory(target_directory); Failed(result)) {
+      KIV_TRACE_ERROR(logger_, result, target_directory);
+      return result;
+    }
+  }
+
+  KivBasResult first_failure = BAS_OK;
+  KivBasByteVector content;
+  for (const auto& entry : entries) {
+    const KivBasResult result = WriteEntry(*entry, target_directory, content);
+    if (Succeeded(result)) continue;
+    KIV_TRACE_ERROR(logger_, result, target_directory, entry->GetName());
+    if (Succeeded(first_failure)) first_failure = result;
+  }
+  return first_failure;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "formats/packages/update_package_entry.h"
+
+// Opens downloaded update packages and writes their files, for one thread at a time.
+//
+// A file that is replaced is kept under its name and ".old". An entry that cannot be decoded or written leaves the file
+// that was there; the other entries are still written, and the first failure is the result.
+class KivUpdatePackage : public KivBasRefObject {
+ public:
+  explicit KivUpdatePackage(KivNamedLogger logger) : logger_(logger) {}
+
+  // These two append the package's entries.
+  KivBasResult Open(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
+                    KivUpdatePackageEntries& entries);
+  KivBasResult OpenFile(KivBasStringView path, KivUpdatePackageEntries& entries);
+
+  // Replaces the entries by those of the named packages, each taken once.
+  KivBasResult OpenFiles(KivBasStringView base_directory, const KivBasStringVector& names,
+                         KivUpdatePackageEntries& entries);
+
+  // Appends the path of each of the package's files to `paths`.
+  KivBasResult ExtractFile(KivBasStringView path, KivBasStringView target_directory, KivBasStringVector& paths);
+  KivBasResult ExtractFiles(KivBasStringView base_directory, const KivBasStringVector& names,
+                            KivBasStringView target_directory);
+
+  KivBasResult CreateCabinetReader(KivBasRefPtr<KivCabinetReader>& reader) { return reader.Create(logger_); }
+
+ private:
+  KivBasResult OpenMembers(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
+                           KivUpdatePackageEntries& entries);
+  KivBasResult WriteEntries(const KivUpdatePackageEntries& entries, KivBasStringView target_directory);
+
+  KivNamedLogger logger_;
+};

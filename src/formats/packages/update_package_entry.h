@@ -1,0 +1,87 @@
+#pragma once
+
+#include "base/containers/buffer.h"
+#include "base/containers/byte_reader.h"
+#include "formats/packages/cabinet_reader.h"
+
+// The members of an update package's cabinet: the directory, and the stored bytes of all files one after the other.
+inline constexpr KivBasStringView kUpdatePackageDirectory = L"info";
+inline constexpr KivBasStringView kUpdatePackageData = L"data";
+
+// One file of an update package, for one thread at a time. It keeps the package open until it ends or ReleaseSource is
+// called. The fields that are named by a letter are kept as they are stored: nothing in the setup interprets them.
+class KivUpdatePackageEntry : public KivBasRefObject {
+ public:
+  explicit KivUpdatePackageEntry(KivNamedLogger logger) : logger_(logger) {}
+
+  // For a new entry. A name that could leave the target folder gives BAS_E_INVALID_DATA.
+  KivBasResult Parse(KivBasByteView record, uint64_t data_offset, KivBasRefPtr<KivCabinetReader> cabinet,
+                     KivBasStringView package_name);
+
+  // The file's content. An empty file has none: BAS_E_INVALID_DATA, which is also the answer to a wrong CRC.
+  KivBasResult GetData(KivBasBuffer& content);
+  void ReleaseSource() { cabinet_.Reset(); }
+
+  KivBasStringView GetName() const { return name_; }
+  KivBasStringView GetSecondName() const { return second_name_; }
+  KivBasStringView GetPackageName() const { return package_name_; }
+  uint8_t GetKind() const { return kind_; }
+  uint32_t GetSize() const { return size_; }
+  uint32_t GetStoredSize() const { return stored_size_; }
+
+  uint16_t GetWordA() const { return word_a_; }
+  uint8_t GetByteB() const { return byte_b_; }
+  uint16_t GetWordC() const { return word_c_; }
+  uint8_t GetByteD() const { return byte_d_; }
+  uint16_t GetWordE() const { return word_e_; }
+  uint16_t GetWordF() const { return word_f_; }
+  uint32_t GetDwordG() const { return dword_g_; }
+  uint8_t GetByteH() const { return byte_h_; }
+  uint32_t GetDwordI() const { return dword_i_; }
+  uint32_t GetDwordJ() const { return dword_j_; }
+  KivBasStringView GetTextK() const { return text_k_; }
+  uint8_t GetByteL() const { return byte_l_; }
+  KivBasStringView GetTextM() const { return text_m_; }
+  KivBasStringView GetTextN() const { return text_n_; }
+  KivBasStringView GetTextO() const { return text_o_; }
+  KivBasStringView GetTextP() const { return text_p_; }
+
+ private:
+  KivBasResult ReadWordList(KivBasByteReader& reader);
+  KivBasResult ReadFieldsBeforeSizes(KivBasByteReader& reader);
+  KivBasResult ReadFieldsAfterSizes(KivBasByteReader& reader);
+  KivBasResult NormaliseKind();
+
+  KivBasResult ReadContent(KivBasBuffer& content);
+  KivBasResult Decode(KivBasByteView stored, KivBasBuffer& content) const;
+
+  KivNamedLogger logger_;
+  KivBasRefPtr<KivCabinetReader> cabinet_;
+  KivBasString package_name_;
+  uint64_t data_offset_ = 0;
+
+  uint32_t flags_ = 0;
+  KivBasString name_;
+  KivBasString second_name_;
+  uint8_t kind_ = 0;
+  uint32_t stored_size_ = 0;
+  uint32_t size_ = 0;
+  uint32_t crc_ = 0;
+
+  KivBasVector<uint16_t> word_list_;
+  KivBasByteVector byte_list_;
+  uint16_t word_a_ = 0;
+  uint8_t byte_b_ = 3;
+  uint16_t word_c_ = 0xFFFF;
+  uint8_t byte_d_ = 0xFF;
+  uint16_t word_e_ = 0;
+  uint16_t word_f_ = 0;
+  uint32_t dword_g_ = 0;
+  uint8_t byte_h_ = 2;
+  uint32_t dword_i_ = 0;
+  uint32_t dword_j_ = 0;
+  uint8_t byte_l_ = 0;
+  KivBasString text_k_, text_m_, text_n_, text_o_, text_p_;
+};
+
+using KivUpdatePackageEntries = KivBasRefPtrVector<KivUpdatePackageEntry>;

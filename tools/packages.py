@@ -1,0 +1,106 @@
+"""Writes what the update servers publish: update packages, and the control files that list them."""
+
+import base64
+import bz2
+import dataclasses
+import lzma
+import struct
+import zlib
+
+ANSI = "cp1252"
+UPDATE_SET_ID = 0x494B
+BLOCK_SIZE = 32768
+
+
+def cabinet(members, set_id=0):
+    """A cabinet of one folder, stored without compression. members maps names to contents."""
+    table, offset = b"", 0
+    for name, content in members.items():
+        first_of_january_1980, archive = 0x21, 0x20
+        table += struct.pack("<IIHHHH", len(content), offset, 0, first_of_january_1980, 0, archive)
+        table += name.encode(ANSI) + b"\0"
+        offset += len(content)
+    data = b"".join(members.values())
+    pieces = [data[at:at + BLOCK_SIZE] for at in range(0, len(data), BLOCK_SIZE)]
+    blocks = b"".join(struct.pack("<IHH", 0, len(piece), len(piece)) + piece for piece in pieces)
+
+    header, folder = struct.Struct("<4s4xI4xI4xBBHHHHH"), struct.Struct("<IHH")
+    table_at = header.size + folder.size
+    blocks_at = table_at + len(table)
+    return (header.pack(b"MSCF", blocks_at + len(blocks), table_at, 3, 1, 1, len(members), 0, set_id, 0)
+            + folder.pack(blocks_at, len(pieces), 0) + table + blocks)
+
+
+def _counted(length_format, data):
+    return struct.pack(length_format, len(data)) + data
+
+
+def _lzma2(content):
+    one_mebibyte, its_property_byte = 1 << 20, b"\x10"
+    filters = [{"id": lzma.FILTER_LZMA2, "dict_size": one_mebibyte}]
+    return its_property_byte + lzma.compress(content, lzma.FORMAT_RAW, filters=filters)
+
+
+# For each way to store a file: the flag of its record, and what compresses it.
+STORAGES = {"stored": (0, bytes), "bzip2": (0, bz2.compress), "lzma2": (0x800, _lzma2)}
+
+
+@dataclasses.dataclass
+class PackedFile:
+    """One file of an update package."""
+
+    name: str
+    stored: bytes
+    size: int
+    crc: int
+    flags: int
+
+    @classmethod
+    def of(cls, name, content, storage="lzma2"):
+        flags, compress = STORAGES[storage]
+        stored = compress(content)
+        # Equal sizes are what marks a file as stored, so compressed bytes of just that size would be misread.
+        if len(stored) == len(content):
+            flags, stored = 0, content
+        return cls(name, stored, len(content), zlib.crc32(content), flags)
+
+    def record(self):
+        kind, second_name = 1, b""
+        return (struct.pack("<I", self.flags) + _counted("B", self.name.encode(ANSI)) + bytes([kind])
+                + _counted("B", second_name) + struct.pack("<HHIII", 0, 0, len(self.stored), self.size, self.crc))
+
+
+def update_package(files):
+    directory = struct.pack("<H", len(files)) + b"".join(_counted("<H", file.record()) for file in files)
+    return cabinet({"info": bz2.compress(directory), "data": b"".join(file.stored for file in files)}, UPDATE_SET_ID)
+
+
+@dataclasses.dataclass
+class Offer:
+    """One line of a control file: the package that holds a build of a component."""
+
+    file_name: str
+    size: int
+    component: str
+    build: int
+
+    def record(self):
+        has_items = 0x2
+        return (struct.pack("<IIH", has_items, 0, 1) + _counted("B", self.component.encode(ANSI))
+                + struct.pack("<H", self.build))
+
+
+def control_record(kind, payload):
+    if len(payload) > 0xFFFF:
+        raise ValueError("a record of a control file holds at most 65,535 bytes")
+    return f"{kind}{len(payload):04x}{zlib.crc32(payload):08x}\n".encode() + payload + b"\n"
+
+
+def control_file(offers):
+    records, offers_in_a_record = [], 100
+    for at in range(0, len(offers), offers_in_a_record):
+        some = offers[at:at + offers_in_a_record]
+        lines = "".join(f"{offer.file_name} {offer.size:x}\n" for offer in some).encode(ANSI)
+        binary = b"".join(_counted("<H", offer.record()) for offer in some)
+        records.append(control_record("b", lines + base64.b64encode(bz2.compress(binary))))
+    return b"KIVCTF;b\n" + b"".join(records)
