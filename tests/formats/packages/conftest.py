@@ -1,0 +1,6 @@
+import pytest
+
+
+@pytest.fixture
+def probe(build):
+    return build.tests / "package_probe.exe"

@@ -1,0 +1,113 @@
+// package_probe cabinet | control [REQUIREMENT] | package   reports on each file of the standard input
+// package_probe extract PACKAGE FOLDER                      ends with the result of unpacking
+// package_probe pack CABINET [SOURCE NAME]...               ends with the result of packing
+
+#include <span>
+#include <string_view>
+
+#include "base/hash/crc32.h"
+#include "formats/packages/cabinet_writer.h"
+#include "formats/packages/ctf_entry_selector.h"
+#include "formats/packages/ctf_reader.h"
+#include "formats/packages/update_package.h"
+#include "tests/support/cases.h"
+
+namespace {
+
+const KivNamedLogger kNoLogger;
+
+std::string Narrow(KivBasStringView text) { return {text.begin(), text.end()}; }
+
+KivBasSharedPtr<KivBasSeekableStream> Share(KivBasSeekableStream& file) {
+  KivBasSharedPtr<KivBasSeekableStream> shared;
+  (void)shared.MakeShared<KivBasSeekableStreamRef>(file);
+  return shared;
+}
+
+// The CRC of each member, and of its middle third.
+KivBasResult ReportCabinet(KivBasSeekableStream& file) {
+  KivCabinetReader reader(kNoLogger);
+  KIV_TRY(reader.OpenStream(Share(file), KivCheckSetId::kNo));
+  KivBasStringVector names;
+  KIV_TRY(reader.GetFileNames(names));
+  std::string members;
+  for (KivBasString& name : names) {
+    KIV_TRY(name.ToUpperInPlace());
+    KivBasByteVector whole;
+    KIV_TRY(reader.ExtractToVector(name, whole));
+    KivBasMemoryStream third;
+    KIV_TRY(reader.ExtractRangeToStream(name, third, whole.Size() / 3, whole.Size() / 3));
+    if (reader.ExtractRangeToStream(name, third, UINT32_MAX, 2) != BAS_E_END_OF_DATA) return BAS_E_FAIL;
+    members += std::to_string(BasCrc32Of(whole)) + "/" + std::to_string(BasCrc32Of(third.Bytes())) + " ";
+  }
+  Report("members", members);
+  return BAS_OK;
+}
+
+KivBasResult ReportControlFile(KivBasSeekableStream& file, std::span<wchar_t*> requirements) {
+  KivBasMemoryStream bytes;
+  KIV_TRY(BasStreamCopy(bytes, file, kToEnd));
+  KivCtfReader reader(kNoLogger);
+  Report("verified", reader.VerifyData(bytes.Bytes()));
+  KIV_TRY(reader.LoadData(bytes.Bytes()));
+  KivUpdateInfoRecords entries;
+  KIV_TRY(reader.GetEntries(entries));
+  Report("count", entries.Size());
+
+  KivBasStringVector texts;
+  for (const wchar_t* text : requirements) KIV_TRY(texts.PushBack(text));
+  KivCtfEntrySelector selector(kNoLogger);
+  KIV_TRY(selector.ParseRequirements(texts));
+  KIV_TRY(selector.SelectEntries(entries));
+  for (const auto& entry : entries) {
+    if (!entry->IsSelected()) continue;
+    Report("selected", Narrow(entry->GetName()));
+    Report("value", entry->GetValue());
+    Report("number", entry->GetNumber());
+    if (KivBasString time; Succeeded(entry->GetTimestampText(time))) Report("time", Narrow(time));
+  }
+  return BAS_OK;
+}
+
+KivBasResult ReportPackage(KivBasSeekableStream& file) {
+  KivUpdatePackageEntries entries;
+  KIV_TRY(KivUpdatePackage(kNoLogger).Open(Share(file), L"package", entries));
+  for (const auto& entry : entries) {
+    Report("kind", entry->GetKind());
+    Report("word_e", entry->GetWordE());
+    Report("dword_j", entry->GetDwordJ());
+    Report("text_p", entry->GetTextP().Length());
+    KivBasByteVector content;
+    KivBasVectorBuffer buffer(content);
+    KIV_TRY(entry->GetData(buffer));
+    Report("crc", BasCrc32Of(content));
+  }
+  return BAS_OK;
+}
+
+KivBasResult Extract(std::span<wchar_t*> arguments) {
+  KivBasStringVector paths;
+  return KivUpdatePackage(kNoLogger).ExtractFile(arguments[0], arguments[1], paths);
+}
+
+KivBasResult Pack(std::span<wchar_t*> arguments) {
+  KivCabinetWriter writer(kNoLogger);
+  for (size_t i = 1; i < arguments.size(); i += 2) KIV_TRY(writer.AddFile(arguments[i], arguments[i + 1]));
+  return writer.Build(arguments[0]);
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** words) {
+  const std::wstring_view command = words[1];
+  const std::span arguments(words + 2, count - 2);
+  if (command == L"extract" || command == L"pack") {
+    if (Failed(BasFrameworkInit())) return 1;
+    return ToSigned(command == L"pack" ? Pack(arguments) : Extract(arguments));
+  }
+  return JudgeCases([&](KivBasSeekableStream& file) {
+    Report("result", command == L"cabinet"   ? ReportCabinet(file)
+                     : command == L"control" ? ReportControlFile(file, arguments)
+                                             : ReportPackage(file));
+  });
+}

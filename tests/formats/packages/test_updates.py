@@ -1,0 +1,121 @@
+"""Control files and update packages, from the packer to the files on disk."""
+
+import base64
+import bz2
+import dataclasses
+import random
+import struct
+import zlib
+
+import pytest
+
+from tests.support.cases import damaged, flipped, judge, judge_table, patched
+from tools.packages import (STORAGES, UPDATE_SET_ID, Offer, PackedFile, cabinet, control_file, control_record,
+                            update_package)
+
+INVALID_ARGUMENT, INVALID_DATA, END_OF_DATA = 0xE0010002, 0xE0010045, 0xE001018B
+TEXT = b"the quick brown fox " * 200
+OFFERS = [Offer("old.bin", 1, "SETP", 118), Offer("newer.bin", 2, "setp", 121), Offer("newest.bin", 0xABC, "Setp", 125),
+          Offer("twin.bin", 4, "setp", 125), Offer("other.bin", 5, "other", 200)]
+
+
+def listing(lines, record, after_stream=b""):
+    compressed = bz2.compress(struct.pack("<H", len(record)) + record) + after_stream
+    return control_file([]) + control_record("b", lines + base64.b64encode(compressed))
+
+
+def test_control_files(wine, probe):
+    good, plain = control_file(OFFERS), OFFERS[2].record()
+    noon_of_new_year_2020 = (1577880000 + 11644473600) * 10**7
+    every_part = (struct.pack("<IIH", 0x1DEE, 77, 2) + b"\1x\1\0\0\0" + b"\4setp\x82\0\0\0" + bytes(5)
+                  + struct.pack("<Q", noon_of_new_year_2020) + b"\0" + b"\1" + bytes(13))
+    judge_table(wine, probe, {
+        "the newest is chosen": (good, {"result": 0, "count": 5, "selected": "newest.bin", "value": 0xABC}),
+        "nothing newer": (control_file(OFFERS[:1]), {"result": 0, "selected": None}),
+        "only the magic line": (control_file([]), {"result": 0, "count": 0}),
+        "other records": (good + b"\r\n" + control_record("z", b"?") + control_record("m", b"hi") + good[9:],
+                          {"result": 0, "count": 10}),
+        "every optional part": (listing(b"a.bin 1\r\n", every_part), {"result": 0, "number": 77, "time": 2001011200}),
+        "a part cut short": (listing(b"a.bin 1\n", every_part[:-1]), {"result": INVALID_DATA, "verified": 1}),
+        "bytes after the stream": (listing(b"a.bin 1\n", plain, b"more"), {"result": 0, "selected": "a.bin"}),
+        "a wrong CRC": (flipped(good, 30), {"result": INVALID_DATA, "verified": 0}),
+        "a short header": (good + b"m0004\n", {"result": INVALID_DATA}),
+        "a negative length": (patched(good, 10, b"-"), {"result": INVALID_DATA}),
+        "a line without its record": (listing(b"a.bin 1\nb.bin 2\n", plain), {"result": INVALID_DATA}),
+        "junk in a value": (listing(b"a.bin 1x\n", plain), {"result": INVALID_DATA}),
+        "a name that leaves": (listing(b"../a.bin 1\n", plain), {"result": INVALID_DATA}),
+    }, "control", "setp:120")
+
+
+@pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
+                                                 ("a:1:2", INVALID_DATA), ("setp:12x", INVALID_ARGUMENT)])
+def test_requirements(wine, probe, requirement, result):
+    judge_table(wine, probe, {requirement: (control_file(OFFERS), {"result": result, "selected": None})},
+                "control", requirement)
+
+
+def package_with(storage, **changes):
+    return update_package([dataclasses.replace(PackedFile.of("a", TEXT, storage), **changes)])
+
+
+def package_of_record(record):
+    return cabinet({"info": bz2.compress(struct.pack("<HH", 1, len(record)) + record), "data": b"x"}, UPDATE_SET_ID)
+
+
+def test_package_entries(wine, probe):
+    every_field = (struct.pack("<I", 0x7FF) + b"\1a\7\1b" + struct.pack("<HHHHBHB", 1, 5, 6, 0xFFFF, 2, 3, 4) + b"\2xy"
+                   + struct.pack("<HHIIIIBII", 1, 0, 1, 1, 0, 0, 1, 8, 9) + b"\1\0k" + b"\1" + bytes(6) + b"\4\0pp\0p")
+    judge_table(wine, probe, {
+        "every field": (package_of_record(every_field),
+                        {"result": 0, "kind": 1, "word_e": 0x41, "dword_j": 9, "text_p": 2, "crc": zlib.crc32(b"x")}),
+        "a field cut short": (package_of_record(every_field[:-1]), {"result": END_OF_DATA}),
+        "an empty record": (package_of_record(b""), {"result": INVALID_DATA}),
+        "stored files have no CRC": (package_with("stored", crc=0), {"result": 0}),
+        "a size that the data lacks": (package_with("lzma2", size=0xFFFFFFF0), {"result": INVALID_DATA}),
+        "the same in bzip2": (package_with("bzip2", size=0xFFFFFFF0), {"result": END_OF_DATA}),
+        "another set id": (patched(package_with("stored"), 32, b"\0"), {"result": 0xE001F901}),
+        "no data member": (cabinet({"info": b"x"}, UPDATE_SET_ID), {"result": INVALID_DATA}),
+        "the older form": (b"MZ KIV7 UpdateBin 1", {"result": 0xE001003C}),
+        "a program": (b"MZ\x90\0", {"result": INVALID_DATA}),
+        "nothing": (b"", {"result": INVALID_DATA}),
+    }, "package")
+
+
+def test_damaged_files_are_survived(wine, probe):
+    package = update_package([PackedFile.of(storage, TEXT[:300], storage) for storage in STORAGES])
+    record = OFFERS[0].record()
+    for kind, files in [("package", damaged(package, 400)), ("control", damaged(control_file(OFFERS), 100)),
+                        ("package", map(package_of_record, damaged(PackedFile.of("a", b"x").record(), 200))),
+                        ("control", (listing(b"a 1\n", bad) for bad in damaged(record, 200)))]:
+        assert any(report["result"] != 0 for report in judge(wine, probe, files, kind))
+
+
+@pytest.fixture
+def extract(wine, probe, tmp_path):
+    def run(files):
+        (tmp_path / "package").write_bytes(update_package(files))
+        code = wine.run(probe, "extract", tmp_path / "package", tmp_path / "new" / "folder").code
+        return code, {path.name: path.read_bytes() for path in tmp_path.rglob("*")
+                      if path.is_file() and path.name != "package"}
+
+    return run
+
+
+def test_every_storage_ends_as_the_right_file(extract):
+    content = TEXT * 700 + random.Random(1).randbytes(50_000)
+    files = [PackedFile.of(storage, content, storage) for storage in STORAGES] + [PackedFile.of("émpty", b"")]
+    assert extract(files) == (0, dict.fromkeys(STORAGES, content) | {"émpty": b""})
+
+
+def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
+    for version in (b"1", b"2"):
+        extract([PackedFile.of("a", version)])
+    bad = dataclasses.replace(PackedFile.of("a", TEXT), crc=0)
+    homeless = PackedFile.of("no folder\\c", b"c")
+    assert extract([bad, homeless, PackedFile.of("b", b"b")]) == (INVALID_DATA, {"a": b"2", "a.old": b"1", "b": b"b"})
+    assert extract([PackedFile.of("a", b"3")]) == (0, {"a": b"3", "a.old": b"2", "a.old.old": b"1", "b": b"b"})
+
+
+@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", ""])
+def test_a_hostile_name_writes_nothing(extract, name):
+    assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
