@@ -1,0 +1,66 @@
+#pragma once
+
+#include "api/json/product_bodies.h"
+#include "base/containers/tree.h"
+#include "base/object/ref_ptr.h"
+#include "base/sync/critical_section.h"
+#include "base/text/string.h"
+#include "base/text/string_buffer.h"
+#include "log/trace.h"
+
+class KivFmwMessageRouter;
+class KivFmwProductApi;
+class KivSetupApiEvents;
+class KivSetupChannelFactory;
+struct KivFmwProductApiRecord;
+
+// Owns the products' setup modules for one engine, and passes questions, parameters and commands on to them. Any thread
+// may call it; the modules are called outside its lock, so they may call back into the engine.
+class KivFmwProductApiManager : public KivBasRefObject {
+ public:
+  explicit KivFmwProductApiManager(KivSetupApiEvents* hub);
+  ~KivFmwProductApiManager() override;
+
+  KivBasResult Initialize(KivFmwMessageRouter* router);
+
+  // Loads the product's module from the folder. FMW_E_ALREADY_REGISTERED when the product is loaded already.
+  virtual KivBasResult LoadProductApi(KivBasStringView product, KivBasStringView folder);
+  // BAS_E_NOT_FOUND for a product that is not loaded. A module whose Finish fails stays.
+  virtual KivBasResult UnloadProductApi(KivBasStringView product);
+  // Finishes and drops every module, and answers the first failure.
+  virtual KivBasResult UnloadAll();
+
+  // The module's RunCommand, SetParam, GetInfo ("mode", "component_list") and QueryInfo ("product_info",
+  // "required_products", "http_header"). KIV_E_SETUP_PRODUCT_NOT_LOADED for an unknown product.
+  virtual KivBasResult RunProductCommand(KivBasStringView name, KivBasStringView json, KivBasStringView product);
+  virtual KivBasResult SetProductParam(KivBasStringView name, KivBasStringView json, KivBasStringView product);
+  virtual KivBasResult GetProductInfo(KivBasStringView name, KivBasStringView product, KivBasStringBuffer json);
+  virtual KivBasResult QueryProductInfo(KivBasStringView name, KivBasStringView product, KivBasStringBuffer json);
+
+  // Fills all but the address of `engine_api` for the first product that has this address, else FMW_E_NO_ENDPOINT.
+  virtual KivBasResult FindEngineApi(KivBasStringView address, KivSetupApiDescription& engine_api);
+  // Appends them in the order of string keys.
+  virtual KivBasResult GetProductNames(KivBasStringVector& names);
+  // BAS_E_INVALIDARG for a product that is not loaded.
+  virtual KivBasResult GetProductBinaries(KivBasStringView product, KivBasStringBuffer product_binary32,
+                                          KivBasStringBuffer product_binary64, KivBasStringBuffer engine_binary32,
+                                          KivBasStringBuffer engine_binary64);
+
+ protected:
+  // Fills in the record's module service and object.
+  virtual KivBasResult CreateProductObject(KivBasStringView module_name, KivBasStringView folder,
+                                           KivFmwProductApiRecord& record);
+
+ private:
+  using Record = KivBasRefPtr<KivFmwProductApiRecord>;
+
+  Record Find(KivBasStringView product);
+  KivBasResult Describe(KivFmwProductApiRecord& record);
+  KivBasResult Add(KivBasStringView product, const Record& record);
+
+  const KivNamedLogger logger_{L"FMW.PRODAPIMGR"};
+  const KivBasRefPtr<KivSetupApiEvents> hub_;
+  KivBasRefPtr<KivSetupChannelFactory> channel_factory_;
+  KivBasCriticalSection lock_;
+  KivBasStringMap<Record> products_;
+};
