@@ -33,3 +33,10 @@ kiv_setting(KIV_LOG_SCRAMBLE_KEYS BYTES "${keys}")
 # The server of the programs that the "package" action downloads, unless their package data names another.
 kiv_development_port(5 port)
 kiv_setting(KIV_PACKAGE_HOST WIDE_TEXT "packages.localhost:${port}")
+
+# The interface: the origin from which its page is served, the 15 characters of setuphtml.zip's password, and the 255
+# bytes that language files are scrambled with. The last two only keep out a casual look.
+kiv_setting(KIV_PAGE_ORIGIN WIDE_TEXT "http://setup.kiv.invalid/")
+kiv_setting(KIV_HTML_PACKAGE_PASSWORD TEXT "development-zip")
+string(RANDOM LENGTH 510 ALPHABET 0123456789ABCDEF RANDOM_SEED 1033 table)
+kiv_setting(KIV_LANGUAGE_SCRAMBLE_TABLE BYTES ${table})

@@ -21,6 +21,7 @@ struct KivSetupRequestFacts {
 // Sent for a package parameter that is missing or cannot stand in a header.
 inline constexpr KivBasStringView kDefaultPackageParameter = L"default";
 
-// Appends "User-Agent", and for a download the date and the two headers that keep caches out. A failure appends nothing.
+// Appends "User-Agent", and for a download the date and the two headers that keep caches out. A failure appends
+// nothing.
 KivBasResult SetupAppendRequestHeaders(KivSetupRequestKind kind, const KivSetupRequestFacts& facts,
                                        KivBasSystemInfoService& system, KivBasStringPairList& headers);

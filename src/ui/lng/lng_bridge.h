@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/lng/lng.h"
+
+// Answers the page's three "Lng." messages. Any thread may call it.
+struct KivUiLngBridge {
+  static bool IsLngMessage(KivBasStringView name);
+
+  // Writes a reply also when the request fails, with the result in it. Another message is left alone. The module may be
+  // null.
+  static KivBasResult HandleMessage(KivBasStringView name, KivBasStringView json, KivBasStringBuffer reply_name,
+                                    KivBasStringBuffer reply_text, KivUiLng* module);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "base/streams/seekable_stream.h"
+#include "base/text/string_buffer.h"
+
+// The folder "lng" in the setup's temporary folder, which is created.
+KivBasResult KivUiGetLanguageFolder(KivBasStringBuffer folder);
+
+// Writes every entry with ".lns" in its name directly into the folder, up to the first that fails.
+KivBasResult KivUiExtractLanguagePackages(KivBasSeekableStream& zip_file, KivBasStringView folder);
