@@ -47,6 +47,12 @@ class KivSetupVariables : public KivBasRefObject {
 
   virtual KivBasResult Remove(KivBasStringView name);
 
+  // A flag that cannot be read counts as false.
+  bool IsSet(KivBasStringView name) {
+    bool flag = false;
+    return Succeeded(GetBool(name, flag)) && flag;
+  }
+
  private:
   KivBasTextMap values_;
   KivBasCriticalSection lock_;

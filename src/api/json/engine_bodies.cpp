@@ -1,8 +1,16 @@
 #include "api/json/engine_bodies.h"
 
 #include "api/json/members.h"
+#include "api/product_name.h"
 
 namespace {
+
+struct ProductName : KivJsonText {
+  static KivBasResult Read(const KivBasVariant& value, KivBasString& name) {
+    KIV_TRY(KivJsonText::Read(value, name));
+    return SetupCheckProductName(name);
+  }
+};
 
 constexpr KivJsonObject kInstalledProduct{kJsonId, KivJsonBoolMember{L"installed"}};
 
@@ -16,7 +24,7 @@ constexpr KivJsonBody kProductsInfo{KivJsonListMember<KivJsonPair<kInstalledProd
 constexpr KivJsonBody kLegalDocDir{KivJsonTextMember{L"legal_doc_dir"}};
 constexpr KivJsonObject kProductNames{kJsonProductIds};
 constexpr KivJsonBody kCommandLine{KivJsonTextMember{L"command_line"}};
-constexpr KivJsonBody kProducts{KivJsonListMember<KivJsonText>{kJsonProductIds.name}};
+constexpr KivJsonBody kProducts{KivJsonListMember<ProductName>{kJsonProductIds.name}};
 constexpr KivJsonBody kBase64Data{KivJsonTextMember{L"base64data"}};
 constexpr KivJsonBody kRestartParams{KivJsonBoolMember{L"closeapps"}, KivJsonMember<KivJsonTruncated<>>{L"timeout"}};
 

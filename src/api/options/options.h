@@ -4,12 +4,15 @@
 #include "base/text/string.h"
 #include "log/trace.h"
 
+// Whether a list of products may hold the word "all".
+enum class KivSetupAllRule { kRefused, kAlone, kAnywhere };
+
 // The products that one of "install", "uninstall" and "repair" asks for. Names are in lower case, and with `all` there
 // are none.
 struct KivSetupSelection {
   KivBasResult Assign(const KivSetupSelection& other);
   // Adds the names of a list with commas, up to the word "all". BAS_E_INVALID_DATA for a name that no product can have.
-  KivBasResult AddList(KivBasStringView list);
+  KivBasResult AddList(KivBasStringView list, KivSetupAllRule rule);
 
   bool requested = false;
   bool all = false;

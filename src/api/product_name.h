@@ -1,0 +1,8 @@
+#pragma once
+
+#include "base/result.h"
+#include "base/text/string_view.h"
+
+// A product's name becomes part of module paths, of folders that are deleted with an administrator's rights, and of
+// host names. So it is one or more ASCII letters, digits, '_' and '-'; any other gives BAS_E_INVALID_DATA.
+KivBasResult SetupCheckProductName(KivBasStringView name);
