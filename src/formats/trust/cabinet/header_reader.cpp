@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "formats/trust/ranged_digest.h"
+
 namespace {
 
 constexpr uint32_t kLongestStart = sizeof(KivCabinetFixedHeader) + sizeof(KivCabinetReserveSizes) + UINT16_MAX;
-constexpr uint32_t kWindowSize = 0x40000;
 // A cabinet's and its disk's.
 constexpr uint32_t kNamesPerNeighbour = 2;
 
@@ -42,12 +43,9 @@ KivBasResult KivCabinetHeaderReader::DigestCabinet(KivFmwDigest& digest) {
   KIV_TRY(digest.Update(KivBasBytesOfValue(header_.signature)));
   KIV_TRY(digest.Update(KivBasBytesOfValue(header_).Mid(offsetof(KivCabinetFixedHeader, cabinet_size))));
   KIV_TRY(digest.Update(signed_reserve_));
-  KivBasByteView piece;
-  for (uint32_t offset = reserve_end_; offset < header_.cabinet_size; offset += piece.Size()) {
-    KIV_TRY(view_.MapExactly(offset, std::min(kWindowSize, header_.cabinet_size - offset), piece));
-    KIV_TRY(digest.Update(piece));
-  }
-  return BAS_OK;
+  KivFmwRangedDigest rest(view_, KivFmwRangedDigest::kFastWindow);
+  KIV_TRY(rest.Exclude(0, reserve_end_));
+  return rest.Run(header_.cabinet_size, digest);
 }
 
 KivBasResult KivCabinetHeaderReader::ReadReserve(KivBasByteReader& reader) {

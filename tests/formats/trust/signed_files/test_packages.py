@@ -5,8 +5,8 @@ import subprocess
 
 import pytest
 
-from tests.formats.trust.msi_and_cabinet import compound
-from tests.formats.trust.msi_and_cabinet.compound import (CHILD, CLASS_ID, END, LEFT, MODIFIED, SIGNATURE, SIZE,
+from tests.formats.trust.signed_files import compound
+from tests.formats.trust.signed_files.compound import (CHILD, CLASS_ID, END, LEFT, MODIFIED, SIGNATURE, SIZE,
                                                           START, TYPE)
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
 

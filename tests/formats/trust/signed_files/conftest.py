@@ -6,7 +6,7 @@ from tools.certificates import Identity
 
 @pytest.fixture
 def probe(build):
-    return build.tests / "container_probe.exe"
+    return build.tests / "signed_file_probe.exe"
 
 
 @pytest.fixture(scope="module")
