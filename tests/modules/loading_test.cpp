@@ -59,7 +59,8 @@ TEST_F(Modules, AreInitialisedAndFinishedOnceForTwoManagersAndThenUnloaded) {
   const std::wstring path = Install(L"whole_module");
   KivBasRefPtr<KivBasModuleService> service;
   ASSERT_OK(KivBasCreateModuleService(service));
-  ASSERT_OK(service->CreateObjectFromModule({.module_name = L"sample", .class_id = kUiClassId}, folder_.path(), object_));
+  ASSERT_OK(
+      service->CreateObjectFromModule({.module_name = L"sample", .class_id = kUiClassId}, folder_.path(), object_));
   ASSERT_OK(Create(registry()));
   ASSERT_OK(Create(registry()));
   EXPECT_EQ(TakeJournal(), "load(held) init create2 create2 create2");
@@ -187,9 +188,7 @@ TEST_F(Modules, AreUnloadedAfterManyThreadsHaveSharedThem) {
       EXPECT_EQ(FileOf(object), path);
     }
   };
-  {
-    const std::jthread threads[] = {std::jthread(use), std::jthread(use), std::jthread(use)};
-  }
+  { const std::jthread threads[] = {std::jthread(use), std::jthread(use), std::jthread(use)}; }
   EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr);
 }
 

@@ -6,11 +6,10 @@ import subprocess
 
 import pytest
 
+from tests.formats.trust.signed_files.verdicts import (ACCEPTED, END_OF_DATA, INVALID_DATA, MISMATCH, NOT_SIGNED,
+                                                       UNSIGNED, UNTRUSTED, refused)
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
 
-MISMATCH, NOT_SIGNED, INVALID_DATA, END_OF_DATA = 0xA0018FA6, 0xA0018FB6, 0xE0010045, 0xE001018B
-ACCEPTED = {"open": 0, "integrity": 0, "verdict": 0}
-UNSIGNED = {"open": 0, "integrity": NOT_SIGNED, "verdict": INVALID_DATA}
 CABINET_SIZE, FLAGS, SET_ID, DATA_SIZE, DESCRIPTOR_SIZE, SIGNATURE_OFFSET, SIGNATURE_SIZE = 8, 30, 32, 40, 42, 44, 48
 HEADER_END = 60
 
@@ -19,10 +18,6 @@ def gcab(folder, member, *options):
     (folder / "member.bin").write_bytes(member)
     subprocess.run(["gcab", "-c", *options, "files.cab", "member.bin"], cwd=folder, check=True)
     return (folder / "files.cab").read_bytes()
-
-
-def refused(code):
-    return {"open": 0, "integrity": code, "verdict": code}
 
 
 def with_word(file, offset, value):
@@ -34,7 +29,7 @@ def cabinet(sign, tmp_path):
     return sign(gcab(tmp_path, random.Random(0).randbytes(5000)))
 
 
-def test_a_real_cabinet_is_accepted_until_it_changes(wine, probe, sign, tmp_path):
+def test_a_real_cabinet_is_accepted_until_it_changes(wine, probe, sign, stranger, tmp_path):
     member = random.Random(0).randbytes(600_000)
     plain = gcab(tmp_path, member)
     signed = sign(plain)
@@ -42,6 +37,8 @@ def test_a_real_cabinet_is_accepted_until_it_changes(wine, probe, sign, tmp_path
         "SHA-256": (signed, ACCEPTED),
         "compressed, SHA-1": (sign(gcab(tmp_path, bytes(9000), "-z"), "sha1"), ACCEPTED),
         "unsigned": (plain, UNSIGNED),
+        "no time stamp": (sign(plain, time_stamper=None), UNTRUSTED),
+        "not pinned": (sign(plain, signer=stranger), UNTRUSTED),
         "a member's first byte": (flipped(signed, signed.index(member[:16])), refused(MISMATCH)),
         "its last": (flipped(signed, signed.index(member[-16:]) + 15), refused(MISMATCH)),
         "its name": (signed.replace(b"member.bin", b"member.exe"), refused(MISMATCH)),

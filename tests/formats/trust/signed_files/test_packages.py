@@ -6,13 +6,13 @@ import subprocess
 import pytest
 
 from tests.formats.trust.signed_files import compound
-from tests.formats.trust.signed_files.compound import (CHILD, CLASS_ID, END, LEFT, MODIFIED, SIGNATURE, SIZE,
-                                                          START, TYPE)
+from tests.formats.trust.signed_files.compound import (CHILD, CLASS_ID, END, LEFT, MODIFIED, SIGNATURE, SIZE, START,
+                                                       TYPE)
+from tests.formats.trust.signed_files.verdicts import (ACCEPTED, END_OF_DATA, INVALID_DATA, MISMATCH, NOT_SIGNED,
+                                                       UNSIGNED, UNTRUSTED, refused)
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
 
-MISMATCH, NOT_SIGNED, MALFORMED = 0xA0018FA6, 0xA0018FB6, 0xA0018FD3
-NO_SUCH_ENTRY, READ_FAULT, INVALID_DATA, END_OF_DATA = 0xE0010015, 0xE0010042, 0xE0010045, 0xE001018B
-ACCEPTED = {"open": 0, "integrity": 0, "verdict": 0}
+MALFORMED, NO_SUCH_ENTRY, READ_FAULT = 0xA0018FD3, 0xE0010015, 0xE0010042
 
 STREAMS = {f"S{size}": random.Random(size).randbytes(size) for size in (100, 4095, 4096, 5000)}
 MEMBERS = {"AB": {"x": b"in AB", "Inner": {"y": b"deeper"}}, **STREAMS, "A": {"x": b"in A"},
@@ -33,10 +33,6 @@ def wixl(folder, streams):
     return (folder / "p.msi").read_bytes()
 
 
-def refused(code):
-    return {"open": 0, "integrity": code, "verdict": code}
-
-
 @pytest.fixture(scope="module")
 def signature(sign):
     """Of MEMBERS. Only the stream is taken: osslsigncode spoils the links of nested storages as it writes them."""
@@ -50,13 +46,15 @@ def package(signature):
     return compound.Compound(compound.write(MEMBERS | signature))
 
 
-def test_a_real_package_is_accepted_until_a_stream_changes(wine, probe, sign, tmp_path):
+def test_a_real_package_is_accepted_until_a_stream_changes(wine, probe, sign, stranger, tmp_path):
     plain = wixl(tmp_path, STREAMS)
     signed = sign(plain)
     judge_table(wine, probe, {
         "SHA-256": (signed, ACCEPTED),
         "SHA-1": (sign(plain, "sha1"), ACCEPTED),
-        "unsigned": (plain, {"open": 0, "integrity": NOT_SIGNED, "verdict": INVALID_DATA}),
+        "unsigned": (plain, UNSIGNED),
+        "no time stamp": (sign(plain, time_stamper=None), UNTRUSTED),
+        "not pinned": (sign(plain, signer=stranger), UNTRUSTED),
         **{name: (flipped(signed, signed.index(content[-16:]) + 15), refused(MISMATCH))
            for name, content in STREAMS.items()},
     })
