@@ -31,6 +31,10 @@ inline constexpr KivBasResult KIV_E_SETUP_REBOOT_AT_END{0xE001F916};
 inline constexpr KivBasResult KIV_S_SETUP_REBOOT_NEEDED{0x6001F90B};
 inline constexpr KivBasResult KIV_E_SETUP_REBOOT_NEEDED{0xE001F90B};
 
+// The worker's file requests.
+inline constexpr KivBasResult KIV_S_WORKER_ALREADY_THERE{0x6001004F};
+inline constexpr KivBasResult KIV_S_WORKER_NO_SUCH_FILE{0x60010092};
+
 // The suite's storage.
 inline constexpr KivBasResult KIV_S_STORAGE_NO_NODE{0x6001F910};
 inline constexpr KivBasResult KIV_E_STORAGE_NO_VALUE{0xE001F911};

@@ -3,31 +3,8 @@
 #include "log/core/context/setup_context.h"
 #include "system/folders/known_folders.h"
 
-const wchar_t kLogSetupPublicConfiguration[] =
-    L"[root]\n"
-    L"AddAppenders = setupPublicFileAppender\n"
-    L"Severity = All\n"
-    L"DisableDefaultAppenders = yes\n"
-    L"\n"
-    L"[setupPublicFileAppender]\n"
-    L"Type = Appender\n"
-    L"AppenderType = File\n"
-    L"Size = 1024000\n"
-    L"FileCount = 5\n"
-    L"FileName = setup_pub.log\n";
-
-const wchar_t kLogSetupPrivateConfiguration[] =
-    L"[root]\n"
-    L"AddAppenders = setupFileAppender\n"
-    L"Severity = All\n"
-    L"DisableDefaultAppenders = yes\n"
-    L"\n"
-    L"[setupFileAppender]\n"
-    L"Type = Appender\n"
-    L"AppenderType = File\n"
-    L"Size = 1024000\n"
-    L"FileCount = 5\n"
-    L"FileName = setup.log\n";
+const wchar_t kLogSetupPublicConfiguration[] = KIV_LOG_FILE_CONFIGURATION("setupPublicFileAppender", "setup_pub.log");
+const wchar_t kLogSetupPrivateConfiguration[] = KIV_LOG_FILE_CONFIGURATION("setupFileAppender", "setup.log");
 
 namespace {
 

@@ -10,6 +10,20 @@ enum class KivLogLinks { kFollow, kRefuse };
 // The folder of the setup logs, below the user's local application data.
 inline constexpr KivBasStringView kLogSetupFolderName = L"KivSetupLog";
 
+// The text of a configuration that sends every record to one file.
+#define KIV_LOG_FILE_CONFIGURATION(appender, file_name) \
+  L"[root]\n" \
+  L"AddAppenders = " appender L"\n" \
+  L"Severity = All\n" \
+  L"DisableDefaultAppenders = yes\n" \
+  L"\n" \
+  L"[" appender L"]\n" \
+  L"Type = Appender\n" \
+  L"AppenderType = File\n" \
+  L"Size = 1024000\n" \
+  L"FileCount = 5\n" \
+  L"FileName = " file_name L"\n"
+
 extern const wchar_t kLogSetupPublicConfiguration[];
 extern const wchar_t kLogSetupPrivateConfiguration[];
 

@@ -44,3 +44,10 @@ KivBasResult KivBasQueryProcessId(HANDLE process, uint32_t& process_id) {
   process_id = basics.UniqueProcessId;
   return BAS_OK;
 }
+
+KivBasResult KivBasGetParentProcessId(uint32_t& process_id) {
+  PROCESS_BASIC_INFORMATION basics{};
+  KIV_TRY(QueryBasics(GetCurrentProcess(), basics));
+  process_id = basics.InheritedFromUniqueProcessId;
+  return BAS_OK;
+}

@@ -32,3 +32,6 @@ class KivBasProcess : public KivBasWaitHandle {
 };
 
 KivBasResult KivBasQueryProcessId(HANDLE process, uint32_t& process_id);
+
+// The process that started this one, also through an elevation prompt. It may have ended since.
+KivBasResult KivBasGetParentProcessId(uint32_t& process_id);

@@ -57,11 +57,19 @@ bool KivBasToken::IsSandboxInert() const {
   return NtSuccess(ZwQueryInformationToken(Get(), TokenSandBoxInert, &inert, sizeof(inert), &size)) && inert != 0;
 }
 
-KivBasResult KivBasEnableUserPrivilege(KivBasPrivilege privilege, KivBasPrivilegeState state) {
+KivBasResult KivBasEnableUserPrivilege(KivBasPrivilege privilege, KivBasPrivilegeState state,
+                                       KivBasPrivilegeState* previous) {
   KivBasToken token;
   KIV_TRY(token.OpenOfCurrentProcess(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY | TOKEN_QUERY_SOURCE));
   const DWORD attributes = state == KivBasPrivilegeState::kEnabled ? SE_PRIVILEGE_ENABLED : 0;
   const TOKEN_PRIVILEGES change{1, {{{static_cast<DWORD>(privilege), 0}, attributes}}};
-  const NTSTATUS status = ZwAdjustPrivilegesToken(token.Get(), /*disable_all=*/FALSE, &change, 0, nullptr, nullptr);
-  return status == STATUS_NOT_ALL_ASSIGNED ? BAS_E_ACCESS_DENIED : NtResult(status);
+  TOKEN_PRIVILEGES before{};
+  ULONG size = 0;
+  const NTSTATUS status =
+      ZwAdjustPrivilegesToken(token.Get(), /*disable_all=*/FALSE, &change, sizeof(before), &before, &size);
+  KIV_TRY(status == STATUS_NOT_ALL_ASSIGNED ? BAS_E_ACCESS_DENIED : NtResult(status));
+  // Only a privilege that has changed is listed.
+  const bool was_enabled = (before.PrivilegeCount ? before : change).Privileges[0].Attributes & SE_PRIVILEGE_ENABLED;
+  if (previous) *previous = was_enabled ? KivBasPrivilegeState::kEnabled : KivBasPrivilegeState::kDisabled;
+  return BAS_OK;
 }

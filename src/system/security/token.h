@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "system/security/sid.h"
 
-enum class KivBasPrivilege : uint32_t { kBackup = 17, kRestore = 18 };
+enum class KivBasPrivilege : uint32_t { kBackup = 17, kRestore = 18, kShutdown = 19 };
 enum class KivBasPrivilegeState { kDisabled, kEnabled };
 
 // An open access token. Owns its handle; one thread uses it at a time.
@@ -30,4 +30,5 @@ class KivBasToken {
 };
 
 // Changes the token of the whole process. BAS_E_ACCESS_DENIED when it does not hold the privilege.
-KivBasResult KivBasEnableUserPrivilege(KivBasPrivilege privilege, KivBasPrivilegeState state);
+KivBasResult KivBasEnableUserPrivilege(KivBasPrivilege privilege, KivBasPrivilegeState state,
+                                       KivBasPrivilegeState* previous = nullptr);

@@ -1,0 +1,22 @@
+#include "api/worker/client.h"
+
+#include "base/sync/timeout.h"
+
+KivBasResult KivSetupWorkerRoute::Send(uint32_t code, KivBasByteView payload) const {
+  uint32_t reply_code = 0;
+  KivBasMemoryStream reply;
+  KIV_TRY(Exchange(code, payload, reply_code, reply));
+  if (reply_code != kWorkerReplyCode) return BAS_E_INVALID_DATA;
+
+  KivBasResult outcome = BAS_OK;
+  KIV_TRY(KivSetupPayloadReader(reply.Bytes())(outcome));
+  return Failed(outcome) ? outcome : BAS_OK;
+}
+
+KivBasResult KivSetupWorkerRoute::Exchange(uint32_t code, KivBasByteView payload, uint32_t& reply_code,
+                                           KivBasStream& reply) const {
+  if (channel_) return channel_->SendRequest(kWorkerEndpoint, code, payload, reply_code, reply, kInfinite);
+  if (!router_) return BAS_E_NOT_INITIALIZED;
+  return router_->Send(KivFmwSendKind::kRequest, kWorkerEndpoint, kEngineEndpoint, code, payload, &reply_code, &reply,
+                       kInfinite);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api/worker/requests.h"
+#include "base/streams/memory_stream.h"
+#include "ipc/comm/message_channel.h"
+#include "log/trace_failure.h"
+
+// The way to the worker: the engine's router, or a channel that a product's module has opened. It keeps either alive,
+// is copied freely, and any thread may send.
+class KivSetupWorkerRoute {
+ public:
+  KivSetupWorkerRoute(KivFmwMessageRouter* router) : router_(KivBasShare(router)) {}
+  KivSetupWorkerRoute(KivFmwMessageChannel* channel) : channel_(KivBasShare(channel)) {}
+
+  // Waits without limit. The answer is the failure of the way or else the worker's, and BAS_OK for every success. A
+  // request that the worker did not take gives BAS_E_INVALID_DATA.
+  KivBasResult Send(uint32_t code, KivBasByteView payload) const;
+
+  template <typename Request>
+  KivBasResult Send(const Request& request) const {
+    KivBasMemoryStream payload;
+    KIV_TRY(KivSetupWritePayload(request, payload));
+    return Send(Request::kCode, payload.Bytes());
+  }
+
+ private:
+  KivBasResult Exchange(uint32_t code, KivBasByteView payload, uint32_t& reply_code, KivBasStream& reply) const;
+
+  KivBasRefPtr<KivFmwMessageRouter> router_;
+  KivBasRefPtr<KivFmwMessageChannel> channel_;
+};
+
+// Sends one record of api/worker/requests.h and traces a failure.
+template <typename Request>
+KivBasResult KivSetupSendToWorker(const KivSetupWorkerRoute& route, KivNamedLogger logger, const Request& request) {
+  KIV_TRY_TRACED(logger, route.Send(request), Request::kCode);
+  return BAS_OK;
+}

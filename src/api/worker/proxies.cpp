@@ -1,0 +1,88 @@
+#include "api/worker/proxies.h"
+
+#include "base/paths/path_parts.h"
+
+namespace {
+
+uint32_t NumberOf(HKEY root) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root)); }
+
+}  // namespace
+
+KivBasResult KivSetupWorkerRequestProxy::SetRegistryValue(HKEY root, KivBasStringView path, KivBasStringView value) {
+  KIV_TRACE_DEBUG(logger_, NumberOf(root), path, value);
+  KivSetupSetRegistryValueRequest request{.root = NumberOf(root)};
+  KIV_TRY(request.value.Assign(value));
+  KIV_TRY(request.path.Assign(path));
+  KIV_TRY_TRACED(logger_, route_.Send(request), path);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryKey(HKEY root, KivBasStringView path) {
+  const KivBasResult result = SendDelete(root, path, KivSetupRegistryItem::kKey);
+  if (result != BAS_E_FILE_NOT_FOUND) KIV_TRY_TRACED(logger_, result, path);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryValue(HKEY root, KivBasStringView path) {
+  KIV_TRY_TRACED(logger_, SendDelete(root, path, KivSetupRegistryItem::kValue), path);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerRequestProxy::SendDelete(HKEY root, KivBasStringView path, KivSetupRegistryItem item) const {
+  KIV_TRACE_DEBUG(logger_, NumberOf(root), path, static_cast<uint32_t>(item));
+  KivSetupDeleteFromRegistryRequest request{.root = NumberOf(root), .item = item};
+  KIV_TRY(request.path.Assign(path));
+  return route_.Send(request);
+}
+
+KivBasResult KivSetupWorkerFileProxy::WriteTextFile(KivBasStringView path, KivBasStringView text) {
+  KIV_TRACE_DEBUG(logger_, path, text);
+  KivSetupWriteTextFileRequest request;
+  KIV_TRY(request.path.Assign(path));
+  KIV_TRY(request.text.Assign(text));
+  KIV_TRY_TRACED(logger_, route_.Send(request), path);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasStringView folder,
+                                               KivSetupCopyMode mode) {
+  KIV_TRACE_DEBUG(logger_, source, folder, static_cast<uint32_t>(mode));
+  if (KivBasPathParentViewOf(source) == folder) {
+    KIV_TRACE_WARN(logger_, source, folder);
+    return KIV_S_WORKER_ALREADY_THERE;
+  }
+  KivSetupCopyFileRequest request{.mode = mode};
+  KIV_TRY(request.source.Assign(source));
+  KIV_TRY(request.folder.Assign(folder));
+  return ForgiveMissing(route_.Send(request), source);
+}
+
+KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetupDeleteTime time) {
+  KivSetupDeleteFileRequest request{.at_reboot = time == KivSetupDeleteTime::kAtReboot};
+  KIV_TRACE_DEBUG(logger_, path, request.at_reboot);
+  KIV_TRY(request.path.Assign(path));
+  return ForgiveMissing(route_.Send(request), path);
+}
+
+KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
+  KIV_TRACE_DEBUG(logger_, folder);
+  KivSetupDeleteTreeRequest request;
+  KIV_TRY(request.folder.Assign(folder));
+  return ForgiveMissing(route_.Send(request), folder);
+}
+
+KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder) {
+  KIV_TRACE_DEBUG(logger_, folder);
+  KivSetupDeleteTreeAtRebootRequest request;
+  KIV_TRY(request.folder.Assign(folder));
+  return ForgiveMissing(route_.Send(request), folder);
+}
+
+KivBasResult KivSetupWorkerFileProxy::ForgiveMissing(KivBasResult result, KivBasStringView path) const {
+  if (result == BAS_E_FILE_NOT_FOUND) {
+    KIV_TRACE_WARN(logger_, path);
+    return KIV_S_WORKER_NO_SUCH_FILE;
+  }
+  KIV_TRY_TRACED(logger_, result, path);
+  return BAS_OK;
+}

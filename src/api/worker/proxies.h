@@ -1,0 +1,50 @@
+#pragma once
+
+// The worker's registry and file operations as calls, which wait for its answer. Any thread may use a proxy, and it
+// traces to the logger of whoever made it.
+
+#include "api/results.h"
+#include "api/worker/client.h"
+
+// On 64-bit Windows these work in the 64-bit view. The last part of a path names the value, or the key to delete.
+class KivSetupWorkerRequestProxy : public KivBasRefObject {
+ public:
+  KivSetupWorkerRequestProxy(KivNamedLogger logger, KivSetupWorkerRoute route)
+      : logger_(logger), route_(std::move(route)) {}
+
+  // Creates the keys that are missing.
+  virtual KivBasResult SetRegistryValue(HKEY root, KivBasStringView path, KivBasStringView value);
+  // With all that is below it. A missing key is no failure.
+  virtual KivBasResult DeleteRegistryKey(HKEY root, KivBasStringView path);
+  // A missing value gives BAS_E_FILE_NOT_FOUND, and one in a missing key BAS_E_KEY_NOT_FOUND.
+  virtual KivBasResult DeleteRegistryValue(HKEY root, KivBasStringView path);
+
+ private:
+  KivBasResult SendDelete(HKEY root, KivBasStringView path, KivSetupRegistryItem item) const;
+
+  const KivNamedLogger logger_;
+  const KivSetupWorkerRoute route_;
+};
+
+enum class KivSetupDeleteTime : bool { kNow, kAtReboot };
+
+// Where the worker finds no file to copy, or nothing to leave for the restart, the answer is KIV_S_WORKER_NO_SUCH_FILE.
+class KivSetupWorkerFileProxy : public KivBasRefObject {
+ public:
+  KivSetupWorkerFileProxy(KivNamedLogger logger, KivSetupWorkerRoute route)
+      : logger_(logger), route_(std::move(route)) {}
+
+  // In UTF-8 with CR LF. This and the copy create the folders that are missing.
+  virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text);
+  // KIV_S_WORKER_ALREADY_THERE when the source's folder is spelt exactly like `folder`.
+  virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode);
+  virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
+  virtual KivBasResult DeleteTree(KivBasStringView folder);
+  virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);
+
+ private:
+  KivBasResult ForgiveMissing(KivBasResult result, KivBasStringView path) const;
+
+  const KivNamedLogger logger_;
+  const KivSetupWorkerRoute route_;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+// What the engine and the elevated worker ask of each other. KivSetupWritePayload and KivSetupReadPayload turn these
+// records into bytes and back, and api/worker/client.h sends them.
+
+#include "api/modes.h"
+#include "api/worker/payload.h"
+
+inline constexpr KivBasStringView kEngineEndpoint = L"setup";
+inline constexpr KivBasStringView kWorkerEndpoint = L"worker";
+
+// The code of the worker's replies, whose payload is the operation's result.
+inline constexpr uint32_t kWorkerReplyCode = 200;
+
+// Ends the worker, which first starts the clean-up if one is armed. It has no payload and gets no reply.
+inline constexpr uint32_t kWorkerFinishCode = 102;
+
+// The worker asks which object serves an address that it does not know. The engine fills in the rest and replies with
+// this record under the same code.
+struct KivSetupProductApiQuery {
+  static constexpr uint32_t kCode = 101;
+  static KivBasResult Fields(auto& r, auto wire) {
+    return wire(r.address, r.path, r.guid, r.binary32bit, r.binary64bit);
+  }
+
+  KivBasString address{};
+  KivBasString path{};
+  KivBasGuid guid{};
+  KivBasString binary32bit{};
+  KivBasString binary64bit{};
+};
+
+// In the two registry requests the root is the number of a predefined key such as HKEY_LOCAL_MACHINE, and the last
+// part of the path is the name of the value or key.
+struct KivSetupSetRegistryValueRequest {
+  static constexpr uint32_t kCode = 201;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.value, r.path, r.root); }
+
+  KivBasString value{};
+  KivBasString path{};
+  uint32_t root = 0;
+};
+
+enum class KivSetupRegistryItem : uint32_t { kValue, kKey };
+
+struct KivSetupDeleteFromRegistryRequest {
+  static constexpr uint32_t kCode = 202;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.path, r.root, r.item); }
+
+  KivBasString path{};
+  uint32_t root = 0;
+  KivSetupRegistryItem item = KivSetupRegistryItem::kValue;
+};
+
+// A target that is moved aside gets ".old" appended and goes at the next restart.
+enum class KivSetupCopyMode : uint32_t { kFailIfExists, kOverwrite, kOverwriteOrMoveAside };
+
+struct KivSetupCopyFileRequest {
+  static constexpr uint32_t kCode = 203;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.source, r.folder, r.mode); }
+
+  KivBasString source{};
+  KivBasString folder{};
+  KivSetupCopyMode mode = KivSetupCopyMode::kFailIfExists;
+};
+
+struct KivSetupDeleteFileRequest {
+  static constexpr uint32_t kCode = 204;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.at_reboot, r.path); }
+
+  bool at_reboot = false;
+  KivBasString path{};
+};
+
+struct KivSetupDeleteTreeAtRebootRequest {
+  static constexpr uint32_t kCode = 205;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.folder); }
+
+  KivBasString folder{};
+};
+
+struct KivSetupDeleteTreeRequest {
+  static constexpr uint32_t kCode = 206;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.folder); }
+
+  KivBasString folder{};
+};
+
+struct KivSetupWriteTextFileRequest {
+  static constexpr uint32_t kCode = 207;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.path, r.text); }
+
+  KivBasString path{};
+  KivBasString text{};
+};
+
+// When the worker ends it starts the program, or itself if none is named, to delete the folders once the process is
+// gone. The program must be signed, and a folder that holds a quote or a '|' gives BAS_E_INVALIDARG.
+struct KivSetupArmCleanupRequest {
+  static constexpr uint32_t kCode = 300;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.program, r.process_id, r.folders); }
+
+  KivBasString program{};
+  uint32_t process_id = 0;
+  KivBasStringVector folders{};
+};
+
+// The clean-up then also restarts Windows.
+struct KivSetupArmRestartRequest {
+  static constexpr uint32_t kCode = 301;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.close_applications, r.timeout_ms, r.process_id); }
+
+  bool close_applications = false;
+  uint32_t timeout_ms = 0;
+  uint32_t process_id = 0;
+};
+
+// The selection is that of KivSetupLogMover::Collect.
+struct KivSetupLogPackRequest {
+  static constexpr uint32_t kCode = 302;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.selection, r.cabinet); }
+
+  uint32_t selection = 0;
+  KivBasString cabinet{};
+};
+
+// The steps are the text of KivSetupPostInstallOrganizer::BuildMergedText.
+struct KivSetupStorePostInstallRequest {
+  static constexpr uint32_t kCode = 401;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.steps, r.restart_mode); }
+
+  KivBasString steps{};
+  KivSetupRestartMode restart_mode = KivSetupRestartMode::kNone;
+};

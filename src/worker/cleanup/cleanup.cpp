@@ -1,0 +1,69 @@
+#include "worker/cleanup/cleanup.h"
+
+#include "api/worker/command_line.h"
+#include "base/format/number_parser.h"
+#include "base/sync/timeout.h"
+#include "log/trace_failure.h"
+#include "system/process/process.h"
+#include "worker/cleanup/restart.h"
+#include "worker/operations/files.h"
+
+KivBasResult KivSetupWorkerCleanup::Run(const KivBasOptionList& options) {
+  KIV_TRACE_INFO(logger_);
+  const KivBasOption* const process_id = options.Find(kWorkerProcessIdOption);
+  if (!process_id) return BAS_E_INVALIDARG;
+  // A process that cannot be opened has most likely ended already.
+  KIV_TRACE_IF_FAILED(logger_, kWarn, WaitForProcess(process_id->value), process_id->value);
+
+  if (const KivBasOption* const folders = options.Find(kWorkerFoldersOption))
+    KIV_TRY_TRACED(logger_, DeleteDirectories(folders->value));
+  KIV_TRACE_IF_FAILED(logger_, kError, RestartIfAsked(options));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerCleanup::Restart(bool close_applications, int32_t timeout_ms) {
+  KIV_TRACE_INFO(logger_, close_applications, timeout_ms);
+  const KivBasRestartFlags force = close_applications ? KivBasRestartFlags::kForce : KivBasRestartFlags::kNone;
+  return KivBasRestartSystem(timeout_ms, KivBasRestartFlags::kReboot | force);
+}
+
+KivBasResult KivSetupWorkerCleanup::WaitForProcess(KivBasStringView id_text) const {
+  uint32_t process_id = 0;
+  const wchar_t* stop = nullptr;
+  KIV_TRY_TRACED(logger_, KivBasParseUInt32(id_text, process_id, kAutomaticRadix, &stop));
+  KIV_TRACE_INFO(logger_, process_id);
+  KivBasProcess process;
+  KIV_TRY(process.Open(process_id));
+  return process.Wait(kInfinite);
+}
+
+KivBasResult KivSetupWorkerCleanup::DeleteDirectories(KivBasStringView joined_folders) const {
+  KivBasStringVector folders;
+  KIV_TRY(KivBasSplitText(joined_folders, kWorkerFolderSeparator, KivBasSplit::kDropEmpty, folders));
+  for (const KivBasString& folder : folders) DeleteDirectory(folder);
+  return BAS_OK;
+}
+
+// The setup's other processes, or a scanner, may hold a file for a moment longer.
+void KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder) const {
+  const auto deleted = [&] {
+    const KivBasResult result = KivSetupFileOperations::DeleteDirectoryTree(folder);
+    KIV_TRACE_INFO(logger_, result, folder);
+    return Succeeded(result);
+  };
+  if (deleted()) return;
+  BasSleep(retry_delay_ms_);
+  if (!deleted()) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
+}
+
+KivBasResult KivSetupWorkerCleanup::RestartIfAsked(const KivBasOptionList& options) {
+  const KivBasOption* const timeout = options.Find(kWorkerTimeoutOption);
+  if (!options.Find(kWorkerRestartOption) || !timeout) return BAS_OK;
+  // The parser would take no digits for "at once".
+  if (timeout->value.IsEmpty()) return BAS_E_INVALIDARG;
+
+  int32_t timeout_ms = 0;
+  const wchar_t* stop = nullptr;
+  KIV_TRY(KivBasParseInt32(timeout->value, timeout_ms, &stop));
+  return Restart(options.Find(kWorkerCloseApplicationsOption) != nullptr, timeout_ms);
+}

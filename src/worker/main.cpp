@@ -1,0 +1,31 @@
+#include "base/native/windows.h"
+#include "formats/trust/openssl_library.h"
+#include "log/deliverable.h"
+#include "system/startup/base_init.h"
+#include "system/startup/framework.h"
+#include "worker/app.h"
+
+namespace {
+
+const KivBasFrameworkStatics framework_statics;
+const KivFmwOpenSslLibrary openssl_library;
+
+constexpr KivLogDeliverable kWorkerLog{
+    .component_name = L"WORKER",
+    .public_configuration = KIV_LOG_FILE_CONFIGURATION("setupWorkerPublicFileAppender", "setup_worker_pub.log"),
+    .private_configuration = KIV_LOG_FILE_CONFIGURATION("setupWorkerFileAppender", "setup_worker.log"),
+    .links = KivLogLinks::kRefuse,
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* command_line, int /*show*/) {
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  if (const KivBasResult started = KivBasStartFramework(); Failed(started)) return ToSigned(started);
+  LogStart(kWorkerLog);
+
+  const KivBasResult result = KivSetupWorkerApp().Run(command_line);
+
+  (void)BasFrameworkFinish();
+  return ToSigned(result);
+}

@@ -1,0 +1,99 @@
+#include "worker/service/dispatcher.h"
+
+#include "api/post_install/organizer.h"
+#include "log/trace_failure.h"
+#include "services/log_mover.h"
+#include "worker/operations/registry.h"
+
+namespace {
+
+HKEY RootOf(uint32_t number) { return reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(number))); }
+
+}  // namespace
+
+struct KivSetupWorkerDispatcher::Entry {
+  template <typename Request>
+  static constexpr Entry Of() {
+    return {Request::kCode, &KivSetupWorkerDispatcher::ReadAndRun<Request>};
+  }
+
+  uint32_t code;
+  KivBasResult (KivSetupWorkerDispatcher::*serve)(KivBasByteView payload);
+};
+
+template <typename Request>
+KivBasResult KivSetupWorkerDispatcher::ReadAndRun(KivBasByteView payload) {
+  Request request;
+  KIV_TRY(KivSetupReadPayload(payload, request));
+  return Run(std::move(request));
+}
+
+KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView payload, KivBasResult& outcome) {
+  static constexpr Entry kRequests[] = {
+      Entry::Of<KivSetupSetRegistryValueRequest>(),   Entry::Of<KivSetupDeleteFromRegistryRequest>(),
+      Entry::Of<KivSetupCopyFileRequest>(),           Entry::Of<KivSetupDeleteFileRequest>(),
+      Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(),
+      Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
+      Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),
+  };
+  for (const Entry& entry : kRequests) {
+    if (entry.code != code) continue;
+    outcome = (this->*entry.serve)(payload);
+    KIV_TRACE_IF_FAILED(logger_, kError, outcome, code);
+    return BAS_OK;
+  }
+  KIV_TRACE_ERROR(logger_, code);
+  return BAS_E_INVALID_DATA;
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupSetRegistryValueRequest& request) {
+  return RegSetString(RootOf(request.root), request.path, request.value);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryRequest& request) {
+  switch (request.item) {
+    case KivSetupRegistryItem::kValue:
+      return RegDeleteNamedValue(RootOf(request.root), request.path);
+    case KivSetupRegistryItem::kKey:
+      return RegDeleteKeyTree(RootOf(request.root), request.path);
+  }
+  return BAS_E_INVALID_DATA;
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) const {
+  return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) const {
+  return request.at_reboot ? mover_.ScheduleFileDelete(request.path) : KivSetupFileOperations::DeleteFile(request.path);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeAtRebootRequest& request) const {
+  return mover_.ScheduleTreeDelete(request.folder);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& request) {
+  return KivSetupFileOperations::DeleteDirectoryTree(request.folder);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
+  return KivSetupFileOperations::WriteTextFile(request.path, request.text);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(KivSetupArmCleanupRequest request) {
+  return cleanup_.Arm(std::move(request));
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupArmRestartRequest& request) {
+  cleanup_.Arm(request);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupLogPackRequest& request) const {
+  return KivSetupLogMover(logger_).Collect(request.selection, request.cabinet);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupStorePostInstallRequest& request) {
+  return KivSetupPostInstallOrganizer().Save(request.steps, request.restart_mode == KivSetupRestartMode::kNone);
+}
