@@ -1,5 +1,6 @@
 #include "engine/start_state.h"
 
+#include "api/temp_folder.h"
 #include "base/native/ntdll.h"
 #include "base/paths/path_combine.h"
 #include "engine/setup_key.h"
@@ -7,13 +8,11 @@
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
 #include "system/files/directories.h"
-#include "system/files/temp_names.h"
 #include "system/folders/known_folders.h"
 #include "system/process/module_lookup.h"
 
 namespace {
 
-constexpr KivBasStringView kTempBaseName = L"KivSetup_2cd25579-8334-42dd-901a-6c98f5133bca";
 constexpr KivBasStringView kRestartMarkerName = L"KivSetup_4FB6F1D9-7DE3-4E95-A226-42E1711E3F86.dat";
 
 HMODULE ProgramModule() { return static_cast<HMODULE>(BasCurrentPeb()->ImageBaseAddress); }
@@ -44,8 +43,7 @@ KivBasResult SetStartFolder(KivSetupVariables& variables) {
 
 KivBasResult MakeTempDirectories(KivSetupVariables& variables) {
   KivBasString base;
-  KIV_TRY(KivBasGetTempDirectoryToBuffer(base));
-  KIV_TRY(KivBasPathAppendComponent(kTempBaseName, base));
+  KIV_TRY(KivSetupGetTempFolder(base));
   KIV_TRY(variables.SetString(svTempBaseDir, base));
   for (const auto& [variable, name] : {std::pair{svTempDownloadDir, L"download"}, {svTempUnpackDir, L"install"}}) {
     KivBasString folder;

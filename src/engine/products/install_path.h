@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/result.h"
+#include "base/text/string_view.h"
+
+// Whether products may be installed there: a well-formed path of at most 200 characters on a local fixed disk. A
+// refusal is one of the KIV_E_SETUP_PATH codes, or the failure of asking about the drive.
+KivBasResult SetupValidateInstallPath(KivBasStringView path);
+
+// True for \\server\share, \\.\C:\x and \\?\UNC\server\share, but not for \\?\C:\x.
+bool SetupIsUncPathText(KivBasStringView path);
+// Also true for a path on a drive that is mapped to a share.
+bool SetupIsUncPath(KivBasStringView path);

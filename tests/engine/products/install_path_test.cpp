@@ -1,0 +1,46 @@
+#include "engine/products/install_path.h"
+
+#include <string>
+
+#include "api/results.h"
+#include "tests/support/results.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+void ExpectAll(KivBasResult expected, std::initializer_list<std::wstring> paths) {
+  for (const std::wstring& path : paths) EXPECT_EQ(SetupValidateInstallPath(path), expected) << path;
+}
+
+TEST(InstallPath, AcceptsFoldersOnALocalDisk) {
+  ExpectAll(BAS_OK, {LR"(C:\Program Files (x86)\Kiv)", LR"(c:\kiv\)", LR"(C:\)", L"C:\\\u00C4\u4E2D\\console",
+                     L"C:\\" + std::wstring(197, L'x')});
+}
+
+TEST(InstallPath, RefusesWhatIsNotRootedOnALocalDisk) {
+  ExpectAll(KIV_E_SETUP_PATH_NOT_LOCAL, {L"Program Files", LR"(\Kiv)", L"C:", L"C:Kiv", LR"(\\server\share\Kiv)",
+                                         LR"(\\.\C:\x)", LR"(\\?\C:\x)", LR"(\\?\UNC\server\share)"});
+}
+
+TEST(InstallPath, RefusesMalformedPaths) {
+  ExpectAll(KIV_E_SETUP_PATH_INVALID,
+            {L"", LR"(C:\Kiv\..\x)", LR"(C:\.)", LR"(C:\Kiv\con)", LR"(C:\a|b)", LR"(C:\a"b)", LR"(C:\a:stream)",
+             LR"(C:\a\\b)", LR"(C:\a/b)", L"C:/a", L"C:\\a\tb", L"C:\\a\nb", L"C:\\a\0b"s});
+  ExpectAll(KIV_E_SETUP_PATH_TOO_LONG, {L"C:\\" + std::wstring(198, L'x')});
+}
+
+TEST(InstallPath, AMissingDriveKeepsTheFailureOfTheQuery) {
+  const KivBasResult result = SetupValidateInstallPath(LR"(Q:\Kiv)");
+  EXPECT_TRUE(Failed(result));
+  EXPECT_NE(result, KIV_E_SETUP_PATH_NOT_LOCAL);
+  EXPECT_NE(result, KIV_E_SETUP_PATH_INVALID);
+}
+
+TEST(InstallPath, KnowsUncTexts) {
+  for (const auto path : {LR"(\\s\x)", LR"(\\.\C:\x)", LR"(\\?\unc\s\x)", LR"(\\)"})
+    EXPECT_TRUE(SetupIsUncPathText(path));
+  for (const auto path : {LR"(\\?\C:\x)", LR"(\)", LR"(C:\x)"}) EXPECT_FALSE(SetupIsUncPathText(path));
+}
+
+}  // namespace

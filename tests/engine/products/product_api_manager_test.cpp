@@ -1,0 +1,104 @@
+#include "engine/products/product_api_manager.h"
+
+#include "api/results.h"
+#include "engine/products/product_api_record.h"
+#include "ipc/results.h"
+#include "tests/support/printers.h"
+#include "tests/support/results.h"
+
+namespace {
+
+// Writes what is done to it into a journal. Its module's name decides how it fails.
+class Product final : public KivFmwProductApi {
+ public:
+  Product(KivBasStringView module_name, std::wstring& journal) : name_(ToStd(module_name)), journal_(journal) {}
+
+  KivBasResult Initialize(KivSetupChannelFactory&) override { return Note(L"Initialize", L"kivdeadsetupx"); }
+  KivBasResult Finish() override { return Note(L"Finish", L"kivbusysetupx"); }
+  KivBasResult GetInfo(KivBasStringView, KivBasStringBuffer) override { return Note(L"GetInfo"); }
+  KivBasResult RunCommand(KivBasStringView, KivBasStringView) override { return Note(L"RunCommand"); }
+  KivBasResult SetParam(KivBasStringView, KivBasStringView) override { return Note(L"SetParam"); }
+  KivBasResult QueryInfo(KivBasStringView name, KivBasStringBuffer json) override {
+    if (name != L"api_info") return Note(L"QueryInfo");
+    if (name_ == L"kivmutesetupx") return json.Assign(L"{}");
+    KivSetupApiInfo info;
+    KIV_TRY(info.product_api.address.Assign(name_));
+    KIV_TRY(info.engine_api.binary32bit.Assign(name_ + L".dll"));
+    return SetupJsonWriteApiInfo(info, json);
+  }
+
+ private:
+  KivBasResult Note(const wchar_t* operation, const wchar_t* failing = L"") {
+    journal_ += name_ + L"." + operation + L" ";
+    return name_ == failing ? BAS_E_ACCESS_DENIED : BAS_OK;
+  }
+
+  const std::wstring name_;
+  std::wstring& journal_;
+};
+
+class ProductApiManager : public testing::Test {
+ protected:
+  struct Manager final : KivFmwProductApiManager {
+    explicit Manager(std::wstring& products_journal) : KivFmwProductApiManager(nullptr), journal(products_journal) {}
+    KivBasResult CreateProductObject(KivBasStringView name, KivBasStringView, KivFmwProductApiRecord& record) override {
+      return record.object.Create<Product>(name, journal);
+    }
+    std::wstring& journal;
+  };
+
+  void Load(std::initializer_list<const wchar_t*> products) {
+    ASSERT_OK(manager.Initialize(nullptr));
+    for (const wchar_t* product : products) ASSERT_OK(manager.LoadProductApi(product, L"C:\\"));
+    journal.clear();
+  }
+
+  size_t Count() {
+    KivBasStringVector names;
+    EXPECT_OK(manager.GetProductNames(names));
+    return names.Size();
+  }
+
+  std::wstring journal;
+  Manager manager{journal};
+};
+
+TEST_F(ProductApiManager, EachCallReachesItsOwnOperationOfItsOwnProduct) {
+  Load({L"a", L"b"});
+  KivBasString json;
+  EXPECT_OK(manager.GetProductInfo(L"mode", L"a", json));
+  EXPECT_OK(manager.QueryProductInfo(L"product_info", L"b", json));
+  EXPECT_OK(manager.RunProductCommand(L"execute", {}, L"b"));
+  EXPECT_OK(manager.SetProductParam(L"product_cleanup", {}, L"a"));
+  EXPECT_EQ(manager.RunProductCommand(L"execute", {}, L"A"), KIV_E_SETUP_PRODUCT_NOT_LOADED);
+  EXPECT_EQ(journal, L"kivasetupx.GetInfo kivbsetupx.QueryInfo kivbsetupx.RunCommand kivasetupx.SetParam ");
+
+  KivSetupApiDescription api;
+  EXPECT_EQ(manager.FindEngineApi(L"KIVBSETUPX", api), FMW_E_NO_ENDPOINT);
+  EXPECT_OK(manager.FindEngineApi(L"kivbsetupx", api));
+  EXPECT_EQ(ToStd(api.binary32bit), L"kivbsetupx.dll");
+}
+
+TEST_F(ProductApiManager, ARefusedModuleIsFinishedIfItWasInitialised) {
+  EXPECT_EQ(manager.LoadProductApi(L"a", {}), BAS_E_NOT_INITIALIZED);
+  Load({L"a"});
+  EXPECT_EQ(manager.LoadProductApi(L"a", {}), FMW_E_ALREADY_REGISTERED);
+  EXPECT_EQ(manager.LoadProductApi(L"\\..\\x", {}), BAS_E_INVALID_DATA);
+  EXPECT_EQ(manager.LoadProductApi(L"dead", {}), BAS_E_ACCESS_DENIED);
+  EXPECT_EQ(manager.LoadProductApi(L"mute", {}), BAS_E_INVALID_DATA);
+  EXPECT_EQ(journal, L"kivdeadsetupx.Initialize kivmutesetupx.Initialize kivmutesetupx.Finish ");
+  EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(ProductApiManager, AModuleThatCannotFinishDoesNotKeepTheOthersFromIt) {
+  Load({L"a", L"b", L"busy", L"c"});
+  EXPECT_OK(manager.UnloadProductApi(L"a"));
+  EXPECT_EQ(manager.UnloadProductApi(L"a"), BAS_E_NOT_FOUND);
+  EXPECT_EQ(manager.UnloadProductApi(L"busy"), BAS_E_ACCESS_DENIED);
+  EXPECT_EQ(manager.UnloadAll(), BAS_E_ACCESS_DENIED);
+  EXPECT_EQ(journal,
+            L"kivasetupx.Finish kivbusysetupx.Finish kivbsetupx.Finish kivbusysetupx.Finish kivcsetupx.Finish ");
+  EXPECT_EQ(Count(), 0u);
+}
+
+}  // namespace
