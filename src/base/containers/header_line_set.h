@@ -1,16 +1,15 @@
 #pragma once
 
 #include "base/containers/tree.h"
-#include "base/text/text_compare.h"
+#include "base/text/string.h"
 
-// Orders "Name: value" lines by their names alone, whatever the case of the letters.
-struct KivBasHeaderNameLess {
-  static KivBasStringViewA NameOf(KivBasStringViewA line) { return line.Left(line.FindChar(':')); }
+// Orders "Name: value" lines by their names alone, whatever the case of the letters a to z. A name comes before the
+// longer names that begin with it.
+int KivFmwHttpHeaderNameCompare(KivBasStringViewA a, KivBasStringViewA b);
 
-  bool operator()(KivBasStringViewA a, KivBasStringViewA b) const {
-    return KivBasCompareTextNoCaseAsciiA(NameOf(a), NameOf(b)) < 0;
-  }
+struct KivFmwHttpHeaderNameLess {
+  bool operator()(KivBasStringViewA a, KivBasStringViewA b) const { return KivFmwHttpHeaderNameCompare(a, b) < 0; }
 };
 
 // Header lines, one for each name. A name without a colon finds its line.
-using KivBasStringSetA = KivBasSet<KivBasStringA, KivBasHeaderNameLess>;
+using KivBasStringSetA = KivBasSet<KivBasStringA, KivFmwHttpHeaderNameLess>;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/containers/header_line_set.h"
+#include "net/http/options.h"
+
+// Keeps the last block of the header lines that libcurl delivers for one transfer, on that transfer's thread.
+class KivFmwHttpHeaderBlock {
+ public:
+  // A Content-Encoding line that names one of these is dropped, since the body arrives decoded.
+  explicit KivFmwHttpHeaderBlock(KivFmwHttpEncodings decoded) : decoded_(decoded) {}
+
+  // A line without a colon inside a block gives BAS_E_INVALID_DATA.
+  KivBasResult OnHeaderLine(KivBasStringViewA line);
+  void OnBodyData();
+
+  const KivBasStringSetA& lines() const { return lines_; }
+
+ private:
+  enum class State { kStatusLine, kInBlock, kBlockEnded, kBody };
+
+  KivBasResult AddLine(KivBasStringViewA line);
+  bool IsDecodedContentEncoding(KivBasStringViewA line) const;
+
+  KivFmwHttpEncodings decoded_;
+  State state_ = State::kStatusLine;
+  KivBasStringSetA lines_;
+};
