@@ -4,10 +4,8 @@
 // records into bytes and back, and api/worker/client.h sends them.
 
 #include "api/modes.h"
+#include "api/names.h"
 #include "api/worker/payload.h"
-
-inline constexpr KivBasStringView kEngineEndpoint = L"setup";
-inline constexpr KivBasStringView kWorkerEndpoint = L"worker";
 
 // The code of the worker's replies, whose payload is the operation's result.
 inline constexpr uint32_t kWorkerReplyCode = 200;
