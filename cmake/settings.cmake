@@ -40,3 +40,18 @@ kiv_setting(KIV_PAGE_ORIGIN WIDE_TEXT "http://setup.kiv.invalid/")
 kiv_setting(KIV_HTML_PACKAGE_PASSWORD TEXT "development-zip")
 string(RANDOM LENGTH 510 ALPHABET 0123456789ABCDEF RANDOM_SEED 1033 table)
 kiv_setting(KIV_LANGUAGE_SCRAMBLE_TABLE BYTES ${table})
+
+# The domains of the servers that publish updates, each with an optional port. A product's name and a dot go in front.
+# Control files come from the first, or else the second, and the packages that they name from the third.
+kiv_development_port(0 port)
+kiv_setting(KIV_UPDATE_DOMAIN WIDE_TEXT "update.localhost:${port}")
+kiv_development_port(1 port)
+kiv_setting(KIV_BACKUP_DOMAIN WIDE_TEXT "backup.localhost:${port}")
+kiv_development_port(2 port)
+kiv_setting(KIV_DOWNLOAD_DOMAIN WIDE_TEXT "download.localhost:${port}")
+
+# Where statistics and requested logs go, with an optional port; with an empty host nothing is sent. The text is shared
+# with that host, and signs each form.
+kiv_development_port(3 port)
+kiv_setting(KIV_STATISTICS_HOST WIDE_TEXT "statistics.localhost:${port}")
+kiv_setting(KIV_STATISTICS_SIGNING_TEXT TEXT "development-statistics-signing-text-000")

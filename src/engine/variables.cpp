@@ -1,6 +1,7 @@
 #include "engine/variables.h"
 
 #include "base/format/number_parser.h"
+#include "base/paths/path_combine.h"
 
 KivBasResult KivSetupVariables::SetString(KivBasStringView name, KivBasStringView text) {
   KivBasCsGuard guard(lock_);
@@ -42,4 +43,16 @@ KivBasResult KivSetupVariables::GetUInt(KivBasStringView name, uint32_t& number)
 KivBasResult KivSetupVariables::Remove(KivBasStringView name) {
   KivBasCsGuard guard(lock_);
   return values_.EraseKey(name) == BAS_OK ? BAS_OK : BAS_E_NOT_FOUND;
+}
+
+KivBasResult KivSetupVariables::GetPath(KivBasStringView name, KivBasStringView below, KivBasStringBuffer path) {
+  KivBasString folder;
+  KIV_TRY(GetString(name, folder));
+  if (folder.IsEmpty()) return BAS_E_INVALID_DATA;
+  return below.IsEmpty() ? path.Assign(folder) : KivBasPathCombine(folder, below, path);
+}
+
+KivSetupRestartMode KivSetupVariables::GetRestartMode() {
+  uint32_t mode = 0;
+  return Succeeded(GetUInt(svSystemRestartMode, mode)) ? KivSetupRestartMode{mode} : KivSetupRestartMode::kNone;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/modes.h"
 #include "base/containers/tree.h"
 #include "base/object/ref_ptr.h"
 #include "base/sync/critical_section.h"
@@ -46,6 +47,12 @@ class KivSetupVariables : public KivBasRefObject {
   virtual KivBasResult GetUInt(KivBasStringView name, uint32_t& number);
 
   virtual KivBasResult Remove(KivBasStringView name);
+
+  // The folder that a variable names, with a name below it unless that is empty. An empty variable gives
+  // BAS_E_INVALID_DATA, so that no path ever becomes relative.
+  KivBasResult GetPath(KivBasStringView name, KivBasStringView below, KivBasStringBuffer path);
+  // kNone while svSystemRestartMode is not set.
+  KivSetupRestartMode GetRestartMode();
 
   // A flag that cannot be read counts as false.
   bool IsSet(KivBasStringView name) {

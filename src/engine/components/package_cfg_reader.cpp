@@ -1,0 +1,212 @@
+#include "engine/components/package_cfg_reader.h"
+
+#include "api/json/text.h"
+#include "api/worker/proxies.h"
+#include "base/json/json_reader.h"
+#include "base/paths/path_checks.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "engine/components/names.h"
+#include "engine/variables.h"
+#include "ipc/comm/router.h"
+#include "log/trace_failure.h"
+#include "system/files/attributes.h"
+#include "system/files/text_files.h"
+
+namespace {
+
+constexpr KivBasStringView kDataVersion = L"data_version";
+constexpr KivBasStringView kProducts = L"products";
+constexpr KivBasStringView kName = L"name";
+constexpr KivBasStringView kComponents = L"components";
+constexpr KivBasStringView kComponentId = L"comp_id";
+constexpr KivBasStringView kBuildNumber = L"build_number";
+constexpr KivBasStringView kFiles = L"files";
+
+KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kSetupProduct : product; }
+
+KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component) {
+  if (!value[kComponentId].IsString() || !value[kBuildNumber].IsNumber()) return BAS_E_INVALID_DATA;
+  KIV_TRY(value[kBuildNumber].Get(component.build));
+  const KivBasVariant* files = value.FindMember(kFiles);
+  if (!files) return BAS_OK;
+  if (!files->IsArray()) return BAS_E_INVALID_DATA;
+  for (const KivBasVariant& file : *files->AsArray()) {
+    if (!file.IsString() || !KivBasIsSafeRelativeName(file.Text())) return BAS_E_INVALID_DATA;
+    KIV_TRY(component.files.PushBack(file.Text()));
+  }
+  return BAS_OK;
+}
+
+KivBasResult WriteComponents(const KivSetupComponentMap& components, KivBasVariantArray& list) {
+  for (const auto& [id, component] : components) {
+    KivBasVariantArray files;
+    for (const KivBasString& file : component.files) KIV_TRY(files.PushBack(file.View()));
+    KivBasVariantObject object;
+    KIV_TRY(object.SetMember(kComponentId, id.View()));
+    KIV_TRY(object.SetMember(kBuildNumber, component.build));
+    KIV_TRY(object.SetMember(kFiles, std::move(files)));
+    KIV_TRY(list.PushBack(std::move(object)));
+  }
+  return BAS_OK;
+}
+
+KivBasResult BuildDocument(const KivSetupProductMap& products, KivBasVariant& document) {
+  KivBasVariantArray list;
+  for (const auto& [name, components] : products) {
+    KivBasVariantArray written;
+    KIV_TRY(WriteComponents(components, written));
+    KivBasVariantObject product;
+    KIV_TRY(product.SetMember(kName, name.View()));
+    KIV_TRY(product.SetMember(kComponents, std::move(written)));
+    KIV_TRY(list.PushBack(std::move(product)));
+  }
+  KivBasVariantObject root;
+  KIV_TRY(root.SetMember(kDataVersion, 1));
+  KIV_TRY(root.SetMember(kProducts, std::move(list)));
+  return document.SetObject(std::move(root));
+}
+
+// The file is written as UTF-8 without a mark and so read back as ANSI: only ASCII survives that.
+KivBasResult WriteAsAscii(const KivBasVariant& document, KivBasString& text) {
+  constexpr wchar_t kLastAscii = 0x7F;
+  KivBasString json;
+  KIV_TRY(SetupJsonToText(document, json));
+  for (const wchar_t ch : json)
+    KIV_TRY(ch <= kLastAscii ? text.PushBack(ch) : text.AppendFormat(L"\\u%04x", static_cast<uint32_t>(ch)));
+  return BAS_OK;
+}
+
+}  // namespace
+
+KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables)
+    : router_(KivBasShare(router)), variables_(KivBasShare(variables)) {}
+
+KivSetupPackageCfgReader::~KivSetupPackageCfgReader() = default;
+
+KivBasResult KivSetupPackageCfgReader::StartEmpty(KivBasStringView path) {
+  products_.Clear();
+  KIV_TRY(path_.Assign(path));
+  loaded_ = true;
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::Load(KivBasStringView path) {
+  KIV_TRACE_DEBUG(logger_, path);
+  KIV_TRY(StartEmpty(path));
+  KivBasString text;
+  if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
+    KIV_TRACE_INFO(logger_, result, path_);
+    return BAS_OK;
+  }
+  loaded_ = false;
+  KivSetupProductMap products;
+  KIV_TRY_TRACED(logger_, Parse(text, products), path_);
+  products_.Swap(products);
+  loaded_ = true;
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::Parse(KivBasStringView text, KivSetupProductMap& products) const {
+  KivBasVariant document;
+  KIV_TRY(KivBasJsonParseObject(text, document));
+  if (!document[kDataVersion].IsNumber() || document[kDataVersion].Text() != L"1" || !document[kProducts].IsArray())
+    return BAS_E_INVALID_DATA;
+  for (const KivBasVariant& product : *document[kProducts].AsArray()) KIV_TRY(ReadProduct(product, products));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const {
+  const KivBasStringView name = product[kName].Text();
+  if (!product[kName].IsString() || !KivBasIsSafeRelativeName(name) || !product[kComponents].IsArray())
+    return BAS_E_INVALID_DATA;
+  KivSetupComponentMap components;
+  for (const KivBasVariant& value : *product[kComponents].AsArray()) {
+    KivSetupPackageComponent component;
+    KIV_TRY(ReadComponent(value, component));
+    const KivBasResult present = CheckFilesExist(name, component.files);
+    if (present == BAS_E_FILE_NOT_FOUND) {
+      KIV_TRACE_ERROR(logger_, present, value[kComponentId].Text());
+      continue;
+    }
+    KIV_TRY(present);
+    KIV_TRY(components.Insert(value[kComponentId].Text(), std::move(component)));
+  }
+  return products.Insert(name, std::move(components));
+}
+
+KivBasResult KivSetupPackageCfgReader::FindFolderOf(KivBasStringView product, KivBasString& folder) const {
+  if (product != kSetupProduct) return KivBasPathCombine(KivBasPathParentViewOf(path_), product, folder);
+  if (!variables_) return folder.Assign(KivBasPathParentViewOf(path_));
+  return variables_->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder);
+}
+
+KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
+                                                       const KivBasStringVector& files) const {
+  for (const KivBasString& file : files) {
+    KivBasString path;
+    KIV_TRY(FindFolderOf(product, path));
+    KIV_TRY(KivBasPathCombine(path, file, path));
+    if (KivBasFileExists(path) != BAS_E_FILE_NOT_FOUND) continue;
+    KIV_TRACE_ERROR(logger_, path);
+    return BAS_E_FILE_NOT_FOUND;
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::Save() {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KivBasVariant document;
+  KIV_TRY(BuildDocument(products_, document));
+  KivBasString text;
+  KIV_TRY(WriteAsAscii(document, text));
+  KIV_TRACE_DEBUG(logger_, path_, text);
+  if (!router_) return KivBasWriteTextFile(path_, text);
+  return KivSetupWorkerFileProxy(logger_, router_.Get()).WriteTextFile(path_, text);
+}
+
+KivBasResult KivSetupPackageCfgReader::GetProductNames(KivBasStringVector& names) const {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  for (const auto& product : products_) KIV_TRY(names.PushBack(product.key));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::GetComponents(KivBasStringView product,
+                                                     KivBasStringMap<uint32_t>& builds) const {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  const KivSetupComponentMap* components = products_.FindValue(KeyOf(product));
+  if (!components) {
+    KIV_TRACE_INFO(logger_, path_, product);
+    return BAS_E_NOT_FOUND;
+  }
+  for (const auto& [id, component] : *components) KIV_TRY(builds.Insert(id, component.build));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::GetComponentFiles(KivBasStringView product, KivBasStringView component,
+                                                         KivBasStringVector& files) const {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  const KivSetupComponentMap* components = products_.FindValue(KeyOf(product));
+  const KivSetupPackageComponent* found = components ? components->FindValue(component) : nullptr;
+  if (found) return files.Assign(found->files);
+  KIV_TRACE_INFO(logger_, path_, product, component);
+  return BAS_E_NOT_FOUND;
+}
+
+KivBasResult KivSetupPackageCfgReader::SetComponent(KivBasStringView product, KivBasStringView component,
+                                                    uint32_t build, const KivBasStringVector& files) {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KIV_TRACE_DEBUG(logger_, product, component, build);
+  KivSetupPackageComponent record{build};
+  KIV_TRY(record.files.Assign(files));
+  KivSetupProductMap::Iterator position;
+  KIV_TRY(products_.FindOrAdd(KeyOf(product), position));
+  KIV_TRY(position->value.Insert(component, std::move(record)));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPackageCfgReader::RemoveProduct(KivBasStringView product) {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KIV_TRACE_DEBUG(logger_, product);
+  return products_.EraseKey(product);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/containers/tree.h"
+#include "base/object/ref_ptr.h"
+#include "base/text/string.h"
+#include "log/trace.h"
+
+class KivBasVariant;
+class KivFmwMessageRouter;
+class KivSetupVariables;
+
+struct KivSetupPackageComponent {
+  uint32_t build = 0;
+  KivBasStringVector files;
+};
+using KivSetupComponentMap = KivBasStringMap<KivSetupPackageComponent>;
+using KivSetupProductMap = KivBasStringMap<KivSetupComponentMap>;
+
+// One package description: for each product its components, with their builds and files. The action queue's thread uses
+// it. In lookups the empty product is the setup itself. Until Load has succeeded the rest gives BAS_E_NOT_INITIALIZED.
+class KivSetupPackageCfgReader : public KivBasRefObject {
+ public:
+  // The description of the installed copy has both: the worker writes it, and the setup's files lie elsewhere than it.
+  explicit KivSetupPackageCfgReader(KivFmwMessageRouter* router = nullptr, KivSetupVariables* variables = nullptr);
+  ~KivSetupPackageCfgReader() override;
+
+  // A file that cannot be read is an empty description. A component with a missing file is left out.
+  KivBasResult Load(KivBasStringView path);
+  // An empty description, whatever the file holds.
+  KivBasResult StartEmpty(KivBasStringView path);
+  KivBasResult Save();
+
+  // Appends them.
+  KivBasResult GetProductNames(KivBasStringVector& names) const;
+  // These two give BAS_E_NOT_FOUND for what is not listed.
+  KivBasResult GetComponents(KivBasStringView product, KivBasStringMap<uint32_t>& builds) const;
+  KivBasResult GetComponentFiles(KivBasStringView product, KivBasStringView component, KivBasStringVector& files) const;
+
+  KivBasResult SetComponent(KivBasStringView product, KivBasStringView component, uint32_t build,
+                            const KivBasStringVector& files);
+  // BAS_S_NOT_FOUND when it is not listed.
+  KivBasResult RemoveProduct(KivBasStringView product);
+
+ private:
+  KivBasResult Parse(KivBasStringView text, KivSetupProductMap& products) const;
+  KivBasResult ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const;
+  KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
+  KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
+
+  const KivNamedLogger logger_{L".PACKAGECFGREADER"};
+  const KivBasRefPtr<KivFmwMessageRouter> router_;
+  const KivBasRefPtr<KivSetupVariables> variables_;
+  bool loaded_ = false;
+  KivBasString path_;
+  KivSetupProductMap products_;
+};

@@ -1,0 +1,78 @@
+#include "engine/download/http_get_job.h"
+
+#include "base/paths/path_parts.h"
+#include "engine/download/progress_monitor.h"
+#include "log/trace_failure.h"
+#include "net/http/request.h"
+#include "net/http/response.h"
+#include "net/http/session.h"
+#include "system/files/directories.h"
+#include "system/files/file_stream.h"
+
+namespace {
+
+constexpr uint16_t kStatusOk = 200;
+
+// A transfer that is slower than this for this long is given up.
+constexpr uint32_t kLeastBytesPerSecond = 1;
+constexpr uint32_t kStallMilliseconds = 60'000;
+
+KivBasResult ListHeaders(const KivFmwHttpResponse& response, KivBasStringPairList& headers) {
+  KivBasStringPairList list;
+  KivBasListEnumerator lines = response.CreateHeaderEnumerator();
+  for (KivBasResult more = lines.Reset(); more == BAS_OK; more = lines.MoveNext()) {
+    KivFmwHttpHeaderItem line;
+    KIV_TRY(lines.Next(line));
+    KivBasStringPair header;
+    KIV_TRY(line.GetName(header.first));
+    KIV_TRY(line.GetValue(header.second));
+    header.second.Trim();
+    KIV_TRY(list.PushBack(std::move(header)));
+  }
+  headers.Swap(list);
+  return BAS_OK;
+}
+
+}  // namespace
+
+KivSetupHttpGetJob::KivSetupHttpGetJob(KivNamedLogger logger, KivSetupDownloadProgressMonitor* monitor)
+    : logger_(logger), monitor_(monitor) {}
+
+KivSetupHttpGetJob::~KivSetupHttpGetJob() = default;
+
+KivBasResult KivSetupHttpGetJob::Init() {
+  KIV_TRY_TRACED(logger_, KivFmwHttpSession::Acquire(session_));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupHttpGetJob::Run(KivBasStringView url, KivBasStringView path, const KivBasStringPairList& headers,
+                                     KivBasStringPairList& response_headers, uint32_t progress_context) {
+  if (!session_) return BAS_E_NOT_INITIALIZED;
+  KivBasFileStream file;
+  KivBasRefPtr<KivFmwHttpRequest> request;
+  KIV_TRY(session_->CreateRequest(request));
+  KIV_TRY(request->SetMethod("GET"));
+  KIV_TRY(request->SetUrl(url));
+  request->SetAcceptEncoding(KivFmwHttpEncodings::kAll);
+  request->SetLowSpeedLimit(kLeastBytesPerSecond, kStallMilliseconds);
+  request->SetLogger(logger_);
+  request->SetProgressSink(monitor_, progress_context);
+  // The values stay out of the log: a stored one may be a cookie.
+  for (const auto& [name, value] : headers) KIV_TRACE_IF_FAILED(logger_, kError, request->AddHeader(name, value), name);
+
+  if (const KivBasStringView folder = KivBasPathParentViewOf(path); !folder.IsEmpty())
+    KIV_TRY_TRACED(logger_, KivBasEnsureDirectory(folder), folder);
+  KIV_TRY_TRACED(logger_, file.CreateForWriting(path), path);
+  request->SetResponseStream(&file);
+  KivBasRefPtr<KivFmwHttpResponse> response;
+  KIV_TRY(request->Send(response));
+
+  uint16_t status = 0;
+  KIV_TRY(response->GetStatus(status));
+  if (status != kStatusOk) {
+    KIV_TRACE_ERROR(logger_, url, status);
+    return BAS_E_INVALID_DATA;
+  }
+  KIV_TRACE_IF_FAILED(logger_, kError, ListHeaders(*response, response_headers));
+  return file.Close();
+}

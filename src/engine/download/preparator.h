@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/containers/tree.h"
+#include "formats/packages/ctf_reader.h"
+
+class KivSetupHttpGetJob;
+class KivSetupResourceHolder;
+
+// Fetches newer builds of one product's components: the control file from the update server or else the backup server,
+// and the package that it names from the download server. It serves one update, on the action queue's thread, and asks
+// each server for its control file until it has it once.
+class KivSetupPreparator {
+ public:
+  explicit KivSetupPreparator(KivSetupResourceHolder& context) : context_(context) {}
+
+  // The product is empty for the setup itself. The code chooses the servers.
+  KivBasResult Init(KivBasStringView product, KivBasStringView product_code);
+
+  // Unpacks the newest build above the installed one into the folder and appends its files' paths. `new_build` is left
+  // alone when there is none. The setup's own programs and modules must be signed; after a failure the files are gone.
+  KivBasResult Prepare(KivBasStringView component, uint32_t installed_build, KivBasStringView target_directory,
+                       KivBasStringVector& paths, uint32_t& new_build);
+
+ private:
+  KivBasResult FindControlFile(KivSetupHttpGetJob& job, KivBasRefPtr<KivCtfReader>& reader);
+  KivBasResult ChooseEntry(const KivCtfReader& reader, KivBasStringView component, uint32_t installed_build,
+                           KivBasRefPtr<KivUpdateInfoRecord>& chosen) const;
+  KivBasResult Unpack(KivBasStringView package, KivBasStringView target_directory, KivBasStringVector& paths) const;
+  KivBasResult CheckNotCanceled() const;
+
+  KivBasResult DownloadFile(KivSetupHttpGetJob& job, KivBasStringView url, KivBasStringView path) const;
+  KivBasResult LoadStoredHeaders(KivBasStringPairList& headers) const;
+  KivBasResult StoreResponseHeaders(const KivBasStringPairList& headers) const;
+
+  const KivNamedLogger logger_{L".SETUPPREPARATOR"};
+  KivSetupResourceHolder& context_;
+  KivBasString product_;
+  KivBasString control_file_path_;
+  KivBasStringVector control_file_urls_;
+  KivBasString package_folder_url_;
+  KivBasString download_directory_;
+  KivBasStringMap<KivBasRefPtr<KivCtfReader>> control_files_;
+};

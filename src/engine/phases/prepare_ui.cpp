@@ -1,0 +1,71 @@
+#include "engine/phases/prepare_ui.h"
+
+#include "api/names.h"
+#include "base/paths/path_combine.h"
+#include "engine/components/names.h"
+#include "formats/packages/cabinet_reader.h"
+#include "system/files/attributes.h"
+#include "system/files/file_stream.h"
+
+namespace {
+
+KivBasResult ExtractMember(KivCabinetReader& cabinet, KivBasStringView name, KivBasStringView folder) {
+  KivBasString path;
+  KIV_TRY(KivBasPathCombine(folder, name, path));
+  KivBasFileStream file;
+  KIV_TRY(file.CreateForWriting(path));
+  KIV_TRY(cabinet.ExtractToStream(name, file));
+  return file.Close();
+}
+
+}  // namespace
+
+KivBasResult KivSetupPrepareUi::Run() {
+  AnnounceStart(kEventPrepareUiStarted);
+  return Finish(kEventPrepareUiFinished, PrepareFiles());
+}
+
+KivBasResult KivSetupPrepareUi::PrepareFiles() {
+  KivBasStringVector names;
+  KIV_TRY(MakeList({kUiComponent, kBrowserComponent, kSecondUiComponent}, names));
+  KIV_TRY(components_.UpdateComponents(names, kSetupProduct));
+
+  KivBasString folder, unpack_folder;
+  KIV_TRY(components_.GetComponentDirectory(kBrowserComponent, folder));
+  KIV_TRY(variables().GetString(svTempUnpackDir, unpack_folder));
+  const bool is_packed = Failed(CheckBrowserFiles(folder));
+  if (is_packed) KIV_TRY(UnpackCabinet(folder, unpack_folder));
+  KIV_TRY(variables().SetString(svChromiumDir, is_packed ? unpack_folder : folder));
+
+  KIV_TRY(components_.GetComponentDirectory(kUiComponent, folder));
+  KIV_TRY(variables().SetString(svSetupUiDir, folder));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupPrepareUi::CheckBrowserFiles(KivBasStringView folder) const {
+  KivBasResult result = BAS_OK;
+  for (const wchar_t* name : {L"libcef.dll", L"icudt.dll"}) {
+    KivBasString path;
+    KIV_TRY(KivBasPathCombine(folder, name, path));
+    if (const KivBasResult exists = KivBasFileExists(path); Failed(exists)) {
+      KIV_TRACE_INFO(logger_, exists, path);
+      result = BAS_E_NOT_FOUND;
+    }
+  }
+  return result;
+}
+
+KivBasResult KivSetupPrepareUi::UnpackCabinet(KivBasStringView component_folder, KivBasStringView target_folder) const {
+  KivBasString path;
+  KIV_TRY(KivBasPathCombine(component_folder, kBrowserComponent, path));
+  KIV_TRY(path.Append(L".cab"));
+  KivCabinetReader cabinet(logger_);
+  KIV_TRY(cabinet.Open(path, KivCheckSetId::kNo));
+  KivBasStringVector names;
+  KIV_TRY(cabinet.GetFileNames(names));
+  for (const KivBasString& name : names) {
+    if (IsCanceled()) return BAS_E_ABORTED;
+    KIV_TRY_TRACED(logger_, ExtractMember(cabinet, name, target_folder), name);
+  }
+  return BAS_OK;
+}

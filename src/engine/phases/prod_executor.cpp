@@ -1,0 +1,70 @@
+#include "engine/phases/prod_executor.h"
+
+#include "api/json/event_bodies.h"
+#include "api/names.h"
+#include "api/results.h"
+#include "base/object/scope_guard.h"
+#include "engine/phases/execution_calculator.h"
+#include "engine/phases/product_answer.h"
+#include "engine/phases/product_files.h"
+#include "engine/products/product_api_manager.h"
+#include "engine/statistics/statistics_reporter.h"
+
+KivBasResult KivSetupProdExecutor::Execute(KivBasStringView product, KivSetupPass pass) {
+  const KivBasResult result = RunProduct(product);
+  KIV_TRACE_INFO(logger_, result, product);
+  if (KivSetupStatisticsReporter* statistics = context_.GetStatisticsReporter();
+      statistics && pass == KivSetupPass::kFirst)
+    KIV_TRACE_IF_FAILED(logger_, kError, statistics->SetProductResult(product, result), product);
+  return result;
+}
+
+KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
+  KivSetupMode mode = KivSetupMode::kNone;
+  KIV_TRY(SetupQueryProductMode(products(), product, mode));
+  if (mode == KivSetupMode::kNone) return KIV_S_SETUP_NOTHING_TO_DO;
+
+  KivSetupProductFiles files(context_, product);
+  if (mode != KivSetupMode::kUninstall) {
+    KIV_TRY(files.UpdateComponents());
+    if (mode == KivSetupMode::kUpdate && !files.HasUpdatableComponent()) return BAS_OK;
+    KIV_TRY(files.StageComponentFiles());
+  }
+  const KivBasScopeGuard tidy([&] { files.RemoveTemporaryFiles(); });
+
+  // Until the module runs nothing has changed, so the backup still matches what is installed.
+  KivSetupProductAnswer answer(product, kEventExecProdFinished);
+  KIV_TRY(Start(product, answer));
+  const KivBasResult result = AwaitOutcome(product, answer);
+  if (Failed(result) || mode == KivSetupMode::kUninstall) {
+    KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
+  } else {
+    files.BackupComponents();
+  }
+  return result;
+}
+
+KivBasResult KivSetupProdExecutor::Start(KivBasStringView product, KivSetupProductAnswer& answer) {
+  // A cancel sets the variable before it raises the event, so in this order one of the two is seen.
+  KIV_TRY(answer.Expect(*context_.GetEventsHub()));
+  if (IsCanceled()) return BAS_E_ABORTED;
+  return products().RunProductCommand(kCommandExecute, {}, product);
+}
+
+KivBasResult KivSetupProdExecutor::AwaitOutcome(KivBasStringView product, KivSetupProductAnswer& answer) {
+  if (answer.WaitUnlessCanceled() == BAS_E_ABORTED) {
+    KIV_TRACE_INFO(logger_, kCommandCancel, product);
+    KIV_TRY_TRACED(logger_, products().RunProductCommand(kCommandCancel, {}, product), product);
+  }
+  KivBasString json;
+  KIV_TRY(answer.Wait(json));
+  KIV_TRACE_INFO(logger_, product, json);
+
+  KivBasResult result = BAS_OK;
+  KivSetupRestartMode restart = KivSetupRestartMode::kNone;
+  bool canceled = false;
+  if (Failed(SetupJsonReadExecFinished(json, result, restart, canceled))) return BAS_E_INVALID_DATA;
+  if (restart > variables().GetRestartMode())
+    KIV_TRACE_IF_FAILED(logger_, kError, variables().SetUInt(svSystemRestartMode, static_cast<uint32_t>(restart)));
+  return result;
+}

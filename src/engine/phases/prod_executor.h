@@ -1,0 +1,21 @@
+#pragma once
+
+#include "api/modes.h"
+#include "engine/phases/execute.h"
+
+class KivSetupProductAnswer;
+
+// Runs one product at a time: stages its files, starts its module, waits for the outcome while passing a cancel on, and
+// then keeps or removes its backup.
+class KivSetupProdExecutor final : KivSetupStep {
+ public:
+  explicit KivSetupProdExecutor(KivSetupResourceHolder& context) : KivSetupStep(context, L".PRODEXECUTOR") {}
+
+  // Answers the product's result. It raises svSystemRestartMode to what the product asks for.
+  KivBasResult Execute(KivBasStringView product, KivSetupPass pass);
+
+ private:
+  KivBasResult RunProduct(KivBasStringView product);
+  KivBasResult Start(KivBasStringView product, KivSetupProductAnswer& answer);
+  KivBasResult AwaitOutcome(KivBasStringView product, KivSetupProductAnswer& answer);
+};

@@ -1,0 +1,89 @@
+#include "engine/phases/self_update.h"
+
+#include "api/names.h"
+#include "base/option_list.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
+#include "engine/components/names.h"
+#include "engine/start_state.h"
+#include "system/process/module_lookup.h"
+
+namespace {
+
+constexpr KivBasStringView kEngineFolderOption = L"apidlldir";
+constexpr KivBasStringView kPackageFolderOption = L"packagedir";
+
+KivBasResult AppendOption(KivBasStringView name, KivBasStringView value, KivBasString& command_line) {
+  KIV_TRY(command_line.Append(L" /", name));
+  return value.IsEmpty() ? BAS_OK : command_line.Append(L"=\"", value, L'"');
+}
+
+KivBasResult Normalise(KivBasStringView folder, KivBasString& normal) {
+  KIV_TRY(KivBasGetFullPath(folder, normal));
+  normal.TrimRight(kKivBasPathSeparators);
+  return BAS_OK;
+}
+
+}  // namespace
+
+KivBasResult KivSetupSelfUpdate::Run() {
+  AnnounceStart(kEventSelfUpdateStarted);
+  KivSetupSelfUpdateResult answer;
+  answer.result = Update(answer);
+  KIV_TRACE_IF_FAILED(logger_, kError, answer.result);
+  if (answer.continue_state != KivSetupContinueState::kContinue)
+    KIV_TRACE_IF_FAILED(logger_, kError, variables().SetBool(svSelfUpdate, true));
+  answer.canceled = IsCanceled();
+
+  KivBasVariant body;
+  KIV_TRY_TRACED(logger_, SetupJsonBuildSelfUpdateFinished(answer, body));
+  KIV_TRY(AnnounceEnd(kEventSelfUpdateFinished, body));
+  return answer.result;
+}
+
+KivBasResult KivSetupSelfUpdate::Update(KivSetupSelfUpdateResult& answer) const {
+  KivBasStringVector names, updated;
+  KIV_TRY(MakeList({kBootstrapComponent, kEngineComponent}, names));
+  KIV_TRY(components_.UpdateComponents(names, kSetupProduct, &updated));
+  KivBasString engine_folder, program_folder;
+  KIV_TRY(KivBasGetCallerModuleDirectory(engine_folder));
+  KIV_TRY(SetupGetProgramFolder(program_folder));
+
+  if (updated.Contains(kEngineComponent) || LiesElsewhere(kEngineComponent, engine_folder)) {
+    answer.continue_state = KivSetupContinueState::kReloadEngine;
+    KIV_TRY(components_.GetComponentDirectory(kEngineComponent, engine_folder));
+    KIV_TRY(answer.api_dll_dir.Assign(engine_folder));
+  }
+  if (updated.Contains(kBootstrapComponent) || LiesElsewhere(kBootstrapComponent, program_folder)) {
+    answer.continue_state = KivSetupContinueState::kStartSetup;
+    KIV_TRY(components_.GetComponentDirectory(kBootstrapComponent, program_folder));
+    KIV_TRY(KivBasPathCombine(program_folder, L"kivsetupx.exe", answer.setup_exe_path));
+    KIV_TRY(BuildCommandLine(engine_folder, answer.setup_exe_params));
+  }
+  return BAS_OK;
+}
+
+// Another spelling of the same folder must not count, or the setup would start itself for ever.
+bool KivSetupSelfUpdate::LiesElsewhere(KivBasStringView component, KivBasStringView running_folder) const {
+  KivBasString folder, running;
+  return Succeeded(components_.GetComponentDirectory(component, folder)) && Succeeded(Normalise(folder, folder)) &&
+         Succeeded(Normalise(running_folder, running)) && !KivBasEqualsNoCase(folder, running);
+}
+
+// The new program gets our options, the engine that it must load, and our package.
+KivBasResult KivSetupSelfUpdate::BuildCommandLine(KivBasStringView engine_folder, KivBasString& command_line) const {
+  KivBasString text;
+  KIV_TRY(variables().GetString(svCommandLine, text));
+  KivBasOptionList options;
+  KIV_TRY(options.Parse(text));
+  for (const KivBasOption& option : options) {
+    // The program's own path is the one argument without a name.
+    if (option.name.IsEmpty() || KivBasEqualsNoCase(option.name, kEngineFolderOption)) continue;
+    KIV_TRY(AppendOption(option.name, option.value, command_line));
+  }
+  KIV_TRY(AppendOption(kEngineFolderOption, engine_folder, command_line));
+  if (options.Find(kPackageFolderOption)) return BAS_OK;
+  KIV_TRY(variables().GetString(svInstallerStartDir, text));
+  return AppendOption(kPackageFolderOption, text, command_line);
+}
