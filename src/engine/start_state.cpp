@@ -17,12 +17,6 @@ constexpr KivBasStringView kRestartMarkerName = L"KivSetup_4FB6F1D9-7DE3-4E95-A2
 
 HMODULE ProgramModule() { return static_cast<HMODULE>(BasCurrentPeb()->ImageBaseAddress); }
 
-KivBasResult PathIn(KivSetupVariables& variables, KivBasStringView folder_variable, KivBasStringView name,
-                    KivBasStringBuffer path) {
-  KIV_TRY(variables.GetString(folder_variable, path));
-  return KivBasPathAppendComponent(name, path);
-}
-
 KivBasResult SetInstallBase(KivSetupVariables& variables, KivNamedLogger logger) {
   KivBasString folder;
   const bool installed = Succeeded(SetupReadInstalledValue(kSetupValueInstallBasePath, folder));
@@ -73,11 +67,11 @@ KivBasResult SetupApiGetBackupPackageCfgPath(KivSetupVariables& variables, KivBa
 }
 
 KivBasResult SetupApiGetTempPackageCfgPath(KivSetupVariables& variables, KivBasStringBuffer path) {
-  return PathIn(variables, svTempUnpackDir, L"package_tmp.cfg", path);
+  return variables.GetPath(svTempUnpackDir, L"package_tmp.cfg", path);
 }
 
 KivBasResult SetupBuildBackupDataPath(KivSetupVariables& variables, KivBasStringBuffer path) {
-  return PathIn(variables, svProductBackupDir, kRestartMarkerName, path);
+  return variables.GetPath(svProductBackupDir, kRestartMarkerName, path);
 }
 
 KivBasResult SetupGetProgramPath(KivBasString& path) { return KivBasGetModulePath(ProgramModule(), path); }

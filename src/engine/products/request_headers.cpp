@@ -61,8 +61,8 @@ const wchar_t* PlatformCode(KivBasArchitecture architecture) {
 KivBasResult BuildUserAgent(KivSetupRequestKind kind, const KivSetupRequestFacts& facts, System& system,
                             KivBasString& agent) {
   KivBasString version;
-  KIV_TRY(version.Format(L"%02u%01u%05u", std::min(facts.major, kHighestMajor), std::min(facts.minor, kHighestMinor),
-                         facts.build));
+  KIV_TRY(version.Format(L"%02u%01u%05u", std::min(facts.version.major, kHighestMajor),
+                         std::min(facts.version.minor, kHighestMinor), facts.version.build));
   if (kind == KivSetupRequestKind::kProduct) return agent.Format(L"PROD=setup VER=%s ", version);
   if (kind != KivSetupRequestKind::kDownload) return BAS_OK;
 

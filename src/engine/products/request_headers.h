@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text/string.h"
+#include "engine/components/version_data.h"
 
 class KivBasSystemInfoService;
 
@@ -9,9 +10,7 @@ enum class KivSetupRequestKind : uint32_t { kDownload = 2, kProduct = 3 };
 
 // What the setup tells a server about itself.
 struct KivSetupRequestFacts {
-  uint16_t major = 0;
-  uint16_t minor = 0;
-  uint32_t build = 0;
+  KivSetupVersion version;
   uint32_t locale = 0;
   KivBasStringView package_parameter;
   // A FILETIME in UTC.

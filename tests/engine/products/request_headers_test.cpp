@@ -21,7 +21,7 @@ class RequestHeaders : public testing::Test {
   // The last tick of 1 January 1970.
   static constexpr uint64_t kBeforeMidnight = 116'444'736'000'000'000 + 864'000'000'000 - 1;
 
-  KivSetupRequestFacts facts{12, 3, 4567, 1031, L"shop", kBeforeMidnight};
+  KivSetupRequestFacts facts{{12, 3, 4567}, 1031, L"shop", kBeforeMidnight};
   KivBasOsInfo os{.platform = KivBasPlatform::kWindowsNt,
                   .major = 6,
                   .minor = 1,
@@ -37,8 +37,8 @@ TEST_F(RequestHeaders, ADownloadDescribesTheMachine) {
 }
 
 TEST_F(RequestHeaders, AProductGetsTheVersionAloneInItsEightDigits) {
-  facts.major = 120;
-  facts.minor = 12;
+  facts.version.major = 120;
+  facts.version.minor = 12;
   EXPECT_EQ(Headers(KivSetupRequestKind::kProduct), L"User-Agent: PROD=setup VER=99904567 \n");
 }
 

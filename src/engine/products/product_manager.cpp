@@ -1,0 +1,193 @@
+#include "engine/products/product_manager.h"
+
+#include "api/worker/proxies.h"
+#include "base/native/ntdll_locale.h"
+#include "base/paths/path_combine.h"
+#include "base/time/system_time.h"
+#include "engine/components/names.h"
+#include "engine/components/package_cfg_reader.h"
+#include "engine/components/version_data.h"
+#include "engine/phases/prepare_setup.h"
+#include "engine/phases/prepare_ui.h"
+#include "engine/phases/self_update.h"
+#include "engine/resource_holder.h"
+#include "engine/setup_key.h"
+#include "engine/variables.h"
+#include "log/trace_failure.h"
+#include "services/system_info_service.h"
+
+namespace {
+
+constexpr KivBasStringView kSetupProgramName = L"kivsetupx.exe";
+
+KivBasResult GetDefaultLocale(uint32_t& locale) {
+  LCID id = 0;
+  KIV_TRY(NtResult(ZwQueryDefaultLocale(FALSE, &id)));
+  locale = id;
+  return BAS_OK;
+}
+
+KivBasResult WriteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView name, KivBasStringView text) {
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kSetupKeyPath, name}, path));
+  return registry.SetRegistryValue(HKEY_LOCAL_MACHINE, path, text);
+}
+
+KivBasResult WriteBeta(KivSetupWorkerRequestProxy& registry, bool beta) {
+  if (beta) return WriteValue(registry, kSetupValueBeta, kSetupBetaMark);
+  if (!SetupIsInstalledBeta()) return BAS_OK;
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kSetupKeyPath, kSetupValueBeta}, path));
+  const KivBasResult result = registry.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
+  return result == BAS_E_FILE_NOT_FOUND ? BAS_OK : result;
+}
+
+}  // namespace
+
+KivSetupProductManager::KivSetupProductManager() = default;
+
+KivSetupProductManager::~KivSetupProductManager() {
+  if (holder_) holder_->ClearProductManager();
+}
+
+KivBasResult KivSetupProductManager::Attach(KivSetupResourceHolder* holder) {
+  if (holder_) return BAS_E_INVALID_DATA;
+  if (!holder) return BAS_E_INVALIDARG;
+  KIV_TRY(lock_.Initialize());
+  holder_ = KivBasShare(holder);
+  holder_->SetProductManager(this);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupProductManager::Initialize() {
+  if (!holder_) return BAS_E_NOT_INITIALIZED;
+  Package package;
+  KIV_TRY_TRACED(logger_, CreateComponentData(*holder_, {}, package.components));
+  KIV_TRY_TRACED(logger_, CreateSetupVersionData(package.components, package.version));
+  if (SetupIsInstalledBeta()) KIV_TRY(holder_->GetVariables()->SetBool(svBeta, true));
+  KivBasCsGuard guard(lock_);
+  package_ = std::move(package);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupProductManager::GetPackage(Package& package) {
+  KivBasCsGuard guard(lock_);
+  package = package_;
+  return package.components ? BAS_OK : BAS_E_NOT_INITIALIZED;
+}
+
+KivBasResult KivSetupProductManager::RunSelfUpdate() {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  return KivSetupSelfUpdate(*holder_, *package.components).Run();
+}
+
+KivBasResult KivSetupProductManager::RunPrepareUi() {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  return KivSetupPrepareUi(*holder_, *package.components).Run();
+}
+
+KivBasResult KivSetupProductManager::RunPrepareSetup(const KivBasStringVector& products) {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  return KivSetupPrepareSetup(*holder_, *package.components).Run(products);
+}
+
+KivBasResult KivSetupProductManager::InstallSetup() {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  KivBasString base_folder;
+  KIV_TRY(holder_->GetVariables()->GetString(svInstallBaseDir, base_folder));
+  KivBasString setup_folder;
+  KIV_TRY(KivBasPathJoin({base_folder, kInstalledSetupFolder}, setup_folder));
+  KIV_TRACE_INFO(logger_, setup_folder);
+  KIV_TRY_TRACED(logger_, CopySetupFiles(*package.components, setup_folder));
+  KIV_TRY_TRACED(logger_, RegisterSetup(base_folder, setup_folder));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupProductManager::UpdateSetup() { return InstallSetup(); }
+
+KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& components, KivBasStringView setup_folder) {
+  KivBasStringVector names;
+  KIV_TRY(components.ListComponents(names));
+  bool recorded = false;
+  for (const KivBasString& component : names) {
+    KivSetupComponentSource source{};
+    KIV_TRY(components.GetSource(component, source));
+    if (source != KivSetupComponentSource::kStartDir && source != KivSetupComponentSource::kTempUnpack) continue;
+    KIV_TRY(CopyComponent(components, component, setup_folder));
+    recorded = true;
+  }
+  return recorded ? holder_->GetBackupPackageCfgReader()->Save() : BAS_OK;
+}
+
+KivBasResult KivSetupProductManager::CopyComponent(KivSetupComponentData& components, KivBasStringView component,
+                                                   KivBasStringView setup_folder) {
+  uint32_t build = 0;
+  KIV_TRY(components.GetBuild(component, build));
+  if (build == 0) return BAS_E_INVALID_DATA;
+  KivBasStringVector paths;
+  KIV_TRY(components.GetComponentFiles(component, paths));
+  KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
+  for (const KivBasString& path : paths) {
+    const KivBasResult copied = files.CopyFile(path, setup_folder, KivSetupCopyMode::kOverwriteOrMoveAside);
+    KIV_TRY(copied);
+    // The worker forgives a file that has gone since the package was read, but the setup is not whole without it.
+    if (copied == KIV_S_WORKER_NO_SUCH_FILE) return BAS_E_FILE_NOT_FOUND;
+  }
+  KivBasStringVector file_names;
+  KIV_TRY(SetupFileNamesOf(paths, file_names));
+  return holder_->GetBackupPackageCfgReader()->SetComponent({}, component, build, file_names);
+}
+
+KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder, KivBasStringView setup_folder) {
+  KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
+  KIV_TRY(WriteValue(registry, kSetupValueDir, setup_folder));
+  KIV_TRY(WriteValue(registry, kSetupValueInstallBasePath, base_folder));
+  KIV_TRY(WriteBeta(registry, holder_->GetVariables()->IsSet(svBeta)));
+  KivBasString text;
+  KIV_TRY(KivBasPathJoin({setup_folder, kSetupProgramName}, text));
+  KIV_TRY(WriteValue(registry, kSetupValueExePath, text));
+  uint64_t build = 0;
+  KIV_TRY(GetSetupBuild(build));
+  KIV_TRY(text.Format(L"%llu", build));
+  return WriteValue(registry, kSetupValueVersion, text);
+}
+
+KivBasResult KivSetupProductManager::RemoveSetup() {
+  if (!holder_) return BAS_E_NOT_INITIALIZED;
+  KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
+  KIV_TRY_TRACED(logger_, registry.DeleteRegistryKey(HKEY_LOCAL_MACHINE, kSetupKeyPath));
+  KivBasString backup;
+  KIV_TRY(holder_->GetVariables()->GetString(svProductBackupDir, backup));
+  KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
+  const KivBasResult deleted = files.DeleteTree(backup);
+  KIV_TRACE_IF_FAILED(logger_, kWarn, deleted, backup);
+  return Failed(deleted) ? files.DeleteTreeAtReboot(backup) : BAS_OK;
+}
+
+KivBasResult KivSetupProductManager::GetRequestHeaders(KivSetupRequestKind kind, KivBasStringPairList& headers) {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  KivSetupRequestFacts facts{.package_parameter = kDefaultPackageParameter, .now = KivBasGetSystemTimeAsFileTime()};
+  KIV_TRY(package.version->GetVersion(facts.version));
+  KIV_TRY(GetDefaultLocale(facts.locale));
+  KivBasString parameter;
+  if (Succeeded(holder_->GetVariables()->GetString(svPkgParam, parameter))) facts.package_parameter = parameter;
+  KivBasSystemInfoService system;
+  return SetupAppendRequestHeaders(kind, facts, system, headers);
+}
+
+KivBasResult KivSetupProductManager::GetSetupBuild(uint64_t& build) {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  return package.version->GetPackedVersion(build);
+}
+
+KivBasResult KivSetupProductManager::GetComponentPath(KivBasStringView component, KivBasStringBuffer folder) {
+  Package package;
+  KIV_TRY(GetPackage(package));
+  return package.components->GetComponentDirectory(component, folder);
+}
