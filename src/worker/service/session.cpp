@@ -30,6 +30,8 @@ KivBasResult KivSetupWorkerSession::Serve() {
 
 KivBasResult KivSetupWorkerSession::HandleRequest(KivBasStringView /*source*/, uint32_t code, KivBasByteView payload,
                                                   uint32_t& reply_code, KivBasStream& reply) {
+  // The first request may overtake the news of the connection.
+  was_connected_ = true;
   if (code == kWorkerFinishCode) return Finish();
   KivBasResult outcome = BAS_OK;
   KIV_TRY(dispatcher_.Dispatch(code, payload, outcome));

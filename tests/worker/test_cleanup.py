@@ -1,0 +1,100 @@
+"""The copy of the worker that outlives the setup."""
+
+import re
+import shutil
+
+import pytest
+
+from tests.worker.engine_side import INVALID_ARGUMENT, SHARE_READ, WORKER, EngineSide, tamper, text, u32
+from tools import logs
+from tools.wine.prefix import wait_until
+
+
+def make_tree(folder):
+    (folder / "below").mkdir(parents=True)
+    (folder / "below" / "read-only").touch(mode=0o444)
+    return folder
+
+
+def worker_log(wine, build):
+    file, = (file for file in logs.files_in(wine).values() if file.name == "setup_worker.log")
+    return logs.render(file, logs.keys_of(build))
+
+
+@pytest.fixture
+def recorder(build, folder):
+    return folder / shutil.copy(build.tests / "command_line_recorder.exe", folder)
+
+
+def options_of(recorder):
+    file = recorder.with_suffix(".exe.options")
+    wait_until(file.exists, "the armed program")
+    return file.read_text(encoding="utf-16-le")
+
+
+def test_it_deletes_only_after_the_setup_has_ended(fresh_wine, build):
+    wine = fresh_wine
+    first, last = make_tree(wine.drive_c / "first - one"), make_tree(wine.drive_c / "last")
+    with EngineSide(wine, build, wine.drive_c / "engine") as engine:
+        engine.start_worker()
+        assert engine.arm_cleanup(None, engine.process.id, first, wine.drive_c / "missing" / "too", last) == 0
+        assert engine.stop_worker() == 0
+
+        waiting = re.compile(rf"CLEANUP.*0x{engine.process.id:08x}")
+        wait_until(lambda: waiting.search(worker_log(wine, build)), "the clean-up to name its process")
+        # A whole further session, in which a clean-up that did not wait would be done.
+        engine.start_worker()
+        assert engine.stop_worker() == 0
+        assert (first / "below" / "read-only").exists() and last.exists()
+    wait_until(lambda: not first.exists() and not last.exists(), "the folders to go")
+
+
+def test_it_also_runs_after_the_engine_was_killed(wine, engine, folder):
+    tree = make_tree(folder / "tree")
+    assert engine.arm_cleanup(None, engine.process.id, tree) == 0
+    wine.kill(engine.process.id)
+    wait_until(lambda: not tree.exists(), "the folder to go")
+
+
+def test_a_locked_folder_waits_for_the_restart_and_the_target_of_a_link_stays(fresh_wine, build):
+    wine = fresh_wine
+    locked, precious, free = (make_tree(wine.drive_c / name) for name in ("locked", "precious", "free"))
+    (wine.drive_c / "link").symlink_to(precious)
+    (locked / "held").touch()
+    (locked / "below" / "link").symlink_to(precious)
+    with EngineSide(wine, build, wine.drive_c / "holder") as holder:
+        assert holder("hold", locked / "held", SHARE_READ) == 0
+        result = wine.run(build.bin / WORKER, "/pipe=unused", "/pid=junk", r"/cleanDirs=C:\locked||C:\link|C:\free")
+    assert result.code == 0
+    assert (locked / "held").exists() and not free.exists()
+
+    wine.reboot()
+    assert not (locked / "held").exists()
+    assert (precious / "below" / "read-only").exists()
+
+
+def test_the_last_arming_counts_and_a_refused_one_does_not(engine, recorder):
+    assert engine.arm_cleanup(None, 11, text("C:\\replaced")) == 0
+    assert engine.arm_cleanup(recorder, 22, text("C:\\a b\\"), text("C:\\c")) == 0
+    for hostile in ('C:\\a" /restart /timeout=0 "', "C:\\a|C:\\b", "C:\\a\0b"):
+        assert engine.arm_cleanup(None, 33, text("C:\\fine"), text(hostile)) == INVALID_ARGUMENT
+    assert engine.stop_worker() == 0
+    assert options_of(recorder) == '/pid=22 /cleanDirs="C:\\a b\\|C:\\c"'
+
+
+@pytest.mark.parametrize("close, ending", [(b"\0", ""), (b"\7", " /closeapps")])
+def test_an_armed_restart_is_passed_on(engine, recorder, close, ending):
+    assert engine.arm_cleanup(recorder, 22) == 0
+    assert engine.request(301, close, u32(1500), u32(44)) == 0
+    assert engine.stop_worker() == 0
+    assert options_of(recorder) == "/pid=44 /restart /timeout=1500" + ending
+
+
+def test_a_tampered_program_is_not_started(wine, build, engine, recorder):
+    tamper(recorder)
+    assert engine.arm_cleanup(recorder, 5050) == 0
+    assert engine.stop_worker() == 0
+    # The worker traces the options of every program that it starts, before it ends.
+    log = worker_log(wine, build)
+    assert wine.name(recorder) in log and "/pid=5050" not in log
+    assert not recorder.with_suffix(".exe.options").exists()

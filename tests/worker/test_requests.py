@@ -1,0 +1,198 @@
+"""The real worker's operations, asked for over the real pipe."""
+
+import json
+import os
+import re
+import subprocess
+
+import pytest
+
+from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ_AND_DELETE,
+                                      EngineSide, count, failed, text, u32)
+
+KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
+FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
+HKLM = u32(0x80000002)
+
+
+def registry(wine, key, view=64):
+    """The values of a key of HKLM as text, or None without the key."""
+    result = wine.builtin("reg", "query", f"HKLM\\{key}", f"/reg:{view}")
+    return None if result.code else dict(re.findall(r"^    (.+?)    REG_\w+    (.*)$", result.text, re.MULTILINE))
+
+
+def files_in(folder):
+    return {str(path.relative_to(folder)): path.read_bytes() for path in folder.rglob("*") if path.is_file()}
+
+
+def make(folder, files):
+    for name, content in files.items():
+        (folder / name).parent.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(content)
+    return folder
+
+
+def test_the_registry_is_changed_in_the_64_bit_view(wine, engine):
+    key = r"SOFTWARE\Worker test\Deep"
+    assert engine("set_value", rf"{key}\one", "first") == 0
+    assert engine.request(201, text("second"), text(rf"\{key}\\two"), HKLM) == 0
+    assert registry(wine, key) == {"one": "first", "two": "second"}
+    assert registry(wine, r"SOFTWARE\Worker test", view=32) is None
+    assert engine("set_value", "\\\\", "no name") == INVALID_ARGUMENT
+
+    assert engine("delete_value", rf"{key}\one") == 0
+    assert engine("delete_value", rf"{key}\one") == FILE_NOT_FOUND
+    assert engine("delete_value", rf"{key}\missing\one") == KEY_NOT_FOUND
+    assert engine.request(202, text(key), HKLM, u32(2)) == INVALID_DATA
+    assert engine("delete_key", "") == INVALID_ARGUMENT
+    assert registry(wine, key) == {"two": "second"}
+
+    assert engine("delete_key", r"SOFTWARE\Worker test") == 0
+    assert registry(wine, r"SOFTWARE\Worker test") is None
+    for missing in (r"SOFTWARE\Worker test", key):
+        assert engine.request(202, text(missing), HKLM, u32(1)) == 0
+
+
+def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    assert engine("copy", source, source.parent, OVERWRITE) == ALREADY_THERE
+    assert engine.request(203, source, folder / "never", u32(3)) == INVALID_DATA
+    assert not (folder / "never").exists()
+
+    for mode, content in [(FAIL_IF_EXISTS, b"old"), (OVERWRITE, b"new"), (MOVE_ASIDE, b"new")]:
+        target = folder / f"mode {mode}" / "made"
+        assert engine("copy", source, target, mode) == 0
+        assert files_in(target) == {"a.dll": b"new"}
+        make(target, {"a.dll": b"old"})
+        assert failed(engine("copy", source, target, mode)) == (mode == FAIL_IF_EXISTS)
+        assert engine("copy", folder / "from" / "missing" / "a.dll", target, mode) != 0
+        assert files_in(target) == {"a.dll": content}
+
+
+def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    target = make(folder / "to", {"a.dll": b"old"})
+    assert engine("hold", target / "a.dll", SHARE_READ_AND_DELETE) == 0
+    assert failed(engine("copy", source, target, OVERWRITE))
+    assert engine("copy", folder / "a.dll", target, MOVE_ASIDE) == NO_SUCH_FILE
+    assert files_in(target) == {"a.dll": b"old"}
+
+    make(target, {"a.dll.old": b"older"})
+    assert engine("copy", source, target, MOVE_ASIDE) == 0
+    assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
+
+
+def test_the_target_comes_back_when_the_second_copy_fails_too(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    target = make(folder / "to", {"a.dll": b"old"})
+    onto_itself = engine.wine.name(target).upper()
+    assert engine("copy", target / "a.dll", onto_itself, MOVE_ASIDE) not in (0, ALREADY_THERE)
+    assert files_in(target) == {"a.dll": b"old"}
+
+    assert engine("hold", source, SHARE_NOTHING) == 0
+    assert failed(engine("copy", source, target, MOVE_ASIDE))
+    assert files_in(target) == {"a.dll": b"old"}
+
+
+def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder):
+    file = folder / "top" / "made" / "a.txt"
+    for content, written in [("a\nb\r\nc\r", b"a\r\nb\r\nc\r"), ("日本", "日本".encode()), ("", b"")]:
+        assert engine("write", file, content) == 0
+        assert file.read_bytes() == written
+    for _ in range(2):
+        assert engine("delete", file) == 0
+        assert not file.exists()
+
+    file.touch(mode=0o444)
+    for _ in range(2):
+        assert engine("delete_tree", folder / "top") == 0
+        assert not (folder / "top").exists()
+    assert engine("delete_tree", file.parent) == engine("delete", file) == 0
+    assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == NO_SUCH_FILE
+
+
+def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_wine, build):
+    top = make(fresh_wine.drive_c / "top", {
+        "single": b"", "tree/a": b"", "tree/deep/er/b": b"", "precious/kept": b"kept",
+        "from/a.dll": b"new", "to/a.dll": b"old", "to/a.dll.old": b"older"})
+    (top / "tree/deep/empty").mkdir()
+    (top / "holder").mkdir()
+    (top / "holder/link").symlink_to(top / "precious")
+    (top / "link").symlink_to(top / "precious")
+
+    with EngineSide(fresh_wine, build, fresh_wine.drive_c / "engine") as engine:
+        engine.start_worker()
+        assert engine("delete_at_reboot", top / "single") == 0
+        for name in ("tree", "holder", "link"):
+            assert engine("delete_tree_at_reboot", top / name) == 0
+        assert engine("hold", top / "to/a.dll", SHARE_READ_AND_DELETE) == 0
+        assert engine("copy", top / "from/a.dll", top / "to", MOVE_ASIDE) == 0
+    assert (top / "single").exists() and (top / "tree/a").exists()
+
+    fresh_wine.reboot()
+    assert not (top / "single").exists() and not (top / "tree").exists()
+    assert files_in(top / "to") == {"a.dll": b"new"}
+    assert files_in(top / "precious") == {"kept": b"kept"}
+
+
+def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, folder):
+    victim = make(folder, {"victim/file": b"kept"}) / "victim"
+    name, file = text(wine.name(victim)), text(wine.name(victim / "file"))
+    requests = {
+        201: text("value") + text(r"SOFTWARE\Cut\name") + HKLM,
+        202: text(r"SOFTWARE\Cut") + HKLM + u32(1),
+        203: file + text(wine.name(victim / "copy")) + u32(1),
+        204: b"\0" + file,
+        205: name,
+        206: name,
+        207: file + text("other"),
+        300: text("") + u32(1) + count(1) + name,
+        301: b"\0" + u32(0) + u32(1),
+        302: u32(1) + file,
+        401: text("{}") + u32(0),
+    }
+    for code, payload in requests.items():
+        for length in (0, 7, len(payload) // 2, len(payload) - 1):
+            assert engine.request(code, payload[:length]) == END_OF_DATA, (code, length)
+    for number, result in [(2**31, END_OF_DATA), (2**32 - 1, END_OF_DATA), (2**32, INVALID_DATA), (2**64 - 1, INVALID_DATA)]:
+        assert engine.request(206, count(number), name[8:]) == result
+        assert engine.request(300, text(""), u32(1), count(number), name) == result
+    for unknown in (0, 101, 999):
+        assert engine.send("worker", unknown, name) == (0, b"")
+
+    assert engine.stop_worker() == 0
+    assert files_in(victim) == {"file": b"kept"}
+    assert registry(wine, r"SOFTWARE\Cut") is None
+
+
+@pytest.mark.parametrize("selection, expected", [(1, {"a.log", "b.log", "setup_worker.log"}), (2, {"product.log"})])
+def test_the_selected_logs_are_packed_under_their_paths(wine, engine, folder, selection, expected):
+    local, = wine.drive_c.glob("users/*/AppData/Local/KivSetupLog/..")
+    make(wine.drive_c / "ProgramData/KivSetupLog", {"a.log": b"a", "below/b.log": b"b"})
+    make(local, {"Kiv2014/log/product.log": b"p"})
+
+    assert engine.request(302, u32(selection), folder / "logs.cab") == 0
+    subprocess.run(["cabextract", "-q", "-d", folder / "out", folder / "logs.cab"], check=True)
+    packed = files_in(folder / "out")
+    assert {os.path.basename(name) for name in packed} & {"a.log", "b.log", "setup_worker.log", "product.log"} == expected
+    assert packed.get("C/ProgramData/KivSetupLog/below/b.log") == (b"b" if selection == 1 else None)
+    assert failed(engine.request(302, u32(selection), folder / "missing" / "logs.cab"))
+
+
+def test_the_engine_merges_new_steps_with_those_that_the_worker_stored(wine, engine):
+    def stored():
+        values = registry(wine, r"SOFTWARE\KIV\Storage\setup")
+        steps = json.loads(values["post_install_steps"])["post_install_steps"]
+        return [(step["package_id"], step["url"], step["state"]) for step in steps], int(values["effective_now"], 16)
+
+    assert engine.number("add_steps", 0, "A", "first", "A", "twin")
+    assert stored() == ([("A", "first", 0)], 1)
+
+    running = dict(context="", download_id="", package_id="B", params="", state=2, url="kept")
+    assert engine.request(401, text(json.dumps({"data_version": 1, "post_install_steps": [running]})), u32(0)) == 0
+    assert not engine.number("add_steps", 0, "B", "other")
+    assert engine.number("add_steps", 1, "b", "new", "B", "other")
+    assert stored() == ([("B", "kept", 2), ("b", "new", 0)], 0)
+
+    assert engine.request(401, text("damaged"), u32(0)) == 0
+    assert engine("add_steps", 0, "C", "") == INVALID_DATA
