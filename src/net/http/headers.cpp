@@ -1,0 +1,87 @@
+#include "net/http/headers.h"
+
+#include <algorithm>
+#include <span>
+
+#include "base/format/number_parser.h"
+#include "base/text/text_compare.h"
+
+namespace {
+
+constexpr const char* kCommonNames[] = {
+    "Cache-Control", "Connection", "Date", "Keep-Alive", "Pragma", "Trailer", "Transfer-Encoding", "Upgrade", "Via",
+    "Warning", "Allow", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language", "Content-Location",
+    "Content-MD5", "Content-Range", "Expires", "Last-Modified"};
+constexpr const char* kRequestNames[] = {
+    "Accept", "Accept-Charset", "Accept-Encoding", "Accept-Language", "Authorization", "Cookie", "Expect", "From",
+    "Host", "If-Match", "If-Modified-Since", "If-None-Match", "If-Range", "If-Unmodified-Since", "Max-Forwards",
+    "Proxy-Authorization", "Referer", "Range", "TE", "Translate", "User-Agent"};
+constexpr const char* kResponseNames[] = {
+    "Accept-Ranges", "Age", "ETag", "Location", "Proxy-Authenticate", "Retry-After", "Server", "Set-Cookie", "Vary",
+    "WWW-Authenticate"};
+static_assert(std::size(kCommonNames) + std::size(kRequestNames) == size_t(KivFmwHttpHeaderId::kRequestCount));
+static_assert(std::size(kCommonNames) + std::size(kResponseNames) == size_t(KivFmwHttpHeaderId::kResponseCount));
+
+constexpr const char* kSecretNames[] = {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie"};
+
+const char* NameOf(KivFmwHttpHeaderId id, std::span<const char* const> own_names) {
+  auto index = static_cast<size_t>(id);
+  if (index < std::size(kCommonNames)) return kCommonNames[index];
+  index -= std::size(kCommonNames);
+  return index < own_names.size() ? own_names[index] : kCommonNames[0];
+}
+
+template <typename Char>
+KivBasResult ParseDecimal(KivBasBasicStringView<Char> text, int64_t& number) {
+  text = text.Trimmed();
+  if (text.IsEmpty()) return BAS_E_INVALID_DATA;
+  int64_t value = 0;
+  for (const Char character : text) {
+    const int64_t digit = KivBasDigitValue(character);
+    if (digit > 9 || value > (INT64_MAX - digit) / 10) return BAS_E_INVALID_DATA;
+    value = value * 10 + digit;
+  }
+  number = value;
+  return BAS_OK;
+}
+
+}  // namespace
+
+const char* KivFmwHttpRequestHeaderName(KivFmwHttpHeaderId id) { return NameOf(id, kRequestNames); }
+const char* KivFmwHttpResponseHeaderName(KivFmwHttpHeaderId id) { return NameOf(id, kResponseNames); }
+
+bool KivFmwHttpIsHeaderNamed(KivBasStringViewA text, KivBasStringViewA name) {
+  return KivBasCompareTextNoCaseAsciiA(text.Trimmed(), name) == 0;
+}
+
+KivBasResult KivFmwHttpParseDecimalA(KivBasStringViewA text, int64_t& number) { return ParseDecimal(text, number); }
+KivBasResult KivFmwHttpParseDecimalW(KivBasStringView text, int64_t& number) { return ParseDecimal(text, number); }
+
+KivBasResult KivFmwHttpMaskSecrets(KivBasStringViewA lines, KivBasStringA& masked) {
+  masked.Clear();
+  while (!lines.IsEmpty()) {
+    const KivBasStringViewA line = lines.Left(std::min(lines.FindChar('\n'), lines.Length()) + 1);
+    lines = lines.Mid(line.Length());
+    const KivBasStringViewA name = KivFmwHttpHeaderItem(line).GetName();
+    const bool is_secret =
+        std::ranges::any_of(kSecretNames, [name](const char* secret) { return KivFmwHttpIsHeaderNamed(name, secret); });
+    KIV_TRY(is_secret ? masked.Append(name, ": ***\r\n") : masked.Append(line));
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivBasListEnumerator::Next(KivFmwHttpHeaderItem& item) {
+  if (AtEnd()) return BAS_E_NO_MORE_ITEMS;
+  item = KivFmwHttpHeaderItem(*current_);
+  return BAS_OK;
+}
+
+KivBasResult KivBasListEnumerator::MoveNext() {
+  if (!AtEnd()) ++current_;
+  return AtEnd() ? BAS_S_NO_MORE_ITEMS : BAS_OK;
+}
+
+KivBasResult KivBasListEnumerator::Reset() {
+  current_ = lines_.begin();
+  return AtEnd() ? BAS_S_NO_MORE_ITEMS : BAS_OK;
+}
