@@ -18,6 +18,17 @@ kiv_setting(KIV_TIME_STAMPER BUILD ${KIV_KEYS}/time_stamper)
 kiv_certificate_digest(${KIV_SIGNING_CERTIFICATE} signer)
 kiv_setting(KIV_PINNED_SIGNERS BYTES ${signer})
 
+# HTTPS servers are trusted by Windows' certificate store, and by the authorities of this PEM file. Only a build that
+# signs with its development key trusts its development authority by default.
+set(authority "")
+if(KIV_SIGNING_KEY STREQUAL "${KIV_KEYS}/signer.key")
+  set(authority ${KIV_KEYS}/authority.pem)
+endif()
+kiv_setting(KIV_EXTRA_CA_FILE FILE "${authority}")
+
+# The 24 characters that encipher the machine id's store file. All programs that share the id need the same.
+kiv_setting(KIV_MACHINE_ID_STORE_KEY TEXT "Wq3#Lm7!rZ2&vN5^kE8*pT1~")
+
 # The sixteen keys, all of one length, that scramble log messages. Logs are read back with the same ones.
 string(JOIN " " keys
        d77252789ddc3f4baf38cc9597fd9f2a9b88dcd9812598c1 fa248a30ca1df8c5294797c2792838d9362ff48678a2b2b4

@@ -8,17 +8,49 @@
 
 namespace {
 
-constexpr const char* kCommonNames[] = {
-    "Cache-Control", "Connection", "Date", "Keep-Alive", "Pragma", "Trailer", "Transfer-Encoding", "Upgrade", "Via",
-    "Warning", "Allow", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language", "Content-Location",
-    "Content-MD5", "Content-Range", "Expires", "Last-Modified"};
-constexpr const char* kRequestNames[] = {
-    "Accept", "Accept-Charset", "Accept-Encoding", "Accept-Language", "Authorization", "Cookie", "Expect", "From",
-    "Host", "If-Match", "If-Modified-Since", "If-None-Match", "If-Range", "If-Unmodified-Since", "Max-Forwards",
-    "Proxy-Authorization", "Referer", "Range", "TE", "Translate", "User-Agent"};
-constexpr const char* kResponseNames[] = {
-    "Accept-Ranges", "Age", "ETag", "Location", "Proxy-Authenticate", "Retry-After", "Server", "Set-Cookie", "Vary",
-    "WWW-Authenticate"};
+constexpr const char* kCommonNames[] = {"Cache-Control",
+                                        "Connection",
+                                        "Date",
+                                        "Keep-Alive",
+                                        "Pragma",
+                                        "Trailer",
+                                        "Transfer-Encoding",
+                                        "Upgrade",
+                                        "Via",
+                                        "Warning",
+                                        "Allow",
+                                        "Content-Length",
+                                        "Content-Type",
+                                        "Content-Encoding",
+                                        "Content-Language",
+                                        "Content-Location",
+                                        "Content-MD5",
+                                        "Content-Range",
+                                        "Expires",
+                                        "Last-Modified"};
+constexpr const char* kRequestNames[] = {"Accept",
+                                         "Accept-Charset",
+                                         "Accept-Encoding",
+                                         "Accept-Language",
+                                         "Authorization",
+                                         "Cookie",
+                                         "Expect",
+                                         "From",
+                                         "Host",
+                                         "If-Match",
+                                         "If-Modified-Since",
+                                         "If-None-Match",
+                                         "If-Range",
+                                         "If-Unmodified-Since",
+                                         "Max-Forwards",
+                                         "Proxy-Authorization",
+                                         "Referer",
+                                         "Range",
+                                         "TE",
+                                         "Translate",
+                                         "User-Agent"};
+constexpr const char* kResponseNames[] = {"Accept-Ranges", "Age",    "ETag",       "Location", "Proxy-Authenticate",
+                                          "Retry-After",   "Server", "Set-Cookie", "Vary",     "WWW-Authenticate"};
 static_assert(std::size(kCommonNames) + std::size(kRequestNames) == size_t(KivFmwHttpHeaderId::kRequestCount));
 static_assert(std::size(kCommonNames) + std::size(kResponseNames) == size_t(KivFmwHttpHeaderId::kResponseCount));
 

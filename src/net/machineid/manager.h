@@ -2,6 +2,7 @@
 
 #include "base/text/string.h"
 #include "log/trace.h"
+#include "net/machineid/store.h"
 
 class KivBasRegKey;
 
@@ -27,14 +28,15 @@ class KivCSCommonMachineIdManager {
 
  private:
   bool MayCreate() const { return mode_ == KivFmwMachineIdMode::kCreate; }
+  KivFmwMachineIdStore store() const { return {key_name_, logger_}; }
 
   KivBasResult ComputeHardwareId(KivBasString& hardware_id);
   KivBasResult FindId(KivBasString& id);
-  KivBasResult OpenIdKey(KivFmwMachineIdMode mode, KivBasRegKey& key);
+  KivBasResult GatherKeyName();
+  KivBasResult OpenIdKey(KivFmwMachineIdMode mode, KivBasRegKey& key) const;
   KivBasResult ReadFromRegistry(KivBasString& id);
   KivBasResult ReadFromStores(KivBasString& id);
-  KivBasResult WriteToRegistry(KivBasStringView id);
-  KivBasResult WriteStore(KivBasStringView id);
+  void RestoreStore(KivBasStringView id) const;
   KivBasResult CreateNewId(KivBasString& id);
 
   KivFmwMachineIdMode mode_;

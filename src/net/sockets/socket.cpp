@@ -1,5 +1,6 @@
 #include "net/sockets/socket.h"
 
+#include "base/containers/memory.h"
 #include "base/object/callable.h"
 #include "base/object/scope_guard.h"
 #include "ipc/async/operation.h"

@@ -31,6 +31,6 @@ KivFmwSocketEvents KivFmwSelectSets::EventsOf(SOCKET socket) {
 }
 
 KivBasResult KivFmwSelectSets::Select(uint32_t timeout_ms) {
-  const timeval limit{static_cast<long>(timeout_ms / 1000), static_cast<long>(timeout_ms % 1000 * 1000)};
+  timeval limit{static_cast<long>(timeout_ms / 1000), static_cast<long>(timeout_ms % 1000 * 1000)};
   return KivFmwSocketResult(select(0, &read, &write, &exception, timeout_ms == kInfinite ? nullptr : &limit));
 }
