@@ -35,6 +35,10 @@ inline constexpr KivBasResult KIV_E_SETUP_REBOOT_NEEDED{0xE001F90B};
 inline constexpr KivBasResult KIV_S_WORKER_ALREADY_THERE{0x6001004F};
 inline constexpr KivBasResult KIV_S_WORKER_NO_SUCH_FILE{0x60010092};
 
+// What the hub is told of a package.
+inline constexpr KivBasResult KIV_E_PACKAGE_NOT_DOWNLOADED{0xE001F640};
+inline constexpr KivBasResult KIV_E_PACKAGE_FAILED{0xE001F641};
+
 // The suite's storage.
 inline constexpr KivBasResult KIV_S_STORAGE_NO_NODE{0x6001F910};
 inline constexpr KivBasResult KIV_E_STORAGE_NO_VALUE{0xE001F911};

@@ -8,6 +8,7 @@
 #include "engine/download/http_get_job.h"
 #include "engine/download/progress_monitor.h"
 #include "engine/products/product_manager.h"
+#include "engine/statistics/remote_reporter.h"
 #include "formats/packages/package_data.h"
 #include "formats/trust/verified_file.h"
 #include "services/process_service.h"
@@ -35,11 +36,15 @@ KivBasResult KivSetupPackageHandler::DownloadAndExecute(KivBasStringView package
   KIV_TRY(KivSetupParsePackageData(package_data, logger_, package));
   KivBasString path;
   KIV_TRY(GetTargetPath(package.file_name, path));
+  KivSetupRemoteReporter reporter;
+  KIV_TRY(reporter.Init(*context_.GetEventsHub(), package.report_name));
 
   AnnounceStart(kEventPackageDownloadStarted);
   KIV_TRY(FinishStage(kEventPackageDownloadFinished, DownloadPackage(package, path)));
   AnnounceStart(kEventPackageExecuteStarted);
-  return FinishStage(kEventPackageExecuteFinished, ExecutePackage(path, package.parameters));
+  const KivBasResult result = FinishStage(kEventPackageExecuteFinished, ExecutePackage(path, package.parameters));
+  if (Failed(result)) KIV_TRACE_IF_FAILED(logger_, kError, reporter.FinalReport(result));
+  return result;
 }
 
 KivBasResult KivSetupPackageHandler::DownloadPackage(const KivSetupPackageData& package, KivBasStringView path) const {
