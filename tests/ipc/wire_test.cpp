@@ -82,7 +82,7 @@ TEST(Messages, DescribeThemselves) {
   };
   EXPECT_EQ(dump(hello), L"> Hello, id=KivFmwAsyncCommProtocol, version=1, flags=0.");
   EXPECT_EQ(dump(KivFmwCommResult(FMW_E_WRONG_VERSION)), L"> Result 0xe001018d");
-  EXPECT_EQ(dump(KivFmwCommXK1Key()), L"> XK1Key, length=00000100.");
+  EXPECT_EQ(dump(KivFmwCommXK1Key()), L"> XK1Key, length=100.");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """The Wine to run, the prefix that all others are cloned from, and the launcher. Each is made once, in the cache."""
 
+import ctypes
 import functools
 import os
 import shutil
@@ -41,6 +42,20 @@ def _make_emulated_tree(tree):
         shutil.copy(SYSTEM / "lib/wine" / original, programs / name)
     (programs / "wine-preloader").write_text(f'#!/bin/sh\nexec "{qemu}" "$@"\n')
     (programs / "wine-preloader").chmod(0o755)
+
+
+def _keep_heaps_in_place():
+    """Turns Linux's address randomisation off for all that this process starts.
+
+    Debian's wine64 lies at a fixed address, and the kernel puts its heap anywhere in the gigabyte above it. Once in some
+    thousand starts that is where Windows' shared page belongs, and the process then ends with 1 before it has begun.
+    """
+    query, no_randomisation = 0xFFFFFFFF, 0x0040000
+    personality = ctypes.CDLL(None).personality
+    personality(personality(ctypes.c_ulong(query)) | no_randomisation)
+
+
+_keep_heaps_in_place()  # Here, so that every later thread inherits it.
 
 
 @functools.cache
