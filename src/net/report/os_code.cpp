@@ -35,13 +35,18 @@ const wchar_t* FirstMatch(std::span<const Rule> rules, System& system, const wch
   return otherwise;
 }
 
-const wchar_t* PlatformCode(KivBasArchitecture architecture) {
+}  // namespace
+
+const wchar_t* SetupOsVersionCode(System& system) { return FirstMatch(kVersions, system, L"XXX"); }
+
+const wchar_t* SetupOsEditionCode(System& system) { return FirstMatch(kEditions, system, L"X"); }
+
+const wchar_t* SetupOsPlatformCode(System& system, const wchar_t* if_unknown) {
+  const KivBasArchitecture architecture = system.GetNativeArchitecture();
   if (architecture == KivBasArchitecture::kX86) return L"X86";
   if (architecture == KivBasArchitecture::kX64) return L"X64";
-  return architecture == KivBasArchitecture::kIa64 ? L"ITA" : L"UNK";
+  return architecture == KivBasArchitecture::kIa64 ? L"ITA" : if_unknown;
 }
-
-}  // namespace
 
 KivBasResult KivSetupOsVersionCode::GetOsCode(KivBasStringBuffer code) {
   KIV_TRACE_DEBUG(logger_);
@@ -51,9 +56,8 @@ KivBasResult KivSetupOsVersionCode::GetOsCode(KivBasStringBuffer code) {
   const bool in_domain = Succeeded(system->GetDnsDomain(domain)) && !domain.IsEmpty();
 
   KivBasString text;
-  KIV_TRY(text.Format(L"%s%s%02u%s%s", FirstMatch(kVersions, *system, L"XXX"), FirstMatch(kEditions, *system, L"X"),
-                      system->GetServicePackMajor(), in_domain ? L"D" : L"X",
-                      PlatformCode(system->GetNativeArchitecture())));
+  KIV_TRY(text.Format(L"%s%s%02u%s%s", SetupOsVersionCode(*system), SetupOsEditionCode(*system),
+                      system->GetServicePackMajor(), in_domain ? L"D" : L"X", SetupOsPlatformCode(*system, L"UNK")));
   KIV_TRACE_DEBUG(logger_, text);
   return code.Assign(text);
 }
