@@ -5,6 +5,8 @@ import struct
 import subprocess
 from pathlib import Path
 
+from tools import logs
+
 INVALID_ARGUMENT, INVALID_DATA, END_OF_DATA, NOT_CONNECTED = 0xE0010002, 0xE0010045, 0xE001018B, 0xE0010127
 SHARE_NOTHING, SHARE_READ, SHARE_READ_AND_DELETE = 0, 1, 5
 WORKER = "kivsetupwrkx.exe"
@@ -32,6 +34,11 @@ def tamper(program):
     content = program.read_bytes()
     assert b"This program" in content
     program.write_bytes(content.replace(b"This program", b"That program", 1))
+
+
+def worker_log(wine, build):
+    file, = (file for file in logs.files_in(wine).values() if file.name == "setup_worker.log")
+    return logs.render(file, logs.keys_of(build))
 
 
 class EngineSide:

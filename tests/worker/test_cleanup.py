@@ -5,8 +5,7 @@ import shutil
 
 import pytest
 
-from tests.worker.engine_side import INVALID_ARGUMENT, SHARE_READ, WORKER, EngineSide, tamper, text, u32
-from tools import logs
+from tests.worker.engine_side import INVALID_ARGUMENT, SHARE_READ, WORKER, EngineSide, tamper, text, u32, worker_log
 from tools.wine.prefix import wait_until
 
 
@@ -14,11 +13,6 @@ def make_tree(folder):
     (folder / "below").mkdir(parents=True)
     (folder / "below" / "read-only").touch(mode=0o444)
     return folder
-
-
-def worker_log(wine, build):
-    file, = (file for file in logs.files_in(wine).values() if file.name == "setup_worker.log")
-    return logs.render(file, logs.keys_of(build))
 
 
 @pytest.fixture

@@ -1,11 +1,11 @@
 """How the worker starts and ends, whom it serves, and what it agrees to load."""
 
+import re
 import shutil
 
 import pytest
 
-from tests.worker.engine_side import NOT_CONNECTED, WORKER, failed, tamper, u32
-from tools import logs
+from tests.worker.engine_side import NOT_CONNECTED, WORKER, failed, tamper, u32, worker_log
 
 TIMEOUT = 0xA0010004
 CLASS_ID = bytes([4, 3, 2, 1, 6, 5, 8, 7, *range(9, 17)])
@@ -40,11 +40,17 @@ def test_the_worker_serves_only_the_process_that_started_it(wine, build, idle_en
         assert wine.run(build.bin / WORKER, f"/pipe={name}").code == NOT_CONNECTED
 
 
+def test_it_gives_the_machine_an_id_that_stays(fresh_wine, build):
+    for _ in range(2):
+        fresh_wine.run(build.bin / WORKER, "/pipe=nobody-listens")
+    first, second = re.findall(r"\[WORKER\] .*STR:([0-9a-fA-F]{32})-", worker_log(fresh_wine, build))
+    assert first == second and len(set(first)) > 1
+
+
 def test_without_a_mode_it_only_says_so_in_its_own_log(fresh_wine, build):
     assert fresh_wine.run(build.bin / WORKER).code == 0
-    files = {file.name: file for file in logs.files_in(fresh_wine).values()}
-    assert "setup.log" not in files
-    assert "WORKER.APP" in logs.render(files["setup_worker.log"], logs.keys_of(build))
+    assert "WORKER.APP" in worker_log(fresh_wine, build)
+    assert not list(fresh_wine.drive_c.glob("users/*/AppData/Local/KivSetupLog/setup.log"))
 
 
 @pytest.mark.parametrize("binary", ["hosted_module", "hosted_module.dll"])

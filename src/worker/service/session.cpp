@@ -2,6 +2,7 @@
 
 #include "base/sync/timeout.h"
 #include "log/trace_failure.h"
+#include "net/machineid/service.h"
 #include "system/process/process.h"
 
 // No hosted object may be called while it is closed.
@@ -11,6 +12,7 @@ KivSetupWorkerSession::~KivSetupWorkerSession() {
 
 KivBasResult KivSetupWorkerSession::Start(KivBasStringView pipe_name) {
   if (registration_) return BAS_OK;
+  KIV_TRACE_IF_FAILED(logger_, kError, EnsureMachineId());
   KIV_TRY(finished_.Create(KivBasEventReset::kAuto));
   KIV_TRY(ConnectPipe(pipe_name));
   KIV_TRY(channel_.Create(router_));
@@ -42,6 +44,14 @@ KivBasResult KivSetupWorkerSession::HandleRequest(KivBasStringView /*source*/, u
 
 KivBasResult KivSetupWorkerSession::OnConnected() {
   was_connected_ = true;
+  return BAS_OK;
+}
+
+// The engine only reads the id: making it needs our rights.
+KivBasResult KivSetupWorkerSession::EnsureMachineId() const {
+  KivBasString identity;
+  KIV_TRY(KivFmwMachineIdService(KivFmwMachineIdMode::kCreate).GetMachineId(identity));
+  KIV_TRACE_INFO(logger_, identity);
   return BAS_OK;
 }
 

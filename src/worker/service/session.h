@@ -24,6 +24,7 @@ class KivSetupWorkerSession final : private KivFmwRequestHandler {
   KivBasResult OnConnected() override;
   KivBasResult OnDisconnected() override { return Finish(); }
 
+  KivBasResult EnsureMachineId() const;
   KivBasResult ConnectPipe(KivBasStringView pipe_name);
   KivBasResult Finish();
 
