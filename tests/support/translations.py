@@ -1,0 +1,28 @@
+"""Drives translation_probe.exe over a setuphtml.zip of a test's own."""
+
+import shutil
+import tempfile
+from pathlib import Path
+
+from tools import html_package
+
+
+class Site:
+    """A folder with the probe and a zip file of the given entries."""
+
+    def __init__(self, wine, build, entries, *zip_options):
+        self._wine = wine
+        self.folder = Path(tempfile.mkdtemp(dir=wine.drive_c, prefix="日本"))
+        self.zip = self.folder / "setuphtml.zip"
+        for name, content in entries.items():
+            (self.folder / "page" / name).parent.mkdir(parents=True, exist_ok=True)
+            (self.folder / "page" / name).write_bytes(content)
+        html_package.pack(self.folder / "page", self.zip, build, *zip_options)
+        shutil.copy(build.tests / "translation_probe.exe", self.folder)
+
+    def run(self, *requests):
+        return self._wine.run(self.folder / "translation_probe.exe", self.folder,
+                              input="".join(f"{request}\n" for request in requests).encode())
+
+    def ask(self, *requests):
+        return self.run(*requests).check().text.split("\n")[:-1]

@@ -1,0 +1,71 @@
+#include "tests/support/printers.h"
+#include "tests/support/results.h"
+#include "ui/lng/plural_expr.h"
+#include "ui/lng/results.h"
+#include "ui/resources/url.h"
+
+namespace {
+
+TEST(PluralExpr, SaysWhereAndWhyItIsWrong) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"n * 2", L"At position 2: Unexpected character"},
+      {L"01", L"At position 1: Number has '0' prefix; octal mode not supported"},
+      {L"4294967296", L"At position 10: Value of constant is too large"},
+      {L"(n", L"At position 2: Expected token ')'"},
+      {L"n ? 1", L"At position 5: Expected token ':'"},
+      {L"n 1", L"At position 3: Unexpected trailing tokens"},
+      {L"", L"At position 0: Unexpected token"},
+      {std::wstring(100'000, L'('), L"At position 102: Expression is nested too deeply"},
+  };
+  for (const auto& [text, expected] : cases) {
+    KivUiPluralRule rule;
+    KivBasString message;
+    EXPECT_EQ(KivUiPluralExpr::Compile(rule, text, &message), BAS_E_INVALIDARG);
+    EXPECT_EQ(message, expected);
+  }
+}
+
+TEST(PluralExpr, GroupsToTheRightAndRefusesWhatIsNoForm) {
+  const struct {
+    const wchar_t* text;
+    KivBasResult result;
+    uint32_t index;
+  } cases[] = {{L"10 - n - 2", BAS_OK, 9},
+               {L"n || n % 0", BAS_OK, 1},
+               {L"n % 0", BAS_E_INVALIDARG, 0},
+               {L"n - 5", LNG_E_NO_SUCH_FORM, 0},
+               {L"n + 7", LNG_E_NO_SUCH_FORM, 0}};
+  for (const auto& [text, result, expected] : cases) {
+    KivUiPluralRule rule{.form_count = 10};
+    ASSERT_OK(KivUiPluralExpr::Compile(rule, text));
+    uint32_t index = 0;
+    EXPECT_EQ(KivUiPluralExpr::SelectForm(rule, 3, index), result) << text;
+    EXPECT_EQ(index, expected) << text;
+  }
+}
+
+TEST(Url, FindsItsComponents) {
+  KivUiUrl url;
+  ASSERT_OK(url.Parse(L"http://me:pw@[::1]:80/css/main.css?v=2#top"));
+  const auto& [scheme, user, host, port, path, query, fragment, absolute] = url.components();
+  KivBasString all;
+  ASSERT_OK(all.Format(L"%s %s %s %s %s %s %s", scheme, user, host, port, path, query, fragment));
+  EXPECT_EQ(all, L"http me:pw ::1 80 css/main.css v=2 top");
+  ASSERT_OK(url.Parse(L"locale:C:/x"));
+  EXPECT_EQ(path, L"C:/x");
+  ASSERT_OK(url.Parse(L"http://host"));
+  EXPECT_EQ(url.GetPath(all), KIV_S_URL_HAS_NO_PATH);
+}
+
+TEST(Url, SaysWhereItStopped) {
+  const std::pair<const wchar_t*, size_t> cases[] = {{L"1a:b", 0},         {L"ab", 2},        {L"a://a@b@c", 7},
+                                                     {L"a://[::1/x", 8},   {L"a://h/x y", 7}, {L"a://h/%4", 6},
+                                                     {L"a://h/\u00E4", 6}, {L"a://h:8x", 7},  {L"a:/", 3}};
+  for (const auto& [text, expected] : cases) {
+    size_t position = 0;
+    EXPECT_EQ(KivUiUrl().Parse(text, &position), BAS_E_INVALID_DATA) << text;
+    EXPECT_EQ(position, expected) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+"""Language files from the Python writer, asked as the page asks."""
+
+import gettext
+import json
+import shutil
+
+import pytest
+
+from tests.support.cases import damaged
+from tests.support.translations import Site
+from tools.languages import Language, plural, scramble_table
+
+pytestmark = pytest.mark.display
+
+NOT_FOUND, NO_SUCH_LANGUAGE, NESTING, INVALID_ARGUMENT = 0xE0018E28, 0xE0018E29, 0xE001F400, 0xE0010002
+ENGLISH, GERMAN, CZECH = 1033, 1031, 1029
+AWKWARD = 'a "quote", a \\, a\ttab, a\nbreak, </script> and 😀'
+TEXTS = {"Title": "Setup", "OnlyEnglish": "English", "Copied": "%n% of %all% || done", "Outer": "a $(@Title) $(@No) b",
+         "Self": "$(@Self)", "Long": "x" * 300, "Huge": "y" * 70_000, "Überall": AWKWARD, "Broken": "%PF(2;\x1ea\x1eb\x1e)",
+         "KivErrorCode_0x003d": "No file", "LngUntranslatedError": "Error %errcode%"}
+
+
+def send(name, **members):
+    return f"Lng.{name} {json.dumps(members)}"
+
+
+def outcome(line):
+    reply = json.loads(line)
+    return reply.get("text"), reply["result"] & 0xFFFFFFFF
+
+
+def site_of(wine, build, *languages):
+    table = scramble_table(build)
+    return Site(wine, build, {f"lng/{number}.lns": language.to_bytes(table if number % 2 == 0 else None)
+                              for number, language in enumerate(languages)})
+
+
+@pytest.fixture(scope="module")
+def site(wine, build):
+    return site_of(wine, build, Language(ENGLISH, {0: TEXTS}),
+                   Language(GERMAN, {0: {"Title": "Einrichtung", "Both": "1"}, 99: {"Title": "99"}, 5: {"Five": "5"}}),
+                   Language(GERMAN, {0: {"Both": "2"}}, type=2),
+                   Language(CZECH, {0: {"Title": "Průvodce"}}, code_page=1250))
+
+
+def test_tokens(site):
+    cases = {"@Title": ("Setup", 0), "Plain": ("Plain", 0), "@Missing|%a%=1|": ("@Missing|%a%=1|", NOT_FOUND),
+             "@Copied|%n%=3| %all% =1=2|x=y|": ("3 of 1=2 | done", 0), "@Outer": ("a Setup @No b", 0),
+             "@Self": ("@Self", NESTING), "@Long": (TEXTS["Long"], 0), "@Huge": (TEXTS["Huge"], 0),
+             "@Überall": (AWKWARD, 0), f"@{AWKWARD}": (f"@{AWKWARD}", NOT_FOUND)}
+    replies = site.ask(*(send("Translate", token=token) for token in cases))
+    assert [outcome(reply) for reply in replies] == list(cases.values())
+    assert [json.loads(reply)["token"] for reply in replies] == list(cases)
+
+
+def test_the_fallback_chain(site):
+    steps = [(send("ChangeLang", new_lang_id="0x407"), (None, 0)), (send("Translate", token="@Title"), ("Einrichtung", 0)),
+             (send("Translate", token="@Both"), ("2", 0)), (send("Translate", token="@OnlyEnglish"), ("English", 0)),
+             (send("Translate", token="@Five"), ("@Five", NOT_FOUND)),
+             ("Section 240", None), (send("Translate", token="@Title"), ("99", 0)),
+             ("Section 5", None), (send("Translate", token="@Title"), ("Einrichtung", 0)),
+             (send("ChangeLang", new_lang_id=1036), (None, NO_SUCH_LANGUAGE)),
+             (send("ChangeLang", new_lang_id=-1), (None, INVALID_ARGUMENT)), (send("Translate", token="@Five"), ("5", 0)),
+             (send("ChangeLang", new_lang_id=CZECH), (None, 0)), (send("Translate", token="@Title"), ("Pruvodce", 0)),
+             (send("ChangeLang"), (None, 0)), ('lng.translate {"token":"@Title"}', ("Setup", 0)),
+             ("Lng.Translate [1]", ("", 0xE0010045)),
+             (send("TranslatePluralForm", token="@Broken", number=1), (TEXTS["Broken"], INVALID_ARGUMENT))]
+    replies = site.ask(*(request for request, _ in steps))
+    assert [outcome(reply) if reply else None for reply in replies] == [expected for _, expected in steps]
+
+
+def test_error_texts_menus_and_windows(site):
+    assert site.ask("Error 61", "Error 69", "Menu @Title", "Menu @No") == [
+        "No file", "Error 0x0045", "0 Setup 0 Setup", "e0018e35 @No e0018e34 @No"]
+
+
+def test_plural_rules_agree_with_gettext(wine, build):
+    rules = [(1, "0"), (2, "n > 1"), (3, "(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2"),
+             (3, "n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2"),
+             (6, "n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5")]
+    numbers = [*range(125), 0xFFFFFFFF]
+    site = site_of(wine, build, *(Language(number, {0: {"N": f"<{plural(map(str, range(count)))}>"}}, count, rule)
+                                  for number, (count, rule) in enumerate(rules, 1)))
+    for number, (_, rule) in enumerate(rules, 1):
+        replies = site.ask(send("ChangeLang", new_lang_id=number),
+                           *(send("TranslatePluralForm", token="@N", number=n) for n in numbers))
+        assert [outcome(reply) for reply in replies[1:]] == [(f"<{gettext.c2py(rule)(n)}>", 0) for n in numbers], rule
+
+
+def test_every_cut_of_a_file_fails_and_no_damage_crashes(wine, site):
+    whole = Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes()
+    files = [whole, *(whole[:length] for length in range(len(whole))), *damaged(whole, 300)]
+    for number, content in enumerate(files):
+        (site.folder / f"{number}.lng").write_bytes(content)
+    answers = site.ask(*(f"Load {wine.name(site.folder / f'{number}.lng')}" for number in range(len(files))))
+    assert answers[0] == "0 0"
+    assert not [answer for answer in answers[1:len(whole) + 1] if answer.startswith("0 ")]
+    assert "0 e0010045" in answers
+
+
+@pytest.mark.parametrize("name, file, result", [("own.dll", "own.dll", "0"), ("", "KIVUIRESa.DLL", "0"),
+                                                ("..\\own.dll", "../own.dll", "e0018e33")])
+def test_resource_libraries_are_only_data_and_only_beside_the_languages(wine, build, name, file, result):
+    site = site_of(wine, build, Language(ENGLISH, {0: {}}, libraries={0: name}))
+    site.ask()
+    shutil.copy(build.tests / "resource_library.dll", next(site.folder.glob("KivSetup_*/lng")) / file)
+    version_resource = 16
+    assert site.ask(f"Resource {version_resource}") == [result]

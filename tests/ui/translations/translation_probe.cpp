@@ -1,0 +1,88 @@
+// Opens the setuphtml.zip beside it and unpacks the languages below the folder given, as the interface does. Then it
+// takes requests, one a line, as a name, a blank and a text, and answers each with a line:
+//
+//   Lng.* JSON     the page's message: its reply
+//   Get URL        the result, the MIME type and the bytes in Base64
+//   Load PATH      the result of loading that language file, and of translating @Title from it
+//   Section N      switches to that section
+//   Error N        the text of that code
+//   Resource TYPE  the result of looking for the first resource of that type
+//   Menu TOKEN     the result and the text of a menu item, and then of a child window, with that text
+
+#include <iostream>
+#include <string>
+
+#include "base/encoding/base64.h"
+#include "base/streams/memory_stream.h"
+#include "system/startup/base_init.h"
+#include "ui/lng/lng_bridge.h"
+#include "ui/resources/html_package.h"
+
+namespace {
+
+KivBasResult Get(KivUiHtmlPackage& package, KivBasStringView url, KivBasString& answer) {
+  KivBasMemoryStream bytes;
+  KivBasString type;
+  const KivBasResult result = package.GetResource(url, bytes, type);
+  KIV_TRY(answer.Format(L"%x %s ", result, type));
+  return BasBase64Encode(bytes.Bytes(), answer);
+}
+
+KivBasResult Load(KivBasStringView path, KivBasString& answer) {
+  KivUiLngFile file(GetACP());
+  KivBasString text;
+  const KivBasResult loaded = file.Load(path);
+  return answer.Format(L"%x %x", loaded, file.Lookup(L"@Title", text, 0));
+}
+
+KivBasResult TranslateNative(KivUiLng& module, const wchar_t* token, KivBasString& answer) {
+  wchar_t item[100], caption[100];
+  const HMENU bar = CreateMenu(), popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING, 1, token);
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"File");
+  const KivBasResult menu_result = module.TranslateMenu(bar);
+  GetMenuStringW(popup, 0, item, std::size(item), MF_BYPOSITION);
+
+  const HWND parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 9, 9, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  const HWND child = CreateWindowExW(0, L"STATIC", token, WS_CHILD, 0, 0, 9, 9, parent, nullptr, nullptr, nullptr);
+  const KivBasResult window_result = module.TranslateWindow(parent);
+  GetWindowTextW(child, caption, std::size(caption));
+  return answer.Format(L"%x %s %x %s", menu_result, +item, window_result, +caption);
+}
+
+KivBasResult Answer(KivUiLng& module, KivUiHtmlPackage& package, KivBasStringView name, const wchar_t* text,
+                    KivBasString& answer) {
+  KivBasStringSink sink(answer);
+  HMODULE library = nullptr;
+  if (name == L"Get") return Get(package, text, answer);
+  if (name == L"Load") return Load(text, answer);
+  if (name == L"Menu") return TranslateNative(module, text, answer);
+  if (name == L"Error") return module.GetErrorText(_wtoi(text), sink);
+  if (name == L"Resource")
+    return answer.Format(L"%x", module.FindResourceModuleById(1, MAKEINTRESOURCEW(_wtoi(text)), library));
+  if (name == L"Section") module.SetSection(_wtoi(text));
+  KivBasString reply_name;
+  return KivUiLngBridge::HandleMessage(name, text, reply_name, answer, &module);
+}
+
+}  // namespace
+
+int wmain(int, wchar_t** words) {
+  SetEnvironmentVariableW(L"TMP", words[1]);
+  KivBasRefPtr<KivUiLng> module;
+  KivUiHtmlPackage package;
+  if (Failed(BasFrameworkInit()) || Failed(KivUiLng::Create(module))) return 1;
+  if (const KivBasResult result = package.Open(module); Failed(result)) return ToSigned(result);
+  (void)module->LoadPackages(package.language_folder(), L"*.lns");
+
+  for (std::string line; std::getline(std::cin, line);) {
+    KivBasString request, answer;
+    if (Failed(request.AssignUtf8(line))) return 1;
+    const size_t blank = request.FindChar(L' ');
+    (void)Answer(*module, package, request.Mid(0, blank), request.CStr() + blank + 1, answer);
+    KivBasStringA narrow;
+    if (Failed(narrow.AssignUtf8FromWide(answer))) return 1;
+    std::cout << narrow.CStr() << '\n';
+  }
+  return 0;
+}
