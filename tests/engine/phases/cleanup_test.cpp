@@ -1,0 +1,92 @@
+#include "engine/phases/cleanup.h"
+
+#include "api/results.h"
+#include "api/worker/requests.h"
+#include "engine/products/product_manager.h"
+#include "tests/engine/phases/phase_fixture.h"
+#include "tests/support/environment_variable.h"
+
+namespace {
+
+class Cleanup : public PhaseTest {
+ protected:
+  struct SetupProduct final : KivSetupProductManager {
+    KivBasResult RemoveSetup() override {
+      removed = true;
+      return BAS_OK;
+    }
+    bool removed = false;
+  };
+
+  void SetUp() override {
+    PhaseTest::SetUp();
+    context->SetProductManager(&setup);
+    scratch.Write(L"base\\Setup\\kivsetupwrkx.exe", "worker");
+    ASSERT_OK(variables->SetString(svSetupWrkDir, scratch / L"base\\Setup"));
+  }
+
+  KivBasResult Run() {
+    journal.clear();
+    requests.clear();
+    return KivSetupCleanup(*context).Run();
+  }
+
+  KivSetupArmCleanupRequest Armed() {
+    KivSetupArmCleanupRequest request;
+    const std::vector<uint8_t>& payload = requests[request.kCode];
+    EXPECT_OK(KivSetupReadPayload({payload.data(), payload.size()}, request));
+    return request;
+  }
+
+  void ExpectTheSetupToStay() {
+    EXPECT_OK(Run());
+    EXPECT_FALSE(setup.removed);
+    EXPECT_EQ(ToNames(Armed().folders), Names{scratch / L"temp"});
+    EXPECT_EQ(ToStd(Armed().program), scratch / L"base\\Setup\\kivsetupwrkx.exe");
+  }
+
+  SetupProduct setup;
+};
+
+TEST_F(Cleanup, TheSetupGoesWithTheLastProductThatNeedsIt) {
+  const EnvironmentVariable temp(L"TMP", scratch.MakeFolder(L"user").c_str());
+  AddProduct(L"alone", {.installed = true, .standalone = true});
+  ProductScript& last = AddProduct(L"last", {.installed = true});
+  ASSERT_OK(backup->SetComponent({}, L"p_lastx", 1, {}));
+  ExpectTheSetupToStay();
+
+  last.installed = false;
+  EXPECT_OK(Run());
+  EXPECT_TRUE(setup.removed);
+  EXPECT_EQ(ToNames(Armed().folders), (Names{scratch / L"base\\Setup", scratch / L"temp"}));
+  const std::wstring copy = L"user\\KivClean_2cd25579-8334-42dd-901a-6c98f5133bca\\kivsetupwrkx.exe";
+  EXPECT_EQ(ToStd(Armed().program), scratch / copy);
+  EXPECT_EQ(scratch.Read(copy), "worker");
+  EXPECT_TRUE(requests.contains(KivSetupDeleteTreeAtRebootRequest::kCode));
+}
+
+TEST_F(Cleanup, TheSetupStaysForARecordedProductWhoseModuleIsNotLoaded) {
+  ASSERT_OK(backup->SetComponent(L"absent", L"core", 1, {}));
+  ExpectTheSetupToStay();
+  ASSERT_OK(backup->RemoveProduct(L"absent"));
+  ASSERT_OK(backup->SetComponent({}, L"p_absentx", 1, {}));
+  ExpectTheSetupToStay();
+}
+
+TEST_F(Cleanup, AnUnneededProductGetsAnotherPassOnceNothingInstalledRequiresIt) {
+  ProductScript& base = AddProduct(L"a", {.mode = KivSetupMode::kNone, .installed = true, .uninstall_need = true});
+  ProductScript& dependant = AddProduct(L"b", {.required = {L"a"}, .installed = true});
+  ExpectTheSetupToStay();
+  EXPECT_EQ(journal, (Names{L"b.product_cleanup", L"a.product_cleanup"}));
+
+  dependant.installed = false;
+  base.result = BAS_E_FAIL;
+  ExpectTheSetupToStay();
+
+  base.result = BAS_OK;
+  EXPECT_EQ(Run(), KIV_S_SETUP_ANOTHER_PASS);
+  EXPECT_EQ(base.mode, KivSetupMode::kUninstall);
+  EXPECT_TRUE(requests.empty());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "tests/engine/phases/phase_fixture.h"
+
+namespace {
+
+std::string WithProducts(const std::string& products) { return R"({"data_version":1,"products":[)" + products + "]}"; }
+
+std::string WithComponents(const std::string& components, const std::string& product = "a") {
+  return WithProducts(R"({"name":")" + product + R"(","components":[)" + components + "]}");
+}
+
+class PackageDescription : public PhaseTest {
+ protected:
+  KivBasResult Load(const std::string& text) { return reader.Load(scratch.Write(L"package.cfg", text)); }
+
+  using Builds = std::map<std::wstring, uint32_t>;
+  Builds BuildsOf(KivBasStringView product) const {
+    KivBasStringMap<uint32_t> found;
+    EXPECT_OK(reader.GetComponents(product, found));
+    Builds builds;
+    for (const auto& [component, build] : found) builds[ToStd(component)] = build;
+    return builds;
+  }
+
+  KivSetupPackageCfgReader reader;
+};
+
+TEST_F(PackageDescription, LeavesOutComponentsWithAMissingFileAndKeepsTheLaterOfTwo) {
+  scratch.Write(L"own.exe");
+  scratch.Write(L"a\\sub\\here");
+  ASSERT_OK(Load(WithProducts(R"(
+      {"name":"a","components":[{"comp_id":"replaced","build_number":1}]},
+      {"name":"setup","components":[{"comp_id":"own","build_number":4294967295,"files":["own.exe"]}]},
+      {"name":"a","other":0,"components":[
+        {"comp_id":"whole","build_number":1},
+        {"comp_id":"whole","build_number":2,"files":["sub\\here"]},
+        {"comp_id":"bare","build_number":3},
+        {"comp_id":"partial","build_number":4,"files":["sub\\here","own.exe"]},
+        {"comp_id":"folder","build_number":5,"files":["sub"]}]})")));
+
+  EXPECT_EQ(BuildsOf({}), (Builds{{L"own", 4294967295}}));
+  EXPECT_EQ(BuildsOf(L"a"), (Builds{{L"bare", 3}, {L"whole", 2}}));
+  KivBasStringVector files;
+  EXPECT_OK(reader.GetComponentFiles(L"a", L"whole", files));
+  EXPECT_EQ(ToNames(files), Names{L"sub\\here"});
+  EXPECT_EQ(reader.GetComponentFiles(L"A", L"whole", files), BAS_E_NOT_FOUND);
+}
+
+TEST_F(PackageDescription, AMalformedOrHostileOneLeavesTheReaderUnloaded) {
+  const std::pair<std::string, KivBasResult> cases[] = {
+      {R"({"data_version":1.0,"products":[]})", BAS_E_INVALID_DATA},
+      {R"({"data_version":"1","products":[]})", BAS_E_INVALID_DATA},
+      {R"({"data_version":1})", BAS_E_INVALID_DATA},
+      {WithProducts("1"), BAS_E_INVALID_DATA},
+      {WithProducts(R"({"name":"a"})"), BAS_E_INVALID_DATA},
+      {WithComponents("", R"(..\\b)"), BAS_E_INVALID_DATA},
+      {WithComponents(R"({"build_number":1})"), BAS_E_INVALID_DATA},
+      {WithComponents(R"({"comp_id":"c","build_number":"1"})"), BAS_E_INVALID_DATA},
+      {WithComponents(R"({"comp_id":"c","build_number":12.5})"), BAS_E_INVALIDARG},
+      {WithComponents(R"({"comp_id":"c","build_number":-1})"), BAS_E_INVALIDARG},
+      {WithComponents(R"({"comp_id":"c","build_number":4294967296})"), BAS_E_INVALIDARG},
+      {WithComponents(R"({"comp_id":"c","build_number":1,"files":"f"})"), BAS_E_INVALID_DATA},
+      {WithComponents(R"({"comp_id":"c","build_number":1,"files":[1]})"), BAS_E_INVALID_DATA},
+      {WithComponents(R"({"comp_id":"c","build_number":1,"files":["..\\package.cfg"]})"), BAS_E_INVALID_DATA},
+      {WithComponents(R"({"comp_id":"c","build_number":1,"files":["C:\\f"]})"), BAS_E_INVALID_DATA},
+  };
+  for (const auto& [text, result] : cases) {
+    ASSERT_OK(Load(WithComponents("")));
+    EXPECT_EQ(Load(text), result) << text;
+    EXPECT_EQ(reader.Save(), BAS_E_NOT_INITIALIZED) << text;
+  }
+}
+
+TEST_F(PackageDescription, IsSavedAsAsciiAndReadsBack) {
+  const std::wstring name = L"\u017Elu\u0165-\u65E5.txt";
+  scratch.Write(name);
+  ASSERT_OK(reader.Load(scratch / L"package.cfg"));
+  ASSERT_OK(reader.SetComponent(L"gone", L"c", 1, {}));
+  ASSERT_OK(reader.SetComponent({}, L"c", 6, {}));
+  ASSERT_TRUE(Succeeded(reader.SetComponent(L"setup", L"c", 7, ToList({name}))));
+  EXPECT_OK(reader.RemoveProduct(L"gone"));
+  EXPECT_EQ(reader.RemoveProduct({}), BAS_S_NOT_FOUND);
+  ASSERT_OK(reader.Save());
+
+  EXPECT_EQ(scratch.Read(L"package.cfg"),
+            WithProducts("{\"components\":[{\"build_number\":7,\"comp_id\":\"c\","
+                         "\"files\":[\"\\u017elu\\u0165-\\u65e5.txt\"]}],\"name\":\"setup\"}"));
+  ASSERT_OK(reader.Load(scratch / L"package.cfg"));
+  KivBasStringVector files;
+  EXPECT_OK(reader.GetComponentFiles({}, L"c", files));
+  EXPECT_EQ(ToNames(files), Names{name});
+}
+
+TEST_F(PackageDescription, TheInstalledSetupsFilesLieInItsOwnFolder) {
+  scratch.Write(L"base\\Setup\\installed.exe");
+  scratch.Write(L"backup\\beside.exe");
+  ASSERT_OK(backup->SetComponent({}, L"installed", 1, ToList({L"installed.exe"})));
+  ASSERT_OK(backup->SetComponent({}, L"beside", 2, ToList({L"beside.exe"})));
+  ASSERT_OK(backup->Save());
+  EXPECT_EQ(RecordedBuild({}, L"installed"), 1u);
+  EXPECT_EQ(RecordedBuild({}, L"beside"), 0u);
+}
+
+}  // namespace

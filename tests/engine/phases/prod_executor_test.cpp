@@ -1,0 +1,147 @@
+#include "engine/phases/prod_executor.h"
+
+#include <thread>
+
+#include "api/results.h"
+#include "base/native/windows.h"
+#include "tests/engine/phases/phase_fixture.h"
+
+namespace {
+
+using enum KivSetupMode;
+
+// The product "a" has been installed from a package with two components.
+class ProdExecutor : public PhaseTest {
+ protected:
+  void SetUp() override {
+    PhaseTest::SetUp();
+    Offer(L"a", L"core", 1, L"core.bin", "core 1");
+    Offer(L"a", L"docs", 1, L"docs.txt", "docs 1");
+    AddProduct(L"a", {.components = {L"core", L"docs"}});
+    ASSERT_OK(Execute(kInstall));
+    journal.clear();
+  }
+
+  ProductScript& product() { return scripts[L"a"]; }
+
+  KivBasResult Execute(KivSetupMode mode) {
+    product().mode = mode;
+    return KivSetupProdExecutor(*context).Execute(L"a", KivSetupPass::kFirst);
+  }
+
+  void ExpectStaged(const char* core) {
+    product().on_execute = [this, core] {
+      EXPECT_EQ(product().files_path, scratch / L"temp\\unpack\\a");
+      EXPECT_EQ(scratch.Read(L"temp\\unpack\\a\\core.bin"), core);
+      EXPECT_EQ(scratch.Read(L"temp\\unpack\\a\\docs.txt"), "docs 1");
+      return Answer(L"a", BAS_OK);
+    };
+  }
+
+  void ExpectBackup(uint32_t build, const char* core) {
+    EXPECT_EQ(RecordedBuild(L"a", L"core"), build);
+    EXPECT_EQ(RecordedBuild(L"a", L"docs"), 1u);
+    EXPECT_EQ(scratch.Read(L"backup\\a\\core.bin"), core);
+  }
+
+  void ExpectNoBackup() {
+    EXPECT_FALSE(scratch.Has(L"backup\\a"));
+    EXPECT_EQ(scratch.Read(L"backup\\package_bck.cfg"), R"({"data_version":1,"products":[]})");
+  }
+};
+
+TEST_F(ProdExecutor, RepairsFromTheBackupAndHasNothingToUpdateWithoutAPackage) {
+  ASSERT_OK(package->RemoveProduct(L"a"));
+  EXPECT_OK(Execute(kUpdate));
+  EXPECT_EQ(Execute(kNone), KIV_S_SETUP_NOTHING_TO_DO);
+  EXPECT_EQ(journal, Names{});
+
+  ExpectStaged("core 1");
+  EXPECT_OK(Execute(kRepair));
+  EXPECT_EQ(journal, Names{L"a.execute"});
+  ExpectBackup(1, "core 1");
+}
+
+TEST_F(ProdExecutor, ADownloadedUpdateReplacesTheBackupAndLeavesNoTemporaryFiles) {
+  ASSERT_OK(package->RemoveProduct(L"a"));
+  scratch.Write(L"temp\\download\\core.pkg");
+  scratch.Write(L"temp\\unpack\\a\\core.bin", "core 2");
+  scratch.Write(L"temp\\unpack\\a\\docs.txt", "left by an earlier run");
+  ASSERT_OK(unpacked->SetComponent(L"a", L"core", 2, ToList({L"core.bin"})));
+
+  ExpectStaged("core 2");
+  EXPECT_OK(Execute(kUpdate));
+  ExpectBackup(2, "core 2");
+  EXPECT_FALSE(scratch.Has(L"temp\\download\\core.pkg"));
+  EXPECT_FALSE(scratch.Has(L"temp\\unpack\\a"));
+  EXPECT_EQ(scratch.Read(L"temp\\unpack\\package_tmp.cfg"), R"({"data_version":1,"products":[]})");
+}
+
+TEST_F(ProdExecutor, RemovingTakesTheBackupAway) {
+  EXPECT_OK(Execute(kUninstall));
+  ExpectNoBackup();
+}
+
+TEST_F(ProdExecutor, AFailureOfTheModuleTakesTheBackupAway) {
+  product().result = BAS_E_ACCESS_DENIED;
+  EXPECT_EQ(Execute(kRepair), BAS_E_ACCESS_DENIED);
+  ExpectNoBackup();
+}
+
+TEST_F(ProdExecutor, TheBackupStaysWhenTheModuleNeverRan) {
+  product().on_execute = [] { return BAS_E_ACCESS_DENIED; };
+  EXPECT_EQ(Execute(kUninstall), BAS_E_ACCESS_DENIED);
+  journal.clear();
+  Cancel();
+  EXPECT_EQ(Execute(kRepair), BAS_E_ABORTED);
+  EXPECT_EQ(Execute(kUninstall), BAS_E_ABORTED);
+  EXPECT_EQ(journal, Names{});
+  ExpectBackup(1, "core 1");
+}
+
+TEST_F(ProdExecutor, AMissingSourceIsNotStaged) {
+  ASSERT_OK(package->SetComponent(L"a", L"extra", 2, ToList({L"missing.bin"})));
+  product().components.push_back(L"extra");
+  EXPECT_EQ(Execute(kUpdate), BAS_E_FILE_NOT_FOUND);
+  EXPECT_EQ(journal, Names{});
+  ExpectBackup(1, "core 1");
+}
+
+TEST_F(ProdExecutor, ASourceThatVanishesMeanwhileIsNotRecorded) {
+  Offer(L"a", L"core", 2, L"core.bin", "core 2");
+  product().on_execute = [this] {
+    EXPECT_TRUE(DeleteFileW((scratch / L"package\\a\\core.bin").c_str()));
+    return Answer(L"a", BAS_OK);
+  };
+  EXPECT_OK(Execute(kUpdate));
+  ExpectBackup(1, "core 1");
+}
+
+TEST_F(ProdExecutor, OnlyTheProductsOwnAnswerEndsTheWaitAndACancelIsPassedOn) {
+  std::jthread others;
+  product().on_execute = [&] {
+    others = std::jthread([this] {
+      EXPECT_OK(Answer(L"A", BAS_OK));
+      EXPECT_OK(hub->Broadcast(L"a", L"progress", L"{}"));
+      Cancel();
+    });
+    return BAS_OK;
+  };
+  EXPECT_EQ(Execute(kRepair), BAS_E_ABORTED);
+  EXPECT_EQ(journal, (Names{L"a.execute", L"a.cancel"}));
+}
+
+TEST_F(ProdExecutor, AnUnreadableAnswerEndsTheWait) {
+  product().on_execute = [this] { return hub->Broadcast(L"a", L"exec_prod_finished", L"{"); };
+  EXPECT_EQ(Execute(kRepair), BAS_E_INVALID_DATA);
+}
+
+TEST_F(ProdExecutor, TheRestartModeOnlyRises) {
+  for (const auto& [asked, after] : {std::pair{0u, 0u}, {1, 1}, {0, 1}, {2, 2}, {1, 2}}) {
+    product().restart = KivSetupRestartMode{asked};
+    EXPECT_OK(Execute(kRepair));
+    EXPECT_EQ(variables->GetRestartMode(), KivSetupRestartMode{after}) << asked;
+  }
+}
+
+}  // namespace
