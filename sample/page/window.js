@@ -1,0 +1,20 @@
+// The window has no frame, so the page moves, minimises and closes it.
+"use strict";
+
+const closeWindow = () => app.SendMessage("appWindow.Close");
+
+document.getElementById("close").onclick = closeWindow;
+document.getElementById("minimise").onclick = () => app.SendMessage("appWindow.Minimize");
+
+for (const handle of document.querySelectorAll("[data-drags]")) {
+  handle.onpointerdown = (pressed) => {
+    if (pressed.button !== 0 || pressed.target.closest("button")) return;
+    handle.setPointerCapture(pressed.pointerId);
+    handle.onpointermove = (moved) =>
+      app.SendMessage("appWindow.Move", [
+        Math.round(moved.screenX - pressed.clientX),
+        Math.round(moved.screenY - pressed.clientY),
+      ]);
+  };
+  handle.onlostpointercapture = () => (handle.onpointermove = null);
+}
