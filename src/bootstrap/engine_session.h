@@ -1,0 +1,39 @@
+#pragma once
+
+#include "api/engine.h"
+#include "api/json/event_bodies.h"
+#include "base/sync/critical_section.h"
+#include "base/sync/event.h"
+#include "log/trace.h"
+#include "services/module_service.h"
+
+// One loaded engine, driven by the main thread. Its end unloads the engine, which gives up the instance mutex, and the
+// interface too if that was loaded through modules().
+class KivSetupEngineSession final : KivSetupEventSink {
+ public:
+  explicit KivSetupEngineSession(KivNamedLogger logger) : logger_(logger) {}
+
+  KivBasResult Load(KivBasStringView folder);
+
+  // Both wait without limit for the command's end.
+  KivBasResult Prepare(KivBasStringView command_line, KivSetupPrepareAnswer& answer);
+  KivBasResult Finalize();
+
+  KivBasModuleService& modules() const { return *modules_; }
+  KivSetupEngine& engine() const { return *engine_; }
+
+ private:
+  KivBasResult RunAndWait(KivBasStringView command, KivBasStringView data, KivBasStringView event, KivBasString& body);
+  KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override;
+
+  const KivNamedLogger logger_;
+  KivBasEvent wake_event_;
+  KivBasCriticalSection lock_;
+  KivBasStringView awaited_event_;
+  KivBasString event_data_;
+
+  // In this order: each must end before the one above it.
+  KivBasRefPtr<KivBasModuleService> modules_;
+  KivBasRefPtr<KivSetupEngine> engine_;
+  KivSetupSubscription subscription_;
+};

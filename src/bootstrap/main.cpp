@@ -1,0 +1,37 @@
+#include "base/native/ntdll.h"
+#include "base/object/scope_guard.h"
+#include "bootstrap/setup_process.h"
+#include "formats/trust/openssl_library.h"
+#include "log/deliverable.h"
+#include "log/trace_failure.h"
+#include "services/system_info_service.h"
+#include "system/startup/base_init.h"
+#include "system/startup/framework.h"
+
+namespace {
+
+const KivBasFrameworkStatics framework_statics;
+const KivFmwOpenSslLibrary openssl_library;
+
+KivBasResult Run(KivBasStringView command_line) {
+  KIV_TRY(KivBasStartFramework());
+  const KivBasScopeGuard finish(BasFrameworkFinish);
+  LogStart();
+
+  const KivNamedLogger logger(L".FMW");
+  uint32_t session = UINT32_MAX;
+  (void)KivBasSystemInfoService().GetCurrentSessionId(session);
+  KIV_TRACE_INFO(logger);
+  KIV_TRACE_INFO(logger, BasCurrentProcessId(), session);
+  KIV_TRACE_INFO(logger);
+
+  KIV_TRY_TRACED(logger, KivSetupProcess().Run(command_line));
+  return BAS_OK;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* command_line, int /*show*/) {
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  return ToSigned(Run(command_line));
+}

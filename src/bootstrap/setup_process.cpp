@@ -1,0 +1,121 @@
+#include "bootstrap/setup_process.h"
+
+#include "api/names.h"
+#include "api/options/command_line.h"
+#include "api/results.h"
+#include "api/user_interface.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "bootstrap/engine_session.h"
+#include "formats/trust/verified_file.h"
+#include "log/trace_failure.h"
+#include "modules/class_ids.h"
+#include "system/process/launcher.h"
+#include "system/process/module_lookup.h"
+#include "system/process/process.h"
+
+namespace {
+
+constexpr int kMostPasses = 10;
+
+// It is never freed: the interface's import of that name must find this very file, and its threads outlive the page.
+KivBasResult LoadBrowserLibrary(KivBasStringView folder) {
+  if (folder.IsEmpty()) return BAS_E_PATH_NOT_FOUND;
+  KivBasString path;
+  KIV_TRY(KivBasPathCombine(folder, L"libcef.dll", path));
+  KivFmwVerifiedFile library;
+  KIV_TRY(library.Open(path));
+  return LoadLibraryW(library.path().CStr()) ? BAS_OK : KivBasLastError();
+}
+
+KivBasResult LoadUi(KivBasModuleService& modules, KivBasStringView folder, KivBasRefPtr<KivSetupUserInterface>& ui) {
+  if (folder.IsEmpty()) return BAS_E_PATH_NOT_FOUND;
+  return modules.CreateObjectFromModule({.module_name = kUiModuleName, .class_id = kUiClassId}, folder, ui);
+}
+
+}  // namespace
+
+KivBasResult KivSetupProcess::Run(KivBasStringView command_line) {
+  KivSetupCommandLine options(logger_);
+  KIV_TRY_TRACED(logger_, options.Parse(command_line));
+
+  const KivBasResult result = RunSetup(options);
+  if (Failed(result) && !options.HasPck() && !options.IsUpdate()) message_.ShowError(result);
+  return result;
+}
+
+KivBasResult KivSetupProcess::RunSetup(const KivSetupCommandLine& options) {
+  KivBasString folder;
+  KIV_TRY(options.HasApiDllDir() ? folder.Assign(options.GetApiDllDir()) : KivBasGetCallerModuleDirectory(folder));
+
+  for (int pass = 1; pass <= kMostPasses; ++pass) {
+    KIV_TRACE_INFO(logger_, folder, pass);
+    KivSetupPrepareAnswer answer;
+    KIV_TRY(RunEngine(folder, options.GetText(), answer));
+    // The engine is gone by now, so neither its successor nor another setup program meets its instance mutex.
+    if (answer.action == SetupPrepareAction::kStartSetup)
+      return StartSetupProgram(answer.setup_exe_path, answer.setup_exe_params);
+    if (answer.action != SetupPrepareAction::kReloadEngine) return BAS_OK;
+    folder = std::move(answer.api_dll_dir);
+  }
+  KIV_TRACE_WARN(logger_, KIV_E_SETUP_TOO_MANY_ROUNDS);
+  return KIV_E_SETUP_TOO_MANY_ROUNDS;
+}
+
+// Does as much of the answer as needs this engine.
+KivBasResult KivSetupProcess::RunEngine(KivBasStringView folder, KivBasStringView command_line,
+                                        KivSetupPrepareAnswer& answer) {
+  KivSetupEngineSession session(logger_);
+  KIV_TRY(NoteLoad(session.Load(folder), folder));
+  KIV_TRY(session.Prepare(command_line, answer));
+
+  KivBasResult result = answer.result;
+  switch (answer.action) {
+    case SetupPrepareAction::kReloadEngine:
+    case SetupPrepareAction::kStartSetup:
+      return BAS_OK;
+    case SetupPrepareAction::kShowFailedRequirement:
+      KIV_TRY(message_.SetFailedRequirement(answer.init_result));
+      return answer.init_result == KivSetupCheckResult::kAlreadyRunning ? KIV_E_SETUP_ALREADY_RUNNING
+                                                                        : BAS_E_INVALID_DATA;
+    case SetupPrepareAction::kShowError:
+      KIV_TRY(message_.SetResult(result));
+      break;
+    case SetupPrepareAction::kRunUi:
+      result = RunUi(session);
+      break;
+  }
+  KIV_TRY(session.Finalize());
+  return result;
+}
+
+KivBasResult KivSetupProcess::RunUi(KivSetupEngineSession& session) {
+  KivBasString json, ui_folder, browser_folder;
+  KIV_TRACE_IF_FAILED(logger_, kError, session.engine().GetInfo(kInfoSetupUiFilesDirs, {}, json));
+  KIV_TRACE_IF_FAILED(logger_, kError, SetupJsonReadUiFilesDirs(json, ui_folder, browser_folder));
+
+  KIV_TRY(NoteLoad(LoadBrowserLibrary(browser_folder), browser_folder));
+  KivBasRefPtr<KivSetupUserInterface> ui;
+  KIV_TRY(NoteLoad(LoadUi(session.modules(), ui_folder, ui), ui_folder));
+  KIV_TRY_TRACED(logger_, ui->Run(session.engine()));
+  return BAS_OK;
+}
+
+KivBasResult KivSetupProcess::NoteLoad(KivBasResult loaded, KivBasStringView folder) {
+  if (Succeeded(loaded)) return BAS_OK;
+  KIV_TRACE_ERROR(logger_, loaded, folder);
+  KIV_TRY(message_.SetLoadFailure());
+  return loaded;
+}
+
+KivBasResult KivSetupProcess::StartSetupProgram(KivBasStringView path, KivBasStringView parameters) const {
+  if (path.IsEmpty()) return BAS_OK;
+  KIV_TRACE_INFO(logger_, path, parameters);
+  KivFmwVerifiedFile program;
+  KIV_TRY_TRACED(logger_, program.Open(path), path);
+  const KivBasStartRequest request{
+      .application = program.path(), .command_line = parameters, .directory = KivBasPathParentViewOf(program.path())};
+  KivBasProcess process;
+  KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, parameters);
+  return BAS_OK;
+}
