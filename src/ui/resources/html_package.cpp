@@ -9,12 +9,6 @@
 #include "ui/resources/url.h"
 #include "ui/resources/zip_entry_reader.h"
 
-namespace {
-
-constexpr uint32_t kMainIconResource = 128;
-
-}  // namespace
-
 KivBasResult KivUiHtmlPackage::Open(KivBasRefPtr<KivUiLng> module) {
   filter_.Reset();
   KivBasString path;
@@ -44,10 +38,6 @@ KivBasResult KivUiHtmlPackage::GetResource(KivBasStringView url, KivBasStream& o
 }
 
 KivBasResult KivUiHtmlPackage::GetIcon(uint32_t id, HICON& icon) {
-  const bool large = id == kUiLargeIconId;
-  const uint32_t resource = large || id == kUiSmallIconId ? kMainIconResource : id;
-  icon = static_cast<HICON>(LoadImageW(KivBasOwnModule(), MAKEINTRESOURCEW(resource), IMAGE_ICON,
-                                       GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON),
-                                       GetSystemMetrics(large ? SM_CYICON : SM_CYSMICON), LR_DEFAULTCOLOR));
+  icon = KivUiLoadIcon(KivBasOwnModule(), id);
   return icon ? BAS_OK : BAS_E_INVALID_DATA;
 }

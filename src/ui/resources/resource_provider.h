@@ -8,6 +8,10 @@
 inline constexpr uint32_t kUiLargeIconId = 1000;
 inline constexpr uint32_t kUiSmallIconId = 1001;
 
+// The two ids above give a module's application icon, any other that resource in the small size. The caller destroys
+// it.
+HICON KivUiLoadIcon(HMODULE module, uint32_t id);
+
 // Where a window gets its icons, on its own thread, and what its page asks for, on the browser's IO thread.
 class KivUiResourceProvider : public KivBasRefObject {
  public:

@@ -1,0 +1,35 @@
+#pragma once
+
+// The messages of a page that the interface carries out itself. Their names match in any letter case, and a reply is
+// named as the page wrote it.
+
+#include <variant>
+
+#include "cef/browser.h"
+#include "ui/windows/win32/file_dialog.h"
+#include "ui/windows/win32/folder_dialog.h"
+
+// A page's message as it arrives, on the browser's UI thread.
+struct KivUiPageMessage {
+  CefRefPtr<CefBrowser> browser;
+  CefString name;
+  CefRefPtr<CefListValue> arguments;
+  HWND window;       // The sender's own top-level window.
+  HWND host_window;  // The same, unless the sender is a popup.
+};
+
+// A message that waits for a pool thread.
+struct KivUiCefHandlerTask {
+  CefString name;
+  CefString argument;
+  std::variant<std::monostate, KivUiFileDialogRequest, KivUiFolderDialogRequest> dialog;
+  CefRefPtr<CefBrowser> browser;  // Set for a command, which replies to it.
+};
+
+// Carries out a command that takes no time. False when the message is none of those.
+bool KivUiRunImmediateCommand(const KivUiPageMessage& message);
+
+KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask& task);
+
+// Shows a dialog or starts the default browser, and replies. BAS_E_NOT_FOUND for any other message.
+KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/native/windows.h"
+
+enum class KivUiTaskbarSide { kBottom, kLeft, kTop, kRight };
+
+// The primary screen and the part of it that the taskbar leaves free.
+struct KivUiDesktop {
+  static KivUiDesktop Current();
+
+  KivUiTaskbarSide TaskbarSide() const;
+  // Where a toaster of this size goes: the corner beside the taskbar.
+  RECT Corner(SIZE size) const;
+
+  SIZE screen;
+  RECT work_area;
+};
+
+inline RECT KivUiWorkArea(SIZE size) { return KivUiDesktop::Current().Corner(size); }
+
+// Answers the window that was in front before.
+HWND KivUiBringToFront(HWND window);
