@@ -1,0 +1,151 @@
+"""What goes out, and what is made of the replies."""
+
+import base64
+import gzip
+import socket
+
+import pytest
+
+from tests.support.http_server import SILENCE, Reply
+from tools import logs
+
+CURL, TIMEOUT, INVALID_ARGUMENT, INVALID_DATA = 0xE0060000, 0xA0010004, 0xE0010002, 0xE0010045
+WRITE_ERROR = CURL + 23
+
+
+def head(server, first_line, *lines):
+    return "\r\n".join([first_line, f"Host: localhost:{server.port}", *lines, "", ""]).encode()
+
+
+def names(outcome):
+    return [name for name, _ in outcome["headers"]]
+
+
+def test_the_exact_bytes_of_requests(probe, server):
+    probe(("url", server.url("/a?b=c")), "send",
+          ("header", "X-B", "old"), ("header", "x-a-longer", "2"), ("header", "x-a", " 1\r\n"), ("header", "x-b", "new"),
+          ("header", "User-Agent", "agent"), ("header", "Gone", "x"), ("remove", "GONE"), ("encodings", 7), "send",
+          "reset", ("url", server.url()), ("method", "head"), ("version", 1), "send",
+          ("method", "Purge"), ("version", 2), "send",
+          ("method", "PUT"), ("upload", "hello", 5), "send",
+          ("method", "post"), ("upload", "abc", 3), "send",
+          "reset", ("url", server.url()), "form", ("field", "a", "x y"), ("field", "b", "1&2"), "send", "send",
+          env={"http_proxy": "http://127.0.0.1:1"})
+    assert [request.head + request.body for request in server.requests] == [
+        head(server, "GET /a?b=c HTTP/1.1"),
+        head(server, "GET /a?b=c HTTP/1.1", "User-Agent: agent", "Accept-Encoding: identity,deflate,gzip", "x-a: 1",
+             "x-a-longer:2", "x-b:new"),
+        head(server, "HEAD / HTTP/1.0"),
+        head(server, "Purge / HTTP/1.1"),
+        head(server, "PUT / HTTP/1.1", "Content-Length:5") + b"hello",
+        head(server, "POST / HTTP/1.1", "Content-Length:3") + b"abc",
+        head(server, "POST / HTTP/1.1", "Content-Type: application/x-www-form-urlencoded", "Content-Length: 13")
+        + b"a=x+y&b=1%262",
+        head(server, "POST / HTTP/1.1", "Content-Length: 0"),
+    ]
+
+
+def test_a_multipart_form_reads_files_outside_the_ansi_code_page(probe, server, wine):
+    file = wine.drive_c / "журнал 日本.bin"
+    file.write_bytes(bytes(range(256)) * 1000)
+    *_, missing = probe(("url", server.url()), "multipart", ("field", "a", "é"), ("file", wine.name(file), ""), "send",
+                        "multipart", ("file", wine.name(file), "other.cab"), "send",
+                        "multipart", ("file", "C:\\missing", ""), "send")
+    first, second = server.requests
+    assert first.form() == {"a": "é", "file": file.read_bytes()}
+    assert f'filename="{file.name}"\r\nContent-Type: application/x-test\r\n'.encode() in first.body
+    assert second.parts()["file"].get_filename() == "other.cab"
+    assert missing["result"] == CURL + 26
+
+
+def test_a_redirect_leaves_only_the_last_reply(probe, server):
+    server.routes["/old"] = Reply(b"moved", 302, {"Location": "/new", "X-Old": "1"})
+    server.routes["/new"] = Reply(b"here", headers={
+        "Content-Type": "text/plain", "etag": ' "v1" ', "Last-Modified": "Thu, 01 Jan 1970 00:00:10 GMT"})
+    found, absent = probe(("url", server.url("/old")), ("progress", 7), "send", ("url", server.url("/absent")), "send")
+    assert names(found) == ["Connection", "Content-Length", "Content-Type", "etag", "Last-Modified"]
+    assert found.pop("headers")[2] == ["Content-Type", " text/plain\r\n"]
+    assert found == {"result": 0, "context": 0, "status": 200, "url": server.url("/new"), "body": "here", "length": 4,
+                     "type": "text/plain", "etag": '"v1"', "modified": (11644473600 + 10) * 10**7,
+                     "progress": [0, 0, 4, 4, 7]}
+    assert (absent["result"], absent["status"]) == (0, 404)
+    assert not {"type", "etag", "modified"} & set(absent)
+
+
+def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
+    text = b"line\n" * 100_000
+    server.routes["/gzip"] = Reply(gzip.compress(text), headers={"Content-Encoding": "gzip"})
+    server.routes["/chunks"] = Reply(b"2\r\nab\r\n1\r\nc\r\n0\r\nX-Trailer: 1\r\n\r\n",
+                                     headers={"Content-Length": None, "Transfer-Encoding": "chunked"})
+    chunked, zipped = probe(("url", server.url("/chunks")), "send",
+                            ("url", server.url("/gzip")), ("encodings", 4), ("save", "C:\\saved"), "send")
+    assert (chunked["body"], names(chunked)) == ("abc", ["Connection", "Transfer-Encoding"])
+    assert "length" not in chunked
+    assert (wine.drive_c / "saved").read_bytes() == text
+    assert "Content-Encoding" not in names(zipped) and "body" not in zipped
+
+
+@pytest.mark.parametrize("reply, steps, result", [
+    (b"x" * 10, [("max_body", 10)], 0),
+    (b"x" * 11, [("max_body", 10)], WRITE_ERROR),
+    (b"", [("max_headers", 20)], WRITE_ERROR),
+    (SILENCE, [("timeout", 300)], TIMEOUT),
+    (Reply(b"x", headers={"Content-Length": 9}, hang=True), [("low_speed", 1000, 1)], CURL + 28),
+    (Reply(b"x", headers={"Content-Length": 9}), [], CURL + 18),
+    (Reply(status=302, headers={"Location": "/"}), [("max_redirects", 2)], CURL + 47),
+    (Reply(status=302, headers={"Location": "file:///C:/windows/win.ini"}), [], CURL + 1),
+    (b"", [("method", "PUT"), ("upload", "abc", 9)], CURL + 42),
+    (b"", [("method", "")], INVALID_ARGUMENT),
+    (b"", [("version", 3)], 0xE001003C),
+])
+def test_failures_have_their_codes_and_no_response(probe, server, reply, steps, result):
+    server.fallback = reply
+    outcome, = probe(("url", server.url()), *steps, "send")
+    assert (outcome["result"], "status" in outcome) == (result, result == 0)
+
+
+def test_a_refused_port_on_every_road(probe):
+    with socket.socket() as closed:
+        closed.bind(("127.0.0.1", 0))
+        outcomes = probe(("url", f"http://127.0.0.1:{closed.getsockname()[1]}/"), "send", "send_cancellable",
+                         ("send_async", 1), ("await", 3))
+    assert [outcome["result"] for outcome in outcomes] == [CURL + 7] * 3
+
+
+def test_credentials_reach_the_proxy_and_the_server_but_not_the_log(probe, server, wine, build):
+    server.fallback = Reply(headers={"set-cookie": "secret-reply", "X-Plain": "plain-reply"})
+    probe("log", ("proxy", server.port), ("url", "http://elsewhere.localhost/x"), ("auth", "user", "secret-word"),
+          ("header", "Cookie", "secret-cookie"), ("header", "X-Plain", "plain-request"), "send")
+    request, = server.requests
+    server_token, proxy_token = (base64.b64encode(pair).decode() for pair in (b"user:secret-word", b"p:q"))
+    assert request.target == "http://elsewhere.localhost/x"
+    assert request.headers["Authorization"] == f"Basic {server_token}"
+    assert request.headers["Proxy-Authorization"] == f"Basic {proxy_token}"
+    log = logs.render(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    assert "plain-request" in log and "plain-reply" in log
+    assert not [secret for secret in ("secret", server_token, f"Basic {proxy_token}") if secret in log]
+
+
+def test_a_query_picks_its_form_by_its_fields(probe, server, wine):
+    (wine.drive_c / "logs.cab").write_bytes(b"MSCF")
+    server.fallback = b""
+    outcomes = probe(("query_field", "n", "é ="), ("query", ""), ("query", server.url()),
+                     ("query_file", "f", "C:\\logs.cab"), ("query", server.url()), "query_clear", ("query", server.url()))
+    assert [outcome["result"] for outcome in outcomes] == [INVALID_ARGUMENT, 0, 0, 0]
+    encoded, multipart = server.requests
+    assert encoded.body == b"n=%C3%A9+%3D"
+    assert multipart.form() == {"n": "é =", "f": b"MSCF"}
+
+
+def test_a_query_reads_the_lines_of_its_answers(probe, server):
+    answers = [
+        (b"ID=a1\r\naction=0x2\nother=1\rurl=path?x=y", 0, 2, "a1", "path?x=y"),
+        (b"action=\n=5\nid\n=id=x\n", 0, 2, "a1", "path?x=y"),
+        (b"action=7up", INVALID_ARGUMENT, 2, "a1", "path?x=y"),
+        ("\ufeffaction=abc\nid=é".encode(), 0, 2, "é", "path?x=y"),
+        ("\ufeffaction=-1\nurl=u".encode("utf-16-le"), 0, -1, "é", "u"),
+        (Reply(b"id=no", 404), INVALID_DATA, -1, "é", "u"),
+    ]
+    server.routes.update({f"/{number}": answer[0] for number, answer in enumerate(answers)})
+    outcomes = probe(("query_field", "a", "b"), *[("query", server.url(path)) for path in server.routes])
+    assert [(o["result"], o["action"], o["id"], o["url"]) for o in outcomes] == [answer[1:] for answer in answers]
