@@ -120,7 +120,7 @@ KivBasResult KivFmwSocket::WaitUntilConnected() const {
   int error = 0;
   int size = sizeof error;
   KIV_TRY(KivFmwSocketResult(getsockopt(handle_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size)));
-  return KivBasErrorFromWin32(error);
+  return error == 0 ? BAS_OK : KivBasErrorFromWin32(error);
 }
 
 KivBasResult KivFmwSocket::SetNonBlocking() const {

@@ -7,7 +7,7 @@ namespace {
 KivBasResult StartUp() {
   constexpr WORD kVersion = MAKEWORD(2, 2);
   WSADATA data{};
-  KIV_TRY(KivBasErrorFromWin32(WSAStartup(kVersion, &data)));
+  if (const int error = WSAStartup(kVersion, &data)) return KivBasErrorFromWin32(error);
   return data.wVersion == kVersion ? BAS_OK : BAS_E_INVALID_DATA;
 }
 

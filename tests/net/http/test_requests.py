@@ -93,7 +93,7 @@ def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
     (Reply(b"x", headers={"Content-Length": 9}, hang=True), [("low_speed", 1000, 1)], CURL + 28),
     (Reply(b"x", headers={"Content-Length": 9}), [], CURL + 18),
     (Reply(status=302, headers={"Location": "/"}), [("max_redirects", 2)], CURL + 47),
-    (Reply(status=302, headers={"Location": "file:///C:/windows/win.ini"}), [], CURL + 1),
+    (Reply(status=302, headers={"Location": "ftp://localhost/x"}), [], CURL + 1),
     (b"", [("method", "PUT"), ("upload", "abc", 9)], CURL + 42),
     (b"", [("method", "")], INVALID_ARGUMENT),
     (b"", [("version", 3)], 0xE001003C),

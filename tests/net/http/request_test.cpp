@@ -1,0 +1,84 @@
+#include "net/http/request.h"
+
+#include <gtest/gtest.h>
+
+#include "base/streams/memory_stream.h"
+#include "net/http/certificate_chain.h"
+#include "net/http/curl.h"
+#include "net/http/session.h"
+#include "tests/support/printers.h"
+#include "tests/support/results.h"
+
+namespace {
+
+class Request : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_OK(KivFmwHttpSession::Acquire(session_));
+    ASSERT_OK(session_->CreateRequest(request_));
+  }
+
+  KivBasRefPtr<KivFmwHttpSession> session_;
+  KivBasRefPtr<KivFmwHttpRequest> request_;
+};
+
+TEST_F(Request, KeepsItsSessionTheOnlyOne) {
+  EXPECT_EQ(session_->CreateRequest(request_, 2), BAS_E_NOT_SUPPORTED);
+  const KivFmwHttpSession* const first = session_.Get();
+  session_.Reset();
+  ASSERT_OK(KivFmwHttpSession::Acquire(session_));
+  EXPECT_EQ(session_.Get(), first);
+}
+
+TEST_F(Request, RefusesHeadersThatWouldBreakTheBlock) {
+  const KivBasStringViewA texts[] = {"a\r\nInjected: 1", "a\nb", "\rb", {"a\0b", 3}};
+  for (const KivBasStringViewA text : texts) {
+    EXPECT_EQ(request_->AddHeader("Name", text), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->AddHeader(text, "value"), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetContentType(text), BAS_E_INVALIDARG);
+  }
+  EXPECT_EQ(request_->AddHeader(" accept-encoding ", "gzip"), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->AddHeaderById(KivFmwHttpHeaderId::kAcceptEncoding, "gzip"), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->AddHeaderById(KivFmwHttpHeaderId{41}, "x"), BAS_E_INVALIDARG);
+  for (const char* length : {"", "-1", "1x", "1 2", "9223372036854775808"})
+    EXPECT_EQ(request_->AddHeader("content-length", length), BAS_E_INVALID_DATA) << length;
+  EXPECT_OK(request_->AddHeader("Content-Length", " 9223372036854775807 "));
+  EXPECT_OK(request_->SetContentType("a/b"));
+  EXPECT_EQ(request_->SetContentType(L"c/d"), BAS_S_ALREADY_PRESENT);
+}
+
+TEST_F(Request, HasOneKindOfBody) {
+  KivFmwHttpForm* form = nullptr;
+  KivBasMemoryStream stream;
+  ASSERT_OK(request_->BeginUrlEncodedForm(form));
+  EXPECT_EQ(request_->SetUploadStream(&stream), BAS_E_INVALIDARG);
+  EXPECT_OK(request_->SetUploadStream(nullptr));
+  EXPECT_EQ(request_->BeginMultipartForm(form), BAS_E_INVALIDARG);
+  EXPECT_EQ(form->AddField("a", "b", "text/plain"), BAS_E_INVALIDARG);
+  EXPECT_EQ(form->AddFile("a", L"C:\\b"), BAS_E_NOT_SUPPORTED);
+  request_->Reset();
+  EXPECT_OK(request_->SetUploadStream(&stream));
+}
+
+TEST(HeaderBlock, KeepsTheLastBlockAndNoTrailer) {
+  KivFmwHttpHeaderBlock block(KivFmwHttpEncodings::kDeflate);
+  for (const char* line : {"HTTP/1.1 100 Continue\r\n", "Old: 1\r\n", "\r\n", "HTTP/1.1 200 OK: fine\r\n",
+                           "Content-Encoding: gzip\r\n", "\r\n", "Trailer: 1\r\n"})
+    ASSERT_OK(block.OnHeaderLine(line));
+  ASSERT_EQ(block.lines().Size(), 1U);
+  EXPECT_EQ(*block.lines().begin(), "Content-Encoding: gzip\r\n");
+  ASSERT_OK(block.OnHeaderLine("HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(block.OnHeaderLine("no colon\r\n"), BAS_E_INVALID_DATA);
+}
+
+TEST(CertificateChain, RefusesMalformedEntries) {
+  for (std::string text : {"Subject:x", "Cert:-----BEGIN CERTIFICATE-----\nQUJD\n",
+                           "Cert:-----BEGIN CERTIFICATE-----\nQU*D\n-----END CERTIFICATE-----"}) {
+    curl_slist entry{text.data(), nullptr};
+    curl_slist* entries = &entry;
+    KivBasVector<KivBasByteVector> chain;
+    EXPECT_EQ(KivFmwHttpReadCertificateChain({1, &entries}, chain), HTTP_E_BAD_CERTIFICATE) << text;
+  }
+}
+
+}  // namespace
