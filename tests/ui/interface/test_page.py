@@ -1,0 +1,96 @@
+"""What a page can ask of the interface and of the engine behind it."""
+
+import json
+
+import pytest
+
+from tests.ui.interface.session import Session
+from tools.wine import wait_until
+
+pytestmark = pytest.mark.display
+
+INVALID_ARGUMENT = 0xE0010002 - 2**32
+NOT_INITIALIZED = 0xE0010078 - 2**32
+
+
+@pytest.fixture(scope="module")
+def page(wine, build, browser, tmp_path_factory):
+    session = Session(wine, build, tmp_path_factory.mktemp("interface"))
+    yield session
+    assert session.close() == 0
+
+
+def request(page, name, **members):
+    return page.value(f"ask('{name}', [{json.dumps(json.dumps(members | {'token': 't'}))}], 't')")[0]
+
+
+def test_requests_reach_the_engine_and_are_answered_under_their_token(page):
+    assert (request(page, "setupapi.RUN", action="execute", data='{"a":"ž"}') ==
+            r'{"action":"execute","exitCode":0,"json":"{\"a\":\"ž\"}","product":""}')
+    assert page.lines("run", "execute") == [['{"a":"ž"}', ""]]
+    assert json.loads(request(page, "SetupApi.Get", action="mode", productid="av", data="old"))["json"] == "mode of av"
+    assert json.loads(request(page, "SetupApi.Get", action="refused"))["exitCode"] == NOT_INITIALIZED
+    request(page, "SetupApi.Set", action="number", data=12.5, productid={"no": "text"})
+    assert page.lines("set", "number") == [["12.5", ""]]
+
+
+def test_events_and_replies_without_a_token_come_as_events_and_nonsense_gets_nothing(page):
+    page.value("""for (const text of ['', '[]', '{', 5]) app.SendMessage('SetupApi.Run', [text]);
+                  app.SendMessage('SetupApi.Other', ['{}']);
+                  app.SendMessage('SetupApi.Run', ['{"action":"raise","productid":"av","data":"x"}'])""")
+    wait_until(lambda: page.value("events.length") >= 2, "the event and the reply")
+    assert page.value("events") == ['{"action":"raised","exitCode":0,"json":"x","product":"av"}',
+                                    '{"action":"raise","exitCode":0,"json":"x","product":"av"}']
+    assert page.lines("run", "") == []
+
+
+def test_wrong_calls_are_refused_without_an_exception(page):
+    assert page.value("""[app.SendMessage(), app.SendMessage(''), app.SendMessage(1, []), app.SendMessage('a', 'b'),
+                          app.RegisterCallback('a', 'b'), app.RegisterCallback(1, () => 1), app.UnregisterCallback(1),
+                          app.UnregisterCallback('never registered')].map(String)""") == ["undefined"] * 7 + ["true"]
+
+
+def test_only_the_latest_registered_callback_is_called(page):
+    assert page.value("""(async () => {
+        const called = [], language = 'appSystem.GetOsLanguage';
+        app.RegisterCallback(language + '.Callback', () => called.push('replaced'));
+        const reply = await ask(language, [], language + '.Callback');
+        app.RegisterCallback(language + '.Callback', () => called.push('unregistered'));
+        app.UnregisterCallback(language + '.Callback');
+        app.SendMessage(language, []);
+        await ask(language.toLowerCase(), [false], language.toLowerCase() + '.Callback');
+        return [reply, called];
+    })()""") == [[0, 1033], []]
+
+
+def test_translation_messages_are_answered(page):
+    assert json.loads(page.value("ask('Lng.Translate', ['{}'], 'Lng.Translate.Callback')")[0])
+
+
+def test_the_default_browser_gets_a_hostile_address_as_one_argument(page, wine):
+    choice = r"HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\http\UserChoice"
+    wine.builtin("reg", "add", choice, "/v", "Progid", "/d", "Recorder", "/f").check()
+    wine.builtin("reg", "add", r"HKCR\Recorder\shell\open\command", "/ve", "/f",
+                 "/d", r"reg add HKCU\Recorded /v url /f /d %1").check()
+
+    def opened(name, url):
+        return page.value(f"ask('{name}', [{json.dumps(url)}], '{name}')")
+
+    assert opened("appOpenInDefaultBrowser", "--switch") == [INVALID_ARGUMENT]
+    assert opened("APPOPENINDEFAULTBROWSER", 'http://localhost/" /v other') == [0]
+    wait_until(lambda: "http://localhost/%22%20/v%20other" in wine.builtin("reg", "query", r"HKCU\Recorded").text,
+               "the address to be recorded")
+
+
+@pytest.mark.parametrize("name, values, key, reply, expected", [
+    ("appopenfile", ["Pick", "", "C:\\windows\\win.ini"], "Return", "", [["C:\\windows\\win.ini"]]),
+    ("appSaveFile", ["Pick"], "Escape", "Cancel", [0]),
+    ("APPOPENFOLDER", ["C:\\windows\\", "Pick"], "Return", "", ["C:\\windows"]),
+    ("appOpenFolder", ["", "Pick"], "Escape", "Cancel", [0]),
+])
+def test_dialogs_give_their_choice(page, desktop, name, values, key, reply, expected):
+    page.value(f"void (window.chosen = ask('{name}', {json.dumps(values)}, '{name}{reply}'))")
+    desktop.wait_for_window("Pick").click(3, 3)
+    desktop.press(key)
+    assert page.value("chosen") == expected
+    wait_until(lambda: not desktop.windows("Pick"), "the dialog to go")
