@@ -11,6 +11,9 @@ using BodyKind = KivFmwHttpBodyKind;
 
 constexpr char kProtocols[] = "http,https";
 
+// libcurl reads once for each wait, and with its default of 16 KiB the waits cost more than the download.
+constexpr long kReceiveBufferSize = 256 * 1024;
+
 // By KivFmwHttpVersion, and by KivFmwHttpProxyType from kHttp on.
 constexpr long kCurlVersions[] = {CURL_HTTP_VERSION_NONE, CURL_HTTP_VERSION_1_0, CURL_HTTP_VERSION_1_1};
 constexpr long kCurlProxyTypes[] = {CURLPROXY_HTTP,   CURLPROXY_HTTP_1_0, CURLPROXY_SOCKS4,
@@ -89,6 +92,7 @@ KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   KIV_TRY(SetEncodingOption(easy, settings_.encodings));
   KIV_TRY(ConfigureProxy(transfer));
   KIV_TRY(easy.SetOption(CURLOPT_FILETIME, 1L));
+  KIV_TRY(easy.SetOption(CURLOPT_BUFFERSIZE, kReceiveBufferSize));
   if (settings_.low_speed_seconds != 0) {
     KIV_TRY(easy.SetOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings_.low_speed_limit)));
     KIV_TRY(easy.SetOption(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.low_speed_seconds)));
