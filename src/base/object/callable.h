@@ -21,7 +21,8 @@ class KivBasCallable<Result(Arguments...)> {
   requires(!std::is_same_v<Target, KivBasCallable> && std::is_invocable_r_v<Result, Target&, Arguments...>)
       KivBasCallable(Target target)
       : operations_(&kOperations<Target>) {
-    static_assert(sizeof(Target) <= kRoom && alignof(Target) <= alignof(uint64_t), "capture less, or by reference");
+    static_assert(sizeof(Target) <= kRoom, "capture less, or by reference");
+    static_assert(alignof(Target) <= alignof(uint64_t));
     new (storage_) Target(std::move(target));
   }
   KivBasCallable& operator=(KivBasCallable other) noexcept {
