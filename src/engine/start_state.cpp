@@ -1,9 +1,9 @@
 #include "engine/start_state.h"
 
+#include "api/setup_key.h"
 #include "api/temp_folder.h"
 #include "base/native/ntdll.h"
 #include "base/paths/path_combine.h"
-#include "engine/setup_key.h"
 #include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "system/files/delete.h"

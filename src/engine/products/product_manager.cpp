@@ -1,5 +1,6 @@
 #include "engine/products/product_manager.h"
 
+#include "api/setup_key.h"
 #include "api/worker/proxies.h"
 #include "base/native/ntdll_locale.h"
 #include "base/paths/path_combine.h"
@@ -11,7 +12,6 @@
 #include "engine/phases/prepare_ui.h"
 #include "engine/phases/self_update.h"
 #include "engine/resource_holder.h"
-#include "engine/setup_key.h"
 #include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "services/system_info_service.h"

@@ -1,4 +1,4 @@
-#include "engine/setup_key.h"
+#include "api/setup_key.h"
 
 #include "base/text/string.h"
 #include "system/registry/key.h"

@@ -1,0 +1,119 @@
+#include "installation.h"
+
+#include "api/setup_key.h"
+#include "base/paths/path_combine.h"
+#include "system/files/directory_enumerator.h"
+#include "system/files/text_files.h"
+#include "system/registry/key.h"
+
+namespace {
+
+constexpr KivBasStringView kProductsKey = L"SOFTWARE\\KIV\\Products";
+constexpr KivBasStringView kDirValue = L"Dir";
+constexpr KivBasStringView kFilesValue = L"Files";
+// Written last: a product that has it is installed.
+constexpr KivBasStringView kVersionValue = L"Version";
+constexpr KivBasStringView kVersionFile = L"version.txt";
+// It follows each name in the value "Files", and no file name can hold it.
+constexpr wchar_t kNameEnd = L'|';
+
+KivBasResult ReadRecord(KivBasStringView product, KivBasStringView name, KivBasString& text) {
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kProductsKey, product}, path));
+  KivBasRegKey key(HKEY_LOCAL_MACHINE);
+  return key.ReadSubkeyString(path, name, KivBasRegViewIfAny(KivBasRegOptions::kView64), text);
+}
+
+bool IsEmptyFolder(KivBasStringView folder) {
+  KivBasDirectoryEnumerator entries;
+  return Succeeded(entries.Open(folder, {}, KivBasEntryFilter::kChildren)) && !entries.HasCurrent();
+}
+
+}  // namespace
+
+KivBasResult KivSampleInstallation::ReadVersion(KivBasStringView product, KivBasString& version) {
+  return ReadRecord(product, kVersionValue, version);
+}
+
+KivBasResult KivSampleInstallation::Deploy(KivBasStringView source, const std::atomic<bool>& canceled) {
+  KivBasString version;
+  const bool was_installed = Succeeded(ReadVersion(product_, version));
+  KIV_TRY(Load());
+  const KivBasResult result = Replace(source, canceled);
+  if (Failed(result) && !was_installed) KIV_TRACE_IF_FAILED(logger_, kError, Remove(), product_);
+  return result;
+}
+
+KivBasResult KivSampleInstallation::Remove() {
+  KIV_TRY(Load());
+  KIV_TRY(DeleteAllBut({}));
+  if (IsEmptyFolder(folder_)) KIV_TRY(files_.DeleteTree(folder_));
+  KivBasString key;
+  KIV_TRY(KivBasPathJoin({kProductsKey, product_}, key));
+  return registry_.DeleteRegistryKey(HKEY_LOCAL_MACHINE, key);
+}
+
+KivBasResult KivSampleInstallation::Load() {
+  names_.Clear();
+  if (Failed(ReadRecord(product_, kDirValue, folder_))) {
+    // The setup records the folder that the user chose before it runs the first product.
+    KIV_TRY(SetupReadInstalledValue(kSetupValueInstallBasePath, folder_));
+    return KivBasPathAppendComponent(product_, folder_);
+  }
+  KivBasString list;
+  if (Failed(ReadRecord(product_, kFilesValue, list))) return BAS_OK;
+  for (size_t start = 0, end = 0; (end = list.FindChar(kNameEnd, start)) != kKivBasNotFound; start = end + 1) {
+    KIV_TRY(names_.Insert(list.Mid(start, end - start)));
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivSampleInstallation::Replace(KivBasStringView source, const std::atomic<bool>& canceled) {
+  KivBasString path;
+  KivBasString version;
+  KIV_TRY(KivBasPathJoin({source, kVersionFile}, path));
+  KIV_TRY(KivBasReadTextFile(path, version));
+  version.Trim();
+
+  Names brought;
+  KIV_TRY(KivBasForEachDirectoryEntry(source, {}, KivBasEntryFilter::kFiles, [&](const KivBasDirectoryEntry& entry) {
+    return brought.Insert(entry.GetName());
+  }));
+  KIV_TRY(DeleteAllBut(brought));
+
+  // The record names each file before it exists, so a removal finds them all wherever this run is cut short.
+  names_ = std::move(brought);
+  KIV_TRY(RecordFiles());
+  for (const KivBasString& name : names_) {
+    if (canceled) return BAS_E_ABORTED;
+    KIV_TRY(KivBasPathJoin({source, name}, path));
+    const KivBasResult copied = files_.CopyFile(path, folder_, KivSetupCopyMode::kOverwriteOrMoveAside);
+    KIV_TRY(copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied);
+  }
+  return Record(kVersionValue, version);
+}
+
+KivBasResult KivSampleInstallation::DeleteAllBut(const Names& kept) {
+  KivBasString path;
+  for (const KivBasString& name : names_) {
+    if (kept.Find(name)) continue;
+    KIV_TRY(KivBasPathJoin({folder_, name}, path));
+    if (Succeeded(files_.DeleteFile(path, KivSetupDeleteTime::kNow))) continue;
+    KIV_TRY(files_.DeleteFile(path, KivSetupDeleteTime::kAtReboot));
+    needs_restart_ = true;
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivSampleInstallation::RecordFiles() {
+  KivBasString list;
+  for (const KivBasString& name : names_) KIV_TRY(list.Append(name, kNameEnd));
+  KIV_TRY(Record(kDirValue, folder_));
+  return Record(kFilesValue, list);
+}
+
+KivBasResult KivSampleInstallation::Record(KivBasStringView name, KivBasStringView text) {
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kProductsKey, product_, name}, path));
+  return registry_.SetRegistryValue(HKEY_LOCAL_MACHINE, path, text);
+}
