@@ -12,6 +12,8 @@ inline constexpr KivBasStringView kSecondUiComponent = L"uispc";
 inline constexpr KivBasStringView kBrowserComponent = L"suidllx";
 inline constexpr KivBasStringView kLegalComponent = L"sldoc";
 
+inline constexpr KivBasStringView kSetupProgramName = L"kivsetupx.exe";
+
 // The folder of the installed setup, below the install base folder.
 inline constexpr KivBasStringView kInstalledSetupFolder = L"Setup";
 

@@ -35,9 +35,15 @@ bool IsSetupCode(KivBasStringView name) {
   return (is_binary && KivBasStartsWithNoCase(name, L"kiv")) || KivBasEqualsNoCase(name, L"libcef.dll");
 }
 
+// Sent back with a request, these would announce a body, and the server would wait for it.
+bool FramesABody(KivBasStringView header) {
+  return KivBasEqualsNoCase(header, L"Content-Length") || KivBasEqualsNoCase(header, L"Transfer-Encoding");
+}
+
 // A stored value is sent after the one that the header has already.
 KivBasResult MergeHeaders(const KivBasStringPairList& stored, KivBasStringPairList& headers) {
   for (const auto& [name, value] : stored) {
+    if (FramesABody(name)) continue;
     KivBasStringPair* same = headers.begin();
     while (same != headers.end() && same->first != name) ++same;
     KIV_TRY(same == headers.end() ? KivBasAppendPair(headers, name, value) : same->second.Append(L' ', value));

@@ -7,10 +7,12 @@
 #include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/start_state.h"
+#include "formats/trust/verified_file.h"
 #include "system/process/module_lookup.h"
 
 namespace {
 
+constexpr KivBasStringView kEngineFile = L"kivsetupapix.dll";
 constexpr KivBasStringView kEngineFolderOption = L"apidlldir";
 constexpr KivBasStringView kPackageFolderOption = L"packagedir";
 
@@ -50,17 +52,35 @@ KivBasResult KivSetupSelfUpdate::Update(KivSetupSelfUpdateResult& answer) const 
   KIV_TRY(KivBasGetCallerModuleDirectory(engine_folder));
   KIV_TRY(SetupGetProgramFolder(program_folder));
 
-  if (updated.Contains(kEngineComponent) || LiesElsewhere(kEngineComponent, engine_folder)) {
+  const bool other_engine = updated.Contains(kEngineComponent) || LiesElsewhere(kEngineComponent, engine_folder);
+  const bool other_program =
+      updated.Contains(kBootstrapComponent) || LiesElsewhere(kBootstrapComponent, program_folder);
+  if (other_engine) KIV_TRY(CheckIfDownloaded(kEngineComponent, kEngineFile));
+  if (other_program) KIV_TRY(CheckIfDownloaded(kBootstrapComponent, kSetupProgramName));
+
+  if (other_engine) {
     answer.continue_state = KivSetupContinueState::kReloadEngine;
     KIV_TRY(components_.GetComponentDirectory(kEngineComponent, engine_folder));
     KIV_TRY(answer.api_dll_dir.Assign(engine_folder));
   }
-  if (updated.Contains(kBootstrapComponent) || LiesElsewhere(kBootstrapComponent, program_folder)) {
+  if (other_program) {
     answer.continue_state = KivSetupContinueState::kStartSetup;
     KIV_TRY(components_.GetComponentDirectory(kBootstrapComponent, program_folder));
-    KIV_TRY(KivBasPathCombine(program_folder, L"kivsetupx.exe", answer.setup_exe_path));
+    KIV_TRY(KivBasPathCombine(program_folder, kSetupProgramName, answer.setup_exe_path));
     KIV_TRY(BuildCommandLine(engine_folder, answer.setup_exe_params));
   }
+  return BAS_OK;
+}
+
+// The temporary folder is kept for whatever the setup goes on with. Were it only the bootstrap that refused a damaged
+// or missing file, every later run would find it there again; after a failure here the folder is deleted.
+KivBasResult KivSetupSelfUpdate::CheckIfDownloaded(KivBasStringView component, KivBasStringView file_name) const {
+  KivSetupComponentSource source{};
+  KIV_TRY(components_.GetSource(component, source));
+  if (source != KivSetupComponentSource::kTempUnpack) return BAS_OK;
+  KivBasString path;
+  KIV_TRY(variables().GetPath(svTempUnpackDir, file_name, path));
+  KIV_TRY_TRACED(logger_, KivFmwVerifiedFile().Open(path), path);
   return BAS_OK;
 }
 

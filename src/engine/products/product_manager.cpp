@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr KivBasStringView kSetupProgramName = L"kivsetupx.exe";
-
 KivBasResult GetDefaultLocale(uint32_t& locale) {
   LCID id = 0;
   KIV_TRY(NtResult(ZwQueryDefaultLocale(FALSE, &id)));

@@ -1,6 +1,7 @@
 #include "engine/statistics/signed_form.h"
 
 #include "base/encoding/form_encoding.h"
+#include "base/hash/hex_digest.h"
 #include "base/hash/sha1.h"
 #include "settings.h"
 
@@ -22,13 +23,8 @@ KivBasResult KivSetupSignedForm::AppendSigned(Field field) {
 }
 
 KivBasResult KivSetupSignedForm::Sign() {
-  KivBasSha1Hash sha1;
-  KivBasHash& hash = sha1;
-  uint8_t digest[KivBasSha1Hash::kDigestSize];
-  KIV_TRY(hash.Update(signed_bytes_));
-  KIV_TRY(hash.Update(KivBasBytesOf(kSettingStatisticsSigningText)));
-  KIV_TRY(hash.Final(digest, sizeof digest));
+  KIV_TRY(signed_bytes_.Append(KivBasBytesOf(kSettingStatisticsSigningText)));
   KivBasString signature;
-  for (const uint8_t byte : digest) KIV_TRY(signature.AppendFormat(L"%02x", byte));
+  KIV_TRY(KivBasHexDigestOf(KivBasSha1Hash(), signed_bytes_, signature));
   return query_.AddField(L"z", signature);
 }
