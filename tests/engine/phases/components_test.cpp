@@ -1,0 +1,80 @@
+#include "engine/components/version_data.h"
+#include "engine/phases/self_update.h"
+#include "tests/engine/phases/phase_fixture.h"
+
+namespace {
+
+using enum KivSetupComponentSource;
+
+class Components : public PhaseTest {
+ protected:
+  void Load(const Names& names) {
+    ASSERT_OK(CreateComponentData(*context, {}, data));
+    ASSERT_OK(data->UpdateComponents(ToList(names), L"setup"));
+  }
+
+  KivBasRefPtr<KivSetupComponentData> data;
+};
+
+TEST_F(Components, TheHighestBuildWinsAndOfEqualOnesTheNearest) {
+  constexpr struct {
+    const wchar_t* name;
+    uint32_t packaged, downloaded, installed;
+    KivSetupComponentSource winner;
+  } kCases[] = {{L"a", 7, 7, 7, kStartDir},  {L"b", 7, 8, 7, kTempUnpack}, {L"c", 0, 7, 7, kInstalled},
+                {L"d", 6, 5, 7, kInstalled}, {L"e", 0, 1, 0, kTempUnpack}, {L"f", 0, 0, 0, kUnavailable}};
+  Names names;
+  for (const auto& c : kCases) {
+    names.push_back(c.name);
+    for (auto [reader, build] : {std::pair{package, c.packaged}, {unpacked, c.downloaded}, {backup, c.installed}}) {
+      if (build == 0) continue;
+      ASSERT_OK(reader->SetComponent({}, c.name, build, {}));
+    }
+  }
+  Load(names);
+  for (const auto& c : kCases) {
+    KivSetupComponentSource source{};
+    EXPECT_OK(data->GetSource(c.name, source));
+    EXPECT_EQ(source, c.winner) << c.name;
+  }
+
+  KivBasString folder;
+  EXPECT_EQ(data->GetComponentDirectory(L"f", folder), BAS_E_INVALID_DATA);
+  EXPECT_EQ(data->GetComponentDirectory(L"A", folder), BAS_E_INVALIDARG);
+  Offer({}, L"g", 0, L"g.txt");
+  EXPECT_EQ(data->UpdateComponents(ToList({L"g"})), BAS_E_INVALID_DATA);
+}
+
+TEST_F(Components, TheSetupsVersionIsTheHighestBuildThatIsNoProducts) {
+  Offer({}, L"setpx", 120, L"a");
+  Offer({}, L"sapix", 125, L"b");
+  Offer({}, L"p_notesx", 900, L"c");
+  Load({L"setpx", L"sapix", L"p_notesx"});
+  uint64_t version = 0;
+  EXPECT_OK(KivSetupVersionData(data).GetPackedVersion(version));
+  EXPECT_EQ(version, 0x0001'0000'0000'007Du);
+}
+
+TEST_F(Components, AnotherBootstrapGetsOurOptionsItsEngineAndOurPackage) {
+  Offer({}, L"setpx", 1, L"kivsetupx.exe");
+  Offer({}, L"sapix", 1, L"kivsetupapix.dll");
+  Load({});
+  const std::wstring folder = Variable(svInstallerStartDir);
+  const std::wstring engine = L" /apidlldir=\"" + folder + L'"';
+  const std::pair<const wchar_t*, std::wstring> cases[] = {
+      {LR"(/update /APIDLLDIR=C:\old -a.b:"c d")",
+       LR"( /update /a.b="c d")" + engine + L" /packagedir=\"" + folder + L'"'},
+      {LR"(/PackageDir="D:\pkg\")", LR"( /PackageDir="D:\pkg\")" + engine}};
+  for (const auto& [ours, theirs] : cases) {
+    ASSERT_OK(variables->SetString(svCommandLine, ours));
+    EXPECT_OK(KivSetupSelfUpdate(*context, *data).Run());
+    KivSetupSelfUpdateResult answer;
+    ASSERT_OK(SetupJsonReadSelfUpdateFinished(events.back().c_str() + events.back().find(L'{'), answer));
+    EXPECT_EQ(answer.continue_state, KivSetupContinueState::kStartSetup);
+    EXPECT_EQ(ToStd(answer.setup_exe_path), folder + L"\\kivsetupx.exe");
+    EXPECT_EQ(ToStd(answer.setup_exe_params), theirs);
+  }
+  EXPECT_TRUE(variables->IsSet(svSelfUpdate));
+}
+
+}  // namespace
