@@ -1,0 +1,103 @@
+"""Runs in which a product fails, is cancelled, or asks for a restart or another pass."""
+
+import pytest
+
+from tests.support.setup.host import RUN_UI, SHOW_ERROR, EngineHost
+from tests.support.setup.machine import RUN_ONCE_KEY, files_in, registry
+
+FAIL, ABORTED, SOME_FAILED, ALL_FAILED, REBOOT_NEEDED = 0xE0010003, 0xE0010057, 0xA001F90D, 0xE001F90E, 0xE001F90B
+UNSUPPORTED_FILE = 0xA0018FB8
+AT_END, AT_ONCE = 1, 2
+
+
+def run(machine, folder, command_line=""):
+    """The body of "exec_finished" and the products' results."""
+    with EngineHost(machine.wine, folder) as engine:
+        assert engine.prepare(command_line)["action"] == RUN_UI
+        outcome = engine.execute()
+    machine.wait_for_cleanup()
+    return outcome, engine.product_results()
+
+
+def test_a_failing_product_blocks_its_dependant_and_no_other(machine, package):
+    package.add_scripted("broken", result=FAIL)
+    package.add_scripted("addon", requires=["broken"])
+    outcome, results = run(machine, package.folder, "/install=addon,broken,runtime")
+    assert (outcome["result"], sorted(results)) == (SOME_FAILED, [("broken", FAIL), ("runtime", 0)])
+    assert {folder.name for folder in machine.base.iterdir()} == {"Setup", "runtime"}
+    assert machine.backed_up_builds().keys() == {"setup", "runtime"}
+
+
+def test_an_install_in_which_everything_fails_leaves_nothing(machine, package):
+    package.add_scripted("broken", result=FAIL)
+    outcome, _ = run(machine, package.folder, "/install=broken")
+    assert outcome["result"] == ALL_FAILED
+    assert (machine.setup_record(), files_in(machine.base), machine.backup.exists()) == (None, {}, False)
+
+
+def test_cancel_reaches_the_running_product_and_stops_the_rest(wine, machine, package):
+    package.add_scripted("slow", block=True, requires=["runtime"])
+    package.add_scripted("addon", requires=["slow"])
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/install=addon,slow,runtime")
+        engine.run("execute")
+        engine.wait_for("slow:script_running")
+        engine.run("cancel")
+        outcome = engine.wait_for("exec_finished")
+        assert engine.installed() == {"runtime"}
+    assert (outcome["result"], outcome["canceled"]) == (ABORTED, 1)
+    assert engine.product_results() == [("runtime", 0), ("slow", ABORTED)]
+    assert {folder.name for folder in machine.base.iterdir()} == {"Setup", "runtime"}
+
+
+@pytest.mark.parametrize("restart, first_run", [(AT_END, ["driver", "addon"]), (AT_ONCE, ["driver"])])
+def test_a_restart_holds_the_next_setup_back_until_it_has_happened(wine, machine, package, restart, first_run):
+    package.add_scripted("driver", restart=restart)
+    package.add_scripted("addon", requires=["driver"])
+    command_line = "/install=addon,driver"
+    outcome, results = run(machine, package.folder, command_line)
+    assert (outcome["result"], outcome["restart"]) == (0, restart)
+    assert results == [(product, 0) for product in first_run]
+    resume = f'"{wine.name(package.folder)}\\kivsetupx.exe" {command_line}'
+    assert (registry(wine, RUN_ONCE_KEY) or {}).get("KivSetup") == (resume if restart == AT_ONCE else None)
+    assert machine.temp.exists() == (restart == AT_ONCE)
+
+    with EngineHost(wine, package.folder) as engine:
+        assert engine.prepare(command_line)["result"] == REBOOT_NEEDED
+
+    wine.builtin("reg", "delete", RUN_ONCE_KEY, "/f")
+    wine.reboot()
+    package.add_scripted("driver")
+    assert run(machine, package.folder, command_line)[1] == [("driver", 0), ("addon", 0)]
+
+
+def test_a_shared_product_goes_in_another_pass_with_its_last_user(machine, package):
+    package.add_scripted("shared", wants_removal=True)
+    for user in ("one", "two"):
+        package.add_scripted(user, requires=["shared"])
+    assert run(machine, package.folder, "/install=one,two,shared")[0]["result"] == 0
+    assert run(machine, machine.setup, "/uninstall=one")[1] == [("one", 0)]
+    assert run(machine, machine.setup, "/uninstall=two")[1] == [("two", 0), ("shared", 0)]
+    assert (machine.setup_record(), files_in(machine.base)) == (None, {})
+
+
+def test_the_setup_stays_for_a_product_whose_module_is_lost(machine, package):
+    package.add_scripted("other")
+    run(machine, package.folder, "/install=other,runtime")
+    (machine.setup / "kivothersetupx.dll").unlink()
+    assert run(machine, machine.setup, "/uninstall=all")[1] == [("runtime", 0)]
+    assert machine.setup_record() is not None
+    assert files_in(machine.backup / "other") == package.payload("other")
+
+
+def test_an_update_that_cannot_load_a_product_says_so_and_updates_the_others(wine, machine, package):
+    package.add_scripted("zulu")
+    run(machine, package.folder, "/install=runtime,zulu")
+    package.write("runtime", "version.txt", b"2.0")
+    package.write("setup", "kivzulusetupx.dll", b"not a module")
+    package.set_build(2)
+    with EngineHost(wine, package.folder) as engine:
+        engine.set("offline")
+        answer = engine.prepare("/update")
+    assert (answer["action"], answer["result"]) == (SHOW_ERROR, UNSUPPORTED_FILE)
+    assert [machine.version_of(product) for product in ("runtime", "zulu", "notes")] == ["2.0", "1.0", None]

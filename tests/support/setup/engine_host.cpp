@@ -1,0 +1,103 @@
+// Stands in for kivsetupx.exe and the page: makes the calls that its input names, and prints the answers and the
+// events. Lines are UTF-8 with tabs between their fields.
+//
+//   in:   load FOLDER | unload | get NAME PRODUCT | set NAME PRODUCT JSON | run NAME PRODUCT JSON
+//   out:  answer RESULT JSON | event SOURCE NAME JSON
+
+#include <array>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "api/engine.h"
+#include "base/sync/critical_section.h"
+#include "base/text/string.h"
+#include "formats/trust/openssl_library.h"
+#include "modules/class_ids.h"
+#include "services/module_service.h"
+#include "system/startup/base_init.h"
+#include "system/startup/framework.h"
+
+namespace {
+
+const KivBasFrameworkStatics framework_statics;
+const KivFmwOpenSslLibrary openssl;
+
+class Host final : private KivSetupEventSink {
+ public:
+  KivBasResult Serve(const std::string& request) {
+    KivBasString line;
+    KIV_TRY(line.AssignUtf8({request.data(), request.size()}));
+    KivBasString json;
+    const KivBasResult result = Call(FieldsOf(line), json);
+    KIV_TRY(line.Format(L"answer\t%x\t%s", result, json));
+    return Print(line);
+  }
+
+ private:
+  using Fields = std::array<KivBasStringView, 4>;
+
+  static Fields FieldsOf(KivBasStringView line) {
+    Fields fields;
+    for (KivBasStringView& field : fields) {
+      field = line.Left(line.FindChar(L'\t'));
+      line = line.Mid(field.Length() + 1);
+    }
+    return fields;
+  }
+
+  KivBasResult Call(const Fields& fields, KivBasString& answer) {
+    const auto& [verb, name, product, json] = fields;
+    if (verb == L"load") return Load(name);
+    if (!engine_) return BAS_E_NOT_INITIALIZED;
+    if (verb == L"get") return engine_->GetInfo(name, product, answer);
+    if (verb == L"set") return engine_->SetParam(name, json, product);
+    if (verb == L"run") return engine_->RunCommand(name, json, product);
+    if (verb != L"unload") return BAS_E_INVALIDARG;
+    subscription_.Reset();
+    engine_.Reset();
+    modules_.Reset();
+    return BAS_OK;
+  }
+
+  KivBasResult Load(KivBasStringView folder) {
+    KIV_TRY(KivBasCreateModuleService(modules_));
+    KIV_TRY(modules_->CreateObjectFromModule({.module_name = kEngineModuleName, .class_id = kEngineClassId}, folder,
+                                             engine_));
+    return engine_->Subscribe(*this, subscription_);
+  }
+
+  KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override {
+    KivBasString line;
+    KIV_TRY(line.Format(L"event\t%s\t%s\t%s", source, name, json));
+    return Print(line);
+  }
+
+  KivBasResult Print(KivBasStringView line) {
+    KivBasStringA bytes;
+    KIV_TRY(bytes.AssignUtf8FromWide(line));
+    KIV_TRY(bytes.PushBack('\n'));
+    const KivBasCsGuard guard(output_lock_);
+    return std::fputs(bytes.CStr(), stdout) < 0 || std::fflush(stdout) != 0 ? BAS_E_FAIL : BAS_OK;
+  }
+
+  KivBasCriticalSection output_lock_;
+  KivBasRefPtr<KivBasModuleService> modules_;
+  KivBasRefPtr<KivSetupEngine> engine_;
+  KivSetupSubscription subscription_;
+};
+
+KivBasResult ServeInput() {
+  Host host;
+  for (std::string request; std::getline(std::cin, request);) KIV_TRY(host.Serve(request));
+  return BAS_OK;
+}
+
+}  // namespace
+
+int wmain() {
+  if (const KivBasResult started = KivBasStartFramework(); Failed(started)) return ToSigned(started);
+  const KivBasResult result = ServeInput();
+  (void)BasFrameworkFinish();
+  return ToSigned(result);
+}
