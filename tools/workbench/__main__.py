@@ -28,6 +28,12 @@ def test(tree, options):
                             "--tests-regex", options.only], stdin=subprocess.DEVNULL)
 
 
+def demo(tree, _options):
+    """install the sample products with the real setup: by hand on a display, else by itself with screenshots"""
+    tree.build("sample", "browser_relay")
+    return subprocess.call([sys.executable, "-m", "tools.demo"], cwd=CHECKOUT)
+
+
 def run(tree, options):
     """one Windows program in a scratch prefix, with its output and its full exit code"""
     places = [Path(options.program), *(tree.folder / folder / options.program for folder in ("bin", "tests", "bench"))]
@@ -72,6 +78,7 @@ def parse_arguments():
         return subparser
 
     add("build", build).add_argument("targets", nargs="*", metavar="TARGET")
+    add("demo", demo)
     testing = add("test", test)
     testing.add_argument("label", nargs="?", metavar="LABEL")
     testing.add_argument("--only", default=".", metavar="PATTERN", help="only the programs and scripts whose names match")
