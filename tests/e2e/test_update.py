@@ -1,0 +1,315 @@
+"""The installed kivsetupx.exe /update against real servers.
+
+The tests share one installation. Each offers builds above all earlier ones, so they may run in any order.
+"""
+
+import contextlib
+import itertools
+import re
+import shutil
+import subprocess
+import sys
+import threading
+from pathlib import PureWindowsPath
+
+import pytest
+
+from tests.support import hosts
+from tests.support.cases import flipped
+from tests.support.http_server import HttpServer, Reply
+from tests.support.setup.host import RUN_UI, EngineHost
+from tests.support.setup.machine import Machine, files_in
+from tests.support.setup.package import SamplePackage
+from tools.certificates import Identity
+from tools.publish import publish
+from tools.setup_package import SETUP, SetupPackage
+from tools.signing import sign
+from tools.wine.prefix import TIME_LIMIT, wait_until
+
+UPDATE, BACKUP, DOWNLOAD = HOSTS = "KIV_UPDATE_DOMAIN", "KIV_BACKUP_DOMAIN", "KIV_DOWNLOAD_DOMAIN"
+CODE = {"sapix": "kivsetupapix.dll", "setpx": "kivsetupx.exe", "swrkx": "kivsetupwrkx.exe",
+        "p_notesx": "kivnotessetupx.dll"}
+# It reaches the user agent, where it tells this script's requests from those of other tests.
+TAG = "update-tests"
+
+NOT_FOUND = Reply(b"not found", 404)
+INVALID_DATA, CANNOT_CONNECT, PARTIAL_FILE, CANCELED = 0xE0010045, 0xE0060007, 0xE0060012, 0xE0010057
+SOME_FAILED, SIGNATURE_MISMATCH, FAILURE = 0xA001F90D, 0xA0018FA6, 0x80000000
+builds = itertools.count(1000)
+
+
+class Release:
+    """What is installed, with some components newer, and the servers that offer it."""
+
+    def __init__(self, build, folder):
+        self.build, self.number, self.site = build, next(builds), folder / "site"
+        self.sample, self.package = SetupPackage(build.folder / "sample"), SetupPackage(folder / "package")
+        # What is not newer is never fetched, so its files need not be packed.
+        for product, components in self.sample.products.items():
+            for component in components:
+                self.package.set_component(product, component, 1, {})
+        self.version = f"2.{self.number}"
+        self.faults = {}  # By host and file name: what makes the reply of the file's bytes.
+        self.requests = []
+
+    def renew_notes(self):
+        files = {"version.txt": self.version.encode(), f"{self.number}.txt": bytes(range(256)) * 400}
+        self.package.set_component("notes", "payload", self.number, files)
+        return f"payload_{self.number}.cab"
+
+    def renew_code(self, component, signed=True):
+        """Changes one byte of the component's program or module."""
+        self.package.set_component(SETUP, component, self.number, self.sample.files(SETUP, component))
+        file = self.package.folder / CODE[component]
+        content = file.read_bytes()
+        file.write_bytes(flipped(content, content.index(b"DOS mode")))
+        if signed:
+            keys = self.build.keys
+            sign(file.replace(self.site.with_name("unsigned")), file, Identity.at(keys / "signer"),
+                 Identity.at(keys / "time_stamper"))
+        return file.read_bytes()
+
+    def renew_everything(self):
+        self.package = SetupPackage(shutil.copytree(self.sample.folder, self.package.folder, dirs_exist_ok=True))
+        self.package.set_build(self.number)
+        self.renew_notes()
+
+    def withdraw(self):
+        self.package.set_build(1)
+        shutil.rmtree(self.site)
+
+    def _reply(self, host, request):
+        if f"PKG={TAG} " not in request.headers.get("User-Agent", ""):
+            return NOT_FOUND
+        file = self.site / request.path[1:]
+        self.requests.append((host, file.name, request))
+        return self.faults.get((host, file.name), bytes)(file.read_bytes()) if file.is_file() else NOT_FOUND
+
+    @contextlib.contextmanager
+    def served(self, live):
+        if not self.site.exists():
+            publish(self.package.folder, self.site)
+        with contextlib.ExitStack() as servers:
+            for host in live:
+                server = servers.enter_context(HttpServer(hosts.port_of(self.build, host)))
+                server.fallback = lambda request, host=host: self._reply(host, request)
+            yield
+
+    def asked_of(self, host):
+        return {name for asked, name, _ in self.requests if asked == host}
+
+
+class Installation(Machine):
+    """The sample products, installed by the test host, which then gives way to the real kivsetupx.exe."""
+
+    def __init__(self, wine, build):
+        super().__init__(wine)
+        self.downloads = self.temp / "install"
+        self.loads = []
+        self.hosted_package = SamplePackage(build, wine.drive_c / "package")
+        with EngineHost(wine, self.hosted_package.folder) as engine:
+            assert engine.prepare()["action"] == RUN_UI
+            assert engine.execute()["result"] == 0
+        self.wait_for_cleanup()
+        shutil.copy(build.bin / "kivsetupx.exe", self.setup)
+
+    def update(self, release, live=HOSTS, options=(), folder=None):
+        """The exit code, once every program of the setup has ended. Wine itself tells what each process loaded."""
+        with release.served(live), open(self.wine.folder / "loads.log", "w+b") as log:
+            code = self.wine.run((folder or self.setup) / "kivsetupx.exe", "/update", f"/fmw.pkg={TAG}", *options,
+                                 stderr=log, env={"WINEDEBUG": "-all,+pid,+loaddll"}).code
+            wait_until(lambda: not self.processes("kivsetup"), "the setup to end")
+            log.seek(0)
+            self.loads = re.findall(r'^(\w+):.* Loaded L"(.*?)"', log.read().decode(errors="replace"), re.MULTILINE)
+        return code
+
+    def processes_with(self, file):
+        wanted = PureWindowsPath(self.wine.name(file))
+        return {process for process, path in self.loads if PureWindowsPath(path) == wanted}
+
+    def files(self):
+        return {(folder, name): hash(content)
+                for folder in (self.base, self.backup) for name, content in files_in(folder).items()}
+
+
+@pytest.fixture(scope="module")
+def installed(wine, build):
+    with contextlib.ExitStack() as turns:
+        for host in HOSTS:
+            turns.enter_context(hosts.turn_at(build, host))
+        yield Installation(wine, build)
+
+
+@pytest.fixture
+def release(build, tmp_path):
+    yield Release(build, tmp_path)
+    shutil.rmtree(tmp_path)
+
+
+def test_a_newer_product_is_installed_and_then_not_fetched_again(installed, release):
+    package = release.renew_notes()
+    assert installed.update(release) == 0
+    assert installed.files_of("notes") == files_in(release.package.folder_of("notes"))
+    assert installed.version_of("notes") == release.version
+    assert [release.asked_of(host) for host in HOSTS] == [{"setup.ctf", "notes.ctf", "runtime.ctf"}, set(), {package}]
+    assert not installed.temp.exists()
+
+    first, last = release.requests[0][2], next(request for _, name, request in release.requests if name == package)
+    assert (first.headers["Host"], first.path) == (f"setup.{release.build.settings[UPDATE]}",
+                                                   "/softw/setup/ltst/update/setup.ctf")
+    assert (last.headers["Host"], last.path) == (f"notes.{release.build.settings[DOWNLOAD]}",
+                                                 f"/softw/notes/ltst/update/{package}")
+    assert re.fullmatch(r"KIVSETUP-\w+ \d{8} OSLOC=\d+ PKG=\S+ PKP=default PROD=setup VER=\d{8}",
+                        first.headers["User-Agent"])
+
+    before = installed.files()
+    assert installed.update(release, live=[UPDATE]) == 0
+    assert installed.files() == before
+
+
+def test_a_newer_engine_is_loaded_in_the_same_process_and_brings_the_rest(installed, release):
+    release.package.set_component(SETUP, "sldoc", release.number, {"new terms.txt": b"terms", "empty.txt": b""})
+    newer = {CODE[component]: release.renew_code(component) for component in ("sapix", "swrkx", "p_notesx")}
+    newer |= {"new terms.txt": b"terms", "empty.txt": b""}
+    release.renew_notes()
+    assert installed.update(release) == 0
+    [bootstrap] = installed.processes_with(installed.setup / "kivsetupx.exe")
+    assert installed.processes_with(installed.downloads / "kivsetupapix.dll") == {bootstrap}
+    assert installed.processes_with(installed.downloads / "kivnotessetupx.dll") == {bootstrap}
+    assert installed.processes_with(installed.downloads / "kivsetupwrkx.exe")
+    assert [name for name, content in newer.items() if (installed.setup / name).read_bytes() != content] == []
+    assert installed.version_of("notes") == release.version
+
+
+@pytest.mark.parametrize("components", [["setpx"], ["setpx", "sapix"]], ids="+".join)
+def test_a_newer_bootstrap_is_started_and_gets_past_the_mutex(installed, release, components):
+    newer = {CODE[component]: release.renew_code(component) for component in components}
+    release.renew_notes()
+    assert installed.update(release) == 0
+    [successor] = installed.processes_with(installed.downloads / "kivsetupx.exe")
+    engine_folder = installed.downloads if "sapix" in components else installed.setup
+    assert successor in installed.processes_with(engine_folder / "kivsetupapix.dll")
+    assert [name for name, content in newer.items() if (installed.setup / name).read_bytes() != content] == []
+    assert installed.version_of("notes") == release.version
+
+
+def test_a_beta_installation_takes_a_whole_package_from_its_own_channel(installed, release):
+    release.renew_everything()
+    subprocess.run([sys.executable, "-m", "tools.publish", "--beta", release.package.folder, release.site], check=True)
+    installed.set_setup_record(beta="1")
+    code = installed.update(release)
+    installed.set_setup_record(beta="0")
+    assert (code, installed.version_of("notes")) == (0, release.version)
+    published = {file.relative_to(release.site).as_posix() for file in release.site.rglob("*") if file.is_file()}
+    assert {request.path[1:] for _, _, request in release.requests} == published
+    assert f"beta/notes/ltst/update/p_notesx_{release.number}.cab" in published
+
+
+def test_another_spelling_of_the_package_folder_starts_no_other_setup(installed, release):
+    publish(release.package.folder, release.site)
+    release.renew_everything()
+    folder = release.package.folder
+    spelling = installed.wine.name(folder).upper() + "\\"
+    assert installed.update(release, options=[f"/packagedir={spelling}"], folder=folder) == 0
+    assert len({process for process, path in installed.loads if path.lower().endswith("kivsetupx.exe")}) == 1
+    assert installed.version_of("notes") == release.version
+
+
+def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(installed, release):
+    release.package.set_component(SETUP, "p_notesx", release.number,
+                                  {CODE["p_notesx"]: release.build.tests / "header_keeper.dll"})
+    package = release.renew_notes()
+    release.faults[UPDATE, "notes.ctf"] = lambda content: Reply(content, headers={"X-Ticket": "7", "Pragma": "more"})
+    assert installed.update(release) == 0
+    [headers] = [request.headers for _, name, request in release.requests if name == package]
+    assert [headers[name] for name in ("X-Ticket", "Pragma", "Content-Length")] == ["7", "no-cache more", None]
+
+
+@pytest.mark.parametrize("live", [[BACKUP, DOWNLOAD], HOSTS], ids=["dead", "failing"])
+def test_the_backup_server_stands_in_for_the_update_server(installed, release, live):
+    release.renew_notes()
+    release.faults = {(UPDATE, name): lambda content: Reply(content, 500) for name in ("setup.ctf", "notes.ctf")}
+    assert installed.update(release, live) == 0
+    assert {"setup.ctf", "notes.ctf"} <= release.asked_of(BACKUP)
+    assert installed.version_of("notes") == release.version
+
+
+FAULTS = {
+    "404": lambda content: Reply(content, 404),
+    "cut": lambda content: Reply(content[:len(content) // 2], headers={"Content-Length": len(content)}),
+    "corrupt": lambda content: content[:-30] + bytes(byte ^ 1 for byte in content[-30:-10]) + content[-10:],
+}
+
+
+@pytest.mark.parametrize("what", ["control file", "engine", "product"])
+def test_a_failed_download_changes_nothing_and_the_next_run_succeeds(installed, release, what):
+    package = release.renew_notes()
+    if what == "engine":
+        release.renew_code("sapix")
+    name = {"control file": "setup.ctf", "engine": f"sapix_{release.number}.cab", "product": package}[what]
+    before = installed.files()
+
+    codes = {"dead": installed.update(release, live=[] if what == "control file" else [UPDATE, BACKUP])}
+    for kind, fault in FAULTS.items():
+        release.faults = {(host, name): fault for host in HOSTS}
+        codes[kind] = installed.update(release)
+    reasons = {"dead": CANNOT_CONNECT, "404": INVALID_DATA, "cut": PARTIAL_FILE}
+    assert codes.pop("corrupt") & FAILURE, "the code is that of whichever reader notices"
+    assert codes == (dict.fromkeys(reasons, SOME_FAILED) if what == "product" else reasons)
+    assert installed.files() == before
+
+    release.faults = {}
+    assert installed.update(release) == 0
+    assert installed.version_of("notes") == release.version
+
+
+def test_a_package_that_arrives_after_a_cancel_is_not_unpacked(installed, release):
+    release.package.set_component(SETUP, "sapix", release.number, {"marker.txt": b"new"})
+    canceled = threading.Event()
+    package = f"sapix_{release.number}.cab"
+    release.faults[DOWNLOAD, package] = lambda content: canceled.wait(TIME_LIMIT) and content
+    with release.served(HOSTS), EngineHost(installed.wine, installed.hosted_package.folder) as engine:
+        engine.run("prepare", command_line=f"/update /fmw.pkg={TAG}")
+        wait_until(lambda: package in release.asked_of(DOWNLOAD), "the download to start")
+        engine.run("cancel")
+        canceled.set()
+        update = engine.wait_for("self_update_finished")
+        assert (update["result"], update["canceled"], update["continue_state"]) == (CANCELED, True, 0)
+        assert files_in(installed.downloads) == {}
+
+
+def test_only_an_update_that_fails_is_reported(installed, release):
+    release.renew_notes()
+    with hosts.serving(release.build, "KIV_STATISTICS_HOST") as statistics:
+        assert installed.update(release, live=[UPDATE]) == SOME_FAILED
+        assert installed.update(release) == 0
+    [form] = [form for request in statistics.requests_to("/s.aspx") if (form := request.form())["pkg"] == TAG]
+    expected = {"smode": "P", "pok": "runtime", "pfail": "notes:0xe0060007", "ec": "0xa001f90d"}
+    assert {name: form[name] for name in expected} == expected
+
+
+@pytest.mark.parametrize("component", CODE)
+def test_a_download_with_one_changed_byte_never_runs_and_is_forgotten(installed, release, component):
+    release.renew_code(component, signed=False)
+    before = installed.files()
+    assert installed.update(release) == SIGNATURE_MISMATCH
+    assert installed.processes_with(installed.setup / "kivsetupx.exe")
+    assert not installed.processes_with(installed.downloads / CODE[component])
+    assert installed.files() == before
+
+    release.withdraw()
+    assert installed.update(release) == 0
+
+
+@pytest.mark.parametrize("component", CODE)
+def test_a_file_that_is_changed_after_its_download_never_runs_and_is_forgotten(installed, release, component):
+    changed = release.renew_code(component, signed=False)
+    release.package.set_build(1)
+    earlier = SetupPackage(installed.downloads)
+    earlier.set_component(SETUP, component, release.number, {CODE[component]: changed})
+    (earlier.folder / "package.cfg").rename(earlier.folder / "package_tmp.cfg")
+    before = installed.files()
+    assert installed.update(release) == SIGNATURE_MISMATCH
+    assert not installed.processes_with(installed.downloads / CODE[component])
+    assert installed.files() == before
+    assert installed.update(release) == 0
