@@ -145,6 +145,9 @@ void KivUiCefHandler::OnLoadEnd(const CefRefPtr<CefBrowser>& browser, const CefR
   } else {
     ShowWindow(host_window_, appearance_.show_command);
     KivUiBringToFront(host_window_);
+    // This thread owns the browser's child window, which gets keys only while it shares the host window's input. Under
+    // Wine, the call above has ended that sharing along with its own.
+    AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(host_window_, nullptr), TRUE);
   }
 }
 
