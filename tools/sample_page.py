@@ -18,6 +18,8 @@ CONTROLS = {
 # Inside each view's number in the list of steps, which is filled while that view is shown.
 STEP_MARKS = {"choose": (28, 127), "work": (28, 171), "done": (28, 215)}
 CURRENT_STEP = (255, 255, 255)
+FOLDER_BORDER = (400, 343)
+REFUSED = (192, 50, 43)
 
 
 class SamplePage:
@@ -44,6 +46,9 @@ class SamplePage:
             return title == heading + TITLE_END
 
         wait_until(reached, f'the heading "{heading}"')
+
+    def wait_for_refusal(self):
+        self.window.wait_for_pixel(*FOLDER_BORDER, REFUSED)
 
     def click(self, control):
         self.window.click(*CONTROLS[control])

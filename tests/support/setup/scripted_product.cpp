@@ -3,6 +3,7 @@
 //
 //   requires       the names of other products
 //   block          a run first waits for the command "proceed" or "cancel"
+//   await_file     a run first waits until a file of this path exists
 //   result         a run ends with this code and changes nothing
 //   restart        the restart mode that a run reports
 //   wants_removal  every clean-up asks for the product to be removed
@@ -10,7 +11,9 @@
 #include "api/json/product_bodies.h"
 #include "api/names.h"
 #include "base/paths/path_parts.h"
+#include "base/sync/timeout.h"
 #include "module/product.h"
+#include "system/files/attributes.h"
 #include "system/files/json_file.h"
 #include "system/process/module_lookup.h"
 
@@ -18,6 +21,7 @@ namespace {
 
 constexpr KivBasStringView kFilePrefix = L"kiv";
 constexpr KivBasStringView kFileSuffix = L"setupx.dll";
+constexpr uint32_t kPollMs = 50;
 
 class ScriptedProduct final : public KivSampleProduct {
  public:
@@ -41,6 +45,8 @@ class ScriptedProduct final : public KivSampleProduct {
     KIV_TRY(SetupJsonBuildSetupMode(mode, body));
     KIV_TRY(Raise(L"script_running", body));
     if (script_[L"block"].IsTrue()) KIV_TRY(released_.Wait());
+    const KivBasStringView awaited = script_[L"await_file"].Text();
+    while (!awaited.IsEmpty() && KivBasFileExists(awaited) != BAS_OK) BasSleep(kPollMs);
     if (uint32_t wanted = 0; Succeeded(script_[L"restart"].Get(wanted))) restart = KivSetupRestartMode{wanted};
     if (uint32_t result = 0; Succeeded(script_[L"result"].Get(result))) return KivBasResult{result};
     return KivSampleProduct::Execute(mode, restart);

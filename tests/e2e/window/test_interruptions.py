@@ -1,0 +1,72 @@
+"""Installs through the window that do not simply run to their end."""
+
+import pytest
+
+from tools import logs
+from tools.desktop import Desktop
+from tools.sample_page import CHOICE, SamplePage
+from tools.wine import wait_until
+
+pytestmark = [pytest.mark.display, pytest.mark.usefixtures("browser")]
+
+FAIL, BROWSER_FAILED = 0xE0010003, 0xE0010078
+PRODUCTS = ["runtime", "scripted", "addon"]
+
+
+def start_install(machine, package, **script):
+    """Returns once the runtime is installed. The scripted product is next, and the add-on last."""
+    package.add_scripted("scripted", requires=["runtime"], **script)
+    package.add_scripted("addon", requires=["scripted"])
+    package.offer(*PRODUCTS)
+    setup = machine.wine.start(package.folder / "kivsetupx.exe")
+    page = SamplePage(machine.wine)
+    page.wait_for("choose", CHOICE)
+    page.click("start")
+    wait_until(lambda: machine.version_of("runtime"), "the runtime to be installed")
+    return setup, page
+
+
+def installed(machine):
+    return [product for product in (*PRODUCTS, "notes") if machine.version_of(product)]
+
+
+def test_cancel_keeps_what_was_finished_and_installs_no_more(fresh_wine, machine, package):
+    setup, page = start_install(machine, package, block=True)
+    page.wait_for("work", "Installing")
+    page.click("cancel")
+    page.wait_for("done", "Setup was cancelled")
+    page.click("finish")
+    assert setup.wait().code == 0
+    assert installed(machine) == ["runtime"]
+
+
+def test_closing_the_window_lets_the_install_run_to_its_end(fresh_wine, build, machine, package):
+    signal = fresh_wine.drive_c / "proceed"
+    setup, page = start_install(machine, package, await_file=fresh_wine.name(signal))
+    page.wait_for("work", "Installing")
+    page.click("close")
+    wait_until(lambda: not page.desktop.windows(".+ - Kiv Setup"), "the window to close")
+    log = logs.files_in(fresh_wine)["setup.log"]
+    wait_until(lambda: "'STR:finalize'" in logs.render(log, logs.keys_of(build)), "the setup to begin its end")
+    assert setup.running and installed(machine) == ["runtime"]
+    signal.touch()
+    assert setup.wait().code == 0
+    assert installed(machine) == PRODUCTS
+
+
+def test_a_failure_that_the_page_has_shown_ends_with_zero(fresh_wine, machine, package):
+    setup, page = start_install(machine, package, result=FAIL)
+    page.wait_for("done", "Setup could not finish")
+    page.click("finish")
+    assert setup.wait().code == 0
+    assert "scripted" not in installed(machine)
+
+
+def test_without_a_browser_the_error_box_shows(fresh_wine, machine, package, browser):
+    browser.uninstall()
+    setup = fresh_wine.start(package.folder / "kivsetupx.exe")
+    desktop = Desktop(fresh_wine)
+    desktop.wait_for_window("Error").click(10, 10)
+    desktop.press("Return")
+    assert setup.wait().code == BROWSER_FAILED
+    assert machine.setup_record() is None
