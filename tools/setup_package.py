@@ -19,10 +19,11 @@ from tools.workbench.tree import BuildTree
 
 SETUP = "setup"
 PAGE = "setuphtml.zip"
+# The engine and the worker each look for the storage module beside themselves, and an update may bring only one.
 BINARIES = {
     "setpx": ["kivsetupx.exe"],
     "sapix": ["kivsetupapix.dll", "kivfmwbasex.dll"],
-    "swrkx": ["kivsetupwrkx.exe"],
+    "swrkx": ["kivsetupwrkx.exe", "kivfmwbasex.dll"],
     "uispx": ["kivsetupuix.dll"],
     "suidllx": ["libcef.dll"],
 }

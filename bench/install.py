@@ -1,0 +1,76 @@
+"""Installs one product of several sizes with the built engine and the real worker."""
+
+import dataclasses
+import os
+import re
+import time
+
+from bench.support.measure import report, seconds
+from tests.support.setup.host import EngineHost
+from tests.support.setup.machine import Machine
+from tests.support.setup.package import SamplePackage
+from tools.wine import Prefix
+from tools.workbench.tree import BuildTree
+
+KIB, MIB = 1 << 10, 1 << 20
+ROUNDS = 3
+PROGRAMS = {"engine": "kivsetupx.exe", "worker": "kivsetupwrkx.exe"}
+build = BuildTree.current()
+
+
+@dataclasses.dataclass
+class Install:
+    whole: float
+    execute: float
+    peaks: dict
+
+
+def peak_of(machine, program):
+    return max(int(re.search(r"VmHWM:\s*(\d+)", (process / "status").read_text())[1]) * KIB
+               for process in machine.processes(program))
+
+
+def install(machine, package):
+    machine.wipe()
+    start = time.perf_counter()
+    with EngineHost(machine.wine, package.folder) as engine:
+        engine.prepare("/install=runtime")
+        execute = seconds(engine.execute)
+        peaks = {name: peak_of(machine, program) for name, program in PROGRAMS.items()}
+    whole = time.perf_counter() - start
+    assert machine.files_of("runtime") == package.payload("runtime")
+    return Install(whole, execute, peaks)
+
+
+def plain_copies(machine, package):
+    """Between the same folders: a file is staged, installed and backed up."""
+    machine.wipe()
+    source, staged = package.folder_of("runtime"), machine.temp / "install/runtime"
+    pairs = [source, staged, staged, machine.base / "runtime", source, machine.backup / "runtime"]
+    return float(machine.wine.run(build.bench / "install_bench.exe", *pairs).check().text)
+
+
+def measure(machine, package, count, size):
+    """The best install of `count` files and the version file, and the best plain copies. They take turns."""
+    files = {f"{number}.bin": os.urandom(size) for number in range(count)}
+    package.set_component("runtime", "payload", 1, {"version.txt": b"1.0"} | files)
+    installs, copies = zip(*((install(machine, package), plain_copies(machine, package)) for _ in range(ROUNDS)))
+    return min(installs, key=lambda run: run.execute), min(copies)
+
+
+with Prefix() as wine:
+    machine, package = Machine(wine), SamplePackage(build, wine.drive_c / "package")
+    one, _ = measure(machine, package, 1, MIB)
+    print(f"a one-file install takes {one.whole * 1000:.0f} ms from start to end, {one.execute * 1000:.0f} of them to execute")
+
+    large, plain = measure(machine, package, 200, MIB // 2)
+    report("what 100 MiB in 200 files add / plain copies", large.execute - one.execute, plain, 2.5)
+    for name in PROGRAMS:
+        growth = (large.peaks[name] - one.peaks[name]) / MIB
+        print(f"peak memory of the {name}: {one.peaks[name] / MIB:.1f} MiB for 1 MiB, {growth:+.1f} for 100 MiB "
+              f"(target +8.0{'' if growth <= 8 else ', missed'})", flush=True)
+
+    # Wine reads a whole folder for each new name, so the plain copies too grow faster than the number of files.
+    (few, few_plain), (many, many_plain) = (measure(machine, package, count, KIB) for count in (100, 1000))
+    report("1000 files / 100 files", many.execute, few.execute, 12)
+    print(f"the same for plain copies: {many_plain / few_plain:.2f}")
