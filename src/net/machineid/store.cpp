@@ -4,6 +4,7 @@
 
 #include "base/hash/crc32.h"
 #include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
 #include "base/streams/stream_values.h"
 #include "log/trace_failure.h"
 #include "net/machineid/blowfish.h"
@@ -21,6 +22,15 @@ void Hide(KivBasStringView path) {
   KivBasFileBasicInfo info;
   info.AddHidden();
   (void)KivBasSetFileBasicInfo(path, info);
+}
+
+// Any user may make the store's folder first, and an elevated process must not delete and write where that user points.
+KivBasResult RefuseLinks(KivBasStringView file) {
+  for (const KivBasStringView path : {KivBasPathParentViewOf(file), file}) {
+    KivBasFileBasicInfo info;
+    if (Succeeded(KivBasGetFileAttributes(path, info)) && info.IsReparsePoint()) return BAS_E_INVALID_ACCESS;
+  }
+  return BAS_OK;
 }
 
 KivBasResult GetCheckText(KivBasStringView id, KivBasString& check) {
@@ -109,6 +119,7 @@ KivBasResult KivFmwMachineIdStore::WriteStore(KivBasStringView id) const {
   KIV_TRY(EnsureStoreFolder(/*may_create=*/true));
   KivBasString path;
   KIV_TRY(GetPath(path));
+  KIV_TRY_TRACED(logger_, RefuseLinks(path), path);
   // Windows refuses to create a file over a hidden one.
   if (Succeeded(KivBasFileExists(path))) KIV_TRACE_IF_FAILED(logger_, kError, KivBasDeleteFile(path), path);
   KivBasFileStream file;

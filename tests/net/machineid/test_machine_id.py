@@ -115,6 +115,18 @@ def test_a_key_that_may_not_be_written_still_gives_its_id(machine):
     assert machine.holds(ID)
 
 
+def test_the_store_is_not_written_through_a_linked_folder(machine, tmp_path):
+    victim = tmp_path / machine.store.name
+    victim.write_bytes(b"precious")
+    machine.store.parent.symlink_to(tmp_path)
+    try:
+        answer = machine.ask("create")
+    finally:
+        machine.store.parent.unlink()
+    assert answer == (0, machine.registered())
+    assert victim.read_bytes() == b"precious"
+
+
 def test_a_damaged_store_gives_no_id(machine):
     machine.write(KEY, "data", ID[1:])
     good = store_of(ID, machine.key)
