@@ -66,3 +66,11 @@ kiv_setting(KIV_DOWNLOAD_DOMAIN WIDE_TEXT "download.localhost:${port}")
 kiv_development_port(3 port)
 kiv_setting(KIV_STATISTICS_HOST WIDE_TEXT "statistics.localhost:${port}")
 kiv_setting(KIV_STATISTICS_SIGNING_TEXT TEXT "development-statistics-signing-text-000")
+
+# Where crash reports go; with an empty host nothing is sent. A real build uses port 80.
+kiv_development_port(4 port)
+kiv_setting(KIV_CRASH_HOST WIDE_TEXT "crash.localhost")
+kiv_setting(KIV_CRASH_PORT NUMBER ${port})
+
+# The public half (PEM) of the 2048-bit RSA key that seals the bootstrap's hidden log messages.
+kiv_setting(KIV_SEALING_KEY_FILE FILE ${KIV_KEYS}/sealing.pub)

@@ -66,6 +66,7 @@ DEVELOPMENT_IDENTITIES = {
     "signer": ("Kiv Setup development signer", CODE_SIGNING),
     "time_stamper": ("Kiv Setup development time stamps", TIME_STAMPING),
     "authority": ("Kiv Setup development authority", AUTHORITY),
+    "sealing": ("Kiv Setup development log sealing", []),
 }
 
 
@@ -74,6 +75,9 @@ def make_development_identities(folder):
     for stem, (name, extensions) in DEVELOPMENT_IDENTITIES.items():
         if not Identity.at(folder / stem).certificate.exists():
             Identity.create(folder / stem, name, extensions)
+    public_key = Identity.at(folder / "sealing").load_certificate().public_key()
+    if not (folder / "sealing.pub").exists():
+        (folder / "sealing.pub").write_bytes(public_key.public_bytes(PEM, serialization.PublicFormat.SubjectPublicKeyInfo))
 
 
 if __name__ == "__main__":

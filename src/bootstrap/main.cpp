@@ -1,8 +1,9 @@
 #include "base/native/ntdll.h"
 #include "base/object/scope_guard.h"
 #include "bootstrap/setup_process.h"
+#include "crash/handler.h"
+#include "crash/log_sealing.h"
 #include "formats/trust/openssl_library.h"
-#include "log/deliverable.h"
 #include "log/trace_failure.h"
 #include "services/system_info_service.h"
 #include "system/startup/base_init.h"
@@ -16,7 +17,8 @@ const KivFmwOpenSslLibrary openssl_library;
 KivBasResult Run(KivBasStringView command_line) {
   KIV_TRY(KivBasStartFramework());
   const KivBasScopeGuard finish(BasFrameworkFinish);
-  LogStart();
+  const KivFmwCrashHandler crash_handler(command_line);
+  LogStart(kSealedSetupLog);
 
   const KivNamedLogger logger(L".FMW");
   uint32_t session = UINT32_MAX;

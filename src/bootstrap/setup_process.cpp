@@ -7,9 +7,11 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "bootstrap/engine_session.h"
+#include "crash/reporter.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
 #include "modules/class_ids.h"
+#include "settings.h"
 #include "system/process/launcher.h"
 #include "system/process/module_lookup.h"
 #include "system/process/process.h"
@@ -38,6 +40,7 @@ KivBasResult LoadUi(KivBasModuleService& modules, KivBasStringView folder, KivBa
 KivBasResult KivSetupProcess::Run(KivBasStringView command_line) {
   KivSetupCommandLine options(logger_);
   KIV_TRY_TRACED(logger_, options.Parse(command_line));
+  if (options.IsCrash()) return KivSetupCrashReporter(logger_).Run(kSettingCrashHost, kSettingCrashPort);
 
   const KivBasResult result = RunSetup(options);
   if (Failed(result) && !options.HasPck() && !options.IsUpdate()) message_.ShowError(result);

@@ -29,10 +29,11 @@ class KivFmwModuleLoader {
                           KivFmwModuleEntry*& entry);
   void ReleaseModule(KivFmwModuleEntry& entry);
 
+  // Where the registry says that a component is installed.
+  static KivBasResult GetModuleDirectory(const KivFmwModuleDescriptor& descriptor, KivBasString& directory);
+
  private:
   using KivFmwModuleDirectoryRecord = KivBasStringMap<KivBasOwnerPtr<KivFmwModuleEntry>>;
-
-  static KivBasResult GetModuleDirectory(const KivFmwModuleDescriptor& descriptor, KivBasString& directory);
 
   KivFmwModuleEntry* ShareLoaded(KivBasStringView directory, KivBasStringView name);
   KivBasResult List(KivBasOwnerPtr<KivFmwModuleEntry>& entry);

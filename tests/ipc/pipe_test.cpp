@@ -273,6 +273,8 @@ class ScriptedChannel : public KivFmwAsyncChannel {
   KivBasRefPtr<Script> script = KivBasMakeRef<Script>();
 };
 
+const KivBasResult kCutOff = KivBasErrorFromWin32(ERROR_PIPE_NOT_CONNECTED);
+
 TEST(Listener, GoesOnAfterARefusalAndLeavesNothingOpen) {
   struct EveryOther : KivFmwPipeAcceptor {
     KivBasResult OnAccept(KivFmwPipeListener&, uint32_t) override {
@@ -290,7 +292,10 @@ TEST(Listener, GoesOnAfterARefusalAndLeavesNothingOpen) {
 
   std::vector<KivFmwNamedPipeClient> clients(10);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_OK(clients[i].Connect(name));
+    // A client that is refused may be cut off before its Connect has returned.
+    const KivBasResult connected = clients[i].Connect(name);
+    const bool refused = i % 2 == 0;
+    EXPECT_TRUE(Succeeded(connected) || (refused && connected == kCutOff));
     EXPECT_TRUE(acceptor.asked.Await(i + 1));
   }
   ASSERT_OK(channel.StopChannel());
@@ -311,8 +316,8 @@ TEST(Listener, IsResumedAfterAFailure) {
 
   KivFmwNamedPipeClient client;
   char byte = 0;
-  EXPECT_OK(client.Connect(name));
-  EXPECT_TRUE(Failed(client.Read(&byte, 1)));
+  const KivBasResult connected = client.Connect(name);
+  EXPECT_TRUE(connected == kCutOff || (Succeeded(connected) && Failed(client.Read(&byte, 1))));
   client.Close();
   while (Failed(client.Connect(name))) BasSleep(10);
   ASSERT_OK(channel.StopChannel());

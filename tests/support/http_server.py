@@ -35,9 +35,11 @@ class Request:
 
     def parts(self):
         """The parts of a multipart body, as messages, by their names."""
-        message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
-            f"Content-Type: {self.headers['Content-Type']}\r\n\r\n".encode() + self.body)
-        return {part.get_param("name", header="Content-Disposition"): part for part in message.iter_parts()}
+        # Split by hand: the parser would look for inner parts in one whose own type is multipart.
+        pieces = (b"\r\n" + self.body).split(f"\r\n--{self.headers.get_boundary()}".encode())[1:-1]
+        parser = email.parser.BytesParser(policy=email.policy.HTTP)
+        parts = (parser.parsebytes(piece.removeprefix(b"\r\n"), headersonly=True) for piece in pieces)
+        return {part.get_param("name", header="Content-Disposition"): part for part in parts}
 
     def form(self):
         """The fields of either kind of form, in their order: text, and bytes for a file."""

@@ -29,6 +29,14 @@ struct PROCESS_DEVICEMAP_INFORMATION {
 
 enum MEMORY_INFORMATION_CLASS : ULONG { MemoryBasicInformation = 0, MemorySectionName = 2 };
 
+struct RTL_USER_PROCESS_INFORMATION {
+  ULONG Length = sizeof(RTL_USER_PROCESS_INFORMATION);
+  HANDLE Process;
+  HANDLE Thread;
+  CLIENT_ID ClientId;
+  ULONG ImageInformation[12];
+};
+
 extern "C" {
 
 NTSTATUS NTAPI ZwOpenProcess(HANDLE* process, ACCESS_MASK access, const OBJECT_ATTRIBUTES* attributes,
@@ -43,6 +51,19 @@ NTSTATUS NTAPI RtlQueryEnvironmentVariable_U(const wchar_t* environment, const U
                                              UNICODE_STRING* value);
 NTSTATUS NTAPI RtlExpandEnvironmentStrings_U(const wchar_t* environment, const UNICODE_STRING* text,
                                              UNICODE_STRING* expanded, ULONG* needed);
+
+void NTAPI RtlAcquirePebLock();
+void NTAPI RtlReleasePebLock();
+NTSTATUS NTAPI RtlCreateProcessParameters(RTL_USER_PROCESS_PARAMETERS** parameters, const UNICODE_STRING* image,
+                                          const UNICODE_STRING* dll_path, const UNICODE_STRING* directory,
+                                          const UNICODE_STRING* command_line, wchar_t* environment,
+                                          const UNICODE_STRING* title, const UNICODE_STRING* desktop,
+                                          const UNICODE_STRING* shell, const UNICODE_STRING* runtime_data);
+void NTAPI RtlDestroyProcessParameters(RTL_USER_PROCESS_PARAMETERS* parameters);
+NTSTATUS NTAPI RtlCreateUserProcess(const UNICODE_STRING* image, ULONG attributes,
+                                    RTL_USER_PROCESS_PARAMETERS* parameters, void* process_security,
+                                    void* thread_security, HANDLE parent, BOOLEAN inherit_handles, HANDLE debug_port,
+                                    HANDLE token, RTL_USER_PROCESS_INFORMATION* created);
 
 }  // extern "C"
 

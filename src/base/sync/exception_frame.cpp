@@ -1,6 +1,7 @@
 #include "base/sync/exception_frame.h"
 
 #include <unwind.h>
+#include <exception>
 
 #include "base/native/kernel32_imports.h"
 #include "base/native/ntdll.h"
@@ -91,4 +92,15 @@ void BasEndProcessForLanguageException() {
   // RtlCaptureContext reads its caller's frame pointer; asking for the frame's address makes the compiler keep one.
   asm volatile("" : : "r"(__builtin_frame_address(0)));
   BasEndProcessForException({&record, &context});
+}
+
+void BasEndProcessForUncaughtException() {
+  try {
+    if (const std::exception_ptr uncaught = std::current_exception()) std::rethrow_exception(uncaught);
+  } catch (KivBasSyncThreadHwException& fault) {
+    BasEndProcessForException(fault.GetExceptionPointers());
+  } catch (...) {
+    BasEndProcessForLanguageException();
+  }
+  BasEndProcessForLanguageException();
 }

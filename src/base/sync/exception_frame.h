@@ -52,3 +52,6 @@ LONG BasThreadExceptionFilter(EXCEPTION_POINTERS* pointers);
 // The same for a C++ exception, which has no record of its own: it is reported at the caller, as
 // kLanguageExceptionCode.
 [[noreturn]] void BasEndProcessForLanguageException();
+
+// Every module's terminate handler. A translated hardware exception is reported as the fault that it stands for.
+[[noreturn]] void BasEndProcessForUncaughtException();

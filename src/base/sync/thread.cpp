@@ -77,9 +77,7 @@ uint32_t KivBasSyncThread::RunGuarded(uint32_t options) {
   KivBasExceptionFrame frame(TranslationFor(options));
   try {
     return Run();
-  } catch (KivBasSyncThreadHwException& exception) {
-    BasEndProcessForException(exception.GetExceptionPointers());
   } catch (...) {
-    BasEndProcessForLanguageException();
+    BasEndProcessForUncaughtException();
   }
 }

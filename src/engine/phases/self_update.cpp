@@ -98,7 +98,7 @@ KivBasResult KivSetupSelfUpdate::BuildCommandLine(KivBasStringView engine_folder
   KivBasOptionList options;
   KIV_TRY(options.Parse(text));
   for (const KivBasOption& option : options) {
-    // The program's own path is the one argument without a name.
+    // Arguments without a name are not passed on.
     if (option.name.IsEmpty() || KivBasEqualsNoCase(option.name, kEngineFolderOption)) continue;
     KIV_TRY(AppendOption(option.name, option.value, command_line));
   }

@@ -10,7 +10,7 @@ using enum KivFmwHubAppRecordKind;
 // The value becomes an object that holds it under the name.
 KivBasResult Wrap(KivBasStringView name, KivBasVariant& value) {
   KivBasVariantObject object;
-  KIV_TRY(object.SetMember(name, std::move(value)));
+  KIV_TRY(object.SetMember(name, std::exchange(value, {})));
   return value.SetObject(std::move(object));
 }
 

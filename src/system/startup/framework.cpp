@@ -1,6 +1,9 @@
 #include "system/startup/framework.h"
 
+#include <exception>
+
 #include "base/native/cpu_features.h"
+#include "base/sync/exception_frame.h"
 #include "system/folders/known_folders.h"
 #include "system/registry/subkey_enumerator.h"
 #include "system/security/advapi32.h"
@@ -13,7 +16,10 @@ KivBasResult KivBasStartFramework() {
   return result;
 }
 
-KivBasFrameworkStatics::KivBasFrameworkStatics() { BasCpuFeatures(); }
+KivBasFrameworkStatics::KivBasFrameworkStatics() {
+  BasCpuFeatures();
+  std::set_terminate(BasEndProcessForUncaughtException);
+}
 
 KivBasFrameworkStatics::~KivBasFrameworkStatics() {
   KivBasRegShutdownGlobalRoots();

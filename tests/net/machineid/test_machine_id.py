@@ -1,19 +1,15 @@
 """The two homes of the machine id, judged by Wine's reg and Python's Blowfish."""
 
-import array
 import hashlib
 import re
 import shutil
 import struct
 import uuid
-import warnings
 import zlib
 
 import pytest
-from cryptography.hazmat.primitives.ciphers import Cipher, modes
 
-with warnings.catch_warnings(action="ignore"):
-    from cryptography.hazmat.primitives.ciphers.algorithms import Blowfish
+from tests.support import blowfish
 
 INSTALL_DATE = 4000000000
 NAME = str(uuid.UUID(bytes=hashlib.md5(f"KivCSCommonMachineIdManager::createMachineId{INSTALL_DATE}".encode()).digest()))
@@ -23,16 +19,10 @@ ID, UNKNOWN = "0123456789abcdef" * 2, "f" * 32
 DAMAGED, PATH_NOT_FOUND = 0xE0019408, 0xE001003E
 
 
-def swapped(data):
-    words = array.array("I", data)
-    words.byteswap()
-    return words.tobytes()
-
-
 def store_of(machine_id, key, check=None):
     texts = machine_id, check or f"{zlib.crc32(machine_id.encode()):08x}"
     plain = b"".join(struct.pack("<Q", len(text)) + text.encode("utf-16-le") for text in texts)
-    return swapped(Cipher(Blowfish(key), modes.ECB()).encryptor().update(swapped(plain)))
+    return blowfish.encrypt(key, plain)
 
 
 class Machine:

@@ -1,0 +1,60 @@
+// An engine that answers "prepare" with the file answer.json beside it, and adds each command to commands.txt there.
+
+#include "api/engine.h"
+#include "api/json/engine_bodies.h"
+#include "api/names.h"
+#include "system/files/text_files.h"
+#include "system/process/module_lookup.h"
+#include "system/startup/framework.h"
+#include "system/startup/module_entry.h"
+
+namespace {
+
+const KivBasFrameworkStatics framework_statics;
+
+class AnsweringEngine final : public KivSetupEngine {
+ public:
+  KivBasResult Initialize() override { return KivBasGetCallerModuleDirectory(folder_); }
+
+  KivBasResult GetInfo(KivBasStringView, KivBasStringView, KivBasStringBuffer json) override {
+    return SetupJsonWriteUiFilesDirs(folder_, folder_, json);
+  }
+
+  KivBasResult RunCommand(KivBasStringView name, KivBasStringView, KivBasStringView) override {
+    KivBasString path, commands, answer;
+    KIV_TRY(path.Concat(folder_, L"\\commands.txt"));
+    KIV_TRY(KivBasReadTextFile(path, commands));
+    KIV_TRY(commands.Append(name));
+    KIV_TRY(KivBasWriteTextFile(path, commands));
+    if (name == kCommandFinalize) return sink_->OnEvent({}, kEventFinalizeFinished, {});
+
+    KIV_TRY(path.Concat(folder_, L"\\answer.json"));
+    KIV_TRY(KivBasReadTextFile(path, answer));
+    KIV_TRY(sink_->OnEvent({}, L"another_event", L"{}"));
+    return sink_->OnEvent({}, kEventPrepareFinished, answer);
+  }
+
+  KivBasResult Subscribe(KivSetupEventSink& sink, KivSetupSubscription&) override {
+    sink_ = &sink;
+    return BAS_OK;
+  }
+
+  KivBasResult SetParam(KivBasStringView, KivBasStringView, KivBasStringView) override { return BAS_E_NOT_SUPPORTED; }
+  KivBasResult Unsubscribe(KivBasRefObject*) override { return BAS_E_NOT_SUPPORTED; }
+
+ private:
+  KivBasString folder_;
+  KivSetupEventSink* sink_ = nullptr;
+};
+
+}  // namespace
+
+KIV_MODULE_ENTRY_POINTS()
+
+extern "C" KivBasResult GetKivObject(GUID /*class_id*/, void** object) {
+  KivBasRefPtr<KivSetupEngine> engine;
+  KIV_TRY(engine.Create<AnsweringEngine>());
+  KIV_TRY(engine->Initialize());
+  *object = engine.Detach();
+  return BAS_OK;
+}
