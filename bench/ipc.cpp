@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kRoundTrips = 1000;
 constexpr DWORD kMessageSize = 64;
+constexpr DWORD kSettleMs = 500;
 constexpr DWORD kIdleMs = 3000;
 
 class BarePipe {
@@ -71,6 +72,10 @@ void MeasureIdle() {
   Require(client.Start(server.pipe));
   Require(client.router->WaitForConnection(kPatienceMs));
   Require(client.Ask(Endpoint::kAskBack).result);
+  // The threads are still on their way back to their waits, and an emulator translates whatever runs for the first
+  // time.
+  ProcessorSeconds();
+  Seconds([] { Sleep(kSettleMs); });
   const double before = ProcessorSeconds();
   const double idle = Seconds([] { Sleep(kIdleMs); });
   Report("idle connection: processor time / time", ProcessorSeconds() - before, idle, 0);

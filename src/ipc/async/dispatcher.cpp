@@ -15,7 +15,7 @@ KivBasResult KivFmwAsyncDispatcher::Initialize() {
   if (initialized_) return BAS_OK;
   if (wake_.IsEmpty()) KIV_TRY(wake_.Create(KivBasEventReset::kManual));
   if (signals_.Event().IsEmpty()) KIV_TRY(signals_.Initialize());
-  KIV_TRY(signalled_.Reserve(1));
+  KIV_TRY(signalled_.Reserve(1, KivBasGrowth::kAmortised));
   for (KivBasEvent* event : {&wake_, &signals_.Event()}) {
     if (!handlers_.IsWatched(*event)) KIV_TRY(Register(*event, *this));
   }
@@ -75,10 +75,24 @@ KivBasResult KivFmwAsyncDispatcher::ThreadMain() {
 }
 
 KivBasResult KivFmwAsyncDispatcher::WaitForObjects() {
-  // Short of memory, fewer objects are served in each cycle.
-  if (Failed(signalled_.Resize(handlers_.Size()))) KIV_TRY(signalled_.Resize(signalled_.Capacity()));
   const int32_t next_timer = timers_.MillisecondsToNext();
   const uint32_t timeout_ms = next_timer == KivFmwTimerQueue::kNoTimer ? kInfinite : next_timer;
+  signalled_.Clear();
+  return wait_set_.Size() <= MAXIMUM_WAIT_OBJECTS ? WaitForOne(timeout_ms) : WaitForMany(timeout_ms);
+}
+
+// Looking for further signalled objects would cost a second system call in most cycles. Instead the one that was found
+// goes to the end of the set, so that it cannot starve the others.
+KivBasResult KivFmwAsyncDispatcher::WaitForOne(uint32_t timeout_ms) {
+  KivBasWaitHandle* object = nullptr;
+  KIV_TRY(wait_set_.WaitAny(timeout_ms, &object));
+  KIV_TRY(wait_set_.Remove(*object));
+  KIV_TRY(wait_set_.Add(*object));
+  return signalled_.PushBack(object);
+}
+
+KivBasResult KivFmwAsyncDispatcher::WaitForMany(uint32_t timeout_ms) {
+  KIV_TRY(signalled_.Resize(wait_set_.Size()));
   size_t count = 0;
   const KivBasResult result = wait_set_.WaitAnyLarge(timeout_ms, {signalled_.Data(), signalled_.Size()}, count);
   signalled_.Truncate(Succeeded(result) ? count : 0);

@@ -66,6 +66,8 @@ class KivFmwAsyncDispatcher final : private KivFmwWaitHandler, private KivFmwUnl
   void Unlock() override;
 
   KivBasResult WaitForObjects();
+  KivBasResult WaitForOne(uint32_t timeout_ms);
+  KivBasResult WaitForMany(uint32_t timeout_ms);
   KivBasResult BackOff();
   void DispatchSignalled();
   KivFmwAsyncCallback* TakePosted();

@@ -26,8 +26,6 @@ class KivFmwHandlerTable {
     return false;
   }
 
-  size_t Size() const { return entries_.Size(); }
-
   void BeginPass() { pass_size_ = entries_.Size(); }
 
   // The object is only compared, so it may be one that an earlier handler of the pass has destroyed.

@@ -136,7 +136,6 @@ KivBasResult KivFmwCommHandler::OnWorkingMessage() {
 }
 
 KivBasResult KivFmwCommHandler::OnWakeUp() {
-  KIV_TRY(wake_up_.Reset());
   KIV_TRY(Logged(OnWokenUp(), L"OnWokenUp() returned error; closing the connection."));
   return IsIdle() ? ArmWakeUp() : BAS_OK;
 }

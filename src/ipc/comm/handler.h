@@ -9,7 +9,7 @@
 // thread than the dispatcher's.
 class KivFmwCommHandler : public KivFmwAsyncHandler {
  public:
-  KivBasResult InitializeHandler() { return wake_up_.Create(KivBasEventReset::kManual); }
+  KivBasResult InitializeHandler() { return wake_up_.Create(KivBasEventReset::kAuto); }
 
   void OnRequestCompleted(KivFmwAsyncRequest* request) override;
   void HandleConnectionManagerChange() override;

@@ -19,7 +19,7 @@ KivBasResult WaitUnlessInterrupted(KivBasEvent& event, KivBasWaitHandle* extra, 
 void KivFmwCommWorker::Item::Finish(KivBasResult outcome) {
   if (!std::exchange(wanted, false)) return;
   result = outcome;
-  if (!finished.IsEmpty()) (void)finished.Set();
+  if (finished) (void)finished->Set();
 }
 
 KivBasResult KivFmwCommWorker::Post(KivFmwCommEnvelope&& message) {
@@ -46,19 +46,31 @@ bool KivFmwCommWorker::IsConnected() const {
 KivBasResult KivFmwCommWorker::SendAndWait(KivFmwCommEnvelope& message, KivFmwCommEnvelope* reply, uint32_t timeout_ms,
                                            KivBasWaitHandle* extra) {
   KivBasRefPtr<Item> item;
+  KivBasOwnerPtr<KivBasEvent> finished;
   KIV_TRY(item.Create());
-  KIV_TRY(item->finished.Create(KivBasEventReset::kAuto));
+  KIV_TRY(TakeEvent(finished));
   item->message.Swap(message);
+  item->finished = finished.Get();
   item->reply = reply;
 
   KivBasResult result = Enqueue(item);
-  if (Succeeded(result)) result = WaitUnlessInterrupted(item->finished, extra, timeout_ms);
+  if (Succeeded(result)) result = WaitUnlessInterrupted(*finished, extra, timeout_ms);
 
   KivBasCsGuard guard(lock_);
+  if (Succeeded(result)) spare_event_ = std::move(finished);
   // An outcome that came just as the wait was given up still counts.
   if (!item->wanted) result = item->result;
   Withdraw(*item);
   return result;
+}
+
+KivBasResult KivFmwCommWorker::TakeEvent(KivBasOwnerPtr<KivBasEvent>& event) {
+  KivBasCsGuard guard(lock_);
+  event = std::move(spare_event_);
+  guard.Leave();
+  if (event) return BAS_OK;
+  KIV_TRY(event.Create());
+  return event->Create(KivBasEventReset::kAuto);
 }
 
 KivBasResult KivFmwCommWorker::Enqueue(const KivBasRefPtr<Item>& item) {

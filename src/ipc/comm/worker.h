@@ -42,7 +42,8 @@ class KivFmwCommWorker : private KivBasSyncThread {
     void Finish(KivBasResult outcome);
 
     KivFmwCommEnvelope message;
-    KivBasEvent finished;  // Empty when nobody waits.
+    // These two are a waiting caller's, and must not be touched once the item is no longer wanted.
+    KivBasEvent* finished = nullptr;
     KivFmwCommEnvelope* reply = nullptr;
     bool wanted = true;
     KivBasResult result = BAS_OK;
@@ -50,6 +51,7 @@ class KivFmwCommWorker : private KivBasSyncThread {
 
   KivBasResult SendAndWait(KivFmwCommEnvelope& message, KivFmwCommEnvelope* reply, uint32_t timeout_ms,
                            KivBasWaitHandle* extra);
+  KivBasResult TakeEvent(KivBasOwnerPtr<KivBasEvent>& event);
   KivBasResult Enqueue(const KivBasRefPtr<Item>& item);
   void Withdraw(Item& item);
   void TakeReply(KivFmwCommEnvelope& reply);
@@ -65,4 +67,5 @@ class KivFmwCommWorker : private KivBasSyncThread {
   KivBasMap<uint32_t, KivBasRefPtr<Item>> awaiting_reply_;
   KivBasVector<KivBasOwnerPtr<KivFmwCommEnvelope>> incoming_;
   KivBasEvent delivery_due_;
+  KivBasOwnerPtr<KivBasEvent> spare_event_;  // Not signalled. It saves the next caller two system calls.
 };
