@@ -1,9 +1,8 @@
 #include "crash/log_sealing.h"
 
-#include <memory>
-
 #include "base/encoding/base64.h"
 #include "base/native/windows.h"
+#include "formats/trust/signature/openssl_objects.h"
 #include "log/core/record.h"
 #include "log/core/standard_line.h"
 #include "log/files/scramble.h"
@@ -26,31 +25,27 @@ constexpr KivBasResult kSealingFailed{0xE001006B};
 uint8_t session_key[40];
 bool has_session_key = false;
 
-template <typename Object, void (*kFree)(Object*)>
-using Owned = std::unique_ptr<Object, decltype([](Object* object) { kFree(object); })>;
-
 // It tells the sessions in one log apart, as far as the system moves the program about.
 uint64_t RunNumber() { return reinterpret_cast<uintptr_t>(&KivLogFormatSealedValue32); }
 
-Owned<EVP_PKEY, EVP_PKEY_free> KivLogSealKeyLoad() {
-  const Owned<BIO, BIO_vfree> source(BIO_new_mem_buf(kSettingSealingKeyFile, -1));
-  return Owned<EVP_PKEY, EVP_PKEY_free>(source ? PEM_read_bio_PUBKEY(source.get(), nullptr, nullptr, nullptr)
-                                               : nullptr);
+KivFmwOpenSslPtr<EVP_PKEY> KivLogSealKeyLoad() {
+  const KivFmwOpenSslPtr<BIO> source(BIO_new_mem_buf(kSettingSealingKeyFile, -1));
+  return KivFmwOpenSslPtr<EVP_PKEY>(source ? PEM_read_bio_PUBKEY(source.Get(), nullptr, nullptr, nullptr) : nullptr);
 }
 
 KivBasResult KivLogSealEncrypt(KivBasByteView bytes, KivBasByteVector& blocks) {
   static const auto key = KivLogSealKeyLoad();
   if (!key) return kSealingFailed;
-  const Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(EVP_PKEY_CTX_new(key.get(), nullptr));
-  if (!context || EVP_PKEY_encrypt_init(context.get()) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
+  const KivFmwOpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key.Get(), nullptr));
+  if (!context || EVP_PKEY_encrypt_init(context.Get()) <= 0 ||
+      EVP_PKEY_CTX_set_rsa_padding(context.Get(), RSA_PKCS1_PADDING) <= 0)
     return kSealingFailed;
 
   for (; !bytes.IsEmpty(); bytes = bytes.Mid(kSealedPieceSize)) {
     const KivBasByteView piece = bytes.Left(kSealedPieceSize);
     uint8_t block[kSealedBlockSize];
     size_t size = sizeof block;
-    if (EVP_PKEY_encrypt(context.get(), block, &size, piece.Data(), piece.Size()) <= 0 || size != sizeof block)
+    if (EVP_PKEY_encrypt(context.Get(), block, &size, piece.Data(), piece.Size()) <= 0 || size != sizeof block)
       return kSealingFailed;
     KIV_TRY(blocks.Append(block, size));
   }

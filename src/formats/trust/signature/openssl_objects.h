@@ -9,6 +9,7 @@
 struct KivFmwFreeOpenSslObject {
   void operator()(ASN1_STRING* object) const { ASN1_STRING_free(object); }
   void operator()(BIO* object) const { BIO_free(object); }
+  void operator()(EVP_PKEY* object) const { EVP_PKEY_free(object); }
   void operator()(EVP_PKEY_CTX* object) const { EVP_PKEY_CTX_free(object); }
   void operator()(X509* object) const { X509_free(object); }
   void operator()(X509_ALGOR* object) const { X509_ALGOR_free(object); }
