@@ -1,6 +1,6 @@
 # Everything that differs between a development build and a real one. Change a setting with
 #   cmake --preset release -DKIV_NAME=value
-# All of them are compiled in: nothing at run time can change whom the setup trusts.
+# All of them are compiled in. docs/security.md says what else decides whom the setup trusts.
 
 # The version of the shipped files, and the seven hexadecimal digits that name their revision in every log line.
 kiv_setting(KIV_VERSION_MAJOR NUMBER 1)

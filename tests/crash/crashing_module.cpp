@@ -12,10 +12,8 @@ namespace {
 
 const KivBasFrameworkStatics framework_statics;
 
-int* volatile nowhere = nullptr;
-
 class FaultingThread final : public KivBasSyncThread {
-  uint32_t Run() override { return *nowhere; }
+  uint32_t Run() override { __builtin_trap(); }
 };
 
 }  // namespace
@@ -32,6 +30,5 @@ extern "C" KivBasResult GetKivObject(GUID /*class_id*/, void** /*object*/) {
     KIV_TRY(thread.Start());
     return thread.Stop();
   }
-  *nowhere = 1;
-  return BAS_OK;
+  __builtin_trap();
 }

@@ -15,6 +15,7 @@ from tools.wine.prefix import wait_until
 
 PRE_CHECK, UPLOAD = "/excpre_setup.php", "/uploader_setup.php"
 NOT_FOUND, INVALID_DATA, TRANSFER_FAILED = 0xE001003D, 0xE0010045, 0xE0010055
+ILLEGAL_INSTRUCTION = "c000001d"
 FRAMEWORK_KEY = r"HKLM\SYSTEM\CurrentControlSet\Services\Kiv\Kiv2014"
 GUID = "[0-9a-f]{8}(?:-[0-9a-f]{4}){3}-[0-9a-f]{12}"
 OLD_FILES = {"old.exh": b"old", "old_M.dmp": b"old mini", "new.exh": b"new", "new_M.dmp": b"mini", "new_F.dmp": b"full"}
@@ -110,7 +111,8 @@ def expect_report(endpoint, crash_folder, scratch, process_id, code):
     wait_until(lambda: not left_in(crash_folder), "the crash files to go")
 
 
-@pytest.mark.parametrize("way, code", [("fault", "c0000005"), ("thread", "c0000005"), ("throw", "e06d7363")])
+@pytest.mark.parametrize("way, code", [
+    ("fault", ILLEGAL_INSTRUCTION), ("thread", ILLEGAL_INSTRUCTION), ("throw", "e06d7363")])
 def test_a_crash_of_the_setup_is_dumped_and_reported(wine, setup, endpoint, crash_folder, tmp_path, way, code):
     process = wine.start(setup, env={"CRASH": way})
     assert process.wait().code != 0
@@ -123,10 +125,10 @@ def test_a_crash_of_the_worker_is_reported_by_the_setup(wine, build, setup, endp
         assert engine("describe", "hosted", engine.folder, bytes(16), "kivsetupapix") == 0
         worker = engine.start_worker()
         engine.ask("send", "hosted", 1, b"")
-        expect_report(endpoint, crash_folder, tmp_path, worker, "c0000005")
+        expect_report(endpoint, crash_folder, tmp_path, worker, ILLEGAL_INSTRUCTION)
 
 
-@pytest.mark.parametrize("way, code", [("fault", "c0000005"), ("heap", "c0000374")])
+@pytest.mark.parametrize("way, code", [("fault", ILLEGAL_INSTRUCTION), ("heap", "c0000374")])
 def test_a_changed_tool_never_runs_and_the_framework_steps_in(wine, setup, framework, crash_folder, way, code):
     tamper(setup.with_name("kivntdumpx.exe"))
     if way == "heap":
