@@ -93,7 +93,10 @@ bool EqualsIgnoringCase(KivBasStringView a, KivBasStringView b) { return KivBasC
 
 // Once the setup is installed, all products go where it is.
 KivBasResult ChangeInstallBase(KivSetupVariables& variables, KivBasStringView folder) {
-  if (!variables.IsSet(svInstBaseDirLock)) return variables.SetString(svInstallBaseDir, folder);
+  if (!variables.IsSet(svInstBaseDirLock)) {
+    KIV_TRY(SetupCheckSetupFolderIsOurs(folder));
+    return variables.SetString(svInstallBaseDir, folder);
+  }
   KivBasString installed;
   KIV_TRY(variables.GetString(svInstallBaseDir, installed));
   return EqualsIgnoringCase(folder, installed) ? BAS_OK : KIV_E_SETUP_PATH_LOCKED;

@@ -2,12 +2,15 @@
 
 #include "api/results.h"
 #include "base/paths/path_checks.h"
+#include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
+#include "engine/components/names.h"
 #include "engine/products/control_characters.h"
 #include "engine/regex/regex.h"
 #include "system/devices/unc_path.h"
 #include "system/devices/volume.h"
+#include "system/files/directory_enumerator.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ KivBasResult CheckForm(KivBasStringView path) {
   return match.whole.matched ? BAS_OK : KIV_E_SETUP_PATH_INVALID;
 }
 
+bool Holds(KivBasStringView folder, KivBasStringView pattern) {
+  KivBasDirectoryEnumerator entries;
+  return Succeeded(entries.Open(folder, pattern, KivBasEntryFilter::kChildren)) && entries.HasCurrent();
+}
+
 }  // namespace
 
 KivBasResult SetupValidateInstallPath(KivBasStringView path) {
@@ -49,6 +57,15 @@ KivBasResult SetupValidateInstallPath(KivBasStringView path) {
   }
   if (path.Length() > kLongestPath) return KIV_E_SETUP_PATH_TOO_LONG;
   return CheckForm(path);
+}
+
+KivBasResult SetupCheckSetupFolderIsOurs(KivBasStringView base_folder) {
+  KivBasString folder;
+  KIV_TRY(KivBasPathCombine(base_folder, kInstalledSetupFolder, folder));
+  if (!Holds(folder, {}) || Holds(folder, L"package_bck.cfg")) return BAS_OK;
+  // A run that was killed leaves some of the setup's files. With a package.cfg they are somebody's copy of a package.
+  const bool left_over = (Holds(folder, L"kiv*.exe") || Holds(folder, L"kiv*.dll")) && !Holds(folder, L"package.cfg");
+  return left_over ? BAS_OK : KIV_E_SETUP_PATH_INVALID;
 }
 
 bool SetupIsUncPathText(KivBasStringView path) {

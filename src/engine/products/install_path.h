@@ -7,6 +7,10 @@
 // refusal is one of the KIV_E_SETUP_PATH codes, or the failure of asking about the drive.
 KivBasResult SetupValidateInstallPath(KivBasStringView path);
 
+// The setup deletes its own folder whole when the last product goes. So a base whose folder of that name holds
+// something that the setup has not put there gives KIV_E_SETUP_PATH_INVALID.
+KivBasResult SetupCheckSetupFolderIsOurs(KivBasStringView base_folder);
+
 // True for \\server\share, \\.\C:\x and \\?\UNC\server\share, but not for \\?\C:\x.
 bool SetupIsUncPathText(KivBasStringView path);
 // Also true for a path on a drive that is mapped to a share.

@@ -4,6 +4,7 @@
 
 #include "api/results.h"
 #include "tests/support/results.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -35,6 +36,19 @@ TEST(InstallPath, AMissingDriveKeepsTheFailureOfTheQuery) {
   EXPECT_TRUE(Failed(result));
   EXPECT_NE(result, KIV_E_SETUP_PATH_NOT_LOCAL);
   EXPECT_NE(result, KIV_E_SETUP_PATH_INVALID);
+}
+
+TEST(InstallPath, RefusesABaseWhoseSetupFolderIsSomebodyElses) {
+  ScratchFolder base;
+  EXPECT_OK(SetupCheckSetupFolderIsOurs(base / L"missing"));
+  base.MakeFolder(L"Setup");
+  EXPECT_OK(SetupCheckSetupFolderIsOurs(base / L""));
+  base.Write(L"Setup\\thesis.doc", "the only copy");
+  EXPECT_EQ(SetupCheckSetupFolderIsOurs(base / L""), KIV_E_SETUP_PATH_INVALID);
+  base.Write(L"Setup\\kivsetupapix.dll", "left by a run that was killed");
+  EXPECT_OK(SetupCheckSetupFolderIsOurs(base / L""));
+  base.Write(L"Setup\\package.cfg", "a copy of the package");
+  EXPECT_EQ(SetupCheckSetupFolderIsOurs(base / L""), KIV_E_SETUP_PATH_INVALID);
 }
 
 TEST(InstallPath, KnowsUncTexts) {
