@@ -1,4 +1,5 @@
 // An engine that answers "prepare" with the file answer.json beside it, and adds each command to commands.txt there.
+// Its interface's folders are those of folders.json, or else its own.
 
 #include "api/engine.h"
 #include "api/json/engine_bodies.h"
@@ -17,6 +18,9 @@ class AnsweringEngine final : public KivSetupEngine {
   KivBasResult Initialize() override { return KivBasGetCallerModuleDirectory(folder_); }
 
   KivBasResult GetInfo(KivBasStringView, KivBasStringView, KivBasStringBuffer json) override {
+    KivBasString path, folders;
+    KIV_TRY(path.Concat(folder_, L"\\folders.json"));
+    if (Succeeded(KivBasReadTextFile(path, folders))) return json.Assign(folders);
     return SetupJsonWriteUiFilesDirs(folder_, folder_, json);
   }
 

@@ -12,6 +12,7 @@ pytestmark = pytest.mark.display
 
 RUN_UI, SHOW_ERROR, FAILED_REQUIREMENT, RELOAD, START_SETUP = range(1, 6)
 INVALID_DATA, ALREADY_RUNNING, TOO_MANY_ROUNDS, OTHER_VERSION = 0xE0010045, 0xE001F921, 0xE001F90A, 0xE001F920
+DOWNLOAD_FAILED, REBOOT_NEEDED, PATH_NOT_FOUND = 0xE0060006, 0xE001F90B, 0xE001003E
 BAD_SIGNATURE = 0xA0018FA6
 
 
@@ -43,8 +44,13 @@ def run_to_the_box(wine, build, setup):
 @pytest.mark.parametrize("answer, code, words, commands", [
     ({"action": SHOW_ERROR, "result": 0xE0011234}, 0xE0011234, "Installation failed.", ["prepare", "finalize"]),
     ({"action": SHOW_ERROR, "result": OTHER_VERSION}, OTHER_VERSION, "version", ["prepare", "finalize"]),
+    ({"action": SHOW_ERROR, "result": DOWNLOAD_FAILED}, DOWNLOAD_FAILED, "unreachable", ["prepare", "finalize"]),
+    ({"action": SHOW_ERROR, "result": REBOOT_NEEDED}, REBOOT_NEEDED, "Reboot needed.", ["prepare", "finalize"]),
+    ({"action": FAILED_REQUIREMENT, "init_result": 1}, INVALID_DATA, "Windows", ["prepare"]),
+    ({"action": FAILED_REQUIREMENT, "init_result": 2}, INVALID_DATA, "memory", ["prepare"]),
     ({"action": FAILED_REQUIREMENT, "init_result": 3}, INVALID_DATA, "Not enough hard-disk space.", ["prepare"]),
     ({"action": FAILED_REQUIREMENT, "init_result": 4}, ALREADY_RUNNING, "already", ["prepare"]),
+    ({"action": SHOW_ERROR, "setup_exe_params": None}, INVALID_DATA, "Installation failed.", ["prepare"]),
     ({"action": 0}, INVALID_DATA, "Installation failed.", ["prepare"]),
 ])
 def test_a_failure_is_shown_and_is_the_exit_code(wine, build, setup, tmp_path, answer, code, words, commands):
@@ -59,6 +65,7 @@ def test_a_success_and_an_update_show_no_box(wine, build, setup, tmp_path):
     assert wine.run(setup).code == 0
     put_engine(build, tmp_path, SHOW_ERROR, result=OTHER_VERSION)
     assert wine.run(setup, "/update").code == OTHER_VERSION
+    assert wine.run(setup, "/pck=data").code == OTHER_VERSION
 
 
 def test_a_changed_engine_or_browser_library_is_not_loaded(wine, build, setup, tmp_path):
@@ -69,6 +76,17 @@ def test_a_changed_engine_or_browser_library_is_not_loaded(wine, build, setup, t
         assert (code, commands_in(tmp_path)) == (BAD_SIGNATURE, ["prepare", "finalize"])
         assert "library" in text.lower()
         shutil.copy(tmp_path / "libcef.dll", tmp_path / "kivsetupapix.dll")
+
+
+@pytest.mark.parametrize("empty", ["chromium_dll_dir", "ui_dll_dir"])
+def test_an_empty_folder_loads_no_interface_by_its_bare_name(wine, build, setup, tmp_path, empty):
+    put_engine(build, tmp_path, RUN_UI)
+    for name in ("libcef.dll", "kivsetupuix.dll"):
+        shutil.copy(tmp_path / "kivsetupapix.dll", tmp_path / name)
+    folders = {"data_version": 1, "chromium_dll_dir": wine.name(tmp_path), "ui_dll_dir": wine.name(tmp_path), empty: ""}
+    (tmp_path / "folders.json").write_text(json.dumps(folders))
+    assert wine.run(setup, "/update", cwd=tmp_path).code == PATH_NOT_FOUND
+    assert commands_in(tmp_path) == ["prepare", "finalize"]
 
 
 def test_a_newer_engine_takes_over_but_not_without_end(wine, build, setup, tmp_path):
