@@ -108,6 +108,8 @@ KivBasResult KivSetupCrashUploader::BeginRequest(KivBasStringView page, KivBasRe
   KIV_TRY(request->SetUrl(url));
   request->SetLogger(logger_);
   request->SetLowSpeedLimit(1, kLongestStallMs);
+  // A redirected POST becomes a GET, whose success would pass for a delivered report.
+  request->SetMaxRedirects(0);
   return request->BeginMultipartForm(form);
 }
 

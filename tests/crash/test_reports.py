@@ -9,7 +9,7 @@ import subprocess
 import pytest
 
 from tests.support import hosts
-from tests.support.http_server import HttpServer, Reply
+from tests.support.http_server import SILENCE, HttpServer, Reply
 from tests.worker.engine_side import EngineSide, tamper
 from tools.wine.prefix import wait_until
 
@@ -139,6 +139,31 @@ def test_a_changed_tool_never_runs_and_the_framework_steps_in(wine, setup, frame
     assert not left_in(crash_folder)
 
 
+def test_a_changed_setup_is_not_started_to_report(wine, setup, endpoint, crash_folder):
+    tools = shutil.copytree(setup.parent, setup.parent / "tools")
+    tamper(tools / setup.name)
+    process = wine.start(setup, f"/crash_dir={wine.name(tools)}")
+    assert process.wait().code != 0
+    wait_until(lambda: setup.name not in wine.builtin("tasklist").check().text, "every setup to end")
+    assert f"setup_{process.id}.exh" in left_in(crash_folder)
+    assert not endpoint.requests
+
+
+@pytest.mark.parametrize("way", ["fault", "heap"])
+def test_without_a_framework_no_tool_is_taken_from_the_current_folder(wine, setup, tmp_path, way):
+    shutil.copy(setup.with_name("kivntdumpx.exe"), tmp_path / "kivdumpx.exe")
+    shutil.move(setup.with_name("kivntdumpx.exe"), tmp_path)
+    assert wine.run(setup, env={"CRASH": way, "TMP": wine.name(tmp_path)}, cwd=tmp_path).code != 0
+    assert not left_in(tmp_path)
+
+
+def test_the_wait_ends_with_a_tool_that_never_sets_the_event(wine, build, setup, framework):
+    """The setup's own limit for this tool is longer than that of wine.run."""
+    setup.with_name("kivntdumpx.exe").unlink()
+    shutil.copy(build.tests / "idle_probe.exe", framework / "kivdumpx.exe")
+    assert wine.run(setup).code != 0
+
+
 @pytest.mark.parametrize("answer, dump", [(b"1 t", "new_M.dmp"), (b" \r\n2\t0\n", "new_F.dmp")])
 def test_the_newest_files_of_the_wanted_kind_are_sent(wine, setup, endpoint, old_crashes, tmp_path, answer, dump):
     endpoint.routes[PRE_CHECK] = answer
@@ -175,6 +200,31 @@ def test_a_missing_dump_sends_and_deletes_nothing(wine, setup, endpoint, old_cra
     assert wine.run(setup, "/crash").code == NOT_FOUND
     assert left_in(old_crashes) == set(OLD_FILES) - {"new_F.dmp"}
     assert not endpoint.requests_to(UPLOAD)
+
+
+def test_a_dump_that_cannot_be_read_fails_the_report(wine, build, endpoint, old_crashes):
+    reporter = build.tests / "crash_reporter.exe", "localhost", endpoint.port
+    assert wine.run(*reporter, old_crashes / "new_M.dmp").code != 0
+    assert [request.path for request in endpoint.requests] == [PRE_CHECK]
+    assert left_in(old_crashes) == set(OLD_FILES)
+    assert wine.run(*reporter).code == 0
+
+
+def test_an_empty_host_sends_and_deletes_nothing(wine, build, endpoint, old_crashes):
+    assert wine.run(build.tests / "crash_reporter.exe", "", endpoint.port).code == 0
+    assert (endpoint.requests, left_in(old_crashes)) == ([], set(OLD_FILES))
+
+
+def test_a_redirected_upload_is_not_taken_for_delivered(wine, setup, endpoint, old_crashes):
+    endpoint.routes.update({UPLOAD: Reply(status=302, headers={"Location": "/welcome"}), "/welcome": b"Welcome"})
+    assert wine.run(setup, "/crash").code == TRANSFER_FAILED
+    assert left_in(old_crashes) == set(OLD_FILES)
+
+
+def test_a_silent_endpoint_ends_the_run(wine, setup, endpoint, old_crashes):
+    endpoint.routes[PRE_CHECK] = SILENCE
+    assert wine.run(setup, "/crash").code == TRANSFER_FAILED
+    assert left_in(old_crashes) == set(OLD_FILES)
 
 
 def test_a_dead_endpoint_ends_the_run(wine, build, setup, old_crashes):
