@@ -1,6 +1,7 @@
 #include "engine/variables.h"
 
 #include "base/format/number_parser.h"
+#include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 
 KivBasResult KivSetupVariables::SetString(KivBasStringView name, KivBasStringView text) {
@@ -49,7 +50,8 @@ KivBasResult KivSetupVariables::GetPath(KivBasStringView name, KivBasStringView 
   KivBasString folder;
   KIV_TRY(GetString(name, folder));
   if (folder.IsEmpty()) return BAS_E_INVALID_DATA;
-  return below.IsEmpty() ? path.Assign(folder) : KivBasPathCombine(folder, below, path);
+  if (below.IsEmpty()) return path.Assign(folder);
+  return KivBasIsSafeRelativeName(below) ? KivBasPathCombine(folder, below, path) : BAS_E_INVALID_DATA;
 }
 
 KivSetupRestartMode KivSetupVariables::GetRestartMode() {

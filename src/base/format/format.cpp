@@ -76,6 +76,7 @@ class Formatter {
       if (static_cast<int32_t>(spec_.width) < 0) {
         spec_.left_align = true;
         spec_.width = 0 - spec_.width;
+        if (spec_.width > INT32_MAX) return BAS_E_INVALIDARG;
       }
     }
     return spec_.precision_from_argument ? TakeInteger(spec_.precision) : BAS_OK;

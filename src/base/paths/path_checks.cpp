@@ -37,7 +37,8 @@ bool StartsWithDriveRoot(KivBasStringView path) {
 }  // namespace
 
 bool KivBasIsSafeRelativeName(KivBasStringView name) {
-  return !name.IsEmpty() && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
+  const bool names_the_folder = name.TrimmedLeft(L". \\/").IsEmpty();
+  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
          !AnyComponent(name, MayNameParent);
 }
 

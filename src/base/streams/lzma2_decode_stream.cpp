@@ -101,6 +101,7 @@ KivBasResult KivBasLzma2DecodeStream::Decode(void* buffer, uint32_t& count) {
 
 KivBasResult KivBasLzma2DecodeStream::Read(void* buffer, uint32_t size, uint32_t* done,
                                            KivBasStreamOperation* operation) {
+  if (done) *done = 0;
   if (operation) return BAS_E_STREAM_FLAGS;
   uint32_t count = size;
   const KivBasResult result = Decode(buffer, count);

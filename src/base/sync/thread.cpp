@@ -52,6 +52,7 @@ KivBasResult KivBasSyncThread::Resume() { return NtResult(ZwResumeThread(GetOrIn
 KivBasResult KivBasSyncThread::Stop() {
   if (IsEmpty()) return BAS_OK;
   KIV_TRY(stop_event_.Set());
+  if (options_ & kStartSuspended) (void)Resume();
   return Wait();
 }
 

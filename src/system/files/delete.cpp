@@ -114,8 +114,14 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path) {
   return RemovePath(path, Kind::kDirectory, KivBasDeleteFlags::kNone);
 }
 
+bool KivBasIsDriveRoot(KivBasStringView path) {
+  KivBasUnicodeString nt_path;
+  return Succeeded(BasDosPathToNtPath(path, nt_path)) && nt_path.View().TrimmedRight(L"\\").EndsWith(L":");
+}
+
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive, KivBasDeleteFlags flags) {
   if (recursive == KivBasRecursive::kNo) return KivBasRemoveDirectory(path);
+  if (KivBasIsDriveRoot(path)) return BAS_E_INVALIDARG;
 
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(path, nt_path));

@@ -20,6 +20,9 @@ KivBasResult KivBasMakeTempFileName(KivBasStringView path, KivBasDeleteFlags fla
 // One empty directory, or one link to a directory.
 KivBasResult KivBasRemoveDirectory(KivBasStringView path);
 
+// A root cannot be removed, so emptying it would only destroy: tree deletes refuse it with BAS_E_INVALIDARG.
+bool KivBasIsDriveRoot(KivBasStringView path);
+
 // Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result.
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t kOwnFlags = 0xF0000000;
+constexpr uint32_t kOpenLinkItself = 0x40000000;
 
 // The answer to a query. Most fit into the object; a longer one is asked for again, for as long as it keeps growing.
 template <typename Information>
@@ -41,6 +42,7 @@ class KeyName {
     attributes_.RootDirectory = root;
     return BasCountedStringOf(subkey, name_);
   }
+  void DoNotFollow() { attributes_.Attributes |= OBJ_OPENLINK; }
   const OBJECT_ATTRIBUTES* Get() const { return &attributes_; }
 
  private:
@@ -137,6 +139,7 @@ KivBasResult KivBasRegNativeKeys::Locate(HANDLE root, KivBasStringView subkey, K
   } else if ((access.word & kKivBasRegMapWow6432Node) && KivBasIsWow64Process()) {
     KIV_TRY(MapWow64Path(target));
   }
+  if (access.word & kOpenLinkItself) target.name.DoNotFollow();
   return target.name.Set(target.root, target.subkey);
 }
 
@@ -159,14 +162,14 @@ KivBasResult KivBasRegNativeKeys::CreateKeyNt(HANDLE root, KivBasStringView subk
 
 KivBasResult KivBasRegNativeKeys::DeleteKeyNt(HANDLE root, KivBasStringView subkey, KivBasRegAccess access) {
   KivBasHandle key;
-  KIV_TRY(OpenKeyNt(root, subkey, access.With(DELETE), key));
+  KIV_TRY(OpenKeyNt(root, subkey, access.With(DELETE | kOpenLinkItself), key));
   return NtResult(ZwDeleteKey(key.Get()));
 }
 
-// The system limits a tree to 512 levels, and so the recursion.
+// Links are deleted and never entered, so the system's limit of 512 levels bounds the recursion.
 KivBasResult KivBasRegNativeKeys::DeleteTreeNt(HANDLE root, KivBasStringView subkey, KivBasRegAccess access) {
   KivBasHandle key;
-  KIV_TRY(OpenKeyNt(root, subkey, access.With(KEY_READ), key));
+  KIV_TRY(OpenKeyNt(root, subkey, access.With(KEY_READ | kOpenLinkItself), key));
   KivBasString child;
   for (uint32_t kept = 0; Succeeded(EnumSubkeyNt(key.Get(), kept, child));) {
     if (Failed(DeleteTreeNt(key.Get(), child, access))) ++kept;

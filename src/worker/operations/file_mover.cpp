@@ -1,10 +1,12 @@
 #include "worker/operations/file_mover.h"
 
 #include "log/trace_failure.h"
+#include "system/files/delete.h"
 #include "system/files/directory_enumerator.h"
 #include "worker/operations/missing.h"
 
 KivBasResult KivSetupFileMover::ScheduleTreeDelete(KivBasStringView folder) const {
+  if (KivBasIsDriveRoot(folder)) return BAS_E_INVALIDARG;
   KivBasFileBasicInfo info;
   const KivBasResult found = KivBasGetFileAttributes(folder, info);
   KIV_TRY_TRACED(logger_, KivSetupIsMissing(found) ? BAS_E_FILE_NOT_FOUND : found, folder);

@@ -167,6 +167,8 @@ void ExpectAnswers(const std::function<bool(Text)>& check, std::initializer_list
 TEST(PathChecks, ASafeNameCannotLeaveItsFolder) {
   ExpectAnswers(KivBasIsSafeRelativeName, {L"lng\\en..us.lns", L"..a/b..", L".\\a", L"dir/"},
                 {L"",
+                 L".",
+                 L". \\",
                  L"..",
                  L"..\\x",
                  L"a/../../x",

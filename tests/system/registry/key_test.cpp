@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/streams/memory_stream.h"
+#include "system/registry/native_keys.h"
 #include "system/registry/queries.h"
 #include "system/registry/subkey_enumerator.h"
 #include "system/registry/value.h"
@@ -178,6 +179,26 @@ TEST_F(RegKey, ATreeDeleteGoesOnPastAKeyThatItCannotDelete) {
   EXPECT_OK(key_.DeleteSubkeyTree(L"t"));
   EXPECT_EQ(key_.DeleteSubkeyTree(L"t"), BAS_E_FILE_NOT_FOUND);
   EXPECT_EQ(KivBasRegKey(HKEY_CURRENT_CONFIG).DeleteSubkeyTree(L""), BAS_E_INVALIDARG);
+}
+
+TEST_F(RegKey, DeletingATreeLeavesTheTargetOfALink) {
+  scratch_.SetText(L"target\\below", L"v", L"kept");
+  scratch_.SetText(L"tree", L"v", L"");
+  HKEY link = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(scratch_.handle(), L"tree\\link", 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS,
+                            nullptr, &link, nullptr),
+            0);
+  KivBasString target;
+  ASSERT_OK(KivBasRegNativeKeys().QueryKeyName(scratch_.handle(), target));
+  ASSERT_OK(target.Append(L"\\target"));
+  const KivBasByteView bytes = KivBasBytesOf(target);
+  ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, bytes.Data(), bytes.Size()), 0);
+  RegCloseKey(link);
+  ASSERT_TRUE(scratch_.Has(L"tree\\link\\below"));
+
+  EXPECT_OK(key_.DeleteSubkeyTree(L"tree"));
+  EXPECT_FALSE(scratch_.Has(L"tree"));
+  EXPECT_TRUE(scratch_.Has(L"target\\below"));
 }
 
 TEST_F(RegKey, AViewMustSuitTheSystemTheRootAndWhatIsOpen) {
