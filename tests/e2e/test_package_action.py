@@ -140,6 +140,8 @@ def test_a_program_that_is_not_ours_never_runs(wine, build, setup, programs, ser
     server.routes["/tool.exe"] = programs[kind]
     assert run(wine, setup, package_data(server.url(""))) == (refusal, None)
     assert stages(wine, build) == stages_of_a_run(refusal)
+    folder, = wine.drive_c.glob("users/*/Temp/KivPackage")
+    assert not (folder / "tool.exe").exists()
     assert hub_records(wine)[-2:] == [DOWNLOADED, FAILED]
 
 

@@ -2,6 +2,7 @@
 
 #include "api/json/event_bodies.h"
 #include "api/names.h"
+#include "base/object/scope_guard.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/sync/timeout.h"
@@ -12,6 +13,7 @@
 #include "formats/packages/package_data.h"
 #include "formats/trust/verified_file.h"
 #include "services/process_service.h"
+#include "system/files/delete.h"
 #include "system/files/directories.h"
 #include "system/files/temp_names.h"
 
@@ -39,10 +41,13 @@ KivBasResult KivSetupPackageHandler::DownloadAndExecute(KivBasStringView package
   KivSetupRemoteReporter reporter;
   KIV_TRY(reporter.Init(*context_.GetEventsHub(), package.report_name));
 
+  // A refused file must not stay where a later program would look for its libraries.
+  KivBasScopeGuard discard([&] { (void)KivBasDeleteFile(path); });
   AnnounceStart(kEventPackageDownloadStarted);
   KIV_TRY(FinishStage(kEventPackageDownloadFinished, DownloadPackage(package, path)));
   AnnounceStart(kEventPackageExecuteStarted);
   const KivBasResult result = FinishStage(kEventPackageExecuteFinished, ExecutePackage(path, package.parameters));
+  if (Succeeded(result)) discard.Dismiss();
   if (Failed(result)) KIV_TRACE_IF_FAILED(logger_, kError, reporter.FinalReport(result));
   return result;
 }
