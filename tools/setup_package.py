@@ -116,19 +116,17 @@ class SetupPackage:
         (self.folder / name).write_text(json.dumps({"data_version": 1} | members, indent=2) + "\n")
 
 
-def assemble(description_file, target, build, placeholders=()):
+def assemble(description_file, target, build):
     description, base = json.loads(description_file.read_text(encoding="utf-8")), description_file.parent
     package = SetupPackage(target)
 
-    components = {component: {name: PLACEHOLDER if name in placeholders else build.bin / name for name in names}
-                  for component, names in BINARIES.items()}
+    components = {component: {name: build.bin / name for name in names} for component, names in BINARIES.items()}
     # The engine looks for these two, but the interface and the browser need nothing from them.
     components["uispc"] = {"interface.txt": PLACEHOLDER}
     components["suidllx"]["icudt.dll"] = PLACEHOLDER
     components["sldoc"] = {Path(name).name: base / name for name in description["legal"]}
-    components["uispx"][PAGE] = PLACEHOLDER if PAGE in placeholders else package.folder / PAGE
-    if PAGE not in placeholders:
-        html_package.pack(base / description["page"], package.folder / PAGE, build)
+    components["uispx"][PAGE] = package.folder / PAGE
+    html_package.pack(base / description["page"], package.folder / PAGE, build)
     for component, files in components.items():
         package.set_component(SETUP, component, int(build.settings["KIV_BUILD_NUMBER"]), files)
 
@@ -142,14 +140,12 @@ def assemble(description_file, target, build, placeholders=()):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--placeholder", action="append", default=[], metavar="FILE",
-                        help="one of the setup's files to put a few words in place of")
     parser.add_argument("description", type=Path)
     parser.add_argument("target", type=Path, help="a folder that is new or empty")
     options = parser.parse_args()
     if options.target.exists() and any(options.target.iterdir()):
         parser.error(f"{options.target} is not empty")
-    assemble(options.description, options.target, BuildTree.current(), options.placeholder)
+    assemble(options.description, options.target, BuildTree.current())
 
 
 if __name__ == "__main__":

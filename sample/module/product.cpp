@@ -128,5 +128,9 @@ KivBasResult KivSampleProduct::WriteProductInfo(KivBasStringBuffer json) const {
 KivBasResult KivSampleProduct::ReportCleanup() const {
   KivBasVariant body;
   KIV_TRY(SetupJsonBuildCleanupResult(BAS_OK, WantsRemoval(), body));
-  return Raise(kEventProductCleanupFinished, body);
+  KivBasString json;
+  KIV_TRY(SetupJsonToText(body, json));
+  // A listener that fails must not stop the clean-up.
+  (void)events_->Broadcast(name_, kEventProductCleanupFinished, json);
+  return BAS_OK;
 }

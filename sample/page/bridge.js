@@ -59,17 +59,20 @@ const engine = (() => {
 })();
 
 const texts = (() => {
-  // These replies have no token, but they come in the order of the requests.
-  const waiting = [];
+  // These replies have no token and could overtake each other, so each request waits for the reply before it.
+  let turn = Promise.resolve();
+  let answer;
   for (const message of ["Lng.Translate", "Lng.TranslatePluralForm", "Lng.ChangeLang"]) {
-    app.RegisterCallback(`${message}.Callback`, (_, [text]) => waiting.shift()(JSON.parse(text)));
+    app.RegisterCallback(`${message}.Callback`, (_, [text]) => answer?.(text));
   }
 
   function ask(message, request) {
-    return new Promise((resolve) => {
-      waiting.push(resolve);
+    const send = (resolve) => {
+      answer = resolve;
       app.SendMessage(message, [JSON.stringify(request)]);
-    });
+    };
+    turn = turn.then(() => new Promise(send));
+    return turn.then(JSON.parse);
   }
 
   async function get(name, fallback = name) {

@@ -123,7 +123,8 @@ async function showWork(action, chosen) {
 
   let finished = 0;
   engine.on("download_progress", async ({ progress }) => {
-    element("status").textContent = await texts.get(`Downloading|%percent%=${progress}|`);
+    const text = await texts.get(`Downloading|%percent%=${progress}|`);
+    if (!element("cancel").disabled) element("status").textContent = text;
   });
   engine.on("exec_prod_finished", ({ result }, id) => {
     marks.get(id)?.classList.add(succeeded(result) ? "good" : "bad");

@@ -1,4 +1,5 @@
 #include "base/native/windows.h"
+#include "base/object/scope_guard.h"
 #include "crash/handler.h"
 #include "formats/trust/openssl_library.h"
 #include "log/deliverable.h"
@@ -23,11 +24,8 @@ constexpr KivLogDeliverable kWorkerLog{
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* command_line, int /*show*/) {
   SetErrorMode(SEM_FAILCRITICALERRORS);
   if (const KivBasResult started = KivBasStartFramework(); Failed(started)) return ToSigned(started);
+  const KivBasScopeGuard finish(BasFrameworkFinish);
   const KivFmwCrashHandler crash_handler(command_line);
   LogStart(kWorkerLog);
-
-  const KivBasResult result = KivSetupWorkerApp().Run(command_line);
-
-  (void)BasFrameworkFinish();
-  return ToSigned(result);
+  return ToSigned(KivSetupWorkerApp().Run(command_line));
 }

@@ -79,6 +79,7 @@ def unpack_sources(packages, folder):
             try:
                 apt("source", package, cwd=folder / package)
             except RuntimeError:  # The source of the newest security update is sometimes missing.
+                say(f"WARNING: using {RELEASE}'s first source of {package}, which may lack security updates")
                 apt("source", f"{package}/{RELEASE}", cwd=folder / package)
             trees[package] = next(path for path in (folder / package).iterdir() if path.is_dir())
     return trees

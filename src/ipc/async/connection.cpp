@@ -159,7 +159,7 @@ void KivFmwAsyncConnection::CompleteTransfer(Lane& lane) {
 
 KivBasResult KivFmwAsyncConnection::SubmitWait(Request& request) {
   KivBasScopeGuard undo([&] { request.timer.reset(); });
-  if (request.timeout_ms >= 0) {
+  if (request.timeout_ms >= 0 || request.kind == Kind::kWaitTime) {
     request.timer.emplace(dispatcher_->Timers(), static_cast<uint32_t>(request.kind) + kTimerTagBase);
     KIV_TRY(request.timer->Schedule(request.timeout_ms, *this, &request));
   }

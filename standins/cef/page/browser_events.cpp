@@ -71,7 +71,8 @@ void Browser::OnWindowOpen(const Json& params) {
 // Nobody would see the box, and the page stands still until it is answered. A question is never answered with yes.
 void Browser::OnDialog(const Json& params) {
   const std::string type = params.at("type");
-  session_.Send("Page.handleJavaScriptDialog", {{"accept", type == "alert" || type == "beforeunload"}});
+  session_.Send("Page.handleJavaScriptDialog", {{"accept", type == "alert" || type == "beforeunload"}},
+                [](const Json&) {});
 }
 
 // The origin is the browser's word, not the page's. Only a context that is made known to the bridge can call it.

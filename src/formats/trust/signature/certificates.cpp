@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr uint32_t kLongestChain = 32;  // Each link costs a search of all certificates.
+
 // `taken` is null when nothing matches.
 template <typename Test>
 KivBasResult TakeLastMatch(KivBasPtrVector<KivFmwX509Certificate>& pool, Test test, KivFmwX509Certificate*& taken) {
@@ -44,6 +46,7 @@ KivBasResult KivFmwPkcs7Certificates::BuildChain(const KivFmwPkcs7IssuerAndSeria
   KivFmwX509Certificate* link = nullptr;
   KIV_TRY(TakeLastMatch(pool_, is_signer, link));
   while (link) {
+    if (chain.Length() == kLongestChain) return FMW_W_MALFORMED_SIGNATURE;
     KIV_TRY(chain.Append(*link));
     if (link->GetTbs().IsSelfIssued()) break;
     const KivFmwAsn1Name& issuer = link->GetTbs().GetIssuer();

@@ -81,7 +81,7 @@ def test_structure(wine, probe):
         "an extended certificate": (signature(certificates=[*CERTIFICATES, element(0xA0)]), refused),
         "an attribute certificate": (signature(certificates=[element(0xA1), *CERTIFICATES]), SOUND),
         "a certificate without a version": (signature(certificates=[SIGNER.certificate(version=b"")]), SOUND),
-        "extensions in such a one": (signature(certificates=[SIGNER.certificate(b"", element(0xA3))]),
+        "an extension in place of its subject": (signature(certificates=[SIGNER.certificate(b"", element(0xA3))]),
                                      {"parse": BAD_CERTIFICATE}),
         "another attribute first": (stamped(lambda _: other, lambda value: token(STAMPER, value)), refused),
         "another attribute second": (stamped(lambda value: token(STAMPER, value), lambda _: other), SOUND),
@@ -122,6 +122,9 @@ def test_chains(wine, probe):
     def among(*certificates):
         return signature(certificates=[SIGNER.certificate(), *certificates])
 
+    names = ["Middle", *map(str, range(40))]
+    long = [replace(MIDDLE, common_name=name, issuer=replace(ROOT, common_name=issuer)).certificate()
+            for name, issuer in zip(names, names[1:])]
     judge_table(wine, probe, {
         "no issuer": (among(ROOT.certificate()), SOUND | {"chain": chain("Signer?")}),
         "no signer": (signature(certificates=[ROOT.certificate()]), {"parse": 0, "signer": MALFORMED, "chain": ""}),
@@ -132,6 +135,7 @@ def test_chains(wine, probe):
                                             {"signer": MISMATCH, "chain": chain("Signer!", "Middle!", "Root?")}),
         "an unknown scheme": (among(MIDDLE.certificate(), ROOT.certificate(signed_with="1.2.3")),
                               {"signer": UNKNOWN_DIGEST}),
+        "too long": (among(*long), {"parse": MALFORMED}),
         "a ring": (among(replace(MIDDLE, issuer=SIGNER).certificate()), SOUND | {"chain": chain("Signer!", "Middle?")}),
     })
 
