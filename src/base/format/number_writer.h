@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/format/format_spec.h"
+#include "base/format/directive.h"
 #include "base/format/format_target.h"
 
 // The formatter's number fields, for callers without a format text. All append, and none allocates for itself.

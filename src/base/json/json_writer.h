@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/format/format_spec.h"
+#include "base/format/directive.h"
 #include "base/json/variant.h"
 
 // Compact JSON text, with an object's members in its own order. All of these append to `out`, which after a failure

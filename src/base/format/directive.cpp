@@ -1,4 +1,4 @@
-#include "base/format/format_spec.h"
+#include "base/format/directive.h"
 
 #include <string_view>
 

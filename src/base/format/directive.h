@@ -32,5 +32,5 @@ struct KivBasFormatSpec {
   char conversion = 0;
 };
 
-// Reads the specification that follows a '%'. Gives the position after it, or null when the text holds none.
+// Reads the directive that follows a '%'. Gives the position after it, or null when the text holds none.
 const wchar_t* KivBasParseFormatSpec(const wchar_t* first, const wchar_t* last, KivBasFormatSpec& spec);
