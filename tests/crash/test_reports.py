@@ -140,7 +140,8 @@ def test_a_changed_tool_never_runs_and_the_framework_steps_in(wine, setup, frame
 
 
 def test_a_changed_setup_is_not_started_to_report(wine, setup, endpoint, crash_folder):
-    tools = shutil.copytree(setup.parent, setup.parent / "tools")
+    # Blanks would make the shell quote the whole option, and a quoted option is a plain argument.
+    tools = shutil.copytree(setup.parent, wine.drive_c / f"tools_{setup.parent.name.split()[-1]}")
     tamper(tools / setup.name)
     process = wine.start(setup, f"/crash_dir={wine.name(tools)}")
     assert process.wait().code != 0
