@@ -1,5 +1,6 @@
 """No bad ending of a test program may pass for a good one."""
 
+import signal
 import subprocess
 import sys
 
@@ -25,3 +26,13 @@ def test_a_hanging_program_times_out_and_ends_with_its_prefix(build):
             process.wait(timeout=0.1)
     wait_until(lambda: not process.running, "the program to end")
     assert not prefix.folder.exists()
+
+
+def test_a_program_that_outlives_the_server_ends_with_its_prefix():
+    """As Wine's desktop does when it was starting just as the server went down: it would hold our output for ever."""
+    with Prefix() as prefix:
+        straggler = subprocess.Popen(["sleep", "600"], env=prefix.environment)
+    try:
+        assert straggler.poll() == -signal.SIGKILL
+    finally:
+        straggler.kill()

@@ -4,6 +4,7 @@ import dataclasses
 import itertools
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -24,6 +25,13 @@ exec 3<&0
 def windows_path(path):
     """How a Windows program names a file of the host."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def _environment_of(process_folder):
+    try:
+        return (process_folder / "environ").read_bytes().split(b"\0")
+    except OSError:  # It has ended, or is not ours to read.
+        return []
 
 
 def wait_until(condition, what, timeout=TIME_LIMIT):
@@ -133,8 +141,28 @@ class Prefix:
 
     def close(self):
         self._janitor.communicate()
+        self._end_stragglers()
         if self._xvfb:
             self._xvfb.wait()
+
+    def _end_stragglers(self):
+        """Ends what the server's end left behind.
+
+        A program that was still starting when the server went down (Wine's desktop, say) waits for ever, and keeps the
+        output that it inherited, so that whoever reads that output waits for ever too.
+        """
+        belongs = f"WINEPREFIX={self.root}".encode()
+
+        def stragglers():
+            return [int(entry.name) for entry in Path("/proc").iterdir()
+                    if entry.name.isdigit() and belongs in _environment_of(entry)]
+
+        for process_id in stragglers():
+            try:
+                os.kill(process_id, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        wait_until(lambda: not stragglers(), "the programs left in the prefix to end")
 
     def _start_xvfb(self):
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"],
