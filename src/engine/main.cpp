@@ -10,15 +10,9 @@ namespace {
 const KivBasFrameworkStatics framework_statics;
 const KivFmwOpenSslLibrary openssl;
 
-KivBasResult StartModule() {
-  KIV_TRY(KivBasModuleInitHook());
-  LogStart();
-  return BAS_OK;
-}
-
 }  // namespace
 
-KIV_MODULE_ENTRY_POINTS(.init = StartModule)
+KIV_MODULE_ENTRY_POINTS(.init = LogModuleInitHook)
 
 extern "C" KivBasResult GetKivObject(GUID class_id, void** object) {
   if (class_id != kEngineClassId || !object) return BAS_E_INVALIDARG;

@@ -2,6 +2,7 @@
 
 #include "log/core/context/setup_context.h"
 #include "system/folders/known_folders.h"
+#include "system/startup/module_entry.h"
 
 const wchar_t kLogSetupPublicConfiguration[] = KIV_LOG_FILE_CONFIGURATION("setupPublicFileAppender", "setup_pub.log");
 const wchar_t kLogSetupPrivateConfiguration[] = KIV_LOG_FILE_CONFIGURATION("setupFileAppender", "setup.log");
@@ -29,6 +30,12 @@ void LogStart(const KivLogDeliverable& deliverable) {
   (void)KivBasKnownFolders::InitOnce();
   own_deliverable = deliverable;
   started = true;
+}
+
+KivBasResult LogModuleInitHook() {
+  KIV_TRY(KivBasModuleInitHook());
+  LogStart();
+  return BAS_OK;
 }
 
 bool LogIsStarted() { return started; }

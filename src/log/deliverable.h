@@ -48,5 +48,8 @@ struct KivLogDeliverable {
 // are other threads. No file is touched until the first logger is asked for, and the logs close when the module ends.
 void LogStart(const KivLogDeliverable& deliverable = {});
 
+// The init hook of a library that logs with the defaults: the framework and the module lock, then LogStart.
+KivBasResult LogModuleInitHook();
+
 bool LogIsStarted();
 const KivLogDeliverable& LogGetDeliverable();

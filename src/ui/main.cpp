@@ -18,8 +18,7 @@ const KivBasScopeGuard win32_api_exit(KivUiWin32Api::Shutdown);
 constinit KivBasResult browser_start = BAS_E_NOT_INITIALIZED;
 
 KivBasResult UiModuleInitHook() {
-  KIV_TRY(KivBasModuleInitHook());
-  LogStart();
+  KIV_TRY(LogModuleInitHook());
   // The library loads without a browser too. Run then says why there is no interface.
   browser_start = KivUiStartCef();
   return BAS_OK;

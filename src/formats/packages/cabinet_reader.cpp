@@ -9,13 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kSignature = 0x4643534D;  // "MSCF"
-constexpr uint8_t kMajorVersion = 1;
-constexpr uint8_t kMinorVersion = 3;
 constexpr uint16_t kUpdatePackageSetId = 0x494B;
 constexpr uint16_t kStored = 0;
-
-enum Flags : uint16_t { kHasPreviousCabinet = 1, kHasNextCabinet = 2, kHasReserveSizes = 4 };
 
 struct BlockHeader {
   uint32_t checksum;
@@ -54,7 +49,7 @@ KivBasResult KivCabinetReader::OpenStream(KivBasSharedPtr<KivBasSeekableStream> 
   stream_ = std::move(stream);
   const KivBasResult result = ReadHeader(check_set_id);
   if (Failed(result)) {
-    KIV_TRACE_ERROR(logger_, result, header_.major_version, header_.minor_version);
+    KIV_TRACE_ERROR(logger_, result, header_.version);
     files_.Clear();
   }
   return result;
@@ -83,13 +78,13 @@ KivBasResult KivCabinetReader::ReadFixedHeader(KivCheckSetId check_set_id) {
   header_ = {};
   reserve_ = {};
   KIV_TRY(ReadRecord(*stream_, header_.signature));
-  if (header_.signature != kSignature) return BAS_E_INVALID_DATA;
+  if (header_.signature != KivCabinetFixedHeader::kSignature) return BAS_E_INVALID_DATA;
   KIV_TRY(stream_->Seek(0));
   KIV_TRY(ReadRecord(*stream_, header_));
-  if (header_.major_version != kMajorVersion || header_.minor_version != kMinorVersion) return BAS_E_NOT_SUPPORTED;
-  if (header_.flags & (kHasPreviousCabinet | kHasNextCabinet)) return BAS_E_NOT_SUPPORTED;
+  if (header_.version != KivCabinetFixedHeader::kVersion) return BAS_E_NOT_SUPPORTED;
+  if (header_.flags & (kCabinetHasPrevious | kCabinetHasNext)) return BAS_E_NOT_SUPPORTED;
   if (check_set_id == KivCheckSetId::kYes && header_.set_id != kUpdatePackageSetId) return KIV_E_FOREIGN_CABINET;
-  if (header_.flags & kHasReserveSizes) KIV_TRY(ReadRecord(*stream_, reserve_));
+  if (header_.flags & kCabinetHasReserve) KIV_TRY(ReadRecord(*stream_, reserve_));
   return stream_->Seek(reserve_.header, KivBasSeekOrigin::kCurrent);
 }
 

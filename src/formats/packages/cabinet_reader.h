@@ -3,34 +3,13 @@
 #include "base/object/shared_ptr.h"
 #include "base/streams/seekable_stream.h"
 #include "base/text/string.h"
+#include "formats/cabinet_header.h"
 #include "log/trace.h"
 
 // Whether only a cabinet with the set id of our update packages is accepted.
 enum class KivCheckSetId : bool { kNo, kYes };
 
-// The records of a cabinet file, as they are stored.
-struct KivCabinetHeader {
-  uint32_t signature;
-  uint32_t reserved1;
-  uint32_t cabinet_size;
-  uint32_t reserved2;
-  uint32_t file_table_offset;
-  uint32_t reserved3;
-  uint8_t minor_version;
-  uint8_t major_version;
-  uint16_t folder_count;
-  uint16_t file_count;
-  uint16_t flags;
-  uint16_t set_id;
-  uint16_t cabinet_index;
-};
-
-struct KivCabinetReserveSizes {
-  uint16_t header;
-  uint8_t folder;
-  uint8_t data;
-};
-
+// The records of a cabinet file that the reader keeps.
 struct KivCabinetDataBlock {
   uint64_t position;  // Of its data, in the cabinet.
   uint32_t uncompressed_offset;
@@ -99,7 +78,7 @@ class KivCabinetReader : public KivBasRefObject {
 
   KivNamedLogger logger_;
   KivBasSharedPtr<KivBasSeekableStream> stream_;
-  KivCabinetHeader header_{};
+  KivCabinetFixedHeader header_{};
   KivCabinetReserveSizes reserve_{};
   KivBasVector<KivCabinetFolder> folders_;
   KivBasVector<KivCabinetFileEntry> files_;

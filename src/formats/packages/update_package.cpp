@@ -77,8 +77,7 @@ KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory
   if (entry.GetSize() != 0) KIV_TRY(entry.GetData(buffer));
 
   KivBasString scratch_path;
-  KIV_TRY(KivBasTempFileNameToBuffer(scratch_path));
-  KIV_TRY(KivBasPathCombine(directory, scratch_path, scratch_path));
+  KIV_TRY(KivBasTempFilePathIn(directory, scratch_path));
   KivBasScopeGuard remove_scratch([&] { return KivBasDeleteFile(scratch_path); });
   KIV_TRY(WriteNewFile(scratch_path, content));
 

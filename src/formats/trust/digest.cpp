@@ -1,22 +1,10 @@
 #include "formats/trust/digest.h"
 
-#include <openssl/asn1.h>
 #include <openssl/evp.h>
-#include <openssl/objects.h>
 
 #include "formats/trust/results.h"
 
 static_assert(KivFmwDigestValue::kCapacity >= EVP_MAX_MD_SIZE);
-
-const EVP_MD* KivFmwDigest::FindAlgorithm(KivBasByteView object_identifier) {
-  if (object_identifier.IsEmpty()) return nullptr;
-  // The call copies the octets and does not write to them.
-  ASN1_OBJECT* const object = ASN1_OBJECT_create(NID_undef, const_cast<uint8_t*>(object_identifier.Data()),
-                                                 static_cast<int>(object_identifier.Size()), nullptr, nullptr);
-  const int number = OBJ_obj2nid(object);
-  ASN1_OBJECT_free(object);
-  return number == NID_undef ? nullptr : EVP_get_digestbyname(OBJ_nid2sn(number));
-}
 
 KivBasResult KivFmwDigest::Of(const EVP_MD* algorithm, KivBasByteView bytes, KivFmwDigestValue& value) {
   KivFmwDigest digest;

@@ -17,8 +17,6 @@ struct KivFmwDigestValue {
 // One computation by one of OpenSSL's digests, for one thread. What the library refuses is FMW_W_DIGEST_FAILED.
 class KivFmwDigest {
  public:
-  // The algorithm that the content octets of an OBJECT IDENTIFIER name, or null.
-  static const EVP_MD* FindAlgorithm(KivBasByteView object_identifier);
   static KivBasResult Of(const EVP_MD* algorithm, KivBasByteView bytes, KivFmwDigestValue& value);
 
   KivFmwDigest() = default;

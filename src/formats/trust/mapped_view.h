@@ -31,7 +31,6 @@ class KivFmwMappedView {
   const uint8_t* data() const { return bytes().Data(); }
   uint32_t available() const { return bytes().Size(); }
   uint64_t offset() const { return offset_; }
-  bool at_end() const { return at_end_; }
   KivBasSeekableStream* source() const { return source_; }
 
  private:

@@ -1,6 +1,5 @@
 #include "log/files/shared_file.h"
 
-#include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "log/files/links.h"
 #include "system/files/copy_move.h"
@@ -52,10 +51,8 @@ KivBasResult LogOpenSharedFile(KivBasStringView path, ACCESS_MASK access, ULONG 
 }
 
 KivBasResult LogCreateFreshFile(KivBasStringView path, uint64_t creation_time) {
-  KivBasString name;
-  KIV_TRY(KivBasTempFileNameToBuffer(name));
   KivBasString temporary;
-  KIV_TRY(KivBasPathCombine(KivBasPathParentViewOf(path), name, temporary));
+  KIV_TRY(KivBasTempFilePathIn(KivBasPathParentViewOf(path), temporary));
   KivBasHandle file;
   KIV_TRY(LogOpenSharedFile(temporary, FILE_WRITE_ATTRIBUTES, FILE_SHARE_ALL, file));
 

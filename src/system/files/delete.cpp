@@ -1,6 +1,5 @@
 #include "system/files/delete.h"
 
-#include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "system/files/copy_move.h"
 #include "system/files/directory_enumerator.h"
@@ -102,10 +101,8 @@ KivBasResult KivBasDeleteFile(KivBasStringView path, KivBasDeleteFlags flags) {
 }
 
 KivBasResult KivBasMakeTempFileName(KivBasStringView path, KivBasDeleteFlags flags) {
-  KivBasString name;
-  KIV_TRY(KivBasTempFileNameToBuffer(name));
   KivBasString temporary;
-  KIV_TRY(KivBasPathCombine(KivBasPathParentViewOf(path), name, temporary));
+  KIV_TRY(KivBasTempFilePathIn(KivBasPathParentViewOf(path), temporary));
   KIV_TRY(KivBasMoveFile(path, temporary, KivBasIfExists::kReplace));
   return KivBasDeleteFile(temporary, flags);
 }

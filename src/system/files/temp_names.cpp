@@ -43,3 +43,9 @@ KivBasResult KivBasTempFileNameToBuffer(KivBasStringBuffer name) {
   KIV_TRY(KivBasTempNameToBuffer(name));
   return name.Append(L".tmp");
 }
+
+KivBasResult KivBasTempFilePathIn(KivBasStringView folder, KivBasString& path) {
+  KivBasString name;
+  KIV_TRY(KivBasTempFileNameToBuffer(name));
+  return KivBasPathCombine(folder, name, path);
+}

@@ -11,3 +11,5 @@ KivBasResult KivBasGetTempDirectoryToBuffer(KivBasStringBuffer directory);
 // "kiv-" and a random GUID, and the same with ".tmp".
 KivBasResult KivBasTempNameToBuffer(KivBasStringBuffer name);
 KivBasResult KivBasTempFileNameToBuffer(KivBasStringBuffer name);
+// The full name of a new scratch file in `folder`.
+KivBasResult KivBasTempFilePathIn(KivBasStringView folder, KivBasString& path);

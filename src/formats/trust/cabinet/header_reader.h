@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/containers/byte_reader.h"
-#include "formats/trust/cabinet/fixed_header.h"
+#include "formats/cabinet_header.h"
 #include "formats/trust/digest.h"
 #include "formats/trust/mapped_view.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/hash/crc32.h"
-#include "formats/trust/cabinet/fixed_header.h"
+#include "formats/cabinet_header.h"
 
 namespace {
 
