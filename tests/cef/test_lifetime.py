@@ -71,10 +71,12 @@ def test_a_destroyed_parent_closes_a_page_that_hangs(start, browser):
     browser.wait_until_gone()
 
 
-def test_a_killed_browser_is_reported_and_closes_the_window(start, browser):
+# Whether it is killed or asked to end, it must not pass for the user closing the window.
+@pytest.mark.parametrize("ending", [signal.SIGKILL, signal.SIGTERM], ids=["killed", "asked"])
+def test_a_browser_that_ends_is_reported_and_closes_the_window(start, browser, ending):
     host = start()
     page = host.open("")
-    os.kill(browser.main_process(), signal.SIGKILL)
+    os.kill(browser.main_process(), ending)
     host.expect("window_destroyed")
     assert [event["event"] for event in host.events(thread="ui", browser=page.number)][-2:] == ["terminated", "closed"]
     browser.wait_until_gone()

@@ -4,6 +4,7 @@
 #include "base/guid.h"
 #include "ipc/pipe/channel.h"
 #include "tests/ipc/endpoint.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/results.h"
 
 namespace {
@@ -154,6 +155,19 @@ class Connection : public Pipe {
   Request requests_[5];
   Host host_;
 };
+
+TEST_F(Connection, OneThatCannotBeTakenTellsItsHandlerWhenItIsClosed) {
+  const auto connection = KivBasMakeRef<KivFmwPipeServerConnection>(std::move(server_));
+  const KivBasResult added = [&] {
+    const FailingAllocations failing;
+    return host_.queue.Add(connection, script_);
+  }();
+  ASSERT_EQ(added, BAS_E_OUTOFMEMORY);
+  // What a listener does with a connection that it could not hand on.
+  connection->Close(added);
+  EXPECT_EQ(script_->closed.Count(), 1);
+  EXPECT_EQ(script_->close_result, BAS_E_OUTOFMEMORY);
+}
 
 TEST_F(Connection, CompletesEachKindOfWaitAndDropsTheRestAtShutdown) {
   KivBasEvent quiet;

@@ -2,6 +2,7 @@
 
 import re
 import shutil
+import subprocess
 
 import pytest
 
@@ -65,6 +66,20 @@ def test_a_locked_folder_waits_for_the_restart_and_the_target_of_a_link_stays(fr
     wine.reboot()
     assert not (locked / "held").exists()
     assert (precious / "below" / "read-only").exists()
+
+
+def test_no_folder_goes_while_another_setup_runs(wine, build):
+    tree = make_tree(wine.drive_c / "in_use")
+    clean_up = (build.bin / WORKER, "/pipe=unused", "/pid=junk", f"/cleanDirs={wine.name(tree)}")
+    other = wine.start(build.tests / "instance_probe.exe", stdin=subprocess.PIPE)
+    wait_until(lambda: other.output, "the other setup to take the instance mutex")
+    assert wine.run(*clean_up).code == 0
+    assert (tree / "below" / "read-only").exists()
+
+    other.stdin.close()
+    other.wait().check()
+    assert wine.run(*clean_up).code == 0
+    assert not tree.exists()
 
 
 def test_the_last_arming_counts_and_a_refused_one_does_not(engine, recorder):

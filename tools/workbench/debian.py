@@ -26,6 +26,12 @@ def version(package):
     return quietly("dpkg-query", "--show", "--showformat=${Version}", package)
 
 
+def offered_version(package):
+    """The version that the machine's package lists offer, whether it is installed or not."""
+    lines = quietly("apt-cache", "policy", package).splitlines()
+    return next((line.split(":", 1)[1].strip() for line in lines if line.strip().startswith("Candidate:")), None)
+
+
 def _missing():
     listing = quietly("dpkg-query", "--show", "--showformat=${db:Status-Status} ${Package} ${Package}:${Architecture}\n")
     installed = {name for line in listing.splitlines() if line.startswith("installed ") for name in line.split()[1:]}

@@ -16,6 +16,8 @@ JOBS = f"-j{os.cpu_count()}"
 
 # The machine's own builds of these sources. When one is updated, ours is built again.
 VERSIONED_BY = ["g++-mingw-w64-i686-posix", "libz-mingw-w64-dev", "googletest", "openssl", "bzip2"]
+# Sources that the machine need not have installed: the version that its lists offer stands for the source's.
+OFFERED = ["curl", "7zip"]
 
 OPENSSL_OPTIONS = ("mingw no-shared no-pinshared no-tests no-module no-dso no-engine no-legacy no-autoload-config "
                    "--libdir=lib --openssldir=C:/Windows/System32/kiv-no-openssl-files").split()
@@ -78,7 +80,8 @@ def _build(prefix):
 
 def prefix():
     """The folder with include/, lib/ and bin/curl.exe."""
-    key = ([debian.version(package) for package in VERSIONED_BY], FLAGS, OPENSSL_OPTIONS, CURL_OPTIONS)
+    key = ([debian.version(package) for package in VERSIONED_BY], [debian.offered_version(package) for package in OFFERED],
+           FLAGS, OPENSSL_OPTIONS, CURL_OPTIONS)
     return entry("libraries", key, _build)
 
 

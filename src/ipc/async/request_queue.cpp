@@ -9,7 +9,13 @@ KivBasResult KivFmwAsyncRequestQueue::Initialize() {
 KivBasResult KivFmwAsyncRequestQueue::Add(KivBasRefPtr<KivFmwAsyncConnection> connection,
                                           KivBasRefPtr<KivFmwAsyncHandler> handler) {
   KivBasCsGuard guard(lock_);
-  if (!outstanding_.Contains(connection)) KIV_TRY(outstanding_.PushBack(connection));
+  const KivBasResult queued = outstanding_.Contains(connection) ? BAS_OK : outstanding_.PushBack(connection);
+  if (Failed(queued)) {
+    // As after a failed Attach, closing the connection tells the handler, which may hold a place for it, as a
+    // server's does.
+    connection->handler_ = std::move(handler);
+    return queued;
+  }
   const KivBasResult result = connection->Attach(*this, std::move(handler));
   if (Failed(result)) (void)Remove(*connection);
   return result;

@@ -14,7 +14,7 @@ class KivFmwAsyncRequestQueue : private KivFmwAsyncCallback {
 
   KivBasResult Initialize();
 
-  // The handler gets its first call on the dispatcher thread.
+  // The handler gets its first call on the dispatcher thread. After a failure, closing the connection tells it.
   KivBasResult Add(KivBasRefPtr<KivFmwAsyncConnection> connection, KivBasRefPtr<KivFmwAsyncHandler> handler);
   // BAS_S_NOT_FOUND when it is not here.
   KivBasResult Remove(KivFmwAsyncConnection& connection);

@@ -1,5 +1,7 @@
 #include "net/sockets/socket.h"
 
+#include <cstring>
+
 #include "base/containers/memory.h"
 #include "base/object/callable.h"
 #include "base/object/scope_guard.h"
@@ -105,6 +107,20 @@ KivBasResult KivFmwSocket::Accept(KivFmwSocket& accepted) const {
     if (accepted.IsOpen()) return BAS_OK;
   } while (WSAGetLastError() == WSAECONNRESET);
   return KivBasLastError();
+}
+
+KivBasResult KivFmwSocket::AcceptFrom(const KivFmwSocketAddress& peer, KivFmwSocket& accepted) const {
+  for (;;) {
+    KIV_TRY(Accept(accepted));
+    KivFmwSocketAddress from;
+    from.length = sizeof from.storage;
+    if (getpeername(accepted.handle_, from.Get(), &from.length) != 0) {
+      const KivBasResult result = KivBasLastError();
+      (void)accepted.Close();
+      return result;
+    }
+    if (from.length == peer.length && memcmp(from.Get(), peer.Get(), peer.length) == 0) return BAS_OK;
+  }
 }
 
 KivBasResult KivFmwSocket::Connect(const KivFmwSocketAddress& address) {

@@ -40,6 +40,8 @@ class KivFmwSocket {
   KivBasResult Listen(int backlog) const;
   KivBasResult GetSockName(KivFmwSocketAddress& address) const;
   KivBasResult Accept(KivFmwSocket& accepted) const;
+  // Closes every connection that does not come from `peer`, until one does.
+  KivBasResult AcceptFrom(const KivFmwSocketAddress& peer, KivFmwSocket& accepted) const;
   // Waits for the outcome, also on a socket that does not block. A failure closes the socket.
   KivBasResult Connect(const KivFmwSocketAddress& address);
   KivBasResult SetNonBlocking() const;

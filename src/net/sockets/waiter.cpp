@@ -45,7 +45,9 @@ KivBasResult KivFmwSocketWaiter::ConnectWakeUpPair() {
   KIV_TRY(listener.Listen(1));
   KIV_TRY(listener.GetSockName(address));
   KIV_TRY(client_end_.Connect(address));
-  KIV_TRY(listener.Accept(accepted_end_.socket()));
+  // Any local program may connect to the port as well, and would then be the one that wakes the thread.
+  KIV_TRY(client_end_.socket().GetSockName(address));
+  KIV_TRY(listener.AcceptFrom(address, accepted_end_.socket()));
   // A single byte would otherwise wait for the acknowledgement of the one before it.
   return accepted_end_.socket().SetNoDelay();
 }

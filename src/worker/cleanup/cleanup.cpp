@@ -4,6 +4,7 @@
 #include "base/format/number_parser.h"
 #include "base/sync/timeout.h"
 #include "log/trace_failure.h"
+#include "services/instance_mutex.h"
 #include "system/process/process.h"
 #include "worker/cleanup/restart.h"
 #include "worker/operations/files.h"
@@ -15,8 +16,14 @@ KivBasResult KivSetupWorkerCleanup::Run(const KivBasOptionList& options) {
   // A process that cannot be opened has most likely ended already.
   KIV_TRACE_IF_FAILED(logger_, kWarn, WaitForProcess(process_id->value), process_id->value);
 
-  if (const KivBasOption* const folders = options.Find(kWorkerFoldersOption))
-    KIV_TRY_TRACED(logger_, DeleteDirectories(folders->value));
+  if (const KivBasOption* const folders = options.Find(kWorkerFoldersOption)) {
+    // The folders have fixed names, so a setup that has started since the wait ended would lose its own.
+    KivBasInstanceMutex instance(logger_);
+    KIV_TRY(instance.SetName(kSetupInstanceName));
+    const KivBasResult claimed = instance.Acquire();
+    KIV_TRACE_IF_FAILED(logger_, kWarn, claimed);
+    if (Succeeded(claimed)) KIV_TRY_TRACED(logger_, DeleteDirectories(folders->value));
+  }
   KIV_TRACE_IF_FAILED(logger_, kError, RestartIfAsked(options));
   return BAS_OK;
 }

@@ -13,6 +13,7 @@ class KivSetupWorkerCleanup {
   virtual ~KivSetupWorkerCleanup() = default;
 
   // BAS_E_INVALIDARG without the option for the process. A folder that stays and a restart that fails are only traced.
+  // While another setup runs, no folder is deleted.
   KivBasResult Run(const KivBasOptionList& options);
 
  protected:

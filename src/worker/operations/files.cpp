@@ -16,6 +16,21 @@ constexpr KivBasStringView kSideSuffix = L".old";
 
 KivBasResult EnsureFolder(KivBasStringView folder) { return folder.IsEmpty() ? BAS_OK : KivBasEnsureDirectory(folder); }
 
+// Windows copies no file over a read-only or hidden one, and the copy of a read-only file is read-only itself, so the
+// backup of a package's read-only file could not be replaced. If the second try fails too, the target stays as it was.
+KivBasResult CopyOverBlockingAttributes(KivBasStringView file, KivBasStringView target, KivBasResult failure) {
+  constexpr uint64_t kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  KivBasFileBasicInfo info;
+  if (Failed(KivBasGetFileAttributes(target, info)) || info.IsDirectory() || info.IsReparsePoint() ||
+      (info.attributes & kBlocking) == 0)
+    return failure;
+  const uint64_t own = info.attributes & ~uint64_t{FILE_ATTRIBUTE_NORMAL};
+  if (Failed(KivBasSetFileBasicInfo(target, {own & ~kBlocking}))) return failure;
+  const KivBasResult copied = KivBasCopyFile(file, target, KivBasIfExists::kReplace);
+  if (Failed(copied)) (void)KivBasSetFileBasicInfo(target, {own});
+  return copied;
+}
+
 }  // namespace
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
@@ -26,7 +41,9 @@ KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, 
   KIV_TRY(KivBasPathCombine(folder, KivBasPathFileNameOf(file), target));
 
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  const KivBasResult copied = KivBasCopyFile(file, target, if_exists);
+  KivBasResult copied = KivBasCopyFile(file, target, if_exists);
+  if (Failed(copied) && if_exists == KivBasIfExists::kReplace)
+    copied = CopyOverBlockingAttributes(file, target, copied);
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
   return may_retry && Succeeded(KivBasFileExists(file)) ? ReplaceFileInUse(file, target) : copied;
 }

@@ -80,6 +80,24 @@ TEST(Socket, ReportsAConnectionThatFails) {
   EXPECT_EQ(client.Connect({}), BAS_E_INVALIDARG);
 }
 
+TEST(Socket, TurnsAwayAnyPeerButTheExpectedOne) {
+  KivFmwSocket listener;
+  const KivFmwSocketAddress address = BindToLoopback(listener, SOCK_STREAM);
+  ASSERT_OK(listener.Listen(2));
+  KivFmwStreamSocket stranger, expected, accepted;
+  ASSERT_OK(stranger.Connect(address));
+  ASSERT_OK(expected.Connect(address));
+  KivFmwSocketAddress own;
+  ASSERT_OK(expected.socket().GetSockName(own));
+  ASSERT_OK(listener.AcceptFrom(own, accepted.socket()));
+
+  char byte = 0;
+  ASSERT_OK(accepted.Write("x", 1));
+  EXPECT_OK(expected.Read(&byte, 1));
+  EXPECT_EQ(byte, 'x');
+  EXPECT_EQ(stranger.Read(&byte, 1), BAS_E_END_OF_DATA);
+}
+
 TEST(Socket, ADatagramNamesItsSender) {
   KivFmwSocket sender;
   KivFmwSocket receiver;
