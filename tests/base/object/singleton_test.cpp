@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <functional>
-#include <latch>
 #include <thread>
 
 #include "base/object/exception.h"
@@ -31,10 +30,11 @@ TEST(Singleton, ThreadsThatRaceGetOneInstance) {
   constexpr int kThreads = 4;
   KivBasSingleton<Service> singleton;
   std::atomic<int> creations = 0;
-  std::latch all_asking(kThreads);
+  // Not std::latch: this standard library's wait can miss its wake-up while the other threads spin.
+  std::atomic<int> asking = 0;
   const auto create = [&](Holder& created) {
     ++creations;
-    all_asking.wait();
+    while (asking < kThreads) std::this_thread::yield();
     return created.Create();
   };
   Holder instances[kThreads];
@@ -42,7 +42,7 @@ TEST(Singleton, ThreadsThatRaceGetOneInstance) {
     std::vector<std::jthread> threads;
     for (Holder& instance : instances) {
       threads.emplace_back([&] {
-        all_asking.count_down();
+        ++asking;
         for (int i = 0; i < 1000; ++i) EXPECT_OK(singleton.Get(create, instance));
       });
     }
