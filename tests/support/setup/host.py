@@ -82,6 +82,13 @@ class EngineHost:
         result = self._call("run", name, product, json.dumps({"data_version": 1} | members))[0]
         assert result == 0, f"{name}: {result:#x}"
 
+    def hold(self, name):
+        """The next event of that name, or "source:name", keeps the setup standing until `release`."""
+        assert self._call("hold", name)[0] == 0
+
+    def release(self):
+        assert self._call("release")[0] == 0
+
     def wait_for(self, name):
         """The body of the next event of that name, or "source:name", after the one last waited for."""
         while True:

@@ -1,0 +1,173 @@
+"""Setups that are killed at one of their events, that cannot write, or that meet another setup.
+
+A kill is by process id: of the test host, which stands in for kivsetupx.exe and so holds the engine, or of the worker
+that the engine started. Afterwards no process of the setup is left, and the next run from the package completes.
+"""
+
+import contextlib
+import os
+import signal
+
+import pytest
+
+from tests.support import hosts
+from tests.support.setup.host import EngineHost
+from tests.support.setup.machine import Machine, files_in
+from tests.support.setup.package import SamplePackage
+from tests.support.setup.release import HOSTS, Release
+from tools.wine.prefix import wait_until
+
+TAG = "fault-tests"
+PRODUCTS = ["runtime", "notes"]
+ENDS = 60  # seconds for every process of a setup to end, once it has been killed or has finished
+FAILURE, NO_MODE = 0x80000000, 0xE001F900
+
+PREPARE = ["prepare_started", "self_update_started", "self_update_finished", "prepare_ui_started",
+           "prepare_ui_finished", "prepare_setup_started", "prepare_setup_finished"]
+TIDY = ["notes:product_cleanup_finished", "runtime:product_cleanup_finished", "exec_finished"]
+FINALIZE = ["finalize_started", "finalize_finished"]
+# The events of each run in their order.
+EVENTS = {
+    "install": [*PREPARE, "prepare_finished", "exec_started", "runtime:exec_prod_finished", "notes:exec_prod_finished",
+                *TIDY, *FINALIZE],
+    "update": [*PREPARE, "exec_started", "notes:exec_prod_finished", *TIDY, "prepare_finished", *FINALIZE],
+    "removal": [*PREPARE[:1], *PREPARE[3:], "prepare_finished", "exec_started", "notes:exec_prod_finished",
+                "runtime:exec_prod_finished", *TIDY, *FINALIZE],
+}
+# The commands that the bootstrap and the page give in each run, each with the event that ends it.
+COMMANDS = {
+    "install": [("prepare", "prepare_finished"), ("execute", "exec_finished"), ("finalize", "finalize_finished")],
+    "update": [("prepare", "prepare_finished"), ("finalize", "finalize_finished")],
+    "removal": [("prepare", "prepare_finished"), ("execute", "exec_finished"), ("finalize", "finalize_finished")],
+}
+COMMAND_LINES = {"install": "", "update": f"/update /fmw.pkg={TAG}", "removal": "/uninstall=all"}
+# The worker starts once "exec_started" has gone out.
+CASES = [(kind, event, victim) for kind, events in EVENTS.items() for event in events
+         for victim in ("setup", "worker") if victim == "setup" or events.index(event) > events.index("exec_started")]
+
+
+@pytest.fixture(scope="module")
+def package(wine, build):
+    return SamplePackage(build, wine.drive_c / "package")
+
+
+@pytest.fixture
+def machine(wine):
+    machine = Machine(wine)
+    machine.wipe()
+    return machine
+
+
+class Run:
+    """One run of the setup, which the test host drives as the bootstrap and the page would."""
+
+    def __init__(self, kind, machine, folder):
+        self.kind, self.machine = kind, machine
+        self.engine = EngineHost(machine.wine, folder)
+        assert self.engine.load_result == 0, f"the engine did not load: {self.engine.load_result:#x}"
+        self.steps = list(COMMANDS[kind])
+        self.pending = None
+
+    def until(self, event):
+        """Returns once the event has gone out, with the thread that sent it held there."""
+        self.engine.hold(event)
+        while self.steps:
+            command, finished = self.steps.pop(0)
+            self.engine.run(command, **self._options(command))
+            if EVENTS[self.kind].index(event) <= EVENTS[self.kind].index(finished):
+                self.engine.wait_for(event)
+                if event != finished:
+                    self.pending = finished
+                return self
+            self.engine.wait_for(finished)
+        raise AssertionError(f"{event} is not an event of the run")
+
+    def to_end(self):
+        if self.pending:
+            self.engine.wait_for(self.pending)
+        for command, finished in self.steps:
+            self.engine.run(command, **self._options(command))
+            self.engine.wait_for(finished)
+        self.engine.close()
+        return self
+
+    def _options(self, command):
+        return {"command_line": COMMAND_LINES[self.kind]} if command == "prepare" else {}
+
+    def finished(self, name):
+        return next(event.body for event in self.engine.events if event.name == name)
+
+    def result(self):
+        """How the run ended, as "exec_finished" told it."""
+        return self.finished("exec_finished")["result"]
+
+
+class Scene:
+    """A machine with the sample package, made ready for a run of some kind, and the servers of an update."""
+
+    def __init__(self, build, machine, package, folder, servers):
+        self.build, self.machine, self.package, self.folder, self.servers = build, machine, package, folder, servers
+        self.release = None
+
+    def ready_for(self, kind):
+        if kind != "install":
+            self.run("install").to_end()
+            self.wait_for_end()
+        if kind == "update":
+            for host in HOSTS:
+                self.servers.enter_context(hosts.turn_at(self.build, host))
+            self.release = Release(self.build, self.folder, TAG)
+            self.release.renew_notes()
+            self.servers.enter_context(self.release.served(HOSTS))
+        return self
+
+    def run(self, kind):
+        return Run(kind, self.machine, self.machine.setup if kind == "update" else self.package.folder)
+
+    def wait_for_end(self):
+        wait_until(lambda: not self.machine.processes("kivsetup"), "the setup's processes to end", ENDS)
+
+    def completes(self, kind):
+        """Once the setup has ended, a run from the package does all that a run of that kind does."""
+        self.wait_for_end()
+        machine = self.machine
+        # A removal that was killed after it had removed all finds nothing to do.
+        done = kind == "removal" and machine.setup_record() is None
+        run = self.run(kind).to_end()
+        assert run.result() == (NO_MODE if done else 0)
+        self.wait_for_end()
+        if kind == "install":
+            assert [machine.files_of(product) for product in PRODUCTS] == [self.package.payload(p) for p in PRODUCTS]
+            assert [machine.version_of(product) for product in PRODUCTS] == ["1.0", "1.0"]
+            assert set(PRODUCTS) <= set(machine.backed_up_builds())
+        elif kind == "update":
+            assert run.finished("prepare_finished")["result"] == 0
+            assert machine.files_of("notes") == files_in(self.release.package.folder_of("notes"))
+            assert machine.version_of("notes") == self.release.version
+        else:
+            assert [machine.version_of(product) for product in PRODUCTS] == [None, None]
+            assert machine.setup_record() is None
+            assert not machine.base.exists() or list(machine.base.iterdir()) == []
+
+
+@pytest.fixture
+def scene(build, package, machine, tmp_path):
+    with contextlib.ExitStack() as servers:
+        yield Scene(build, machine, package, tmp_path, servers)
+
+
+@pytest.mark.parametrize("kind, event, victim", CASES, ids=[f"{k}-{e}-{v}" for k, e, v in CASES])
+def test_a_killed_setup_ends_and_the_next_run_completes(wine, machine, scene, kind, event, victim):
+    run = scene.ready_for(kind).run(kind).until(event)
+    if victim == "setup":
+        wine.kill(run.engine.process.id)
+        run.engine.process.wait()
+    else:
+        [worker] = machine.processes("kivsetupwrkx.exe")
+        os.kill(int(worker.name), signal.SIGKILL)
+        run.engine.release()
+        run.to_end()
+        # Where a product still had to run, it failed.
+        last_product = max(index for index, name in enumerate(EVENTS[kind]) if name.endswith(":exec_prod_finished"))
+        assert bool(run.result() & FAILURE) == (EVENTS[kind].index(event) < last_product)
+    scene.completes(kind)
