@@ -11,16 +11,18 @@ import signal
 import pytest
 
 from tests.support import hosts
-from tests.support.setup.host import EngineHost
+from tests.support.setup.host import SHOW_FAILED_REQUIREMENT, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.release import HOSTS, Release
+from tests.worker.engine_side import SHARE_READ, SHARE_READ_AND_DELETE, EngineSide
 from tools.wine.prefix import wait_until
 
 TAG = "fault-tests"
 PRODUCTS = ["runtime", "notes"]
 ENDS = 60  # seconds for every process of a setup to end, once it has been killed or has finished
-FAILURE, NO_MODE = 0x80000000, 0xE001F900
+FAILURE, NO_MODE, ALREADY_RUNNING = 0x80000000, 0xE001F900, 0xE001F921
+CHECK_ALREADY_RUNNING = 4  # what prepare_finished's "init_result" says of another setup
 
 PREPARE = ["prepare_started", "self_update_started", "self_update_finished", "prepare_ui_started",
            "prepare_ui_finished", "prepare_setup_started", "prepare_setup_finished"]
@@ -171,3 +173,66 @@ def test_a_killed_setup_ends_and_the_next_run_completes(wine, machine, scene, ki
         last_product = max(index for index, name in enumerate(EVENTS[kind]) if name.endswith(":exec_prod_finished"))
         assert bool(run.result() & FAILURE) == (EVENTS[kind].index(event) < last_product)
     scene.completes(kind)
+
+
+@pytest.mark.parametrize("kind, obstacle", [("install", "notes"), ("update", "notes/{number}.txt")])
+def test_a_write_that_fails_fails_the_product_and_the_next_run_completes(machine, scene, kind, obstacle):
+    """A file stands where the product's folder should be made, or a folder where a file should be written."""
+    scene.ready_for(kind)
+    before = machine.version_of("notes")
+    blocker = machine.base / obstacle.format(number=scene.release.number if scene.release else 0)
+    blocker.parent.mkdir(parents=True, exist_ok=True)
+    blocker.touch() if kind == "install" else blocker.mkdir()
+    run = scene.run(kind).to_end()
+    assert run.result() & FAILURE
+    assert (machine.version_of("runtime"), machine.version_of("notes")) == ("1.0", before)
+    scene.wait_for_end()
+    blocker.unlink() if kind == "install" else blocker.rmdir()
+    scene.completes(kind)
+
+
+@pytest.mark.parametrize("share", [SHARE_READ, SHARE_READ_AND_DELETE], ids=["read", "read and delete"])
+def test_a_file_that_is_held_open_during_an_update(wine, build, machine, scene, share):
+    """Only a file that its holder lets be renamed can be moved aside for the new one, and goes at the restart."""
+    scene.ready_for("update")
+    held = machine.base / "notes" / "version.txt"
+    with EngineSide(wine, build, wine.drive_c / f"holder {share}") as holder:
+        assert holder("hold", held, share) == 0
+        run = scene.run("update").to_end()
+        scene.wait_for_end()
+    if share == SHARE_READ:
+        assert run.result() & FAILURE
+        assert machine.version_of("notes") == "1.0"
+    else:
+        assert run.result() == 0
+        assert held.with_name("version.txt.old").read_text() == "1.0\n"
+        wine.reboot()
+        assert not held.with_name("version.txt.old").exists()
+    scene.completes("update")
+
+
+def test_a_second_setup_is_refused_while_one_runs(wine, build, machine, scene):
+    first = scene.ready_for("install").run("install").until("runtime:exec_prod_finished")
+    with EngineHost(wine, scene.package.folder) as second:
+        answer = second.prepare()
+        assert (answer["action"], answer["init_result"]) == (SHOW_FAILED_REQUIREMENT, CHECK_ALREADY_RUNNING)
+    assert wine.run(build.bin / "kivsetupx.exe", "/update").code == ALREADY_RUNNING
+    first.engine.release()
+    assert first.to_end().result() == 0
+    scene.completes("install")
+
+
+def test_a_setup_that_starts_as_another_ends_completes(machine, scene):
+    """The first setup's clean-up deletes the temporary folder, which the second already uses."""
+    first = scene.ready_for("update").run("install")
+    first.steps.pop()
+    first.until("exec_finished").engine.release()
+    first.engine.run("finalize")
+    first.engine.wait_for("finalize_finished")
+    first.engine.unload()
+    second = scene.run("update").until("exec_started")
+    first.engine.close()
+    machine.wait_for_cleanup()
+    second.engine.release()
+    assert second.to_end().result() == 0
+    assert machine.version_of("notes") == scene.release.version

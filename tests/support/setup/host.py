@@ -65,8 +65,12 @@ class EngineHost:
         self.process.stdin.close()
         self.process.wait().check()
 
-    def reload(self, windows_folder):
+    def unload(self):
+        """Ends the engine, and with it its worker, while the program lives on."""
         assert self._call("unload")[0] == 0
+
+    def reload(self, windows_folder):
+        self.unload()
         assert self._call("load", windows_folder)[0] == 0
 
     def get(self, name, product=""):
