@@ -6,7 +6,9 @@ that the engine started. Afterwards no process of the setup is left, and the nex
 
 import contextlib
 import os
+import shutil
 import signal
+import threading
 
 import pytest
 
@@ -16,7 +18,7 @@ from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.release import HOSTS, Release
 from tests.worker.engine_side import SHARE_READ, SHARE_READ_AND_DELETE, EngineSide
-from tools.wine.prefix import wait_until
+from tools.wine.prefix import TIME_LIMIT, wait_until
 
 TAG = "fault-tests"
 PRODUCTS = ["runtime", "notes"]
@@ -209,6 +211,28 @@ def test_a_file_that_is_held_open_during_an_update(wine, build, machine, scene, 
         wine.reboot()
         assert not held.with_name("version.txt.old").exists()
     scene.completes("update")
+
+
+def test_the_real_bootstrap_killed_while_an_update_downloads(wine, build, machine, scene):
+    release = scene.ready_for("update").release
+    asked, answered = threading.Event(), threading.Event()
+    payload = f"payload_{release.number}.cab"
+    release.faults = {(host, payload): lambda content: (asked.set(), answered.wait(TIME_LIMIT)) and content
+                      for host in HOSTS}
+    bootstrap = machine.setup / "kivsetupx.exe"
+    shutil.copy(build.bin / "kivsetupx.exe", bootstrap)
+    update = wine.start(bootstrap, "/update", f"/fmw.pkg={TAG}")
+    assert asked.wait(TIME_LIMIT)
+    assert machine.processes("kivsetupwrkx.exe")
+    wine.kill(update.id)
+    answered.set()
+    scene.wait_for_end()
+    assert machine.version_of("notes") == "1.0"
+
+    assert wine.run(bootstrap, "/update", f"/fmw.pkg={TAG}").code == 0
+    scene.wait_for_end()
+    assert machine.version_of("notes") == release.version
+    assert machine.files_of("notes") == files_in(release.package.folder_of("notes"))
 
 
 def test_a_second_setup_is_refused_while_one_runs(wine, build, machine, scene):
