@@ -246,17 +246,28 @@ def test_a_second_setup_is_refused_while_one_runs(wine, build, machine, scene):
     scene.completes("install")
 
 
-def test_a_setup_that_starts_as_another_ends_completes(machine, scene):
-    """The first setup's clean-up deletes the temporary folder, which the second already uses."""
-    first = scene.ready_for("update").run("install")
-    first.steps.pop()
-    first.until("exec_finished").engine.release()
-    first.engine.run("finalize")
-    first.engine.wait_for("finalize_finished")
-    first.engine.unload()
-    second = scene.run("update").until("exec_started")
-    first.engine.close()
-    machine.wait_for_cleanup()
-    second.engine.release()
-    assert second.to_end().result() == 0
-    assert machine.version_of("notes") == scene.release.version
+def test_a_setup_that_starts_as_another_ends_keeps_its_temporary_folder(wine, build, machine):
+    """The first setup's clean-up waits for its process, which may outlive its engine. By then a second one can run."""
+    package = SamplePackage(build, wine.drive_c / "waiting package")
+    proceed = wine.drive_c / "proceed"
+    package.add_scripted("scripted", requires=["runtime"], await_file=wine.name(proceed))
+    package.offer("runtime", "scripted")
+    proceed.touch()
+    first = EngineHost(wine, package.folder)
+    first.prepare()
+    assert first.execute()["result"] == 0
+    first.run("finalize")
+    first.wait_for("finalize_finished")
+    first.unload()
+    wait_until(lambda: machine.processes("/cleanDirs="), "the first setup's clean-up to wait for its end")
+    proceed.unlink()
+    with EngineHost(wine, package.folder) as second:
+        second.prepare()
+        second.run("execute")
+        second.wait_for("scripted:script_running")
+        staged = list((machine.temp / "install" / "scripted").iterdir())
+        first.close()
+        wait_until(lambda: not machine.processes("/cleanDirs="), "the first setup's clean-up to end", ENDS)
+        proceed.touch()
+        assert second.wait_for("exec_finished")["result"] == 0
+    assert staged and machine.files_of("scripted") == package.payload("scripted")
