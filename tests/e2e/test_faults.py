@@ -16,7 +16,7 @@ from tests.support import hosts
 from tests.support.setup.host import SHOW_FAILED_REQUIREMENT, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
-from tests.support.setup.release import HOSTS, Release
+from tests.support.setup.release import CODE, HOSTS, Release
 from tests.worker.engine_side import SHARE_READ, SHARE_READ_AND_DELETE, EngineSide
 from tools.wine.prefix import TIME_LIMIT, wait_until
 
@@ -113,7 +113,8 @@ class Scene:
         self.build, self.machine, self.package, self.folder, self.servers = build, machine, package, folder, servers
         self.release = None
 
-    def ready_for(self, kind):
+    def ready_for(self, kind, renewed=()):
+        """An update brings a newer notes, and newer builds of the setup's components that are named."""
         if kind != "install":
             self.run("install").to_end()
             self.wait_for_end()
@@ -122,6 +123,8 @@ class Scene:
                 self.servers.enter_context(hosts.turn_at(self.build, host))
             self.release = Release(self.build, self.folder, TAG)
             self.release.renew_notes()
+            for component in renewed:
+                self.release.renew_code(component)
             self.servers.enter_context(self.release.served(HOSTS))
         return self
 
@@ -213,8 +216,9 @@ def test_a_file_that_is_held_open_during_an_update(wine, build, machine, scene, 
     scene.completes("update")
 
 
-def test_the_real_bootstrap_killed_while_an_update_downloads(wine, build, machine, scene):
-    release = scene.ready_for("update").release
+@pytest.mark.parametrize("renewed", [[], ["sapix"]], ids=["same engine", "newer engine"])
+def test_the_real_bootstrap_killed_while_an_update_downloads(wine, build, machine, scene, renewed):
+    release = scene.ready_for("update", renewed).release
     asked, answered = threading.Event(), threading.Event()
     payload = f"payload_{release.number}.cab"
     release.faults = {(host, payload): lambda content: (asked.set(), answered.wait(TIME_LIMIT)) and content
@@ -233,6 +237,8 @@ def test_the_real_bootstrap_killed_while_an_update_downloads(wine, build, machin
     scene.wait_for_end()
     assert machine.version_of("notes") == release.version
     assert machine.files_of("notes") == files_in(release.package.folder_of("notes"))
+    installed, published = files_in(machine.setup), files_in(release.package.folder)
+    assert [CODE[code] for code in renewed if installed[CODE[code]] != published[CODE[code]]] == []
 
 
 def test_a_second_setup_is_refused_while_one_runs(wine, build, machine, scene):
