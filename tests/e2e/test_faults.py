@@ -24,6 +24,7 @@ TAG = "fault-tests"
 PRODUCTS = ["runtime", "notes"]
 ENDS = 60  # seconds for every process of a setup to end, once it has been killed or has finished
 FAILURE, NO_MODE, ALREADY_RUNNING = 0x80000000, 0xE001F900, 0xE001F921
+REBOOT_NEEDED, AT_END = 0xE001F90B, 1
 CHECK_ALREADY_RUNNING = 4  # what prepare_finished's "init_result" says of another setup
 
 PREPARE = ["prepare_started", "self_update_started", "self_update_finished", "prepare_ui_started",
@@ -214,6 +215,22 @@ def test_a_file_that_is_held_open_during_an_update(wine, build, machine, scene, 
         wine.reboot()
         assert not held.with_name("version.txt.old").exists()
     scene.completes("update")
+
+
+def test_a_file_that_is_held_open_during_a_removal_goes_at_the_restart(wine, build, machine, scene):
+    scene.ready_for("removal")
+    held = machine.base / "notes" / "welcome.txt"
+    with EngineSide(wine, build, wine.drive_c / "holder of a removal") as holder:
+        assert holder("hold", held, SHARE_READ) == 0
+        run = scene.run("removal").to_end()
+        scene.wait_for_end()
+    assert (run.result(), run.finished("exec_finished")["restart"]) == (0, AT_END)
+    assert (machine.version_of("notes"), machine.setup_record()) == (None, None)
+    with EngineHost(wine, scene.package.folder) as refused:
+        assert refused.prepare()["result"] == REBOOT_NEEDED
+    wine.reboot()
+    assert not held.exists()
+    scene.completes("install")
 
 
 @pytest.mark.parametrize("renewed", [[], ["sapix"]], ids=["same engine", "newer engine"])
