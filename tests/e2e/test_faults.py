@@ -67,7 +67,7 @@ class Run:
     """One run of the setup, which the test host drives as the bootstrap and the page would."""
 
     def __init__(self, kind, machine, folder):
-        self.kind, self.machine = kind, machine
+        self.kind = kind
         self.engine = EngineHost(machine.wine, folder)
         assert self.engine.load_result == 0, f"the engine did not load: {self.engine.load_result:#x}"
         self.steps = list(COMMANDS[kind])
