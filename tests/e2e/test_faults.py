@@ -70,14 +70,14 @@ class Run:
         self.kind = kind
         self.engine = EngineHost(machine.wine, folder)
         assert self.engine.load_result == 0, f"the engine did not load: {self.engine.load_result:#x}"
-        self.steps = list(COMMANDS[kind])
+        self.commands = list(COMMANDS[kind])
         self.pending = None
 
     def until(self, event):
         """Returns once the event has gone out, with the thread that sent it held there."""
         self.engine.hold(event)
-        while self.steps:
-            command, finished = self.steps.pop(0)
+        while self.commands:
+            command, finished = self.commands.pop(0)
             self.engine.run(command, **self._options(command))
             if EVENTS[self.kind].index(event) <= EVENTS[self.kind].index(finished):
                 self.engine.wait_for(event)
@@ -90,7 +90,7 @@ class Run:
     def to_end(self):
         if self.pending:
             self.engine.wait_for(self.pending)
-        for command, finished in self.steps:
+        for command, finished in self.commands:
             self.engine.run(command, **self._options(command))
             self.engine.wait_for(finished)
         self.engine.close()
