@@ -4,7 +4,6 @@ The tests share one installation. Each offers builds above all earlier ones, so 
 """
 
 import contextlib
-import itertools
 import re
 import shutil
 import subprocess
@@ -15,88 +14,20 @@ from pathlib import PureWindowsPath
 import pytest
 
 from tests.support import hosts
-from tests.support.cases import flipped
-from tests.support.http_server import HttpServer, Reply
+from tests.support.http_server import Reply
 from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
-from tools.certificates import Identity
+from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, UPDATE, Release
 from tools.publish import publish
 from tools.setup_package import SETUP, SetupPackage
-from tools.signing import sign
 from tools.wine.prefix import TIME_LIMIT, wait_until
 
-UPDATE, BACKUP, DOWNLOAD = HOSTS = "KIV_UPDATE_DOMAIN", "KIV_BACKUP_DOMAIN", "KIV_DOWNLOAD_DOMAIN"
-CODE = {"sapix": "kivsetupapix.dll", "setpx": "kivsetupx.exe", "swrkx": "kivsetupwrkx.exe",
-        "p_notesx": "kivnotessetupx.dll"}
 # It reaches the user agent, where it tells this script's requests from those of other tests.
 TAG = "update-tests"
 
-NOT_FOUND = Reply(b"not found", 404)
 INVALID_DATA, CANNOT_CONNECT, PARTIAL_FILE, CANCELED = 0xE0010045, 0xE0060007, 0xE0060012, 0xE0010057
 SOME_FAILED, SIGNATURE_MISMATCH, FAILURE = 0xA001F90D, 0xA0018FA6, 0x80000000
-builds = itertools.count(1000)
-
-
-class Release:
-    """What is installed, with some components newer, and the servers that offer it."""
-
-    def __init__(self, build, folder):
-        self.build, self.number, self.site = build, next(builds), folder / "site"
-        self.sample, self.package = SetupPackage(build.folder / "sample"), SetupPackage(folder / "package")
-        # What is not newer is never fetched, so its files need not be packed.
-        for product, components in self.sample.products.items():
-            for component in components:
-                self.package.set_component(product, component, 1, {})
-        self.version = f"2.{self.number}"
-        self.faults = {}  # By host and file name: what makes the reply of the file's bytes.
-        self.requests = []
-
-    def renew_notes(self):
-        files = {"version.txt": self.version.encode(), f"{self.number}.txt": bytes(range(256)) * 400}
-        self.package.set_component("notes", "payload", self.number, files)
-        return f"payload_{self.number}.cab"
-
-    def renew_code(self, component, signed=True):
-        """Changes one byte of the component's program or module."""
-        self.package.set_component(SETUP, component, self.number, self.sample.files(SETUP, component))
-        file = self.package.folder / CODE[component]
-        content = file.read_bytes()
-        file.write_bytes(flipped(content, content.index(b"DOS mode")))
-        if signed:
-            keys = self.build.keys
-            sign(file.replace(self.site.with_name("unsigned")), file, Identity.at(keys / "signer"),
-                 Identity.at(keys / "time_stamper"))
-        return file.read_bytes()
-
-    def renew_everything(self):
-        self.package = SetupPackage(shutil.copytree(self.sample.folder, self.package.folder, dirs_exist_ok=True))
-        self.package.set_build(self.number)
-        self.renew_notes()
-
-    def withdraw(self):
-        self.package.set_build(1)
-        shutil.rmtree(self.site)
-
-    def _reply(self, host, request):
-        if f"PKG={TAG} " not in request.headers.get("User-Agent", ""):
-            return NOT_FOUND
-        file = self.site / request.path[1:]
-        self.requests.append((host, file.name, request))
-        return self.faults.get((host, file.name), bytes)(file.read_bytes()) if file.is_file() else NOT_FOUND
-
-    @contextlib.contextmanager
-    def served(self, live):
-        if not self.site.exists():
-            publish(self.package.folder, self.site)
-        with contextlib.ExitStack() as servers:
-            for host in live:
-                server = servers.enter_context(HttpServer(hosts.port_of(self.build, host)))
-                server.fallback = lambda request, host=host: self._reply(host, request)
-            yield
-
-    def asked_of(self, host):
-        return {name for asked, name, _ in self.requests if asked == host}
 
 
 class Installation(Machine):
@@ -142,7 +73,7 @@ def installed(wine, build):
 
 @pytest.fixture
 def release(build, tmp_path):
-    yield Release(build, tmp_path)
+    yield Release(build, tmp_path, TAG)
     shutil.rmtree(tmp_path)
 
 

@@ -2,7 +2,11 @@
 // events. Lines are UTF-8 with tabs between their fields.
 //
 //   in:   load FOLDER | unload | get NAME PRODUCT | set NAME PRODUCT JSON | run NAME PRODUCT JSON
+//         hold EVENT | release
 //   out:  answer RESULT JSON | event SOURCE NAME JSON
+//
+// After "hold", the next event of that name, or "SOURCE:NAME", keeps the thread that sends it until "release", so that
+// a test can do something to the setup while it stands at that event.
 
 #include <array>
 #include <cstdio>
@@ -11,6 +15,7 @@
 
 #include "api/engine.h"
 #include "base/sync/critical_section.h"
+#include "base/sync/event.h"
 #include "base/text/string.h"
 #include "formats/trust/openssl_library.h"
 #include "modules/class_ids.h"
@@ -49,6 +54,8 @@ class Host final : private KivSetupEventSink {
   KivBasResult Call(const Fields& fields, KivBasString& answer) {
     const auto& [verb, name, product, json] = fields;
     if (verb == L"load") return Load(name);
+    if (verb == L"hold") return Hold(name);
+    if (verb == L"release") return released_.Set();
     if (!engine_) return BAS_E_NOT_INITIALIZED;
     if (verb == L"get") return engine_->GetInfo(name, product, answer);
     if (verb == L"set") return engine_->SetParam(name, json, product);
@@ -67,10 +74,23 @@ class Host final : private KivSetupEventSink {
     return engine_->Subscribe(*this, subscription_);
   }
 
+  KivBasResult Hold(KivBasStringView event) {
+    if (released_.IsEmpty()) KIV_TRY(released_.Create(KivBasEventReset::kManual));
+    KIV_TRY(released_.Reset());
+    const KivBasCsGuard guard(output_lock_);
+    return held_.Assign(event);
+  }
+
   KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override {
     KivBasString line;
     KIV_TRY(line.Format(L"event\t%s\t%s\t%s", source, name, json));
-    return Print(line);
+    KIV_TRY(Print(line));
+    KIV_TRY(source.IsEmpty() ? line.Assign(name) : line.Concat(source, L':', name));
+    KivBasCsGuard guard(output_lock_);
+    if (held_.IsEmpty() || line != held_) return BAS_OK;
+    held_.Clear();
+    guard.Leave();
+    return released_.Wait();
   }
 
   KivBasResult Print(KivBasStringView line) {
@@ -82,6 +102,8 @@ class Host final : private KivSetupEventSink {
   }
 
   KivBasCriticalSection output_lock_;
+  KivBasString held_;
+  KivBasEvent released_;
   KivBasRefPtr<KivBasModuleService> modules_;
   KivBasRefPtr<KivSetupEngine> engine_;
   KivSetupSubscription subscription_;

@@ -65,8 +65,12 @@ class EngineHost:
         self.process.stdin.close()
         self.process.wait().check()
 
-    def reload(self, windows_folder):
+    def unload(self):
+        """Ends the engine, and with it its worker, while the program lives on."""
         assert self._call("unload")[0] == 0
+
+    def reload(self, windows_folder):
+        self.unload()
         assert self._call("load", windows_folder)[0] == 0
 
     def get(self, name, product=""):
@@ -81,6 +85,13 @@ class EngineHost:
     def run(self, name, product="", **members):
         result = self._call("run", name, product, json.dumps({"data_version": 1} | members))[0]
         assert result == 0, f"{name}: {result:#x}"
+
+    def hold(self, name):
+        """The next event of that name, or "source:name", keeps the setup standing until `release`."""
+        assert self._call("hold", name)[0] == 0
+
+    def release(self):
+        assert self._call("release")[0] == 0
 
     def wait_for(self, name):
         """The body of the next event of that name, or "source:name", after the one last waited for."""
