@@ -4,6 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "api/json/engine_bodies.h"
 #include "api/options/command_line.h"
 #include "api/worker/payload.h"
 #include "api/worker/requests.h"
@@ -43,6 +44,28 @@ std::wstring TextOf(KivBasByteView bytes) { return {bytes.begin(), bytes.end()};
 KivBasResult ReadJson(KivBasByteView bytes) {
   KivBasVariant value;
   return KivBasJsonParseObject(TextOf(bytes), value);
+}
+
+// What the page asks of the engine.
+KivBasResult ReadInstallBaseDir(KivBasByteView bytes) {
+  KivBasString folder;
+  return SetupJsonReadInstallBaseDir(TextOf(bytes), folder);
+}
+
+KivBasResult ReadProducts(KivBasByteView bytes) {
+  KivBasStringVector names;
+  return SetupJsonReadProducts(TextOf(bytes), names);
+}
+
+KivBasResult ReadRestartParams(KivBasByteView bytes) {
+  bool close_applications = false;
+  int32_t timeout = 0;
+  return SetupJsonReadRestartParams(TextOf(bytes), close_applications, timeout);
+}
+
+KivBasResult ReadBase64Data(KivBasByteView bytes) {
+  KivBasString data;
+  return SetupJsonReadBase64Data(TextOf(bytes), data);
 }
 
 KivBasResult ReadCommandLine(KivBasByteView bytes) { return KivSetupCommandLine({}).Parse(TextOf(bytes)); }
@@ -255,6 +278,10 @@ KivBasResult ReadUrl(KivBasByteView bytes) {
 
 const std::map<std::wstring_view, KivBasResult (*)(KivBasByteView)> kReaders = {
     {L"json", ReadJson},
+    {L"install_base_dir", ReadInstallBaseDir},
+    {L"products", ReadProducts},
+    {L"restart_params", ReadRestartParams},
+    {L"base64_data", ReadBase64Data},
     {L"command_line", ReadCommandLine},
     {L"log_configuration", ReadLogConfiguration},
     {L"hello_message", ReadPipeMessage<KivFmwCommHello>},

@@ -110,6 +110,10 @@ def signed(build, folder, plain):
 
 @pytest.mark.parametrize("reader, sample, wrap", [
     ("json", rb'{"a":[1,-2.5e10,true,null,{"b":"\u00e9\ud83d\ude00\n"}],"c":18446744073709551615}', bytes),
+    ("install_base_dir", rb'{"data_version":1,"install_base_dir":"C:\\Suite"}', bytes),
+    ("products", b'{"data_version":1,"products":["notes","runtime"]}', bytes),
+    ("restart_params", b'{"data_version":1,"closeapps":true,"timeout":30000}', bytes),
+    ("base64_data", b'{"data_version":1,"base64data":"aGVsbG8="}', bytes),
     ("command_line", b'/mode=offline /install=notes,runtime /packagedir="C:\\a b" /notes.key=1 /silent', bytes),
     ("log_configuration", b"[root]\nAddAppenders = a\nSeverity = All\n\n[a]\nType = Appender\nAppenderType = File\n"
                           b'Size = 1024000\nFileName = "a.log" ; comment\n', bytes),
