@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "api/json/engine_bodies.h"
 #include "api/options/command_line.h"
@@ -10,6 +11,7 @@
 #include "api/worker/requests.h"
 #include "base/json/json_reader.h"
 #include "base/json/variant.h"
+#include "base/native/windows.h"
 #include "formats/packages/ctf_reader.h"
 #include "formats/packages/update_package.h"
 #include "formats/trust/openssl_library.h"
@@ -300,10 +302,24 @@ const std::map<std::wstring_view, KivBasResult (*)(KivBasByteView)> kReaders = {
     {L"url", ReadUrl},
 };
 
+// Takes the address space but for two blocks of 64 MiB, so that a reader that would take more runs out of memory where
+// the script sees it.
+void LeaveLittleMemory() {
+  constexpr size_t kBlock = 64 << 20;
+  std::vector<void*> blocks;
+  while (void* block = VirtualAlloc(nullptr, kBlock, MEM_RESERVE, PAGE_NOACCESS)) blocks.push_back(block);
+  while (VirtualAlloc(nullptr, 1 << 20, MEM_RESERVE, PAGE_NOACCESS)) {
+  }
+  for (size_t left = 0; left < 2 && !blocks.empty(); ++left, blocks.pop_back()) {
+    VirtualFree(blocks.back(), 0, MEM_RELEASE);
+  }
+}
+
 }  // namespace
 
 int wmain(int /*count*/, wchar_t** arguments) {
   const auto read = kReaders.at(arguments[1]);
+  LeaveLittleMemory();
   return JudgeCases([read](KivBasSeekableStream& file) {
     uint64_t size = 0;
     KivBasResult result = file.GetSize(size);

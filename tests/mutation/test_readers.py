@@ -1,6 +1,8 @@
 """Every reader of outside bytes takes its sample, and survives damaged copies of it.
 
 The damage depends only on the count. For a long run: KIV_MUTATIONS=20000 ./dev --preset checked test mutation
+Surviving is ending normally, within the time limit, and without running out of memory: the probe leaves itself only
+128 MiB of address space, so that a reader that takes more than that fails where it is seen.
 """
 
 import bz2
