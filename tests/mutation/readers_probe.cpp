@@ -91,6 +91,9 @@ KivBasResult ReadPipeMessage(KivBasByteView bytes) {
 template <typename Handshake>
 class Conversation {
  public:
+  // What a refusal by the server ends with, whatever its code.
+  static constexpr KivBasResult kRefused = BAS_E_ACCESS_DENIED;
+
   explicit Conversation(KivBasByteView bytes) : peer_(bytes, BAS_E_END_OF_DATA) {}
 
   KivBasResult Run() {
@@ -119,8 +122,17 @@ class Conversation {
       KIV_TRY(Take(room, size));
       result = TakeKeyMessage();
     }
+    if (Failed(result) && RefusedWith(result)) result = kRefused;
     message_.Reset();
     return result;
+  }
+
+  // A client that the server refuses ends with the server's code, which may be any.
+  bool RefusedWith(KivBasResult result) const {
+    KivBasByteReader reader(message_.WireBytes());
+    KivFmwCommResult answer;
+    return Succeeded(answer.Read(reader)) && answer.GetType() == KivFmwCommMessageType::kResult &&
+           answer.code == result;
   }
 
   KivBasResult ReadChunked(KivBasResult (Conversation::*handle)()) {

@@ -78,8 +78,8 @@ def update_package(directory=DIRECTORY, data=PACKED_DATA):
 
 
 def keep(folder, batch, numbers, first):
-    folder.mkdir(exist_ok=True)
     for number in numbers:
+        folder.mkdir(exist_ok=True)
         (folder / str(first + number)).write_bytes(batch[number])
 
 
