@@ -34,13 +34,12 @@ PACKED_DATA = b"".join(file.stored for file in PACKED)
 DIRECTORY = bytes([len(PACKED), 0]) + b"".join(bytes([len(file.record()), 0]) + file.record() for file in PACKED)
 CONTROL_FILE = packages.control_file([packages.Offer("notes_2.cab", 1000, "notes", 2)])
 
-
 KEY = bytes(range(wire.KEY_SIZE))
 MESSAGE = Message("engine", "worker", 203, b"payload")
 
 
 def conversation(*messages, version=1, raw=b""):
-    """What a peer sends after the raw part of the handshake: chunks, or in version 0 the bare messages."""
+    """The raw part of the handshake, and then the messages in chunks, or bare in version 0."""
     return raw + b"".join(chunk(message) if version else message for message in messages)
 
 
@@ -48,6 +47,8 @@ def keys(*types):
     return [u16(kind) + wire.block(KEY) for kind in types]
 
 
+# Payloads after their codes: what the engine asks of the worker, the worker's one question to the engine and its answer
+# (101, both one record), and the worker's reply (200). Ending the worker (102) has no payload.
 FLAG, GUID = b"\1", bytes(range(16))
 WORKER_PAYLOADS = {
     101: [text("kiv://notes"), text("C:\\notes"), GUID, text("a32.dll"), text("a64.dll")],
