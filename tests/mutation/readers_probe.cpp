@@ -2,17 +2,24 @@
 
 #include <map>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
+#include "api/json/engine_bodies.h"
 #include "api/options/command_line.h"
 #include "api/worker/payload.h"
 #include "api/worker/requests.h"
 #include "base/json/json_reader.h"
 #include "base/json/variant.h"
+#include "base/native/windows.h"
 #include "formats/packages/ctf_reader.h"
 #include "formats/packages/update_package.h"
 #include "formats/trust/openssl_library.h"
 #include "formats/trust/pe/version_resource.h"
+#include "formats/trust/signature/content_info.h"
 #include "formats/trust/signature_verifier.h"
+#include "ipc/wire/chunks.h"
+#include "ipc/wire/handshake.h"
 #include "ipc/wire/messages.h"
 #include "log/config/reader.h"
 #include "system/files/file_stream.h"
@@ -41,6 +48,28 @@ KivBasResult ReadJson(KivBasByteView bytes) {
   return KivBasJsonParseObject(TextOf(bytes), value);
 }
 
+// What the page asks of the engine.
+KivBasResult ReadInstallBaseDir(KivBasByteView bytes) {
+  KivBasString folder;
+  return SetupJsonReadInstallBaseDir(TextOf(bytes), folder);
+}
+
+KivBasResult ReadProducts(KivBasByteView bytes) {
+  KivBasStringVector names;
+  return SetupJsonReadProducts(TextOf(bytes), names);
+}
+
+KivBasResult ReadRestartParams(KivBasByteView bytes) {
+  bool close_applications = false;
+  int32_t timeout = 0;
+  return SetupJsonReadRestartParams(TextOf(bytes), close_applications, timeout);
+}
+
+KivBasResult ReadBase64Data(KivBasByteView bytes) {
+  KivBasString data;
+  return SetupJsonReadBase64Data(TextOf(bytes), data);
+}
+
 KivBasResult ReadCommandLine(KivBasByteView bytes) { return KivSetupCommandLine({}).Parse(TextOf(bytes)); }
 KivBasResult ReadLogConfiguration(KivBasByteView bytes) { return KivLogConfigReader().ParseText(TextOf(bytes)); }
 KivBasResult ReadControlFile(KivBasByteView bytes) {
@@ -56,10 +85,134 @@ KivBasResult ReadPipeMessage(KivBasByteView bytes) {
   return message.Dump({}, line);
 }
 
-template <typename Request>
+// A peer's bytes reach one side of a connection as its protocol handler passes them on: the handshake raw, each later
+// message in chunks (bare in version 0), and after the handshake envelopes with a router message inside. The session
+// keys are random, so those envelopes come in the clear; the keystream changes no length.
+template <typename Handshake>
+class Conversation {
+ public:
+  // What a refusal by the server ends with, whatever its code.
+  static constexpr KivBasResult kRefused = BAS_E_ACCESS_DENIED;
+
+  explicit Conversation(KivBasByteView bytes) : peer_(bytes, BAS_E_END_OF_DATA) {}
+
+  KivBasResult Run() {
+    if constexpr (std::is_same_v<Handshake, KivFmwCommClientHandshake>) KIV_TRY(handshake_.Start(output_));
+    while (!handshake_.IsVersionEstablished()) KIV_TRY(ReadRaw());
+    chunks_.SetFraming(handshake_.GetVersion() == 0 ? KivFmwCommFraming::kCompatibility : KivFmwCommFraming::kChunks);
+    while (!handshake_.IsFinished()) KIV_TRY(ReadChunked(&Conversation::TakeKeyMessage));
+    while (!peer_.AtEnd()) KIV_TRY(ReadChunked(&Conversation::TakeEnvelope));
+    return BAS_OK;
+  }
+
+ private:
+  KivBasResult Take(uint8_t* room, uint32_t size) {
+    KivBasByteView bytes;
+    KIV_TRY(peer_.ReadBytes(size, bytes));
+    KivBasCopyElements(room, bytes.Data(), bytes.Size());
+    return BAS_OK;
+  }
+
+  KivBasResult ReadRaw() {
+    KivBasResult result = FMW_E_MORE_DATA_NEEDED;
+    while (result == FMW_E_MORE_DATA_NEEDED) {
+      const uint32_t size = handshake_.BytesNeeded();
+      uint8_t* room = nullptr;
+      KIV_TRY(message_.Extend(size, room));
+      KIV_TRY(Take(room, size));
+      result = TakeKeyMessage();
+    }
+    if (Failed(result) && RefusedWith(result)) result = kRefused;
+    message_.Reset();
+    return result;
+  }
+
+  // A client that the server refuses ends with the server's code, which may be any.
+  bool RefusedWith(KivBasResult result) const {
+    KivBasByteReader reader(message_.WireBytes());
+    KivFmwCommResult answer;
+    return Succeeded(answer.Read(reader)) && answer.GetType() == KivFmwCommMessageType::kResult &&
+           answer.code == result;
+  }
+
+  KivBasResult ReadChunked(KivBasResult (Conversation::*handle)()) {
+    chunks_.Restart();
+    for (;;) {
+      KivFmwAsyncRequest request;
+      KIV_TRY(chunks_.Next(request));
+      KIV_TRY(Take(request.buffer, request.size));
+      KIV_TRY(chunks_.Advance());
+      if (!chunks_.HasMessage()) continue;
+      const KivBasResult result = (this->*handle)();
+      if (result != FMW_E_MORE_DATA_NEEDED || !chunks_.IsCompatibilityMode()) return result;
+    }
+  }
+
+  KivBasResult TakeKeyMessage() {
+    bool produced = false;
+    output_.Reset();
+    return handshake_.Process(message_.WireBytes(), produced, output_);
+  }
+
+  KivBasResult TakeEnvelope() {
+    KivBasByteView clear;
+    KIV_TRY(message_.Message(clear));
+    KivBasByteReader reader(clear, FMW_E_MORE_DATA_NEEDED);
+    KivFmwCommMessageType type{};
+    KIV_TRY(reader.Read(type));
+    if (type != KivFmwCommMessageType::kEnvelope) return FMW_E_BAD_MESSAGE;
+    KivFmwCommEnvelope envelope;
+    KIV_TRY(envelope.ReadBody(reader));
+    KivFmwRouterMessage message;
+    return envelope.ReadContent(message);
+  }
+
+  KivBasByteReader peer_;
+  Handshake handshake_;
+  KivFmwCommChunkStream message_;
+  KivFmwCommChunkStream output_;
+  KivFmwCommChunkReader chunks_{message_};
+};
+
+template <typename Handshake>
+KivBasResult ReadConversation(KivBasByteView bytes) {
+  return Conversation<Handshake>(bytes).Run();
+}
+
+// Each travels behind its code. Ending the worker (kWorkerFinishCode) has no payload, and nothing reads one.
+template <typename Record>
+KivBasResult ReadRecord(KivBasByteView payload) {
+  Record record;
+  return KivSetupReadPayload(payload, record);
+}
+
+KivBasResult ReadOutcome(KivBasByteView payload) {
+  KivBasResult outcome = BAS_OK;
+  return KivSetupPayloadReader(payload)(outcome);
+}
+
+const std::map<uint32_t, KivBasResult (*)(KivBasByteView)> kWorkerPayloads = {
+    {KivSetupProductApiQuery::kCode, ReadRecord<KivSetupProductApiQuery>},
+    {KivSetupSetRegistryValueRequest::kCode, ReadRecord<KivSetupSetRegistryValueRequest>},
+    {KivSetupDeleteFromRegistryRequest::kCode, ReadRecord<KivSetupDeleteFromRegistryRequest>},
+    {KivSetupCopyFileRequest::kCode, ReadRecord<KivSetupCopyFileRequest>},
+    {KivSetupDeleteFileRequest::kCode, ReadRecord<KivSetupDeleteFileRequest>},
+    {KivSetupDeleteTreeAtRebootRequest::kCode, ReadRecord<KivSetupDeleteTreeAtRebootRequest>},
+    {KivSetupDeleteTreeRequest::kCode, ReadRecord<KivSetupDeleteTreeRequest>},
+    {KivSetupWriteTextFileRequest::kCode, ReadRecord<KivSetupWriteTextFileRequest>},
+    {KivSetupArmCleanupRequest::kCode, ReadRecord<KivSetupArmCleanupRequest>},
+    {KivSetupArmRestartRequest::kCode, ReadRecord<KivSetupArmRestartRequest>},
+    {KivSetupLogPackRequest::kCode, ReadRecord<KivSetupLogPackRequest>},
+    {KivSetupStorePostInstallRequest::kCode, ReadRecord<KivSetupStorePostInstallRequest>},
+    {kWorkerReplyCode, ReadOutcome},
+};
+
 KivBasResult ReadWorkerRequest(KivBasByteView bytes) {
-  Request request;
-  return KivSetupReadPayload(bytes, request);
+  KivBasByteReader reader(bytes, BAS_E_END_OF_DATA);
+  uint32_t code = 0;
+  KIV_TRY(reader.Read(code));
+  const auto found = kWorkerPayloads.find(code);
+  return found == kWorkerPayloads.end() ? BAS_E_INVALID_DATA : found->second(reader.Rest());
 }
 
 KivBasResult ReadCabinet(KivBasByteView bytes) {
@@ -89,6 +242,19 @@ KivBasResult ReadSignedFile(KivBasByteView bytes) {
   KivFmwVersionResource resource;
   if (KivFmwFileVersion version; Succeeded(resource.LoadFrom(file))) (void)resource.GetFileVersion(version);
   return KivFmwFileSignatureVerifier::Verify(file);
+}
+
+KivBasResult ReadSignature(KivBasByteView bytes) {
+  KivBasMemoryStream file(bytes);
+  KivFmwPkcs7ContentInfo signature(file, 0);
+  KIV_TRY(signature.ParseAtViewChecked());
+  KIV_TRY(signature.VerifyCountersignature());
+  bool stamped = false;
+  KIV_TRY(signature.HasTimestamp(stamped));
+  KivBasMemoryStream algorithm;
+  KivBasMemoryStream digest;
+  KIV_TRY(signature.CopyIndirectDigest(algorithm, digest));
+  return signature.VerifySigner();
 }
 
 KivBasResult ReadZip(KivBasByteView bytes) {
@@ -126,25 +292,46 @@ KivBasResult ReadUrl(KivBasByteView bytes) {
 
 const std::map<std::wstring_view, KivBasResult (*)(KivBasByteView)> kReaders = {
     {L"json", ReadJson},
+    {L"install_base_dir", ReadInstallBaseDir},
+    {L"products", ReadProducts},
+    {L"restart_params", ReadRestartParams},
+    {L"base64_data", ReadBase64Data},
     {L"command_line", ReadCommandLine},
     {L"log_configuration", ReadLogConfiguration},
     {L"hello_message", ReadPipeMessage<KivFmwCommHello>},
     {L"router_message", ReadPipeMessage<KivFmwRouterMessage>},
-    {L"worker_request", ReadWorkerRequest<KivSetupArmCleanupRequest>},
+    {L"server_conversation", ReadConversation<KivFmwCommServerHandshake>},
+    {L"client_conversation", ReadConversation<KivFmwCommClientHandshake>},
+    {L"worker_request", ReadWorkerRequest},
     {L"cabinet", ReadCabinet},
     {L"control_file", ReadControlFile},
     {L"update_package", ReadUpdatePackage},
     {L"signed_file", ReadSignedFile},
+    {L"signature", ReadSignature},
     {L"zip", ReadZip},
     {L"language_file", ReadLanguageFile},
     {L"plural_rule", ReadPluralRule},
     {L"url", ReadUrl},
 };
 
+// Takes the address space but for two blocks of 64 MiB, so that a reader that would take more runs out of memory where
+// the script sees it.
+void LeaveLittleMemory() {
+  constexpr size_t kBlock = 64 << 20;
+  std::vector<void*> blocks;
+  while (void* block = VirtualAlloc(nullptr, kBlock, MEM_RESERVE, PAGE_NOACCESS)) blocks.push_back(block);
+  while (VirtualAlloc(nullptr, 1 << 20, MEM_RESERVE, PAGE_NOACCESS)) {
+  }
+  for (size_t left = 0; left < 2 && !blocks.empty(); ++left, blocks.pop_back()) {
+    VirtualFree(blocks.back(), 0, MEM_RELEASE);
+  }
+}
+
 }  // namespace
 
 int wmain(int /*count*/, wchar_t** arguments) {
   const auto read = kReaders.at(arguments[1]);
+  LeaveLittleMemory();
   return JudgeCases([read](KivBasSeekableStream& file) {
     uint64_t size = 0;
     KivBasResult result = file.GetSize(size);

@@ -12,6 +12,22 @@ constexpr ISzAlloc kAllocator{
     [](ISzAllocPtr, void* block) { KivBasFree(block); },
 };
 
+constexpr uint8_t kLargestProperty = 40;
+
+// The dictionary sizes of LZMA2's property bytes: 4 KiB, 6 KiB, 8 KiB, 12 KiB and so on, and for 40 4 GiB less a byte.
+uint64_t DictionarySize(uint8_t property) {
+  return property >= kLargestProperty ? UINT32_MAX : uint64_t{2U | (property & 1U)} << (property / 2 + 11);
+}
+
+// No match reaches back past the start of the output, so a dictionary that holds all of it serves as well as the
+// larger one that the data may ask for. A byte that the format refuses stays as it is.
+uint8_t PropertyFor(uint8_t property, uint64_t most_output) {
+  if (property > kLargestProperty) return property;
+  uint8_t smallest = 0;
+  while (smallest < property && DictionarySize(smallest) < most_output) ++smallest;
+  return smallest;
+}
+
 KivBasResult ResultFromSdk(SRes status) {
   if (status == SZ_OK) return BAS_OK;
   return status == SZ_ERROR_MEM ? BAS_E_OUTOFMEMORY : BAS_E_DECODE_FAILED;
@@ -27,11 +43,11 @@ class KivBasLzma2DecodeStream::Decoder {
   Decoder& operator=(const Decoder&) = delete;
   ~Decoder() { Lzma2Dec_Free(&state_, &kAllocator); }
 
-  KivBasResult Initialize(uint32_t buffer_size) {
+  KivBasResult Initialize(uint32_t buffer_size, uint64_t most_output) {
     KIV_TRY(buffer_.Resize(buffer_size));
     uint8_t property = 0;
     KIV_TRY(inner_.Read(&property, sizeof property));
-    KIV_TRY(ResultFromSdk(Lzma2Dec_Allocate(&state_, property, &kAllocator)));
+    KIV_TRY(ResultFromSdk(Lzma2Dec_Allocate(&state_, PropertyFor(property, most_output), &kAllocator)));
     Lzma2Dec_Init(&state_);
     return BAS_OK;
   }
@@ -81,12 +97,12 @@ KivBasLzma2DecodeStream::KivBasLzma2DecodeStream() = default;
 
 KivBasLzma2DecodeStream::~KivBasLzma2DecodeStream() = default;
 
-KivBasResult KivBasLzma2DecodeStream::Attach(KivBasStream& inner, uint32_t buffer_size) {
+KivBasResult KivBasLzma2DecodeStream::Attach(KivBasStream& inner, uint32_t buffer_size, uint64_t most_output) {
   Detach();
   if (&inner == this || buffer_size == 0) return BAS_E_INVALIDARG;
   KivBasOwnerPtr<Decoder> decoder;
   KIV_TRY(decoder.Create(inner));
-  KIV_TRY(decoder->Initialize(buffer_size));
+  KIV_TRY(decoder->Initialize(buffer_size, most_output));
   decoder_ = std::move(decoder);
   return BAS_OK;
 }

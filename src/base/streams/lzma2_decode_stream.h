@@ -10,8 +10,9 @@ class KivBasLzma2DecodeStream final : public KivBasStream {
   KivBasLzma2DecodeStream();
   ~KivBasLzma2DecodeStream() override;
 
-  // Reads the property byte. After a failure the stream is detached.
-  KivBasResult Attach(KivBasStream& inner, uint32_t buffer_size);
+  // Reads the property byte. Whoever reads no more than `most_output` bytes says so, and the dictionary is then no
+  // larger than that, whatever the data asks for. After a failure the stream is detached.
+  KivBasResult Attach(KivBasStream& inner, uint32_t buffer_size, uint64_t most_output = UINT64_MAX);
   void Detach();
 
   // `count` goes in as the size wanted and comes out as the size produced. The call that meets the end of the data, or

@@ -161,7 +161,7 @@ KivBasResult KivUpdatePackageEntry::Decode(KivBasByteView stored, KivBasBuffer& 
   KivBasMemoryStream source(stored);
   if (flags_ & kLzma2) {
     KivBasLzma2DecodeStream decoder;
-    KIV_TRY(decoder.Attach(source, kLzma2BufferSize));
+    KIV_TRY(decoder.Attach(source, kLzma2BufferSize, size_));
     return FillGradually(content, size_, [&](uint8_t* piece, uint32_t size) {
       uint32_t done = size;
       KIV_TRY(decoder.Decode(piece, done));

@@ -78,6 +78,22 @@ TEST(Lzma2Stream, StaysDetachedAfterABadStart) {
   }
 }
 
+// A file may ask for a dictionary of 4 GiB, which a decoder that reads five bytes does without.
+TEST(Lzma2Stream, TakesNoLargerDictionaryThanItsOutputNeeds) {
+  for (const uint8_t property : {uint8_t{0}, uint8_t{38}, uint8_t{40}}) {
+    const std::string data = static_cast<char>(property) + kLzma2Hello.substr(1);
+    KivBasMemoryStream inner(data);
+    KivBasLzma2DecodeStream stream;
+    ASSERT_OK(stream.Attach(inner, 16, 5));
+    char text[5];
+    ASSERT_OK(stream.Read(text, sizeof text));
+    EXPECT_EQ(std::string(text, sizeof text), "hello");
+  }
+  const std::string refused_data = "\x29"s + kLzma2Hello.substr(1);
+  KivBasMemoryStream refused(refused_data);
+  EXPECT_EQ(KivBasLzma2DecodeStream().Attach(refused, 16, 5), BAS_E_DECODE_FAILED);
+}
+
 TEST(Lzma2Stream, TellsHowItsInputEnded) {
   const struct {
     size_t length;

@@ -63,6 +63,7 @@ def package_of_record(record):
 
 
 def test_package_entries(wine, probe):
+    lzma2 = PackedFile.of("a", TEXT, "lzma2").stored
     every_field = (struct.pack("<I", 0x7FF) + b"\1a\7\1b" + struct.pack("<HHHHBHB", 1, 5, 6, 0xFFFF, 2, 3, 4) + b"\2xy"
                    + struct.pack("<HHIIIIBII", 1, 0, 1, 1, 0, 0, 1, 8, 9) + b"\1\0k" + b"\1" + bytes(6) + b"\4\0pp\0p")
     judge_table(wine, probe, {
@@ -72,6 +73,7 @@ def test_package_entries(wine, probe):
         "an empty record": (package_of_record(b""), {"result": INVALID_DATA}),
         "stored files have no CRC": (package_with("stored", crc=0), {"result": 0}),
         "a size that the data lacks": (package_with("lzma2", size=0xFFFFFFF0), {"result": INVALID_DATA}),
+        "a dictionary of 4 GiB for a small file": (package_with("lzma2", stored=b"\x28" + lzma2[1:]), {"result": 0}),
         "the same in bzip2": (package_with("bzip2", size=0xFFFFFFF0), {"result": END_OF_DATA}),
         "another set id": (patched(package_with("stored"), 32, b"\0"), {"result": 0xE001F901}),
         "no data member": (cabinet({"info": b"x"}, UPDATE_SET_ID), {"result": INVALID_DATA}),
