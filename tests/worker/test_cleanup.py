@@ -82,6 +82,25 @@ def test_no_folder_goes_while_another_setup_runs(wine, build):
     assert not tree.exists()
 
 
+def test_a_setup_that_starts_while_a_locked_folder_waits_runs_and_keeps_the_folder(fresh_wine, build):
+    wine = fresh_wine
+    locked = make_tree(wine.drive_c / "locked")
+    (locked / "held").touch()
+    with EngineSide(wine, build, wine.drive_c / "holder") as holder:
+        assert holder("hold", locked / "held", SHARE_READ) == 0
+        clean_up = wine.start(build.bin / WORKER, "/pipe=unused", "/pid=junk", r"/cleanDirs=C:\locked")
+        # What the first try could delete is gone; the other setup starts well after its end.
+        wait_until(lambda: not (locked / "below").exists(), "the first try")
+        other = wine.start(build.tests / "instance_probe.exe", stdin=subprocess.PIPE)
+        wait_until(lambda: other.output, "the other setup to take the instance mutex")
+        assert other.output.split() == [b"0", b"0", b"0"]
+        assert clean_up.wait().code == 0
+    other.stdin.close()
+    other.wait().check()
+    wine.reboot()
+    assert (locked / "held").exists()
+
+
 def test_the_last_arming_counts_and_a_refused_one_does_not(engine, recorder):
     assert engine.arm_cleanup(None, 11, text("C:\\replaced")) == 0
     assert engine.arm_cleanup(recorder, 22, text("C:\\a b\\"), text("C:\\c")) == 0

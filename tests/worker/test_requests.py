@@ -7,8 +7,8 @@ import subprocess
 
 import pytest
 
-from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ_AND_DELETE,
-                                      EngineSide, count, failed, text, u32)
+from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
+                                      SHARE_READ_AND_DELETE, EngineSide, count, failed, text, u32)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
@@ -80,6 +80,31 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
     make(target, {"a.dll.old": b"older"})
     assert engine("copy", source, target, MOVE_ASIDE) == 0
     assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
+
+
+def attributes(wine, file):
+    """The letters of the attributes that attrib shows for a file, among R, H and S."""
+    return set(wine.builtin("attrib", wine.name(file)).text.split(wine.name(file))[0]) & set("RHS")
+
+
+@pytest.mark.parametrize("blocking", ["R", "H", "S", "RHS"])
+def test_a_read_only_hidden_or_system_target_keeps_its_attributes_until_it_is_replaced(engine, folder, blocking):
+    wine = engine.wine
+    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    target = make(folder / "to", {"a.dll": b"old"})
+    for letter in blocking:  # Wine's attrib takes one at a time.
+        assert wine.builtin("attrib", f"+{letter}", wine.name(target / "a.dll")).code == 0
+    assert attributes(wine, target / "a.dll") == set(blocking)
+
+    # A failure for another reason leaves the target as it was.
+    assert engine("hold", target / "a.dll", SHARE_READ_AND_DELETE) == 0
+    assert failed(engine("copy", source, target, OVERWRITE))
+    assert engine("hold", source, SHARE_READ) == 0
+    assert attributes(wine, target / "a.dll") == set(blocking)
+
+    # Wine lets root write such a file at the first try.
+    assert engine("copy", source, target, OVERWRITE) == 0
+    assert files_in(target) == {"a.dll": b"new"}
 
 
 def test_the_target_comes_back_when_the_second_copy_fails_too(engine, folder):

@@ -20,9 +20,7 @@ KivBasResult KivSetupWorkerCleanup::Run(const KivBasOptionList& options) {
     // The folders have fixed names, so a setup that has started since the wait ended would lose its own.
     KivBasInstanceMutex instance(logger_);
     KIV_TRY(instance.SetName(kSetupInstanceName));
-    const KivBasResult claimed = instance.Acquire();
-    KIV_TRACE_IF_FAILED(logger_, kWarn, claimed);
-    if (Succeeded(claimed)) KIV_TRY_TRACED(logger_, DeleteDirectories(folders->value));
+    if (Claim(instance)) KIV_TRY_TRACED(logger_, DeleteDirectories(folders->value, instance));
   }
   KIV_TRACE_IF_FAILED(logger_, kError, RestartIfAsked(options));
   return BAS_OK;
@@ -44,23 +42,36 @@ KivBasResult KivSetupWorkerCleanup::WaitForProcess(KivBasStringView id_text) con
   return process.Wait(kInfinite);
 }
 
-KivBasResult KivSetupWorkerCleanup::DeleteDirectories(KivBasStringView joined_folders) const {
+bool KivSetupWorkerCleanup::Claim(KivBasInstanceMutex& instance) const {
+  const KivBasResult claimed = instance.Acquire();
+  KIV_TRACE_IF_FAILED(logger_, kWarn, claimed);
+  return Succeeded(claimed);
+}
+
+KivBasResult KivSetupWorkerCleanup::DeleteDirectories(KivBasStringView joined_folders,
+                                                      KivBasInstanceMutex& instance) const {
   KivBasStringVector folders;
   KIV_TRY(KivBasSplitText(joined_folders, kWorkerFolderSeparator, KivBasSplit::kDropEmpty, folders));
-  for (const KivBasString& folder : folders) DeleteDirectory(folder);
+  for (const KivBasString& folder : folders) {
+    if (!DeleteDirectory(folder, instance)) break;
+  }
   return BAS_OK;
 }
 
-// The setup's other processes, or a scanner, may hold a file for a moment longer.
-void KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder) const {
+// The setup's other processes, or a scanner, may hold a file for a moment longer. A setup that starts meanwhile is not
+// refused, and keeps what is left of this folder and the ones after it: the answer is false then.
+bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInstanceMutex& instance) const {
   const auto deleted = [&] {
     const KivBasResult result = KivSetupFileOperations::DeleteDirectoryTree(folder);
     KIV_TRACE_INFO(logger_, result, folder);
     return Succeeded(result);
   };
-  if (deleted()) return;
+  if (deleted()) return true;
+  instance.ReleaseMutex();
   BasSleep(retry_delay_ms_);
+  if (!Claim(instance)) return false;
   if (!deleted()) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
+  return true;
 }
 
 KivBasResult KivSetupWorkerCleanup::RestartIfAsked(const KivBasOptionList& options) {

@@ -3,6 +3,8 @@
 #include "base/option_list.h"
 #include "log/trace.h"
 
+class KivBasInstanceMutex;
+
 // The worker's second life: it waits until the setup has ended, deletes the folders that the setup ran from, and
 // restarts Windows if that was asked for. It all happens on the caller's thread.
 class KivSetupWorkerCleanup {
@@ -21,8 +23,9 @@ class KivSetupWorkerCleanup {
 
  private:
   KivBasResult WaitForProcess(KivBasStringView id_text) const;
-  KivBasResult DeleteDirectories(KivBasStringView joined_folders) const;
-  void DeleteDirectory(KivBasStringView folder) const;
+  bool Claim(KivBasInstanceMutex& instance) const;
+  KivBasResult DeleteDirectories(KivBasStringView joined_folders, KivBasInstanceMutex& instance) const;
+  bool DeleteDirectory(KivBasStringView folder, KivBasInstanceMutex& instance) const;
   KivBasResult RestartIfAsked(const KivBasOptionList& options);
 
   KivNamedLogger logger_{L".CLEANUP"};

@@ -16,10 +16,11 @@ constexpr KivBasStringView kSideSuffix = L".old";
 
 KivBasResult EnsureFolder(KivBasStringView folder) { return folder.IsEmpty() ? BAS_OK : KivBasEnsureDirectory(folder); }
 
-// Windows copies no file over a read-only or hidden one, and the copy of a read-only file is read-only itself, so the
-// backup of a package's read-only file could not be replaced. If the second try fails too, the target stays as it was.
+// Windows copies no file over a read-only, hidden or system one (unless the source has the same last two), and the copy
+// of a read-only file is read-only itself, so the backup of a package's read-only file could not be replaced. If the
+// second try fails too, the target stays as it was.
 KivBasResult CopyOverBlockingAttributes(KivBasStringView file, KivBasStringView target, KivBasResult failure) {
-  constexpr uint64_t kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  constexpr uint64_t kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   KivBasFileBasicInfo info;
   if (Failed(KivBasGetFileAttributes(target, info)) || info.IsDirectory() || info.IsReparsePoint() ||
       (info.attributes & kBlocking) == 0)
