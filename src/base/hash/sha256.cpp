@@ -1,5 +1,9 @@
 #include "base/hash/sha256.h"
 
+#include <immintrin.h>
+
+#include "base/native/cpu_features.h"
+
 namespace {
 
 constexpr uint32_t kRoundConstants[64] = {
@@ -33,6 +37,11 @@ constinit const KivBasBlockHash::Algorithm KivBasSha256Hash::kAlgorithm = {
 };
 
 void KivBasSha256Hash::Compress(uint32_t* state, const uint8_t* block) {
+  static const bool has_sha_extensions = BasCpuFeatures().HasShaExtensions();
+  has_sha_extensions ? CompressWithShaExtensions(state, block) : CompressPortably(state, block);
+}
+
+void KivBasSha256Hash::CompressPortably(uint32_t* state, const uint8_t* block) {
   uint32_t w[64];
   LoadBigEndianBlock(block, w);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -53,4 +62,41 @@ void KivBasSha256Hash::Compress(uint32_t* state, const uint8_t* block) {
   }
   const uint32_t sums[] = {a, b, c, d, e, f, g, h};
   for (uint32_t i = 0; i < kMaxWords; ++i) state[i] += sums[i];
+}
+
+// Each step of the loop is four rounds on four words of the schedule, kept in registers as ABEF and CDGH.
+__attribute__((target("sha,ssse3,sse4.1"))) void KivBasSha256Hash::CompressWithShaExtensions(uint32_t* state,
+                                                                                             const uint8_t* block) {
+  const __m128i big_endian = _mm_set_epi64x(0x0C0D0E0F08090A0BULL, 0x0405060700010203ULL);
+  const __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  const __m128i abef_before = abef;
+  const __m128i cdgh_before = cdgh;
+
+  __m128i words[4];
+  for (int i = 0; i < 4; ++i)
+    words[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block) + i), big_endian);
+#pragma GCC unroll 16
+  for (int step = 0; step < 16; ++step) {
+    __m128i& current = words[step % 4];
+    if (step >= 4) {
+      const __m128i& previous = words[(step + 3) % 4];
+      const __m128i sum = _mm_add_epi32(_mm_sha256msg1_epu32(current, words[(step + 1) % 4]),
+                                        _mm_alignr_epi8(previous, words[(step + 2) % 4], 4));
+      current = _mm_sha256msg2_epu32(sum, previous);
+    }
+    const __m128i message =
+        _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRoundConstants) + step));
+    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(message, 0x0E));
+  }
+
+  abef = _mm_add_epi32(abef, abef_before);
+  cdgh = _mm_add_epi32(cdgh, cdgh_before);
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 
 #include "base/hash/sha1.h"
+#include "base/hash/sha256.h"
+#include "base/native/cpu_features.h"
 #include "tests/support/results.h"
 
 namespace {
@@ -25,6 +28,22 @@ TEST(Hash, RefusedCallsChangeNothingAndFinalMayBeRepeated) {
       EXPECT_EQ(digest, kDigestOfAbc);
       EXPECT_EQ(hash.Update("d", 1), BAS_E_INVALID_OPERATION);
     }
+  }
+}
+
+// The values script judges the hash against Python's in the way that this processor takes; this keeps the other honest.
+TEST(Sha256, BothWaysOfCompressingABlockAgree) {
+  if (!BasCpuFeatures().HasShaExtensions()) GTEST_SKIP() << "this processor has no SHA instructions";
+  std::mt19937 random(2026);
+  for (int round = 0; round < 200; ++round) {
+    std::array<uint32_t, 8> portable;
+    std::array<uint8_t, 64> block;
+    for (uint32_t& word : portable) word = random();
+    for (uint8_t& byte : block) byte = static_cast<uint8_t>(random());
+    std::array<uint32_t, 8> extended = portable;
+    KivBasSha256Hash::CompressPortably(portable.data(), block.data());
+    KivBasSha256Hash::CompressWithShaExtensions(extended.data(), block.data());
+    ASSERT_EQ(portable, extended) << round;
   }
 }
 
