@@ -79,6 +79,8 @@ def test_a_browser_that_ends_is_reported_and_closes_the_window(start, browser, e
     os.kill(browser.main_process(), ending)
     host.expect("window_destroyed")
     assert [event["event"] for event in host.events(thread="ui", browser=page.number)][-2:] == ["terminated", "closed"]
+    # The relay ends as it should once the browser's answers stop, and the log says so.
+    assert host.logged("The browser has ended. Its program ended with code 0.") == 1
     browser.wait_until_gone()
     host.send("open", url=ORIGIN)
     host.expect("refused")

@@ -78,7 +78,7 @@ void BrowserList::OnEvent(const Connection::Event& event) {
 }
 
 void BrowserList::OnDisconnected() {
-  if (!shutting_down_) GiveUp("The browser has ended.");
+  if (!shutting_down_) GiveUp("The browser has ended." + runtime_.process().Ending());
 }
 
 void BrowserList::Create(const CefWindowInfo& window_info, const CefRefPtr<CefClient>& client, const std::string& url) {

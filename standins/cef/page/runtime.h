@@ -32,6 +32,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   RequestRouter requests{*this};
   Bridge bridge{*this};
 
+  const BrowserProcess& process() const { return process_; }
+
  private:
   CefRefPtr<CefApp> app_;
   BrowserProcess process_;

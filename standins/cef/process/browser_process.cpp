@@ -162,6 +162,15 @@ bool BrowserProcess::Launch(const std::wstring& program, const CefString& argume
   return true;
 }
 
+std::string BrowserProcess::Ending() const {
+  constexpr DWORD kLeavingMs = 2'000;
+  DWORD code = 0;
+  if (!process_ || WaitForSingleObject(process_.get(), kLeavingMs) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process_.get(), &code))
+    return "";
+  return " Its program ended with code " + std::to_string(code) + ".";
+}
+
 void BrowserProcess::End() {
   if (process_ && WaitForSingleObject(process_.get(), kExitLimitMs) != WAIT_OBJECT_0)
     TerminateProcess(process_.get(), 1);

@@ -29,6 +29,9 @@ class BrowserProcess {
   // Gives a browser whose command pipe is being closed the time to leave, then ends what is left of it.
   void End();
 
+  // For the log, once the browser has closed its pipe: the program's exit code, or nothing while it still runs.
+  std::string Ending() const;
+
  private:
   bool Launch(const std::wstring& program, const CefString& arguments, HANDLE commands, HANDLE answers);
 

@@ -22,6 +22,12 @@ constexpr int kOpenAttempts = 6000;
 constexpr DWORD kOpenPauseMs = 5;
 constexpr size_t kCopySize = 256 * 1024;
 
+// Its exit codes, which libcef.dll writes to its log: each names the step that failed.
+constexpr int kNoPipes = 1;
+constexpr int kNoShell = 2;
+constexpr int kNoCommandFifo = 3;
+constexpr int kNoAnswerFifo = 4;
+
 struct Arguments {
   HANDLE commands = nullptr;
   HANDLE answers = nullptr;
@@ -96,11 +102,12 @@ void CopyUntilEnd(HANDLE from, HANDLE to) {
 
 int wmain(int count, wchar_t** words) {
   const Arguments arguments = Parse(std::span(words, count).subspan(1));
-  if (!arguments.commands || !StartShell(arguments)) return 1;
+  if (!arguments.commands) return kNoPipes;
+  if (!StartShell(arguments)) return kNoShell;
   UniqueHandle commands = OpenFifo(arguments.profile + L"\\commands", GENERIC_WRITE);
-  if (!commands) return 1;
+  if (!commands) return kNoCommandFifo;
   const UniqueHandle answers = OpenFifo(arguments.profile + L"\\answers", GENERIC_READ);
-  if (!answers || !WriteAll(commands.get(), "\n")) return 1;
+  if (!answers || !WriteAll(commands.get(), "\n")) return kNoAnswerFifo;
 
   std::thread([from = arguments.commands, to = std::move(commands)] { CopyUntilEnd(from, to.get()); }).detach();
   CopyUntilEnd(answers.get(), arguments.answers);
