@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
+#include <string_view>
+#include <vector>
 
 #include "base/hash/sha1.h"
 #include "base/hash/sha256.h"
-#include "base/native/cpu_features.h"
 #include "tests/support/results.h"
 
 namespace {
@@ -31,19 +31,33 @@ TEST(Hash, RefusedCallsChangeNothingAndFinalMayBeRepeated) {
   }
 }
 
-// The values script judges the hash against Python's in the way that this processor takes; this keeps the other honest.
-TEST(Sha256, BothWaysOfCompressingABlockAgree) {
-  if (!BasCpuFeatures().HasShaExtensions()) GTEST_SKIP() << "this processor has no SHA instructions";
-  std::mt19937 random(2026);
-  for (int round = 0; round < 200; ++round) {
-    std::array<uint32_t, 8> portable;
-    std::array<uint8_t, 64> block;
-    for (uint32_t& word : portable) word = random();
-    for (uint8_t& byte : block) byte = static_cast<uint8_t>(random());
-    std::array<uint32_t, 8> extended = portable;
-    KivBasSha256Hash::CompressPortably(portable.data(), block.data());
-    KivBasSha256Hash::CompressWithShaExtensions(extended.data(), block.data());
-    ASSERT_EQ(portable, extended) << round;
+// The values script judges the hash, in whichever way this processor takes, against Python's. The portable way runs on
+// every processor, so it is held to the standard's own examples here too.
+TEST(Sha256, ThePortableWayGivesTheStandardsExamples) {
+  using State = std::array<uint32_t, 8>;
+  const State initial = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
+                         0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
+  const auto padded = [](std::string_view message) {
+    std::vector<uint8_t> blocks(message.begin(), message.end());
+    blocks.push_back(0x80);
+    while (blocks.size() % 64 != 56) blocks.push_back(0);
+    for (int shift = 56; shift >= 0; shift -= 8)
+      blocks.push_back(static_cast<uint8_t>(uint64_t{message.size() * 8} >> shift));
+    return blocks;
+  };
+  const struct {
+    std::string_view message;
+    State digest;
+  } examples[] = {
+      {"abc", {0xBA7816BF, 0x8F01CFEA, 0x414140DE, 0x5DAE2223, 0xB00361A3, 0x96177A9C, 0xB410FF61, 0xF20015AD}},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       {0x248D6A61, 0xD20638B8, 0xE5C02693, 0x0C3E6039, 0xA33CE459, 0x64FF2167, 0xF6ECEDD4, 0x19DB06C1}},
+  };
+  for (const auto& [message, digest] : examples) {
+    State state = initial;
+    const std::vector<uint8_t> blocks = padded(message);
+    for (size_t at = 0; at < blocks.size(); at += 64) KivBasSha256Hash::CompressPortably(state.data(), &blocks[at]);
+    EXPECT_EQ(state, digest) << message;
   }
 }
 
