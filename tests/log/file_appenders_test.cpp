@@ -2,6 +2,7 @@
 
 #include "base/native/windows.h"
 #include "log/files/lock_file.h"
+#include "log/files/text_file.h"
 #include "tests/log/fixture.h"
 
 namespace {
@@ -22,6 +23,21 @@ TEST_F(LogFile, KeepsWhatAnExistingFileHoldsAndItsEncoding) {
     ASSERT_OK(Use(L"File", L"ImmediateWrite = yes\nFileName = " + folder_.Write(name, before)));
     ASSERT_OK(Log(L"\u00e9"));
     EXPECT_EQ(folder_.Read(name), after);
+  }
+}
+
+TEST_F(LogFile, TruncatingStartsAgainAtTheFrontInUtf8) {
+  using namespace std::string_literals;
+  for (const std::string& before : {""s, "\xFF\xFE"s}) {
+    const std::wstring path = folder_.Write(L"t.log", before);
+    KivLogTextFile file;
+    ASSERT_OK(file.Open(path, KivLogTextFile::Sharing::kReadWrite));
+    ASSERT_OK(file.WriteBom());
+    ASSERT_OK(file.WriteLine(L"old"));
+    ASSERT_OK(file.Truncate());
+    ASSERT_OK(file.WriteLine(L"\u00e9"));
+    ASSERT_OK(file.Close());
+    EXPECT_EQ(folder_.Read(L"t.log"), "\xC3\xA9\r\n") << before.size();
   }
 }
 
