@@ -44,6 +44,11 @@ TEST_F(Files, AttributesAndTimesAgreeWithKernel32) {
   KivBasFileBasicInfo info;
   ASSERT_OK(KivBasGetFileAttributes(file, info));
   EXPECT_EQ(info.attributes, 0xA0u);
+  info.AddHidden();
+  EXPECT_EQ(info.attributes, 0xA2u);
+  KivBasFileBasicInfo unset;
+  unset.AddHidden();
+  EXPECT_EQ(unset.attributes, uint64_t{FILE_ATTRIBUTE_HIDDEN});
 
   ASSERT_OK(KivBasSetFileBasicInfo(file, {FILE_ATTRIBUTE_READONLY}));
   EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);

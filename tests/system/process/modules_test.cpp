@@ -47,6 +47,10 @@ TEST(ModuleLookup, AgreesWithKernel32) {
   EXPECT_EQ(ToStd(module.full_path), PathOf(kernel32));
 
   EXPECT_EQ(KivBasFindLoadedModule(&text, KivBasModuleNames::kNone, module), BAS_E_INVALID_DATA);
+  HMODULE base = nullptr;
+  ASSERT_OK(KivBasGetModuleBaseByAddress(kernel32 + 100, base));
+  EXPECT_EQ(base, kernel32);
+  EXPECT_EQ(KivBasGetModuleBaseByAddress(&text, base), BAS_E_INVALID_DATA);
   EXPECT_EQ(KivBasGetModulePath(kernel32 + 100, text), BAS_E_INVALIDARG);
   KivBasTextBuffer no_room;
   size_t needed = 0;
@@ -123,6 +127,11 @@ TEST(ImagePath, ComesFromTheProcessOrFromTheKernel) {
   KivBasTextBuffer name(array);
   EXPECT_OK(KivBasGetProcessImagePathOrSystem(4, name));
   EXPECT_EQ(name.View(), L"System");
+  wchar_t short_array[6];
+  KivBasTextBuffer short_name(short_array);
+  size_t needed = 0;
+  EXPECT_EQ(KivBasGetProcessImagePathOrSystem(4, short_name, &needed), BAS_E_BUFFER_TOO_SMALL);
+  EXPECT_EQ(needed, 7u);
 }
 
 TEST(SearchPath, NeverHoldsARelativeFolder) {
