@@ -106,6 +106,9 @@ TEST_F(SetupApi, CancelIsHeardAtOnceAndASubscriptionKeepsTheEngine) {
   Start();
   KivSetupSubscription token;
   ASSERT_OK(engine->Subscribe(journal, token));
+  // Only the exact name cancels on the caller's thread; this one is queued as an action that nobody knows.
+  EXPECT_OK(engine->RunCommand(L"Cancel", {}, {}));
+  EXPECT_EQ(journal.events, L"");
   EXPECT_OK(engine->RunCommand(L"cancel", {}, {}));
   EXPECT_EQ(journal.events, L"cancel ");
   engine.Reset();
