@@ -4,7 +4,10 @@
 #include "log/trace_failure.h"
 
 KivBasResult KivSetupActionQueue::Start() {
-  if (started_) return BAS_E_INVALID_DATA;
+  if (started_) {
+    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA);
+    return BAS_E_INVALID_DATA;
+  }
   KIV_TRY(lock_.Initialize());
   KIV_TRY(wake_.Create(KivBasEventReset::kAuto));
   KivBasCsGuard guard(lock_);
@@ -21,6 +24,7 @@ KivBasResult KivSetupActionQueue::Stop() {
 }
 
 KivBasResult KivSetupActionQueue::Enqueue(KivBasStringView action, KivBasStringView json, KivBasStringView product) {
+  KIV_TRACE_DEBUG(logger_, action, json, product);
   KivSetupActionItem item;
   KIV_TRY(item.action.Assign(action));
   KIV_TRY(item.json.Assign(json));
@@ -28,7 +32,9 @@ KivBasResult KivSetupActionQueue::Enqueue(KivBasStringView action, KivBasStringV
   KivBasCsGuard guard(lock_);
   if (!accepting_) return BAS_E_NOT_INITIALIZED;
   KIV_TRY(items_.PushBack(std::move(item)));
-  return wake_.Set();
+  // The command stays queued and runs at the next wake-up.
+  KIV_TRY_TRACED(logger_, wake_.Set());
+  return BAS_OK;
 }
 
 uint32_t KivSetupActionQueue::Run() {
@@ -48,7 +54,10 @@ KivBasResult KivSetupActionQueue::Serve() {
     KIV_TRY(events.WaitAny(kInfinite, &signalled));
     stopping = signalled != &wake_;
     for (Items items = TakeAll(stopping); !items.IsEmpty(); items = TakeAll(stopping)) {
-      for (const auto& [action, json, product] : items) handler_.HandleAction(action, json, product);
+      for (const auto& [action, json, product] : items) {
+        KIV_TRACE_DEBUG(logger_, action, json, product);
+        handler_.HandleAction(action, json, product);
+      }
     }
   }
   return BAS_OK;

@@ -92,14 +92,16 @@ constexpr Query kQueries[] = {
 bool EqualsIgnoringCase(KivBasStringView a, KivBasStringView b) { return KivBasCompareTextNoCaseAscii(a, b) == 0; }
 
 // Once the setup is installed, all products go where it is.
-KivBasResult ChangeInstallBase(KivSetupVariables& variables, KivBasStringView folder) {
+KivBasResult ChangeInstallBase(KivSetupVariables& variables, KivBasStringView folder, KivNamedLogger logger) {
   if (!variables.IsSet(svInstBaseDirLock)) {
     KIV_TRY(SetupCheckSetupFolderIsOurs(folder));
     return variables.SetString(svInstallBaseDir, folder);
   }
   KivBasString installed;
   KIV_TRY(variables.GetString(svInstallBaseDir, installed));
-  return EqualsIgnoringCase(folder, installed) ? BAS_OK : KIV_E_SETUP_PATH_LOCKED;
+  if (EqualsIgnoringCase(folder, installed)) return BAS_OK;
+  KIV_TRACE_WARN(logger, KIV_E_SETUP_PATH_LOCKED, installed, folder);
+  return KIV_E_SETUP_PATH_LOCKED;
 }
 
 }  // namespace
@@ -154,7 +156,7 @@ KivBasResult KivSetupCommander::SetInstallBasePath(KivBasStringView json) {
   KivBasString folder;
   KIV_TRY(SetupJsonReadInstallBaseDir(json, folder));
   KIV_TRY(SetupValidateInstallPath(folder));
-  KIV_TRY(ChangeInstallBase(*holder_.GetVariables(), folder));
+  KIV_TRY(ChangeInstallBase(*holder_.GetVariables(), folder, logger_));
   KivFmwProductApiManager& products = *holder_.GetProductApiManager();
   KivBasStringVector names;
   KIV_TRY(products.GetProductNames(names));

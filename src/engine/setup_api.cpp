@@ -2,11 +2,11 @@
 
 #include "api/events_hub.h"
 #include "api/names.h"
-#include "api/worker/requests.h"
 #include "engine/commander.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
+#include "engine/products/product_queries.h"
 #include "engine/resource_holder.h"
 #include "engine/start_state.h"
 #include "engine/statistics/statistics_reporter.h"
@@ -154,15 +154,10 @@ KivBasResult KivSetupApi::OnEvent(KivBasStringView source, KivBasStringView name
   return subscribers_.Deliver(source, name, json);
 }
 
-KivBasResult KivSetupApi::HandleRequest(KivBasStringView, uint32_t code, KivBasByteView payload, uint32_t& reply_code,
-                                        KivBasStream& reply) {
-  if (code != KivSetupProductApiQuery::kCode) return BAS_E_INVALID_DATA;
-  KivSetupProductApiQuery query;
-  KIV_TRY(KivSetupReadPayload(payload, query));
-  KivSetupApiDescription api;
-  KIV_TRY_TRACED(logger_, holder_->GetProductApiManager()->FindEngineApi(query.address, api), query.address);
-  reply_code = code;
-  return KivSetupWritePayload(KivSetupProductApiQuery{std::move(query.address), std::move(api.path), api.guid,
-                                                      std::move(api.binary32bit), std::move(api.binary64bit)},
-                              reply);
+KivBasResult KivSetupApi::HandleRequest(KivBasStringView source, uint32_t code, KivBasByteView payload,
+                                        uint32_t& reply_code, KivBasStream& reply) {
+  KIV_TRY_TRACED(logger_,
+                 SetupAnswerProductApiQuery(*holder_->GetProductApiManager(), code, payload, reply_code, reply), source,
+                 code);
+  return BAS_OK;
 }

@@ -53,7 +53,8 @@ KivBasResult KivSetupDirector::Prepare(KivBasStringView json) {
   KivBasString text;
   const KivBasResult built = SetupJsonBuildPrepareFinished(answer_, body);
   KIV_TRACE_IF_FAILED(logger_, kError, Failed(built) ? built : SetupJsonToText(body, text));
-  KIV_TRY(hub.Broadcast({}, kEventPrepareFinished, text));
+  KIV_TRY_TRACED(logger_, hub.Broadcast({}, kEventPrepareFinished, text));
+  KIV_TRACE_DEBUG(logger_, kEventPrepareFinished, text);
   return answer_.result;
 }
 

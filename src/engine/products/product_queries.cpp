@@ -1,6 +1,7 @@
 #include "engine/products/product_queries.h"
 
 #include "api/names.h"
+#include "api/worker/requests.h"
 #include "engine/products/product_api_manager.h"
 
 KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStringView product,
@@ -22,4 +23,17 @@ KivBasResult SetupSetAllProductModes(KivFmwProductApiManager& manager, KivSetupM
   KivBasStringVector products;
   KIV_TRY(manager.GetProductNames(products));
   return SetupSetProductModes(manager, products, mode);
+}
+
+KivBasResult SetupAnswerProductApiQuery(KivFmwProductApiManager& manager, uint32_t code, KivBasByteView payload,
+                                        uint32_t& reply_code, KivBasStream& reply) {
+  if (code != KivSetupProductApiQuery::kCode) return BAS_E_INVALID_DATA;
+  KivSetupProductApiQuery query;
+  KIV_TRY(KivSetupReadPayload(payload, query));
+  KivSetupApiDescription api;
+  KIV_TRY(manager.FindEngineApi(query.address, api));
+  reply_code = code;
+  return KivSetupWritePayload(KivSetupProductApiQuery{std::move(query.address), std::move(api.path), api.guid,
+                                                      std::move(api.binary32bit), std::move(api.binary64bit)},
+                              reply);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/modes.h"
+#include "base/containers/byte_view.h"
+#include "base/streams/stream.h"
 #include "base/text/string.h"
 
 class KivFmwProductApiManager;
@@ -19,3 +21,9 @@ KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStrin
 KivBasResult SetupSetProductModes(KivFmwProductApiManager& manager, const KivBasStringVector& products,
                                   KivSetupMode mode);
 KivBasResult SetupSetAllProductModes(KivFmwProductApiManager& manager, KivSetupMode mode);
+
+// Answers the worker's request 101: where the engine's side of the product API at the query's address lies. The reply
+// is the query with all but its address filled in. Another code gives BAS_E_INVALID_DATA and an address that no loaded
+// product has FMW_E_NO_ENDPOINT; neither writes a reply.
+KivBasResult SetupAnswerProductApiQuery(KivFmwProductApiManager& manager, uint32_t code, KivBasByteView payload,
+                                        uint32_t& reply_code, KivBasStream& reply);

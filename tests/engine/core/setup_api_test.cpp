@@ -16,18 +16,23 @@ namespace {
 
 // Keeps the events, and refuses those without a body.
 struct Journal : KivSetupEventSink {
-  Journal() { EXPECT_OK(prepared.Create(KivBasEventReset::kManual)); }
+  Journal() {
+    EXPECT_OK(prepared.Create(KivBasEventReset::kManual));
+    EXPECT_OK(finalized.Create(KivBasEventReset::kManual));
+  }
 
   KivBasResult OnEvent(KivBasStringView, KivBasStringView name, KivBasStringView json) override {
     events += ToStd(name) + L" ";
     last_body = ToStd(json);
     if (name == L"prepare_finished") return prepared.Set();
+    if (name == L"finalize_finished") return finalized.Set();
     return json.IsEmpty() ? BAS_E_FAIL : BAS_OK;
   }
 
   std::wstring events;
   std::wstring last_body;
   KivBasEvent prepared;
+  KivBasEvent finalized;
 };
 
 class SetupApi : public testing::Test {
@@ -106,12 +111,27 @@ TEST_F(SetupApi, CancelIsHeardAtOnceAndASubscriptionKeepsTheEngine) {
   Start();
   KivSetupSubscription token;
   ASSERT_OK(engine->Subscribe(journal, token));
+  // Only the exact name cancels on the caller's thread; this one is queued as an action that nobody knows.
+  EXPECT_OK(engine->RunCommand(L"Cancel", {}, {}));
+  EXPECT_EQ(journal.events, L"");
   EXPECT_OK(engine->RunCommand(L"cancel", {}, {}));
   EXPECT_EQ(journal.events, L"cancel ");
   engine.Reset();
   EXPECT_TRUE(temp.Has(base));
   token.Reset();
   EXPECT_FALSE(temp.Has(base));
+}
+
+TEST_F(SetupApi, IgnoresTheCaseOfOnlyTwoActionNames) {
+  Start();
+  KivSetupSubscription token;
+  ASSERT_OK(engine->Subscribe(journal, token));
+  // The queue runs them in order, so the last one's end shows that the others have been handled.
+  ASSERT_OK(engine->RunCommand(L"Prepare", {}, {}));
+  ASSERT_OK(engine->RunCommand(L"EXECUTE", {}, {}));
+  ASSERT_OK(engine->RunCommand(L"FINALIZE", {}, {}));
+  ASSERT_OK(journal.finalized.Wait(120'000));
+  EXPECT_EQ(journal.events, L"finalize_started finalize_finished ");
 }
 
 TEST_F(SetupApi, PrepareEndsWithAnAnswerAlthoughASinkRefusedItsStart) {

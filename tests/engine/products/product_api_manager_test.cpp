@@ -1,7 +1,10 @@
 #include "engine/products/product_api_manager.h"
 
 #include "api/results.h"
+#include "api/worker/requests.h"
+#include "base/streams/memory_stream.h"
 #include "engine/products/product_api_record.h"
+#include "engine/products/product_queries.h"
 #include "ipc/results.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
@@ -99,6 +102,42 @@ TEST_F(ProductApiManager, AModuleThatCannotFinishDoesNotKeepTheOthersFromIt) {
   EXPECT_EQ(journal,
             L"kivasetupx.Finish kivbusysetupx.Finish kivbsetupx.Finish kivbusysetupx.Finish kivcsetupx.Finish ");
   EXPECT_EQ(Count(), 0u);
+}
+
+TEST_F(ProductApiManager, TellsTheWorkerWhereAProductsEngineSideLies) {
+  Load({L"a", L"b"});
+  KivSetupProductApiQuery query;
+  ASSERT_OK(query.path.Assign(L"C:\\asked"));
+  query.guid.bytes[0] = 1;
+  KivBasMemoryStream payload;
+  const auto ask = [&](uint32_t code, KivBasStringView address, KivBasStream& reply) {
+    payload.Reset();
+    EXPECT_OK(query.address.Assign(address));
+    EXPECT_OK(KivSetupWritePayload(query, payload));
+    uint32_t reply_code = 7;
+    const KivBasResult result = SetupAnswerProductApiQuery(manager, code, payload.Bytes(), reply_code, reply);
+    EXPECT_EQ(reply_code, Succeeded(result) ? code : 7u);
+    return result;
+  };
+
+  KivBasMemoryStream reply;
+  ASSERT_OK(ask(KivSetupProductApiQuery::kCode, L"kivbsetupx", reply));
+  KivSetupProductApiQuery answer;
+  ASSERT_OK(KivSetupReadPayload(reply.Bytes(), answer));
+  EXPECT_EQ(ToStd(answer.address), L"kivbsetupx");
+  EXPECT_EQ(ToStd(answer.binary32bit), L"kivbsetupx.dll");
+  EXPECT_EQ(ToStd(answer.path), L"");
+  EXPECT_TRUE(answer.guid == KivBasGuid{});
+
+  KivBasMemoryStream untouched;
+  EXPECT_EQ(ask(KivSetupProductApiQuery::kCode, L"kivcsetupx", untouched), FMW_E_NO_ENDPOINT);
+  EXPECT_EQ(ask(KivSetupProductApiQuery::kCode + 1, L"kivbsetupx", untouched), BAS_E_INVALID_DATA);
+  uint32_t reply_code = 7;
+  EXPECT_TRUE(Failed(SetupAnswerProductApiQuery(manager, KivSetupProductApiQuery::kCode,
+                                                payload.Bytes().Left(payload.Size() - 1), reply_code, untouched)));
+  EXPECT_EQ(untouched.Size(), 0u);
+  // The answer comes from what each module said when it was loaded.
+  EXPECT_EQ(journal, L"");
 }
 
 }  // namespace
