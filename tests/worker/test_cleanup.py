@@ -110,6 +110,15 @@ def test_the_last_arming_counts_and_a_refused_one_does_not(engine, recorder):
     assert options_of(recorder) == '/pid=22 /cleanDirs="C:\\a b\\|C:\\c"'
 
 
+def test_the_copy_runs_in_its_own_folder(wine, engine, recorder):
+    """Windows deletes no folder that is a process's current one, and the engine's may well be one of those armed."""
+    assert engine.arm_cleanup(recorder, 22, text("C:\\somewhere")) == 0
+    assert engine.stop_worker() == 0
+    options_of(recorder)
+    current = recorder.with_suffix(".exe.folder").read_text(encoding="utf-16-le")
+    assert current.lower() == wine.name(recorder.parent).lower()
+
+
 @pytest.mark.parametrize("close, ending", [(b"\0", ""), (b"\7", " /closeapps")])
 def test_an_armed_restart_is_passed_on(engine, recorder, close, ending):
     assert engine.arm_cleanup(recorder, 22) == 0

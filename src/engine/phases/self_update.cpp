@@ -55,8 +55,8 @@ KivBasResult KivSetupSelfUpdate::Update(KivSetupSelfUpdateResult& answer) const 
   const bool other_engine = updated.Contains(kEngineComponent) || LiesElsewhere(kEngineComponent, engine_folder);
   const bool other_program =
       updated.Contains(kBootstrapComponent) || LiesElsewhere(kBootstrapComponent, program_folder);
-  if (other_engine) KIV_TRY(CheckIfDownloaded(kEngineComponent, kEngineFile));
-  if (other_program) KIV_TRY(CheckIfDownloaded(kBootstrapComponent, kSetupProgramName));
+  if (other_engine) KIV_TRY(VerifyIfDownloaded(kEngineComponent, kEngineFile));
+  if (other_program) KIV_TRY(VerifyIfDownloaded(kBootstrapComponent, kSetupProgramName));
 
   if (other_engine) {
     answer.continue_state = KivSetupContinueState::kReloadEngine;
@@ -74,7 +74,7 @@ KivBasResult KivSetupSelfUpdate::Update(KivSetupSelfUpdateResult& answer) const 
 
 // The temporary folder is kept for whatever the setup goes on with. Were it only the bootstrap that refused a damaged
 // or missing file, every later run would find it there again; after a failure here the folder is deleted.
-KivBasResult KivSetupSelfUpdate::CheckIfDownloaded(KivBasStringView component, KivBasStringView file_name) const {
+KivBasResult KivSetupSelfUpdate::VerifyIfDownloaded(KivBasStringView component, KivBasStringView file_name) const {
   KivSetupComponentSource source{};
   KIV_TRY(components_.GetSource(component, source));
   if (source != KivSetupComponentSource::kTempUnpack) return BAS_OK;

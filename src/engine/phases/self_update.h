@@ -14,7 +14,7 @@ class KivSetupSelfUpdate final : KivSetupStep {
 
  private:
   KivBasResult Update(KivSetupSelfUpdateResult& answer) const;
-  KivBasResult CheckIfDownloaded(KivBasStringView component, KivBasStringView file_name) const;
+  KivBasResult VerifyIfDownloaded(KivBasStringView component, KivBasStringView file_name) const;
   bool LiesElsewhere(KivBasStringView component, KivBasStringView running_folder) const;
   KivBasResult BuildCommandLine(KivBasStringView engine_folder, KivBasString& command_line) const;
 

@@ -1,6 +1,7 @@
 #include "worker/service/armed_cleanup.h"
 
 #include "api/worker/command_line.h"
+#include "base/paths/path_parts.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
 #include "system/process/launcher.h"
@@ -65,11 +66,14 @@ KivBasResult KivSetupArmedCleanup::BuildOptions(KivBasString& options) const {
   return close_applications_ ? options.AppendFormat(L" /%s", kWorkerCloseApplicationsOption) : BAS_OK;
 }
 
-// The file may lie where the user can write and will have our rights, so it is held until the process exists.
+// The file may lie where the user can write and will have our rights, so it is held until the process exists. It runs
+// in its own folder, which it does not delete: Windows deletes no folder that is a process's current one, and ours may
+// well lie in the setup's temporary folder.
 KivBasResult KivSetupArmedCleanup::StartProgram(KivBasStringView path, KivBasStringView options) const {
   KivFmwVerifiedFile program;
   KIV_TRY_TRACED(logger_, program.Open(path), path);
-  const KivBasStartRequest request{.application = program.path(), .command_line = options};
+  const KivBasStartRequest request{
+      .application = program.path(), .command_line = options, .directory = KivBasPathParentViewOf(program.path())};
   KivBasProcess process;
   KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, options);
   KIV_TRACE_INFO(logger_, path, options);

@@ -89,4 +89,18 @@ TEST_F(Cleanup, AnUnneededProductGetsAnotherPassOnceNothingInstalledRequiresIt) 
   EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(Cleanup, ArmsNothingWithoutAFolderOrAWorkerToDeleteItWith) {
+  const EnvironmentVariable temp(L"TMP", scratch.MakeFolder(L"user").c_str());
+  AddProduct(L"kept", {.installed = true});
+  ASSERT_OK(variables->SetString(svTempBaseDir, L""));
+  EXPECT_OK(Run());
+  EXPECT_TRUE(requests.empty());
+
+  // Removing everything needs a copy of the worker outside the folders.
+  scripts[L"kept"].installed = false;
+  ASSERT_OK(variables->SetString(svSetupWrkDir, scratch / L"nowhere"));
+  EXPECT_TRUE(Failed(Run()));
+  EXPECT_FALSE(requests.contains(KivSetupArmCleanupRequest::kCode));
+}
+
 }  // namespace
