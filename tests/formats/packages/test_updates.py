@@ -121,3 +121,13 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
 @pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", ""])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
+
+
+def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_path):
+    (tmp_path / "p1").write_bytes(update_package([PackedFile.of("a", b"1")]))
+    (tmp_path / "p2").write_bytes(update_package([PackedFile.of("b", b"2")]))
+    target = tmp_path / "out"
+    assert wine.run(probe, "unpack", tmp_path, target, "p1", "p1", "p2").code == 0
+    assert {path.name: path.read_bytes() for path in target.iterdir()} == {"a": b"1", "b": b"2"}
+    assert wine.run(probe, "unpack", tmp_path, target, "missing", "p2").code == 0xE001003D
+    assert {path.name for path in target.iterdir()} == {"a", "b"}
