@@ -27,6 +27,9 @@ def listing(lines, record, after_stream=b""):
 def test_control_files(wine, probe):
     good, plain = control_file(OFFERS), OFFERS[2].record()
     noon_of_new_year_2020 = (1577880000 + 11644473600) * 10**7
+    payload = next(text for text in (b"thirty-one bytes of a text %04d" % n for n in range(10**4))
+                   if zlib.crc32(text) < 1 << 24)
+    short_numbers = f"m0x{len(payload):x}0x{zlib.crc32(payload):06x} and the rest\r\n".encode() + payload
     every_part = (struct.pack("<IIH", 0x1DEE, 77, 2) + b"\1x\1\0\0\0" + b"\4setp\x82\0\0\0" + bytes(5)
                   + struct.pack("<Q", noon_of_new_year_2020) + b"\0" + b"\1" + bytes(13))
     judge_table(wine, probe, {
@@ -35,6 +38,7 @@ def test_control_files(wine, probe):
         "only the magic line": (control_file([]), {"result": 0, "count": 0}),
         "other records": (good + b"\r\n" + control_record("z", b"?") + control_record("m", b"hi") + good[9:],
                           {"result": 0, "count": 10}),
+        "numbers in their short forms": (good[:9] + short_numbers + good[9:], {"result": 0, "count": 5}),
         "every optional part": (listing(b"a.bin 1\r\n", every_part), {"result": 0, "number": 77, "time": 2001011200}),
         "a part cut short": (listing(b"a.bin 1\n", every_part[:-1]), {"result": INVALID_DATA, "verified": 1}),
         "bytes after the stream": (listing(b"a.bin 1\n", plain, b"more"), {"result": 0, "selected": "a.bin"}),
