@@ -2,6 +2,7 @@
 // package_probe extract PACKAGE FOLDER                      ends with the result of unpacking
 // package_probe unpack BASE FOLDER [NAME]...                the same for the named packages in BASE
 // package_probe pack CABINET [SOURCE NAME]...               ends with the result of packing
+// package_probe controls [PATH]...                          reports which files verify, and the result of loading all
 
 #include <span>
 #include <string_view>
@@ -97,6 +98,20 @@ KivBasResult Unpack(std::span<wchar_t*> arguments) {
   return KivUpdatePackage(kNoLogger).ExtractFiles(arguments[0], names, arguments[1]);
 }
 
+void LoadControlFiles(std::span<wchar_t*> paths) {
+  KivCtfReader reader(kNoLogger);
+  KivBasStringVector list;
+  std::string verified;
+  for (const wchar_t* path : paths) {
+    verified += reader.VerifyFile(path) ? "1" : "0";
+    if (Failed(list.PushBack(path))) return;
+  }
+  Report("verified", verified);
+  Report("result", reader.LoadFiles(list));
+  KivUpdateInfoRecords entries;
+  if (Succeeded(reader.GetEntries(entries))) Report("count", entries.Size());
+}
+
 KivBasResult Pack(std::span<wchar_t*> arguments) {
   KivCabinetWriter writer(kNoLogger);
   for (size_t i = 1; i < arguments.size(); i += 2) KIV_TRY(writer.AddFile(arguments[i], arguments[i + 1]));
@@ -108,6 +123,11 @@ KivBasResult Pack(std::span<wchar_t*> arguments) {
 int wmain(int count, wchar_t** words) {
   const std::wstring_view command = words[1];
   const std::span arguments(words + 2, count - 2);
+  if (command == L"controls") {
+    if (Failed(BasFrameworkInit())) return 1;
+    LoadControlFiles(arguments);
+    return 0;
+  }
   if (command == L"extract" || command == L"unpack" || command == L"pack") {
     if (Failed(BasFrameworkInit())) return 1;
     if (command == L"unpack") return ToSigned(Unpack(arguments));

@@ -51,6 +51,14 @@ def test_control_files(wine, probe):
     }, "control", "setp:120")
 
 
+def test_control_files_on_disk_load_until_one_fails(wine, probe, tmp_path):
+    paths = [tmp_path / name for name in ("first.ctf", "short.ctf", "last.ctf", "missing.ctf")]
+    for path, content in zip(paths, [control_file(OFFERS), b"KIVCTF;b", control_file(OFFERS[:1])]):
+        path.write_bytes(content)
+    report = dict(field.split("=") for field in wine.run(probe, "controls", *paths).check().text.split())
+    assert report == {"verified": "1010", "result": str(INVALID_DATA), "count": str(len(OFFERS))}
+
+
 @pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
                                                  ("a:1:2", INVALID_DATA), ("setp:12x", INVALID_ARGUMENT)])
 def test_requirements(wine, probe, requirement, result):
