@@ -1,6 +1,8 @@
 // package_probe cabinet | control [REQUIREMENT] | package   reports on each file of the standard input
 // package_probe extract PACKAGE FOLDER                      ends with the result of unpacking
+// package_probe unpack BASE FOLDER [NAME]...                the same for the named packages in BASE
 // package_probe pack CABINET [SOURCE NAME]...               ends with the result of packing
+// package_probe controls [PATH]...                          reports which files verify, and the result of loading all
 
 #include <span>
 #include <string_view>
@@ -90,6 +92,26 @@ KivBasResult Extract(std::span<wchar_t*> arguments) {
   return KivUpdatePackage(kNoLogger).ExtractFile(arguments[0], arguments[1], paths);
 }
 
+KivBasResult Unpack(std::span<wchar_t*> arguments) {
+  KivBasStringVector names;
+  for (const wchar_t* name : arguments.subspan(2)) KIV_TRY(names.PushBack(name));
+  return KivUpdatePackage(kNoLogger).ExtractFiles(arguments[0], names, arguments[1]);
+}
+
+void LoadControlFiles(std::span<wchar_t*> paths) {
+  KivCtfReader reader(kNoLogger);
+  KivBasStringVector list;
+  std::string verified;
+  for (const wchar_t* path : paths) {
+    verified += reader.VerifyFile(path) ? "1" : "0";
+    if (Failed(list.PushBack(path))) return;
+  }
+  Report("verified", verified);
+  Report("result", reader.LoadFiles(list));
+  KivUpdateInfoRecords entries;
+  if (Succeeded(reader.GetEntries(entries))) Report("count", entries.Size());
+}
+
 KivBasResult Pack(std::span<wchar_t*> arguments) {
   KivCabinetWriter writer(kNoLogger);
   for (size_t i = 1; i < arguments.size(); i += 2) KIV_TRY(writer.AddFile(arguments[i], arguments[i + 1]));
@@ -101,8 +123,14 @@ KivBasResult Pack(std::span<wchar_t*> arguments) {
 int wmain(int count, wchar_t** words) {
   const std::wstring_view command = words[1];
   const std::span arguments(words + 2, count - 2);
-  if (command == L"extract" || command == L"pack") {
+  if (command == L"controls") {
     if (Failed(BasFrameworkInit())) return 1;
+    LoadControlFiles(arguments);
+    return 0;
+  }
+  if (command == L"extract" || command == L"unpack" || command == L"pack") {
+    if (Failed(BasFrameworkInit())) return 1;
+    if (command == L"unpack") return ToSigned(Unpack(arguments));
     return ToSigned(command == L"pack" ? Pack(arguments) : Extract(arguments));
   }
   return JudgeCases([&](KivBasSeekableStream& file) {

@@ -27,6 +27,9 @@ def listing(lines, record, after_stream=b""):
 def test_control_files(wine, probe):
     good, plain = control_file(OFFERS), OFFERS[2].record()
     noon_of_new_year_2020 = (1577880000 + 11644473600) * 10**7
+    payload = next(text for text in (b"thirty-one bytes of a text %04d" % n for n in range(10**4))
+                   if zlib.crc32(text) < 1 << 24)
+    short_numbers = f"m0x{len(payload):x}0x{zlib.crc32(payload):06x} and the rest\r\n".encode() + payload
     every_part = (struct.pack("<IIH", 0x1DEE, 77, 2) + b"\1x\1\0\0\0" + b"\4setp\x82\0\0\0" + bytes(5)
                   + struct.pack("<Q", noon_of_new_year_2020) + b"\0" + b"\1" + bytes(13))
     judge_table(wine, probe, {
@@ -35,6 +38,7 @@ def test_control_files(wine, probe):
         "only the magic line": (control_file([]), {"result": 0, "count": 0}),
         "other records": (good + b"\r\n" + control_record("z", b"?") + control_record("m", b"hi") + good[9:],
                           {"result": 0, "count": 10}),
+        "numbers in their short forms": (good[:9] + short_numbers + good[9:], {"result": 0, "count": 5}),
         "every optional part": (listing(b"a.bin 1\r\n", every_part), {"result": 0, "number": 77, "time": 2001011200}),
         "a part cut short": (listing(b"a.bin 1\n", every_part[:-1]), {"result": INVALID_DATA, "verified": 1}),
         "bytes after the stream": (listing(b"a.bin 1\n", plain, b"more"), {"result": 0, "selected": "a.bin"}),
@@ -45,6 +49,14 @@ def test_control_files(wine, probe):
         "junk in a value": (listing(b"a.bin 1x\n", plain), {"result": INVALID_DATA}),
         "a name that leaves": (listing(b"../a.bin 1\n", plain), {"result": INVALID_DATA}),
     }, "control", "setp:120")
+
+
+def test_control_files_on_disk_load_until_one_fails(wine, probe, tmp_path):
+    paths = [tmp_path / name for name in ("first.ctf", "short.ctf", "last.ctf", "missing.ctf")]
+    for path, content in zip(paths, [control_file(OFFERS), b"KIVCTF;b", control_file(OFFERS[:1])]):
+        path.write_bytes(content)
+    report = dict(field.split("=") for field in wine.run(probe, "controls", *paths).check().text.split())
+    assert report == {"verified": "1010", "result": str(INVALID_DATA), "count": str(len(OFFERS))}
 
 
 @pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
@@ -121,3 +133,13 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
 @pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", ""])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
+
+
+def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_path):
+    (tmp_path / "p1").write_bytes(update_package([PackedFile.of("a", b"1")]))
+    (tmp_path / "p2").write_bytes(update_package([PackedFile.of("b", b"2")]))
+    target = tmp_path / "out"
+    assert wine.run(probe, "unpack", tmp_path, target, "p1", "p1", "p2").code == 0
+    assert {path.name: path.read_bytes() for path in target.iterdir()} == {"a": b"1", "b": b"2"}
+    assert wine.run(probe, "unpack", tmp_path, target, "missing", "p2").code == 0xE001003D
+    assert {path.name for path in target.iterdir()} == {"a", "b"}

@@ -1,6 +1,6 @@
 // Which reader a file gets.
 
-#include "formats/trust/readers/cabinet_reader.h"
+#include "formats/trust/readers/cabinet_signature_reader.h"
 #include "formats/trust/readers/catalog_reader.h"
 #include "formats/trust/readers/msi_reader.h"
 #include "formats/trust/readers/pe_reader.h"

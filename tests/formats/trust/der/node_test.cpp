@@ -108,6 +108,23 @@ TEST(DerNode, ReadsAHeaderAndAContentThatCrossTheWindow) {
   }
 }
 
+TEST(DerSource, GrowsItsWindowOnlyAsFarAsTheSourceGoes) {
+  constexpr uint32_t kWindow = KivFmwAsn1Source::kWindowSize;
+  const std::string bytes(3 * kWindow, 'x');
+  KivBasMemoryStream memory(KivBasBytesOf(bytes));
+  KivBasSeekableStreamRef file(memory);
+  KivFmwAsn1Source source(file);
+  ASSERT_OK(source.MapAt(kWindow));
+  EXPECT_EQ(source.window().Size(), kWindow);
+  EXPECT_EQ(source.GrowView(kWindow), FMW_W_MALFORMED_SIGNATURE);
+  ASSERT_OK(source.DoubleView());
+  EXPECT_EQ(source.window().Size(), 2 * kWindow);
+  EXPECT_EQ(source.DoubleView(), FMW_W_MALFORMED_SIGNATURE);
+  EXPECT_EQ(source.GrowView(2 * kWindow + 1), BAS_E_END_OF_DATA);
+  EXPECT_OK(source.MapRange(0, 3 * kWindow));
+  EXPECT_EQ(source.MapRange(1, 3 * kWindow), BAS_E_INVALID_DATA);
+}
+
 TEST(DerNode, OnlyACopyIsInMemoryAndItOutlastsTheSource) {
   KivBasByteView bytes;
   EXPECT_EQ(Tree(Element(0x04, "abc")).top.GetContent(bytes), BAS_E_NOT_SUPPORTED);

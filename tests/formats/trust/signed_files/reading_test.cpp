@@ -1,5 +1,7 @@
 #include <openssl/evp.h>
 
+#include <string>
+
 #include "base/streams/memory_stream.h"
 #include "base/streams/seekable_stream_ref.h"
 #include "formats/trust/openssl_library.h"
@@ -79,6 +81,25 @@ TEST(VersionBlocks, AreFoundAlongAPath) {
   ASSERT_OK(KivFmwFindVersionBlock(KivBasBytesOfValue(blocks), "a/CC", value));
   EXPECT_TRUE(value == KivBasBytesOfValue(uint16_t{7}));
   EXPECT_EQ(KivFmwFindVersionBlock(KivBasBytesOfValue(blocks), "a/C", value), BAS_E_NOT_FOUND);
+}
+
+TEST(MappedView, MovesOnlyWhenTheBytesAskedForLieOutsideIt) {
+  const std::string bytes(50, 'x');
+  KivBasMemoryStream memory(KivBasBytesOf(bytes));
+  KivBasSeekableStreamRef file(memory);
+  KivFmwMappedView view(file);
+  EXPECT_EQ(view.Map(50, 1), BAS_E_END_OF_DATA);
+  ASSERT_OK(view.Map(10, 100));
+  EXPECT_EQ(view.available(), 40u);
+  const uint8_t* const start = view.data();
+  ASSERT_OK(view.Map(20, 5));
+  EXPECT_EQ(view.data(), start + 10);
+  EXPECT_EQ(view.available(), 30u);
+
+  ASSERT_OK(view.Map(0, 16));
+  ASSERT_OK(view.MapNext(16));
+  EXPECT_EQ(view.offset(), 16u);
+  EXPECT_EQ(KivFmwMappedView().Map(0, 1), BAS_E_INVALIDARG);
 }
 
 TEST(RangedDigest, LeavesOutItsRangesWhateverTheWindow) {

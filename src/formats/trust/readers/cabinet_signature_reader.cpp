@@ -1,4 +1,4 @@
-#include "formats/trust/readers/cabinet_reader.h"
+#include "formats/trust/readers/cabinet_signature_reader.h"
 
 KivBasResult KivFmwCabinetSignatureReader::LocateSignature() {
   KIV_TRY(header_.Read());

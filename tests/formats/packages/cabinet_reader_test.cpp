@@ -1,0 +1,121 @@
+#include "formats/packages/cabinet_reader.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/streams/memory_stream.h"
+#include "tests/support/results.h"
+
+namespace {
+
+const KivNamedLogger kNoLogger;
+
+struct Member {
+  std::string name;
+  std::string content;
+};
+
+template <typename Value>
+void Put(std::string& bytes, Value value) {
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// One folder, stored, in blocks of `block_size`. With a header reserve the tables start at offset 40, not 36.
+std::string Cabinet(const std::vector<Member>& members, uint16_t block_size, bool with_reserve = false,
+                    uint16_t compression = 0, uint16_t set_id = 0) {
+  std::string table;
+  std::string data;
+  for (const Member& member : members) {
+    Put<uint32_t>(table, member.content.size());
+    Put<uint32_t>(table, data.size());
+    Put<uint16_t>(table, 0);
+    Put<uint32_t>(table, 0);
+    Put<uint16_t>(table, 0);
+    table += member.name + '\0';
+    data += member.content;
+  }
+  const uint32_t header_size = with_reserve ? 40 : 36;
+  const uint32_t blocks_at = header_size + 8 + table.size();
+  std::string blocks;
+  uint16_t block_count = 0;
+  for (size_t at = 0; at < data.size(); at += block_size, ++block_count) {
+    const std::string piece = data.substr(at, block_size);
+    Put<uint32_t>(blocks, 0xDEADBEEF);  // A checksum that nobody checks.
+    Put<uint16_t>(blocks, piece.size());
+    Put<uint16_t>(blocks, piece.size());
+    blocks += piece;
+  }
+
+  std::string cabinet = "MSCF";
+  for (uint32_t field : {0u, blocks_at + uint32_t(blocks.size()), 0u, header_size + 8, 0u}) Put(cabinet, field);
+  Put<uint16_t>(cabinet, 0x0103);
+  Put<uint16_t>(cabinet, 1);
+  Put<uint16_t>(cabinet, members.size());
+  Put<uint16_t>(cabinet, with_reserve ? kCabinetHasReserve : 0);
+  Put<uint16_t>(cabinet, set_id);
+  Put<uint16_t>(cabinet, 0);
+  if (with_reserve) Put<uint32_t>(cabinet, 0);
+  Put<uint32_t>(cabinet, blocks_at);
+  Put<uint16_t>(cabinet, block_count);
+  Put<uint16_t>(cabinet, compression);
+  return cabinet + table + blocks;
+}
+
+KivBasResult Open(KivCabinetReader& reader, const std::string& bytes, KivCheckSetId check = KivCheckSetId::kNo) {
+  KivBasSharedPtr<KivBasMemoryStream> stream;
+  KIV_TRY(stream.MakeShared());
+  KIV_TRY(stream->Write(bytes.data(), bytes.size()));
+  return reader.OpenStream(std::move(stream), check);
+}
+
+std::string Text(const KivBasByteVector& bytes) { return {reinterpret_cast<const char*>(bytes.Data()), bytes.Size()}; }
+
+TEST(CabinetReader, ReadsMembersAcrossBlocksBehindAReserve) {
+  const std::string content = "0123456789abcdefghij";
+  for (const bool with_reserve : {false, true}) {
+    KivCabinetReader reader(kNoLogger);
+    ASSERT_OK(Open(reader, Cabinet({{"lead", "xyz"}, {"info", content}, {"INFO", "other"}}, 8, with_reserve)));
+    KivBasByteVector bytes;
+    ASSERT_OK(reader.ExtractToVector(L"Info", bytes));
+    EXPECT_EQ(Text(bytes), content) << with_reserve;
+    ASSERT_OK(reader.ExtractRangeToVector(L"info", bytes, 6, 9));
+    EXPECT_EQ(Text(bytes), content.substr(6, 9)) << with_reserve;
+  }
+}
+
+TEST(CabinetReader, ChecksTheCallersBufferAndRanges) {
+  KivCabinetReader reader(kNoLogger);
+  ASSERT_OK(Open(reader, Cabinet({{"a", "abcd"}, {"empty", ""}}, 3)));
+  char buffer[8] = {};
+  uint32_t size = 0;
+  EXPECT_EQ(reader.ExtractToBuffer(L"a", buffer, 3, &size), BAS_E_BUFFER_TOO_SMALL);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(reader.ExtractToBuffer(L"empty", nullptr, 0, &size), BAS_E_INVALIDARG);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(reader.ExtractToBuffer(L"b", buffer, sizeof buffer), BAS_E_FILE_NOT_FOUND);
+  ASSERT_OK(reader.ExtractToBuffer(L"a", buffer, sizeof buffer, &size));
+  EXPECT_EQ(std::string_view(buffer, size), "abcd");
+
+  KivBasMemoryStream sink;
+  EXPECT_OK(reader.ExtractRangeToStream(L"a", sink, 4, 0));
+  EXPECT_EQ(reader.ExtractRangeToStream(L"a", sink, 4, 1), BAS_E_END_OF_DATA);
+  EXPECT_EQ(reader.ExtractRangeToBuffer(L"a", buffer, 1, 0, 2), BAS_E_BUFFER_TOO_SMALL);
+  KivBasByteVector bytes;
+  EXPECT_OK(reader.ExtractToVector(L"empty", bytes));
+  EXPECT_TRUE(bytes.IsEmpty());
+}
+
+TEST(CabinetReader, RefusesCompressedFoldersAndForeignSetsWhenAsked) {
+  KivCabinetReader reader(kNoLogger);
+  for (const uint16_t compression : {1, 3})
+    EXPECT_EQ(Open(reader, Cabinet({{"a", "x"}}, 8, false, compression)), BAS_E_NOT_SUPPORTED) << compression;
+  const std::string foreign = Cabinet({{"a", "x"}}, 8, false, 0, 0x1234);
+  EXPECT_OK(Open(reader, foreign));
+  EXPECT_EQ(Open(reader, foreign, KivCheckSetId::kYes), KivBasResult{0xE001F901});
+  EXPECT_OK(Open(reader, Cabinet({{"a", "x"}}, 8, false, 0, 0x494B), KivCheckSetId::kYes));
+}
+
+}  // namespace
