@@ -22,14 +22,20 @@ class KivUpdateInfoRecord : public KivBasRefObject {
   // The component and its build.
   KivBasStringView GetLabel() const { return label_; }
   uint16_t GetLabelValue() const { return label_value_; }
+  // Control files have no place for one.
+  KivBasStringView GetExtraText() const { return L""; }
 
-  // The entry selector's mark.
+  // Marks for the entry selector and other callers.
   void ClearFlags() { flags_ = 0; }
   void Select() { flags_ |= kSelected; }
   bool IsSelected() const { return flags_ & kSelected; }
+  void SetFlag2() { flags_ |= kFlag2; }
+  bool HasFlag2() const { return flags_ & kFlag2; }
+  void SetFlag8() { flags_ |= kFlag8; }
+  bool HasFlag8() const { return flags_ & kFlag8; }
 
  private:
-  enum Flag : uint32_t { kSelected = 1 };
+  enum Flag : uint32_t { kSelected = 1, kFlag2 = 2, kFlag8 = 8 };
 
   KivBasResult ReadItems(KivNamedLogger logger, KivBasByteReader& reader, uint32_t parts);
 
