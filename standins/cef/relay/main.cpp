@@ -73,7 +73,7 @@ bool StartShell(const Arguments& arguments) {
                                             nullptr, &startup, &no_handles);
 }
 
-// Opening a FIFO for writing fails until it exists and has a reader, and there is no handle to wait on for that.
+// The shell names its FIFOs once it holds its own ends of them, and there is no handle to wait on for that.
 UniqueHandle OpenFifo(const std::wstring& path, DWORD access) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -1,9 +1,12 @@
 # Runs Chromium for the relay, with descriptors 3 and 4 on two FIFOs. Arguments: the profile, then the switches.
 profile=$1
 shift
-cd "$profile" && mkfifo answers commands || exit
+cd "$profile" && mkfifo answers.new commands.new || exit
 # Opening a FIFO both ways never blocks. Descriptor 5 keeps the commands from ending before the relay has come.
-exec 4<>answers 5<>commands 3<commands >/dev/null 2>&1 </dev/null
+exec 4<>answers.new 5<>commands.new 3<commands.new >/dev/null 2>&1 </dev/null
+# Wine opens a FIFO whether or not anybody holds its other end, and reading answers that nobody writes finds their end:
+# so the relay sees the names only once the ends are held.
+mv answers.new answers && mv commands.new commands || exit
 timeout 60 head -c 1 <&3 || exit
 exec 6>answers 4>&6 6>&- 5>&-
 rm answers commands
