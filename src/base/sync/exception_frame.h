@@ -40,7 +40,8 @@ class KivBasExceptionFrame {
   CONTEXT context_{};
 };
 
-// The answer of the process's unhandled-exception filter, or of BasThreadExceptionFilter without kernel32.
+// The answer of the system's unhandled-exception filter, or of BasThreadExceptionFilter without kernel32. The
+// system's filter calls the process's top-level filter, where a program's crash handler sits while it runs.
 LONG BasLastChanceFilter(EXCEPTION_POINTERS* pointers);
 
 // Leaves the exception to a debugger when there is one, and otherwise asks for the process to end.

@@ -23,6 +23,7 @@ constexpr FixedAccount kFixedAccounts[] = {
 KivBasResult KivBasGetCurrentUserName(KivBasStringBuffer name) {
   KivBasSidSpec user;
   KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kProcessUser, user));
+  // Classifies the token's SID, so that a service account is known by its number.
   user.sid.CopyFromSpec(user);
   for (const FixedAccount& account : kFixedAccounts) {
     if (account.type == user.type) return name.Assign(account.name);

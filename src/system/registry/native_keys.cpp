@@ -53,17 +53,20 @@ class KeyName {
 NTSTATUS Open(const KeyName& name, KivBasRegAccess access, KivBasHandle& key) {
   const ACCESS_MASK rights = access.word & ~kOwnFlags;
   const auto transacted = BasNtApi().ZwOpenKeyTransacted;
-  if (access.transaction && transacted) return transacted(key.Receive(), rights, name.Get(), access.transaction);
-  return ZwOpenKey(key.Receive(), rights, name.Get());
+  const NTSTATUS status = access.transaction && transacted
+                              ? transacted(key.Receive(), rights, name.Get(), access.transaction)
+                              : ZwOpenKey(key.Receive(), rights, name.Get());
+  return KivBasRegRefusePredefinedKey(status, key);
 }
 
 NTSTATUS Create(const KeyName& name, KivBasRegAccess access, KivBasHandle& key) {
   const ACCESS_MASK rights = access.word & ~kOwnFlags;
   const auto transacted = BasNtApi().ZwCreateKeyTransacted;
-  if (access.transaction && transacted) {
-    return transacted(key.Receive(), rights, name.Get(), 0, nullptr, 0, access.transaction, nullptr);
-  }
-  return ZwCreateKey(key.Receive(), rights, name.Get(), 0, nullptr, 0, nullptr);
+  const NTSTATUS status =
+      access.transaction && transacted
+          ? transacted(key.Receive(), rights, name.Get(), 0, nullptr, 0, access.transaction, nullptr)
+          : ZwCreateKey(key.Receive(), rights, name.Get(), 0, nullptr, 0, nullptr);
+  return KivBasRegRefusePredefinedKey(status, key);
 }
 
 bool IsTextType(uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }

@@ -13,7 +13,8 @@ KivBasResult KivBasRegReadStringByPath(KivBasStringView nt_path, KivBasStringVie
   const OBJECT_ATTRIBUTES attributes{.ObjectName = &path, .Attributes = OBJ_CASE_INSENSITIVE};
   const ACCESS_MASK view_flag = view == KivBasRegPathView::k64Bit && KivBasIsWow64Process() ? KEY_WOW64_64KEY : 0;
   KivBasHandle key;
-  KIV_TRY(NtResult(ZwOpenKey(key.Receive(), KEY_QUERY_VALUE | view_flag, &attributes)));
+  KIV_TRY(
+      NtResult(KivBasRegRefusePredefinedKey(ZwOpenKey(key.Receive(), KEY_QUERY_VALUE | view_flag, &attributes), key)));
 
   KivBasRegValue value;
   KIV_TRY(KivBasRegNativeKeys().QueryValueNt(key.Get(), name, value));

@@ -33,14 +33,20 @@ KivBasResult OpenRoot(const Root& root, ACCESS_MASK access, KivBasHandle& key) {
   UNICODE_STRING name;
   RtlInitUnicodeString(&name, root.object_name);
   const OBJECT_ATTRIBUTES attributes{.ObjectName = &name, .Attributes = OBJ_CASE_INSENSITIVE};
-  const NTSTATUS status = ZwOpenKey(key.Receive(), access, &attributes);
-  if (NtSuccess(status) || NtSuccess(ZwCreateKey(key.Receive(), access, &attributes, 0, nullptr, 0, nullptr))) {
-    return BAS_OK;
-  }
-  return NtResult(status);
+  const NTSTATUS status = KivBasRegRefusePredefinedKey(ZwOpenKey(key.Receive(), access, &attributes), key);
+  if (NtSuccess(status)) return BAS_OK;
+  const NTSTATUS created =
+      KivBasRegRefusePredefinedKey(ZwCreateKey(key.Receive(), access, &attributes, 0, nullptr, 0, nullptr), key);
+  return NtSuccess(created) ? BAS_OK : NtResult(status);
 }
 
 }  // namespace
+
+NTSTATUS KivBasRegRefusePredefinedKey(NTSTATUS status, KivBasHandle& key) {
+  if (status != STATUS_PREDEFINED_HANDLE) return status;
+  (void)key.Detach();
+  return STATUS_NOT_SUPPORTED;
+}
 
 KivBasRegRootCache::~KivBasRegRootCache() {
   for (const auto& handle : handles_) KivBasHandle(handle.load()).Reset();

@@ -6,6 +6,7 @@
 #include "base/native/ntdll_security.h"
 #include "base/native/os_info.h"
 #include "system/files/open_file.h"
+#include "system/registry/root_cache.h"
 #include "system/security/acl.h"
 
 namespace {
@@ -16,7 +17,7 @@ KivBasResult OpenKey(const KivBasSecurableObject& key, ACCESS_MASK access, KivBa
   const OBJECT_ATTRIBUTES attributes{.ObjectName = &name};
   if (!key.transaction) {
     if (BasOsInfo().native_architecture == KivBasArchitecture::kX64) access |= KEY_WOW64_64KEY;
-    return NtResult(ZwOpenKey(handle.Receive(), access, &attributes));
+    return NtResult(KivBasRegRefusePredefinedKey(ZwOpenKey(handle.Receive(), access, &attributes), handle));
   }
 
   const KivBasNtApi& nt = BasNtApi();
@@ -25,7 +26,7 @@ KivBasResult OpenKey(const KivBasSecurableObject& key, ACCESS_MASK access, KivBa
   }
   const HANDLE previous = nt.RtlGetCurrentTransaction();
   nt.RtlSetCurrentTransaction(key.transaction);
-  const NTSTATUS status = ZwOpenKey(handle.Receive(), access, &attributes);
+  const NTSTATUS status = KivBasRegRefusePredefinedKey(ZwOpenKey(handle.Receive(), access, &attributes), handle);
   nt.RtlSetCurrentTransaction(previous);
   return NtResult(status);
 }

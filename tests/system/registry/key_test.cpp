@@ -238,6 +238,64 @@ TEST_F(RegKey, BeforeWindows7AWow6432NodeSelectsThe32BitView) {
   EXPECT_EQ(TextOf(key_, L"v"), L"user");
 }
 
+TEST(RegRoots, OpenTheirObjectsOnceAndLeaveAnyOtherHandleAlone) {
+  const HKEY kPerformanceText = reinterpret_cast<HKEY>(0x80000050);
+  const HKEY kPerformanceNlsText = reinterpret_cast<HKEY>(0x80000060);
+  const struct {
+    HKEY root;
+    const wchar_t* name;
+  } opened[] = {
+      {HKEY_LOCAL_MACHINE, L"\\REGISTRY\\MACHINE"},
+      {HKEY_USERS, L"\\REGISTRY\\USER"},
+      {HKEY_CLASSES_ROOT, L"\\REGISTRY\\MACHINE\\SOFTWARE\\Classes"},
+  };
+  KivBasRegNativeKeys keys;
+  for (const auto& [root, name] : opened) {
+    HANDLE first = root, second = root;
+    ASSERT_OK(keys.GetRootHandle(first)) << name;
+    ASSERT_OK(keys.GetRootHandle(second));
+    EXPECT_EQ(first, second) << "one handle for each root";
+    KivBasString full_name;
+    ASSERT_OK(keys.QueryKeyName(first, full_name)) << name;
+    EXPECT_EQ(_wcsicmp(full_name.CStr(), name), 0) << ToStd(full_name);
+  }
+  KivBasString user;
+  ASSERT_OK(keys.QueryKeyName(HKEY_CURRENT_USER, user));
+  constexpr std::wstring_view kUserPrefix = L"\\REGISTRY\\USER\\S-1-5-";
+  EXPECT_EQ(_wcsnicmp(user.CStr(), kUserPrefix.data(), kUserPrefix.size()), 0) << ToStd(user);
+
+  // These roots exist only in the Win32 layer. The key of the texts answers with a value that is no handle: a cache
+  // that kept it would close that value at its end, by then perhaps somebody else's handle.
+  for (HKEY root : {HKEY_PERFORMANCE_DATA, kPerformanceText, kPerformanceNlsText, HKEY_DYN_DATA}) {
+    HANDLE handle = root;
+    EXPECT_TRUE(Failed(keys.GetRootHandle(handle))) << root;
+    EXPECT_EQ(handle, root);
+  }
+  HANDLE none = nullptr;
+  EXPECT_EQ(keys.GetRootHandle(none), BAS_E_INVALID_HANDLE);
+
+  KivBasHandle software;
+  ASSERT_OK(keys.OpenKeyNt(HKEY_LOCAL_MACHINE, L"Software", {KEY_READ}, software));
+  {
+    KivBasRegNativeKeys other;
+    HANDLE handle = software.Get();
+    ASSERT_OK(other.GetRootHandle(handle));
+    EXPECT_EQ(handle, software.Get());
+  }
+  KivBasString name;
+  EXPECT_OK(keys.QueryKeyName(software.Get(), name)) << "a cache closes only the handles that it opened";
+
+  // Named by its path, the key of the texts is no key either.
+  constexpr KivBasStringView kTexts = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009";
+  KivBasRegKey texts(HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(texts.Open(kTexts), BAS_E_NOT_SUPPORTED);
+  EXPECT_EQ(texts.Create(kTexts), BAS_E_NOT_SUPPORTED);
+  EXPECT_TRUE(texts.SubkeyExists(L"SOFTWARE")) << "the key stays where it was";
+  KivBasString full_path;
+  ASSERT_OK(full_path.Concat(L"\\REGISTRY\\MACHINE\\", kTexts));
+  EXPECT_EQ(KivBasRegReadStringByPath(full_path, L"Counter", KivBasRegPathView::kOwn, name), BAS_E_NOT_SUPPORTED);
+}
+
 TEST(RegClasses, ShowsTheUsersHalfOverTheMachines) {
   const ScratchKey user(HKEY_CURRENT_USER, L"Software\\Classes\\KivTest", KEY_WOW64_64KEY);
   const ScratchKey machine(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\KivTest", KEY_WOW64_64KEY);
