@@ -1,15 +1,7 @@
 #include "engine/phases/execution_calculator.h"
 
-#include "api/json/product_bodies.h"
-#include "api/names.h"
 #include "engine/phases/product_order.h"
-#include "engine/products/product_api_manager.h"
-
-KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode) {
-  KivBasString json;
-  KIV_TRY(manager.GetProductInfo(kInfoMode, product, json));
-  return SetupJsonReadSetupMode(json, mode);
-}
+#include "engine/products/product_queries.h"
 
 KivBasResult KivSetupExecutionCalculator::Calculate(KivBasStringVector& ordered, KivSetupMode& mode) const {
   mode = KivSetupMode::kNone;

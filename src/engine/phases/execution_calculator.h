@@ -3,8 +3,6 @@
 #include "api/modes.h"
 #include "engine/phases/step.h"
 
-KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode);
-
 // Asks the products what is to be done with them, and puts those that take part in order.
 class KivSetupExecutionCalculator final : KivSetupStep {
  public:

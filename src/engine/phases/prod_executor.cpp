@@ -4,10 +4,10 @@
 #include "api/names.h"
 #include "api/results.h"
 #include "base/object/scope_guard.h"
-#include "engine/phases/execution_calculator.h"
 #include "engine/phases/product_answer.h"
 #include "engine/phases/product_files.h"
 #include "engine/products/product_api_manager.h"
+#include "engine/products/product_queries.h"
 #include "engine/statistics/statistics_reporter.h"
 
 KivBasResult KivSetupProdExecutor::Execute(KivBasStringView product, KivSetupPass pass) {

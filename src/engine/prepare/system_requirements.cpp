@@ -4,6 +4,7 @@
 #include "base/native/os_info.h"
 #include "base/paths/path_parts.h"
 #include "base/text/string.h"
+#include "log/trace_failure.h"
 #include "system/devices/volume.h"
 #include "system/files/temp_names.h"
 
@@ -30,7 +31,7 @@ KivBasResult KivSetupSystemRequirements::IsOsSupported(bool& supported) {
 
 KivBasResult KivSetupSystemRequirements::IsMemoryEnough(bool& enough) {
   uint64_t bytes = 0;
-  KIV_TRY(GetTotalPhysicalMemory(bytes));
+  KIV_TRY_TRACED(logger_, GetTotalPhysicalMemory(bytes));
   KIV_TRACE_DEBUG(logger_, bytes);
   enough = bytes >= kLeastMemory;
   return BAS_OK;
@@ -38,7 +39,7 @@ KivBasResult KivSetupSystemRequirements::IsMemoryEnough(bool& enough) {
 
 KivBasResult KivSetupSystemRequirements::IsDiskSpaceEnough(bool& enough) {
   uint64_t bytes = 0;
-  KIV_TRY(GetFreeDiskSpace(bytes));
+  KIV_TRY_TRACED(logger_, GetFreeDiskSpace(bytes));
   enough = bytes >= kLeastDiskSpace;
   return BAS_OK;
 }

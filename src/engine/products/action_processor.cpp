@@ -58,6 +58,7 @@ KivSetupActionProcessor::Outcome KivSetupActionProcessor::Execute() {
   if (const KivBasResult started = StartWorker(); Failed(started)) return {.result = started};
   Outcome outcome{.result = KivSetupExecute(holder_).Run(KivSetupPass::kFirst)};
   outcome.canceled = holder_.GetVariables()->IsSet(svCanceled);
+  if (outcome.canceled) KIV_TRACE_INFO(logger_, L"canceled");
   RunPasses();
   outcome.restart = holder_.GetVariables()->GetRestartMode();
   if (outcome.restart == KivSetupRestartMode::kAtOnce) KIV_TRACE_IF_FAILED(logger_, kError, RegisterResume());
@@ -84,6 +85,7 @@ void KivSetupActionProcessor::RunPasses() {
       KIV_TRACE_ERROR(logger_, L"the passes ran out");
       return;
     }
+    KIV_TRACE_DEBUG(logger_, passes);
     const KivBasResult result = RunPass();
     KIV_TRACE_IF_FAILED(logger_, kError, result, passes);
     if (result != KIV_S_SETUP_ANOTHER_PASS) return;
@@ -98,7 +100,10 @@ KivBasResult KivSetupActionProcessor::RunPass() {
 
 uint32_t KivSetupActionProcessor::GetMaxPasses() {
   KivBasStringVector products;
-  if (Failed(holder_.GetProductApiManager()->GetProductNames(products))) return kPassesForUnknownProducts;
+  if (const KivBasResult listed = holder_.GetProductApiManager()->GetProductNames(products); Failed(listed)) {
+    KIV_TRACE_ERROR(logger_, listed);
+    return kPassesForUnknownProducts;
+  }
   return products.Size() + 1;
 }
 

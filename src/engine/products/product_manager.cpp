@@ -49,7 +49,10 @@ KivSetupProductManager::~KivSetupProductManager() {
 }
 
 KivBasResult KivSetupProductManager::Attach(KivSetupResourceHolder* holder) {
-  if (holder_) return BAS_E_INVALID_DATA;
+  if (holder_) {
+    KIV_TRACE_ERROR(logger_, L"attached already");
+    return BAS_E_INVALID_DATA;
+  }
   if (!holder) return BAS_E_INVALIDARG;
   KIV_TRY(lock_.Initialize());
   holder_ = KivBasShare(holder);
@@ -62,7 +65,7 @@ KivBasResult KivSetupProductManager::Initialize() {
   Package package;
   KIV_TRY_TRACED(logger_, CreateComponentData(*holder_, {}, package.components));
   KIV_TRY_TRACED(logger_, CreateSetupVersionData(package.components, package.version));
-  if (SetupIsInstalledBeta()) KIV_TRY(holder_->GetVariables()->SetBool(svBeta, true));
+  if (SetupIsInstalledBeta()) KIV_TRY_TRACED(logger_, holder_->GetVariables()->SetBool(svBeta, true));
   KivBasCsGuard guard(lock_);
   package_ = std::move(package);
   return BAS_OK;
@@ -96,7 +99,7 @@ KivBasResult KivSetupProductManager::InstallSetup() {
   Package package;
   KIV_TRY(GetPackage(package));
   KivBasString base_folder;
-  KIV_TRY(holder_->GetVariables()->GetString(svInstallBaseDir, base_folder));
+  KIV_TRY_TRACED(logger_, holder_->GetVariables()->GetString(svInstallBaseDir, base_folder));
   KivBasString setup_folder;
   KIV_TRY(KivBasPathJoin({base_folder, kInstalledSetupFolder}, setup_folder));
   KIV_TRACE_INFO(logger_, setup_folder);
@@ -131,9 +134,8 @@ KivBasResult KivSetupProductManager::CopyComponent(KivSetupComponentData& compon
   KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
   for (const KivBasString& path : paths) {
     const KivBasResult copied = files.CopyFile(path, setup_folder, KivSetupCopyMode::kOverwriteOrMoveAside);
-    KIV_TRY(copied);
     // The worker forgives a file that has gone since the package was read, but the setup is not whole without it.
-    if (copied == KIV_S_WORKER_NO_SUCH_FILE) return BAS_E_FILE_NOT_FOUND;
+    KIV_TRY_TRACED(logger_, copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied, path);
   }
   KivBasStringVector file_names;
   KIV_TRY(SetupFileNamesOf(paths, file_names));
@@ -159,7 +161,7 @@ KivBasResult KivSetupProductManager::RemoveSetup() {
   KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
   KIV_TRY_TRACED(logger_, registry.DeleteRegistryKey(HKEY_LOCAL_MACHINE, kSetupKeyPath));
   KivBasString backup;
-  KIV_TRY(holder_->GetVariables()->GetString(svProductBackupDir, backup));
+  KIV_TRY_TRACED(logger_, holder_->GetVariables()->GetString(svProductBackupDir, backup));
   KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
   const KivBasResult deleted = files.DeleteTree(backup);
   KIV_TRACE_IF_FAILED(logger_, kWarn, deleted, backup);
@@ -173,7 +175,11 @@ KivBasResult KivSetupProductManager::GetRequestHeaders(KivSetupRequestKind kind,
   KIV_TRY(package.version->GetVersion(facts.version));
   KIV_TRY(GetDefaultLocale(facts.locale));
   KivBasString parameter;
-  if (Succeeded(holder_->GetVariables()->GetString(svPkgParam, parameter))) facts.package_parameter = parameter;
+  if (const KivBasResult read = holder_->GetVariables()->GetString(svPkgParam, parameter); Failed(read)) {
+    KIV_TRACE_DEBUG(logger_, read);
+  } else {
+    facts.package_parameter = parameter;
+  }
   KivBasSystemInfoService system;
   return SetupAppendRequestHeaders(kind, facts, system, headers);
 }

@@ -11,6 +11,12 @@ KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStrin
   return SetupJsonReadProductInfo(json, info.standalone, info.installed, info.version);
 }
 
+KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode) {
+  KivBasString json;
+  KIV_TRY(manager.GetProductInfo(kInfoMode, product, json));
+  return SetupJsonReadSetupMode(json, mode);
+}
+
 KivBasResult SetupSetProductModes(KivFmwProductApiManager& manager, const KivBasStringVector& products,
                                   KivSetupMode mode) {
   KivBasString json;

@@ -16,6 +16,8 @@ struct KivSetupProductInfo {
 
 KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStringView product,
                                    KivSetupProductInfo& info);
+// A product's answer to "mode".
+KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode);
 
 // Both tell the products in their order, up to the first that fails.
 KivBasResult SetupSetProductModes(KivFmwProductApiManager& manager, const KivBasStringVector& products,

@@ -1,3 +1,10 @@
+#include <tuple>
+
+#include "base/native/windows.h"
+// After windows.h.
+#include <winver.h>
+
+#include "engine/components/file_version_reader.h"
 #include "engine/components/version_data.h"
 #include "engine/phases/self_update.h"
 #include "tests/engine/phases/phase_fixture.h"
@@ -75,6 +82,45 @@ TEST_F(Components, AnotherBootstrapGetsOurOptionsItsEngineAndOurPackage) {
     EXPECT_EQ(ToStd(answer.setup_exe_params), theirs);
   }
   EXPECT_TRUE(variables->IsSet(svSelfUpdate));
+}
+
+// Windows' own reader of version resources is the judge.
+VS_FIXEDFILEINFO FixedFileInfo(const std::wstring& path) {
+  std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  EXPECT_TRUE(GetFileVersionInfoW(path.c_str(), 0, block.size(), block.data()));
+  void* info = nullptr;
+  UINT length = 0;
+  EXPECT_TRUE(VerQueryValueW(block.data(), L"\\", &info, &length));
+  VS_FIXEDFILEINFO fixed{};
+  if (info && length >= sizeof fixed) fixed = *static_cast<VS_FIXEDFILEINFO*>(info);
+  return fixed;
+}
+
+TEST(FileVersionReader, GivesTheNumbersOfTheVersionResourceOrLeavesThemAlone) {
+  wchar_t system[MAX_PATH];
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const std::wstring path = std::wstring(system) + L"\\kernel32.dll";
+  const VS_FIXEDFILEINFO expected = FixedFileInfo(path);
+  // Otherwise a build taken for the revision would pass unseen.
+  ASSERT_NE(HIWORD(expected.dwFileVersionLS), LOWORD(expected.dwFileVersionLS));
+
+  KivSetupFileVersionReader reader({});
+  uint64_t packed = 0;
+  ASSERT_OK(reader.GetFileVersion64(path.c_str(), packed));
+  EXPECT_EQ(packed, uint64_t{expected.dwFileVersionMS} << 32 | expected.dwFileVersionLS);
+  uint16_t major = 0, minor = 0, revision = 0;
+  ASSERT_OK(reader.GetFileVersion(path.c_str(), major, minor, revision));
+  EXPECT_EQ(major, HIWORD(expected.dwFileVersionMS));
+  EXPECT_EQ(minor, LOWORD(expected.dwFileVersionMS));
+  EXPECT_EQ(revision, LOWORD(expected.dwFileVersionLS));
+
+  ScratchFolder scratch;
+  const std::wstring text = scratch.Write(L"plain.txt", "no image");
+  major = minor = revision = 7;
+  packed = 7;
+  EXPECT_EQ(reader.GetFileVersion(text.c_str(), major, minor, revision), BAS_E_NOT_FOUND);
+  EXPECT_EQ(reader.GetFileVersion64(text.c_str(), packed), BAS_E_NOT_FOUND);
+  EXPECT_EQ(std::tuple(major, minor, revision, packed), std::tuple(7, 7, 7, 7u));
 }
 
 }  // namespace
