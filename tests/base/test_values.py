@@ -137,9 +137,11 @@ def test_damaged_json_is_refused_when_python_refuses_it(ask):
         assert (answer if answer == INVALID_DATA else json.loads(answer.decode("utf-16-le"))) == judge(text), text
 
 
-def test_json_where_it_differs_from_python(ask):
+def test_json_where_it_differs_from_python(ask, build):
     def nested(depth):
         return '{"a":' + "[" * (depth - 1) + "]" * (depth - 1) + "}"
+
+    deepest = int(build.settings["KIV_JSON_MAX_DEPTH"])
 
     cases = {
         '\v\f{"a":[1,2,],}\r\n': wide('{"a":[1,2]}'),
@@ -150,8 +152,8 @@ def test_json_where_it_differs_from_python(ask):
         '{"a":[,]}': INVALID_DATA,
         '{"a":NaN}': INVALID_DATA,
         "\ufeff{}": INVALID_DATA,
-        nested(256): wide(nested(256)),
-        nested(257): INVALID_DATA,
+        nested(deepest): wide(nested(deepest)),
+        nested(deepest + 1): INVALID_DATA,
         '{"a":' * 50_000: INVALID_DATA,
     }
     assert ask(("json", 0, wide(text)) for text in cases) == list(cases.values())
