@@ -159,8 +159,9 @@ def test_json_where_it_differs_from_python(ask, build):
     assert ask(("json", 0, wide(text)) for text in cases) == list(cases.values())
 
 
-def test_dates(fresh_wine, build, rng):
-    ask = asker(fresh_wine, build, env={"TZ": "WEST+03:30"})
+@pytest.mark.parametrize("zone, offset", [("WEST+03:30", "-03:30"), ("WEST+00:30", "-00:30")])
+def test_dates(fresh_wine, build, rng, zone, offset):
+    ask = asker(fresh_wine, build, env={"TZ": zone})
     pattern = "%Y%m%d %H%M%S %a %b"
     epoch = datetime.datetime(1601, 1, 1, tzinfo=datetime.timezone.utc)
 
@@ -171,7 +172,7 @@ def test_dates(fresh_wine, build, rng):
         time = epoch + datetime.timedelta(microseconds=file_time // 10)
         iso = f"{time:%Y-%m-%dT%H:%M:%S}"
         log = f"{time:%Y-%m-%d %H:%M:%S},{time.microsecond // 1000:03}"
-        return f"{iso}Z|{email.utils.format_datetime(time)}|{log}|{iso}-03:30|{time:{pattern}}|{file_time}"
+        return f"{iso}Z|{email.utils.format_datetime(time)}|{log}|{iso}{offset}|{time:{pattern}}|{file_time}"
 
     times = [ticks(1970, 1, 1), ticks(2000, 3, 1) - 1, ticks(2100, 3, 1) - 1]
     times += [rng.randrange(ticks(1970, 1, 1), ticks(9999, 12, 31)) for _ in range(300)]
