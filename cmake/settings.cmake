@@ -1,4 +1,5 @@
-# Everything that differs between a development build and a real one. Change a setting with
+# Everything that differs between a development build and a real one, and the few values that are ours to choose.
+# Change a setting with
 #   cmake --preset release -DKIV_NAME=value
 # All of them are compiled in. docs/security.md says what else decides whom the setup trusts.
 
@@ -74,3 +75,11 @@ kiv_setting(KIV_CRASH_PORT NUMBER ${port})
 
 # The public half (PEM) of the 2048-bit RSA key that seals the bootstrap's hidden log messages.
 kiv_setting(KIV_SEALING_KEY_FILE FILE ${KIV_KEYS}/sealing.pub)
+
+# How deeply objects and arrays may nest in the JSON texts that the setup reads. A deeper text is refused, so that no
+# text can use up a thread's stack.
+kiv_setting(KIV_JSON_MAX_DEPTH NUMBER 256)
+
+# The sixteen bytes that every new GUID is combined with, so that the time and the network address of the machine that
+# made it do not stand in it as they are. Any value keeps GUIDs unique, and every file of one build shares it.
+kiv_setting(KIV_GUID_MASK BYTES "6B D2 19 8E 47 A3 0C F5 2A 91 E8 3D 74 BF 56 C0")

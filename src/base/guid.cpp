@@ -5,6 +5,7 @@
 #include "base/format/number_parser.h"
 #include "base/native/nt_api.h"
 #include "base/native/ntdll_time.h"
+#include "settings.h"
 
 namespace {
 
@@ -12,9 +13,8 @@ constexpr uint8_t kDashPositions[] = {8, 13, 18, 23};
 constexpr uint8_t kBytePositions[] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 constexpr uint8_t kFieldPositions[] = {0, 9, 14, 19, 21, 24, 26, 28, 30, 32, 34};
 
-// Keeps the time and the network address from standing in the text as they are.
-constexpr uint8_t kMask[] = {0x6B, 0xD2, 0x19, 0x8E, 0x47, 0xA3, 0x0C, 0xF5,
-                             0x2A, 0x91, 0xE8, 0x3D, 0x74, 0xBF, 0x56, 0xC0};
+// The mask keeps the time and the network address from standing in the text as they are.
+static_assert(sizeof kSettingGuidMask == sizeof(KivBasGuid::bytes));
 
 constexpr uint32_t kNodeOffset = 10;
 constexpr uint16_t kTimeBasedVersion = 0x1000;
@@ -63,7 +63,8 @@ KivBasResult KivBasGuid::Create(KivBasGuid& out) {
     StoreBigEndian(((time >> 48) & 0x0FFF) | kTimeBasedVersion, 2, id.bytes + 6);
     StoreBigEndian((sequence & 0x3FFF) | kRfc4122Variant, 2, id.bytes + 8);
   }
-  for (uint32_t index = 0; index < sizeof id.bytes; ++index) out.bytes[index] = id.bytes[index] ^ kMask[index];
+  for (uint32_t index = 0; index < sizeof id.bytes; ++index)
+    out.bytes[index] = id.bytes[index] ^ kSettingGuidMask[index];
   return BAS_OK;
 }
 

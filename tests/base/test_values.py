@@ -137,9 +137,11 @@ def test_damaged_json_is_refused_when_python_refuses_it(ask):
         assert (answer if answer == INVALID_DATA else json.loads(answer.decode("utf-16-le"))) == judge(text), text
 
 
-def test_json_where_it_differs_from_python(ask):
+def test_json_where_it_differs_from_python(ask, build):
     def nested(depth):
         return '{"a":' + "[" * (depth - 1) + "]" * (depth - 1) + "}"
+
+    deepest = int(build.settings["KIV_JSON_MAX_DEPTH"])
 
     cases = {
         '\v\f{"a":[1,2,],}\r\n': wide('{"a":[1,2]}'),
@@ -150,15 +152,16 @@ def test_json_where_it_differs_from_python(ask):
         '{"a":[,]}': INVALID_DATA,
         '{"a":NaN}': INVALID_DATA,
         "\ufeff{}": INVALID_DATA,
-        nested(256): wide(nested(256)),
-        nested(257): INVALID_DATA,
+        nested(deepest): wide(nested(deepest)),
+        nested(deepest + 1): INVALID_DATA,
         '{"a":' * 50_000: INVALID_DATA,
     }
     assert ask(("json", 0, wide(text)) for text in cases) == list(cases.values())
 
 
-def test_dates(fresh_wine, build, rng):
-    ask = asker(fresh_wine, build, env={"TZ": "WEST+03:30"})
+@pytest.mark.parametrize("zone, offset", [("WEST+03:30", "-03:30"), ("WEST+00:30", "-00:30")])
+def test_dates(fresh_wine, build, rng, zone, offset):
+    ask = asker(fresh_wine, build, env={"TZ": zone})
     pattern = "%Y%m%d %H%M%S %a %b"
     epoch = datetime.datetime(1601, 1, 1, tzinfo=datetime.timezone.utc)
 
@@ -169,7 +172,7 @@ def test_dates(fresh_wine, build, rng):
         time = epoch + datetime.timedelta(microseconds=file_time // 10)
         iso = f"{time:%Y-%m-%dT%H:%M:%S}"
         log = f"{time:%Y-%m-%d %H:%M:%S},{time.microsecond // 1000:03}"
-        return f"{iso}Z|{email.utils.format_datetime(time)}|{log}|{iso}-03:30|{time:{pattern}}|{file_time}"
+        return f"{iso}Z|{email.utils.format_datetime(time)}|{log}|{iso}{offset}|{time:{pattern}}|{file_time}"
 
     times = [ticks(1970, 1, 1), ticks(2000, 3, 1) - 1, ticks(2100, 3, 1) - 1]
     times += [rng.randrange(ticks(1970, 1, 1), ticks(9999, 12, 31)) for _ in range(300)]

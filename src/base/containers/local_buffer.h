@@ -36,4 +36,3 @@ class KivBasLocalBuffer {
 };
 
 using KivBasLocalBuffer256 = KivBasLocalBuffer<wchar_t, 256>;
-using KivBasLocalByteBuffer = KivBasLocalBuffer<uint8_t, 64>;

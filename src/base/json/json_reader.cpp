@@ -6,6 +6,7 @@
 #include "base/format/number_parser.h"
 #include "base/json/json_escapes.h"
 #include "base/streams/seekable_stream.h"
+#include "settings.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class JsonReader {
 
   // The items of an object or array, and its closing bracket.
   KivBasResult ParseItems(uint32_t depth, wchar_t closing, auto parse_item) {
-    if (depth > kMaxJsonDepth) return BAS_E_INVALID_DATA;
+    if (depth > kSettingJsonMaxDepth) return BAS_E_INVALID_DATA;
     while (!TakeToken(closing)) {
       KIV_TRY(parse_item());
       if (!TakeToken(L',')) return Take(closing) ? BAS_OK : BAS_E_INVALID_DATA;

@@ -6,11 +6,9 @@
 
 class KivBasSeekableStream;
 
-inline constexpr uint32_t kMaxJsonDepth = 256;
-
 // Reads a text that is exactly one JSON object. A comma before a closing bracket and control characters inside strings
 // are accepted. A repeated member name gives BAS_E_ALREADY_EXISTS; any other fault, and objects and arrays nested
-// deeper than kMaxJsonDepth, give BAS_E_INVALID_DATA. A failure leaves `out` as it was.
+// deeper than the build's KIV_JSON_MAX_DEPTH, give BAS_E_INVALID_DATA. A failure leaves `out` as it was.
 KivBasResult KivBasJsonParseObject(KivBasStringView text, KivBasVariant& out);
 
 // The same for the whole of a stream that holds UTF-8 without a byte order mark.

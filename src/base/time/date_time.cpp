@@ -30,6 +30,18 @@ bool HasWeekday(const KivBasDateTime& time) {
   return time.day_of_week >= 0 && time.day_of_week < std::ssize(kDayNames);
 }
 
+// An offset's sign stands on its hours, or on its minutes when the hours are 0, as in "-00:30".
+struct Offset {
+  wchar_t sign;
+  int32_t hours;
+  int32_t minutes;
+};
+
+Offset OffsetOf(int32_t hours, int32_t minutes) {
+  const bool behind = hours < 0 || (hours == 0 && minutes < 0);
+  return {behind ? L'-' : L'+', std::abs(hours), std::abs(minutes)};
+}
+
 bool IsInRange(const KivBasDateTime& time) {
   return time.year >= kFirstYear && time.year <= kLastYear && HasMonth(time) && HasWeekday(time) && time.day >= 1 &&
          time.day <= 31 && time.hour < 24 && time.minute < 60 && time.second < 60 && time.millisecond < 1000 &&
@@ -101,10 +113,12 @@ KivBasResult KivBasDateTime::Format(KivBasTimeStyle style, KivBasString& out, in
   switch (style) {
     case KivBasTimeStyle::kIso8601:
       return FormatIso8601(out, offset_hours, offset_minutes);
-    case KivBasTimeStyle::kRfc1123:
+    case KivBasTimeStyle::kRfc1123: {
       if (!HasMonth(*this) || !HasWeekday(*this)) return BAS_E_INVALID_TIME;
-      return out.Format(L"%s, %.2d %s %.4d %.2d:%.2d:%.2d %+.2d%.2d", kDayNames[day_of_week], day,
-                        kMonthNames[month - 1], year, hour, minute, second, offset_hours, offset_minutes);
+      const Offset offset = OffsetOf(offset_hours, offset_minutes);
+      return out.Format(L"%s, %.2d %s %.4d %.2d:%.2d:%.2d %c%.2d%.2d", kDayNames[day_of_week], day,
+                        kMonthNames[month - 1], year, hour, minute, second, offset.sign, offset.hours, offset.minutes);
+    }
     case KivBasTimeStyle::kLog:
       return out.Format(L"%04d-%02d-%02d %02d:%02d:%02d,%03d", year, month, day, hour, minute, second, millisecond);
   }
@@ -114,7 +128,8 @@ KivBasResult KivBasDateTime::Format(KivBasTimeStyle style, KivBasString& out, in
 KivBasResult KivBasDateTime::FormatIso8601(KivBasString& out, int32_t offset_hours, int32_t offset_minutes) const {
   KIV_TRY(out.Format(L"%.4d-%.2d-%.2dT%.2d:%.2d:%.2d", year, month, day, hour, minute, second));
   if (offset_hours == 0 && offset_minutes == 0) return out.Append(L"Z");
-  return out.AppendFormat(L"%+.2d:%.2d", offset_hours, offset_minutes);
+  const Offset offset = OffsetOf(offset_hours, offset_minutes);
+  return out.AppendFormat(L"%c%.2d:%.2d", offset.sign, offset.hours, offset.minutes);
 }
 
 KivBasResult KivBasDateTime::FormatAsLocal(KivBasTimeStyle style, KivBasString& out) const {
@@ -126,7 +141,7 @@ KivBasResult KivBasDateTime::FormatAsLocal(KivBasTimeStyle style, KivBasString& 
   LARGE_INTEGER utc;
   KIV_TRY(NtResult(RtlLocalTimeToSystemTime(&local, &utc)));
   const auto offset = static_cast<int32_t>((local.QuadPart - utc.QuadPart) / kTicksPerMinute);
-  return Format(style, out, offset / 60, std::abs(offset % 60));
+  return Format(style, out, offset / 60, offset % 60);
 }
 
 KivBasResult KivBasDateTime::FormatWithPattern(const wchar_t* pattern, KivBasStringBuffer out) const {

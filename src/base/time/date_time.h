@@ -26,7 +26,7 @@ struct KivBasDateTime {
   // Ignores the day of the week.
   bool Equals(const KivBasDateTime& other) const;
 
-  // The hours carry the offset's sign; its minutes are never negative.
+  // The hours carry the offset's sign, or the minutes when the hours are 0: (0, -30) is written -00:30.
   KivBasResult Format(KivBasTimeStyle style, KivBasString& out, int32_t offset_hours = 0,
                       int32_t offset_minutes = 0) const;
   KivBasResult FormatIso8601(KivBasString& out, int32_t offset_hours = 0, int32_t offset_minutes = 0) const;

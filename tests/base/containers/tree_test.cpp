@@ -92,6 +92,9 @@ TEST(Set, KeepsOneHeaderLineForEachName) {
   EXPECT_EQ(lines.Insert("ACCEPT: b"), BAS_S_ALREADY_PRESENT);
   ASSERT_TRUE(lines.Contains("accept"));
   EXPECT_EQ(*lines.Find("accept"), "ACCEPT: b");
+  // A name comes before the longer names that begin with it.
+  ASSERT_EQ(lines.Size(), 2u);
+  EXPECT_EQ(*lines.begin(), "ACCEPT: b");
 }
 
 TEST(Map, FindOrAddLeavesAValueAlone) {

@@ -137,12 +137,12 @@ TEST(VectorBuffer, HasNoDataWhileItIsEmpty) {
 }
 
 TEST(LocalBuffer, LeavesTheStackOnlyWhenItMust) {
-  KivBasLocalByteBuffer buffer;
-  const uint8_t* const on_stack = buffer.Data();
-  ASSERT_OK(buffer.Reserve(64));
-  FailEachAllocation([&] { return buffer.Reserve(65); }, [&] { EXPECT_EQ(buffer.Data(), on_stack); });
+  KivBasLocalBuffer256 buffer;
+  const wchar_t* const on_stack = buffer.Data();
+  ASSERT_OK(buffer.Reserve(256));
+  FailEachAllocation([&] { return buffer.Reserve(257); }, [&] { EXPECT_EQ(buffer.Data(), on_stack); });
   EXPECT_NE(buffer.Data(), on_stack);
-  EXPECT_EQ(buffer.Capacity(), 65u);
+  EXPECT_EQ(buffer.Capacity(), 257u);
 }
 
 }  // namespace

@@ -41,11 +41,24 @@ TEST(DateTime, RefusesFieldsOutOfRange) {
 }
 
 TEST(DateTime, WritesOffsets) {
+  const struct {
+    int32_t hours, minutes;
+    const wchar_t *iso, *rfc;
+  } cases[] = {
+      {-5, 30, L"2026-12-21T04:22:00-05:30", L"Mon, 21 Dec 2026 04:22:00 -0530"},
+      {-5, -30, L"2026-12-21T04:22:00-05:30", L"Mon, 21 Dec 2026 04:22:00 -0530"},
+      {0, -30, L"2026-12-21T04:22:00-00:30", L"Mon, 21 Dec 2026 04:22:00 -0030"},
+      {0, 45, L"2026-12-21T04:22:00+00:45", L"Mon, 21 Dec 2026 04:22:00 +0045"},
+      {1, 0, L"2026-12-21T04:22:00+01:00", L"Mon, 21 Dec 2026 04:22:00 +0100"},
+      {0, 0, L"2026-12-21T04:22:00Z", L"Mon, 21 Dec 2026 04:22:00 +0000"},
+  };
   KivBasString text;
-  ASSERT_OK(kMonday.FormatIso8601(text, -5, 30));
-  EXPECT_STREQ(text.CStr(), L"2026-12-21T04:22:00-05:30");
-  ASSERT_OK(kMonday.Format(KivBasTimeStyle::kRfc1123, text, 1, 0));
-  EXPECT_STREQ(text.CStr(), L"Mon, 21 Dec 2026 04:22:00 +0100");
+  for (const auto& [hours, minutes, iso, rfc] : cases) {
+    ASSERT_OK(kMonday.FormatIso8601(text, hours, minutes));
+    EXPECT_STREQ(text.CStr(), iso);
+    ASSERT_OK(kMonday.Format(KivBasTimeStyle::kRfc1123, text, hours, minutes));
+    EXPECT_STREQ(text.CStr(), rfc);
+  }
 }
 
 }  // namespace
