@@ -21,12 +21,15 @@ void KivUiCefApp::SetCommandLine(const CefString& text) {
 KivBasResult KivUiCefApp::AddCallback(const CefString& name, int browser_id, CefRefPtr<CefV8Context> context,
                                       CefRefPtr<CefV8Value> function) {
   const KivBasCsGuard guard(lock_);
-  KIV_TRACE_DEBUG(logger_, name.c_str(), browser_id);
   Callback callback{name, browser_id, std::move(context), std::move(function)};
   Callback* const earlier = FindCallback(name, browser_id);
-  if (!earlier) return callbacks_.PushBack(std::move(callback));
-  *earlier = std::move(callback);
-  return BAS_S_ALREADY_PRESENT;
+  if (earlier) {
+    *earlier = std::move(callback);
+  } else {
+    KIV_TRY_TRACED(logger_, callbacks_.PushBack(std::move(callback)));
+  }
+  KIV_TRACE_DEBUG(logger_, name.c_str(), browser_id);
+  return earlier ? BAS_S_ALREADY_PRESENT : BAS_OK;
 }
 
 void KivUiCefApp::RemoveCallback(const CefString& name, int browser_id) {
@@ -97,7 +100,8 @@ bool KivUiCefApp::OnProcessMessageReceived(const CefRefPtr<CefBrowser>& browser,
                                              KivUiListToV8Array(*message->GetArgumentList())};
   const CefRefPtr<CefV8Value> answer = callback.function->ExecuteFunction(nullptr, arguments);
   if (!callback.context->Exit()) KIV_TRACE_ERROR(logger_, callback.name.c_str(), callback.browser_id);
-  return answer && answer->GetBoolValue();
+  // Only a boolean says whether the page took the message; a number or an object does not.
+  return answer && answer->IsBool() && answer->GetBoolValue();
 }
 
 KivUiCefApp::Callback* KivUiCefApp::FindCallback(const CefString& name, int browser_id) {

@@ -6,7 +6,7 @@
 #include "log/trace_failure.h"
 #include "settings.h"
 #include "ui/cef/page_commands.h"
-#include "ui/resources/stream_read_handler.h"
+#include "ui/windows/stream_read_handler.h"
 #include "ui/windows/win32/desktop.h"
 #include "ui/windows/win32/placement.h"
 #include "ui/windows/window_thread.h"

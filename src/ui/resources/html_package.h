@@ -2,7 +2,7 @@
 
 #include "system/files/file_stream.h"
 #include "ui/resources/localizing_filter.h"
-#include "ui/resources/resource_provider.h"
+#include "ui/windows/resource_provider.h"
 
 // Serves the interface's files from setuphtml.zip, beside this library, with pages and scripts translated. It is opened
 // before it is shared, and serves one request at a time.

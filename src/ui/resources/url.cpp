@@ -69,19 +69,53 @@ class Scanner {
     return Accept(L":");
   }
 
-  // With the path that follows it. An IPv4 address needs no rule of its own: it is also a name.
+  // With the path that follows it.
   bool ReadAuthority(KivUiUrl::Components& url) {
     if (Rest().Left(Rest().FindFirstOf(L"/?#")).Contains(L'@')) {
       url.user_information = ReadComponent(kAlsoInUserInformation);
       if (!Accept(L"@")) return false;
     }
-    const bool bracketed = Accept(L"[");
-    url.host = bracketed ? ReadDigits(kHexadecimal, L":") : ReadComponent({});
-    if (bracketed && !Accept(L"]")) return false;
+    if (Accept(L"[")) {
+      url.host = ReadDigits(kHexadecimal, L":");
+      if (!Accept(L"]")) return false;
+    } else if (!ReadDottedAddress(url)) {
+      url.host = ReadComponent({});
+    }
     if (Accept(L":")) url.port = ReadDigits(kDecimal);
     if (!AtEndOr(L"/?#")) return false;
     if (Accept(L"/")) url.path = ReadComponent(kAlsoInPath);
     return true;
+  }
+
+  // A host that begins with a digit and reads as an IPv4 address ends with that address. Anything else that begins
+  // with a digit, 1.2.3 or 256.1.1.1, is a name.
+  bool ReadDottedAddress(KivUiUrl::Components& url) {
+    if (!IsDigit(Peek(), kDecimal)) return false;
+    const size_t start = position_;
+    const KivBasStringView address = ReadDigits(kDecimal, L".");
+    if (IsDottedAddress(address)) {
+      url.host = address;
+      return true;
+    }
+    position_ = start;
+    return false;
+  }
+
+  // Four parts of at most 255; only the last must not be empty.
+  static bool IsDottedAddress(KivBasStringView text) {
+    constexpr uint32_t kLargestPart = 255;
+    constexpr size_t kDots = 3;
+    size_t dots = 0;
+    uint32_t part = 0;
+    for (const wchar_t ch : text) {
+      if (ch == L'.') {
+        ++dots;
+        part = 0;
+      } else if ((part = part * kDecimal + KivBasDigitValue(ch)) > kLargestPart) {
+        return false;
+      }
+    }
+    return dots == kDots && text.Back() != L'.';
   }
 
   bool ReadPathAlone(KivUiUrl::Components& url) {
@@ -101,7 +135,13 @@ class Scanner {
 }  // namespace
 
 KivBasResult KivUiUrl::Parse(KivBasStringView text, size_t* error_position) {
-  components_ = {};
+  Reset();
+  constexpr wchar_t kFirstWide = 0x100;
+  for (size_t i = 0; i < text.Length(); ++i) {
+    if (text[i] < kFirstWide) continue;
+    if (error_position) *error_position = i;
+    return BAS_E_INVALID_DATA;
+  }
   KIV_TRY(text_.Assign(text));
   Scanner scanner(text_);
   if (scanner.ReadUrl(components_)) return BAS_OK;

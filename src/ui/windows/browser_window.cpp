@@ -156,8 +156,11 @@ KivBasResult KivUiBrowserWindow::OnMessage(KivBasStringView name, KivBasStringVi
 
 KivBasResult KivUiBrowserWindow::GetResource(KivBasStringView url, KivBasStream& out, KivBasStringBuffer mime_type) {
   KivBasResult result = BAS_E_INVALID_DATA;
-  subscribers_.AnyAccepts([&](auto& sink) { return result = sink.GetResource(name_, url, out, mime_type); });
-  KIV_TRACE_IF_FAILED(logger_, kError, result, url);
+  subscribers_.AnyAccepts([&](auto& sink) {
+    result = sink.GetResource(name_, url, out, mime_type);
+    KIV_TRACE_IF_FAILED(logger_, kError, result, url);
+    return result;
+  });
   return result;
 }
 

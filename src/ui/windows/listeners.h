@@ -4,7 +4,7 @@
 // must outlive its subscription. Messages come on pool threads, resource requests on the browser's IO thread, and the
 // rest, unless it says otherwise, on the window thread.
 
-#include "ui/resources/resource_provider.h"
+#include "ui/windows/resource_provider.h"
 
 // What a host window hears from its browser's client.
 class KivUiCefHandlerListener {

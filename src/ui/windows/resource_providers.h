@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/resources/resource_provider.h"
 #include "ui/windows/listener_list.h"
+#include "ui/windows/resource_provider.h"
 
 // The providers of one window, which it keeps alive. Any thread may ask; the first provider that can answers, and
 // BAS_E_NOT_INITIALIZED means that none could.

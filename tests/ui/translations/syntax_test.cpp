@@ -57,10 +57,24 @@ TEST(Url, FindsItsComponents) {
   EXPECT_EQ(url.GetPath(all), KIV_S_URL_HAS_NO_PATH);
 }
 
+TEST(Url, TakesADottedAddressOnlyWhereItReadsAsOne) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {{L"a://1.2.3/", L"1.2.3"},
+                                                             {L"a://256.1.1.1/", L"256.1.1.1"},
+                                                             {L"a://1..2.3/", L"1..2.3"},
+                                                             {L"a://001.2.3.255:8/", L"001.2.3.255"},
+                                                             {L"a://1.2.3.4.5x/", L"1.2.3.4.5x"}};
+  for (const auto& [text, host] : cases) {
+    KivUiUrl url;
+    ASSERT_OK(url.Parse(text)) << text;
+    EXPECT_EQ(url.components().host, host) << text;
+  }
+}
+
 TEST(Url, SaysWhereItStopped) {
-  const std::pair<const wchar_t*, size_t> cases[] = {{L"1a:b", 0},         {L"ab", 2},        {L"a://a@b@c", 7},
-                                                     {L"a://[::1/x", 8},   {L"a://h/x y", 7}, {L"a://h/%4", 6},
-                                                     {L"a://h/\u00E4", 6}, {L"a://h:8x", 7},  {L"a:/", 3}};
+  const std::pair<const wchar_t*, size_t> cases[] = {
+      {L"1a:b", 0},      {L"ab", 2},        {L"a://a@b@c", 7},     {L"a://[::1/x", 8},
+      {L"a://h/x y", 7}, {L"a://h/%4", 6},  {L"a://h/\u00E4", 6},  {L"a://h:8x", 7},
+      {L"a:/", 3},       {L"a b\u0100", 3}, {L"a://1.2.3.4x/", 11}};
   for (const auto& [text, expected] : cases) {
     size_t position = 0;
     EXPECT_EQ(KivUiUrl().Parse(text, &position), BAS_E_INVALID_DATA) << text;

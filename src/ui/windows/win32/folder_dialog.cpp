@@ -8,7 +8,7 @@
 #include "base/text/text_compare.h"
 #include "system/devices/drives.h"
 #include "system/devices/path_forms.h"
-#include "ui/resources/resource_provider.h"
+#include "ui/windows/resource_provider.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/resources/resource_provider.h"
+#include "ui/windows/resource_provider.h"
 
 namespace {
 
