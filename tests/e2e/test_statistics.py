@@ -74,6 +74,11 @@ def some(form, names):
     return [form[name] for name in names.split()]
 
 
+def collector_severities(wine, build):
+    records = logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    return {record.severity for record in records if record.logger.endswith(".LOGCOLLECTOR")}
+
+
 def test_each_execution_is_reported_and_the_worker_packs_the_logs(wine, build, endpoint, tmp_path):
     package = SamplePackage(build, wine.drive_c / "package")
     execute(wine, package, "/install=notes,runtime")
@@ -93,6 +98,7 @@ def test_each_execution_is_reported_and_the_worker_packs_the_logs(wine, build, e
     assert "product.log" not in files
     log = logs.render(files["setup.log"], logs.keys_of(build))
     assert "exec_finished" in log and endpoint.signing_text.decode() not in log
+    assert collector_severities(wine, build) == {"INFO"}
 
 
 @pytest.fixture
@@ -105,7 +111,8 @@ def fail_to_prepare(wine, build):
     marker.unlink()
 
 
-def test_a_failed_preparation_is_reported_and_the_engine_packs_the_logs_itself(fail_to_prepare, endpoint, tmp_path):
+def test_a_failed_preparation_is_reported_and_the_engine_packs_the_logs_itself(wine, build, fail_to_prepare, endpoint,
+                                                                               tmp_path):
     with HttpServer() as elsewhere:
         endpoint.answer = f"action=2\nurl={elsewhere.url('/logs')}".encode()
         assert fail_to_prepare() == REBOOT_NEEDED
@@ -115,6 +122,7 @@ def test_a_failed_preparation_is_reported_and_the_engine_packs_the_logs_itself(f
     form, files = endpoint.open_upload(upload, tmp_path)
     assert form == {"v": "2", "mid": report["mid"], "ft": "cab"}
     assert "setup.log" in files and files["product.log"].read_text() == "a product's line"
+    assert "WARN" in collector_severities(wine, build)
 
 
 @pytest.mark.parametrize("answer", [Reply(b"action=1", 500), Reply(b"action=3")], ids=["failure", "unknown action"])

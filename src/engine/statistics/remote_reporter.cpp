@@ -22,7 +22,8 @@ KivBasResult KivSetupRemoteReporter::Init(KivSetupApiEvents& events, KivBasStrin
   KIV_TRY(name_.Assign(name));
   KIV_TRY(lock_.Initialize());
   OpenHubClient();
-  return hub_client_ ? events.Subscribe(*this, subscription_) : BAS_OK;
+  if (hub_client_) KIV_TRY_TRACED(logger_, events.Subscribe(*this, subscription_));
+  return BAS_OK;
 }
 
 void KivSetupRemoteReporter::OpenHubClient() {
@@ -38,6 +39,7 @@ KivBasResult KivSetupRemoteReporter::OnEvent(KivBasStringView, KivBasStringView 
   if (downloading_ && name == kEventDownloadProgress) return OnProgress(json);
   if (downloading_ && name == kEventPackageDownloadFinished) return OnDownloadFinished(json);
   if (!downloading_ && name == kEventPackageDownloadStarted) {
+    KIV_TRACE_DEBUG(logger_, name);
     KIV_TRACE_INFO(logger_, name_);
     downloading_ = true;
     KIV_TRACE_IF_FAILED(logger_, kError, WriteProgress(0));
@@ -46,6 +48,7 @@ KivBasResult KivSetupRemoteReporter::OnEvent(KivBasStringView, KivBasStringView 
 }
 
 KivBasResult KivSetupRemoteReporter::OnProgress(KivBasStringView json) {
+  KIV_TRACE_DEBUG(logger_, json);
   uint32_t current = 0, total = 0;
   int8_t percent = 0;
   KIV_TRY_TRACED(logger_, SetupJsonReadProgress(json, current, total, percent));
@@ -54,6 +57,7 @@ KivBasResult KivSetupRemoteReporter::OnProgress(KivBasStringView json) {
 }
 
 KivBasResult KivSetupRemoteReporter::OnDownloadFinished(KivBasStringView json) {
+  KIV_TRACE_DEBUG(logger_, json);
   downloading_ = false;
   KivBasResult result = BAS_OK;
   bool canceled = false;
@@ -68,7 +72,7 @@ KivBasResult KivSetupRemoteReporter::OnDownloadFinished(KivBasStringView json) {
 
 KivBasResult KivSetupRemoteReporter::FinalReport(KivBasResult code) {
   KIV_TRACE_DEBUG(logger_, code);
-  if (name_.IsEmpty()) return BAS_E_NOT_INITIALIZED;
+  KIV_TRY_TRACED(logger_, name_.IsEmpty() ? BAS_E_NOT_INITIALIZED : BAS_OK);
   KivBasCsGuard guard(lock_);
   if (!hub_client_) OpenHubClient();
   KIV_TRACE_IF_FAILED(logger_, kError, WriteFailure(KIV_E_PACKAGE_FAILED));
@@ -76,6 +80,7 @@ KivBasResult KivSetupRemoteReporter::FinalReport(KivBasResult code) {
 }
 
 KivBasResult KivSetupRemoteReporter::WriteProgress(int32_t percent) {
+  KIV_TRACE_DEBUG(logger_, percent, hub_client_.Get() != nullptr);
   if (!hub_client_) return BAS_OK;
   KIV_TRY(Set(kProgress, percent));
   KIV_TRY(Set(kState, kRunning));
@@ -83,6 +88,7 @@ KivBasResult KivSetupRemoteReporter::WriteProgress(int32_t percent) {
 }
 
 KivBasResult KivSetupRemoteReporter::WriteFailure(KivBasResult code) {
+  KIV_TRACE_DEBUG(logger_, code, hub_client_.Get() != nullptr);
   if (!hub_client_) return BAS_OK;
   KIV_TRY(Set(kProgress, 0));
   KIV_TRY(Set(kState, kFailed));

@@ -51,7 +51,7 @@ KivSetupStatisticsReporter::~KivSetupStatisticsReporter() { context_->ClearStati
 
 KivBasResult KivSetupStatisticsReporter::SetProductVersion(KivBasStringView product, KivBasStringView version) {
   KIV_TRACE_DEBUG(logger_, product, version);
-  if (product.IsEmpty() || version.IsEmpty()) return BAS_E_INVALIDARG;
+  KIV_TRY_TRACED(logger_, product.IsEmpty() || version.IsEmpty() ? BAS_E_INVALIDARG : BAS_OK, product, version);
   if (installed_versions_.Contains(product)) return BAS_OK;
   KivBasString normal;
   KIV_TRY(NormaliseVersion(version, normal));
@@ -60,22 +60,26 @@ KivBasResult KivSetupStatisticsReporter::SetProductVersion(KivBasStringView prod
 
 KivBasResult KivSetupStatisticsReporter::SetSelection(const KivBasStringVector& products, KivSetupMode mode) {
   KIV_TRACE_DEBUG(logger_, static_cast<uint32_t>(mode));
-  if (products.Contains(KivBasStringView())) return BAS_E_INVALIDARG;
-  KIV_TRY(selected_products_.Assign(products));
+  KIV_TRY_TRACED(logger_, products.Contains(KivBasStringView()) ? BAS_E_INVALIDARG : BAS_OK);
+  KIV_TRY_TRACED(logger_, selected_products_.Assign(products));
   mode_ = mode;
   return BAS_OK;
 }
 
 KivBasResult KivSetupStatisticsReporter::SetProductResult(KivBasStringView product, KivBasResult result) {
   KIV_TRACE_DEBUG(logger_, product, result);
-  if (product.IsEmpty()) return BAS_E_INVALIDARG;
-  KIV_TRY(product_results_.Insert(product, result));
+  KIV_TRY_TRACED(logger_, product.IsEmpty() ? BAS_E_INVALIDARG : BAS_OK);
+  KIV_TRY_TRACED(logger_, product_results_.Insert(product, result), product);
   return BAS_OK;
 }
 
 KivBasResult KivSetupStatisticsReporter::Report(KivBasResult code) {
   KIV_TRACE_DEBUG(logger_, code);
-  if (kHost.IsEmpty() || (mode_ == KivSetupMode::kUpdate && Succeeded(code))) return BAS_OK;
+  if (kHost.IsEmpty()) return BAS_OK;
+  if (mode_ == KivSetupMode::kUpdate && Succeeded(code)) {
+    KIV_TRACE_INFO(logger_, code);
+    return BAS_OK;
+  }
 
   KivBasString machine_id, text;
   KIV_TRY_TRACED(logger_, KivFmwMachineIdService(KivFmwMachineIdMode::kRead).GetMachineId(machine_id));
@@ -95,8 +99,10 @@ KivBasResult KivSetupStatisticsReporter::Report(KivBasResult code) {
 KivBasResult KivSetupStatisticsReporter::AddSetupFacts(KivSetupSignedForm& form, KivBasStringView machine_id) const {
   KivBasString os, package, version;
   KIV_TRY_TRACED(logger_, KivSetupOsVersionCode().GetOsCode(os));
-  if (Failed(context_->GetVariables()->GetString(svPkgParam, package)))
+  if (const KivBasResult found = context_->GetVariables()->GetString(svPkgParam, package); Failed(found)) {
+    KIV_TRACE_INFO(logger_, found);
     KIV_TRY(package.Assign(kDefaultPackageParameter));
+  }
   uint64_t packed = 0;
   KIV_TRY_TRACED(logger_, context_->GetProductManager()->GetSetupBuild(packed));
   const KivSetupVersion parts = KivSetupVersion::Unpack(packed);

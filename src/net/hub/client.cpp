@@ -62,6 +62,7 @@ KivBasResult KivFmwHubAppClient::OnHubNotification(KivBasStringView json) {
 
 KivBasResult KivFmwHubAppClient::Commit() {
   KivBasCsGuard guard(lock_);
+  KIV_TRACE_DEBUG(logger_, queue_.Size());
   KIV_TRY(CheckInitialized());
   if (queue_.IsEmpty()) {
     KIV_TRACE_INFO(logger_, BAS_S_NO_MORE_ITEMS);
@@ -89,6 +90,8 @@ KivBasResult KivFmwHubAppClient::SendQueue() {
 }
 
 KivBasResult KivFmwHubAppClient::Queue(KivFmwHubAppRecordKind kind, const Address& address, KivBasStringView value) {
+  KIV_TRACE_DEBUG(logger_, kind, address.component.value_or(L""), address.id.value_or(L""), address.name.value_or(L""),
+                  value);
   KIV_TRY(CheckInitialized());
   const auto take = [](const std::optional<KivBasStringView>& text, KivBasString& field) {
     if (!text) return BAS_OK;
