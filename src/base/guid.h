@@ -14,7 +14,8 @@ struct KivBasGuid {
 
   // A value that no other call gives.
   static KivBasResult Create(KivBasGuid& out);
-  // Takes exactly the form that ToString writes, in either case. A failure leaves `out` alone.
+  // Takes the form that ToString writes, in either case. A field ends quietly at a character that is no hexadecimal
+  // digit and holds what it has read, and the first three groups may begin with "0x". A failure leaves `out` alone.
   static KivBasResult Parse(KivBasStringView text, KivBasGuid& out);
 
   // Lower-case digits in groups of 8, 4, 4, 4 and 12, without braces.

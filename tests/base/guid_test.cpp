@@ -25,12 +25,36 @@ TEST(Guid, TextFollowsTheOrderOfTheBytes) {
 
 TEST(Guid, MalformedTextLeavesTheOutputAlone) {
   KivBasGuid id = kSample;
-  for (const wchar_t* text : {L"", L"{11111111-1111-1111-1111-111111111111}", L"1111111-11111-1111-1111-111111111111",
-                              L"11111111-1111-1111-1111-1111111111zz", L"0x111111-1111-1111-1111-111111111111"}) {
+  for (const wchar_t* text :
+       {L"", L"{11111111-1111-1111-1111-111111111111}", L"1111111-11111-1111-1111-111111111111"}) {
     EXPECT_EQ(KivBasGuid::Parse(text, id), BAS_E_BAD_FORMAT) << text;
   }
-  EXPECT_EQ(KivBasGuid::Parse(L"11111111-1111-1111--123-111111111111", id), BAS_E_INVALIDARG);
+  for (const wchar_t* text : {L"11111111-1111-1111--123-111111111111", L"-1111111-1111-1111-1111-111111111111",
+                              L"11111111-1111-1111-1111-11111111-111"}) {
+    EXPECT_EQ(KivBasGuid::Parse(text, id), BAS_E_INVALIDARG) << text;
+  }
   EXPECT_EQ(id, kSample);
+}
+
+// A field holds the digits before the first character that is not one, and only the groups may begin with "0x".
+TEST(Guid, FieldsEndQuietlyAtOtherCharacters) {
+  const struct {
+    const wchar_t* text;
+    const char* bytes;
+  } cases[] = {
+      {L"11111111-1111-1111-1111-1111111111zz", "11111111111111111111111111111100"},
+      {L"0x123456-0X12-0x1z-1111-111111111111", "00123456001200011111111111111111"},
+      {L"12zz5678-1g11-zzzz-z1x1-0x11111111g1", "00000012000100000000001111111100"},
+  };
+  for (const auto& entry : cases) {
+    KivBasGuid id;
+    ASSERT_OK(KivBasGuid::Parse(entry.text, id)) << entry.text;
+    KivBasString text;
+    ASSERT_OK(id.ToString(text));
+    std::wstring digits(text.CStr());
+    std::erase(digits, L'-');
+    EXPECT_EQ(digits, std::wstring(entry.bytes, entry.bytes + 32)) << entry.text;
+  }
 }
 
 TEST(Guid, CreatedValuesDiffer) {
