@@ -33,8 +33,10 @@ Request ReadRequest() {
   for (int i = 1; i < count; ++i) {
     const std::wstring option = words[i];
     if (option == L"-p") request.process_id = number(i + 1);
-    if (option == L"-c") request.thread_id = number(i + 1);
-    if (option == L"-c") request.pointers = reinterpret_cast<EXCEPTION_POINTERS*>(number(i + 2));
+    if (option == L"-c") {
+      request.thread_id = number(i + 1);
+      request.pointers = reinterpret_cast<EXCEPTION_POINTERS*>(number(i + 2));
+    }
     if (option == L"-e") request.event = reinterpret_cast<HANDLE>(number(i + 1));
     if (option == L"-D") request.name = text(i + 1);
     if (option == L"-d") request.folder = text(i + 1);

@@ -68,9 +68,13 @@ bool StartShell(const Arguments& arguments) {
       L"sh -c " + QuoteArgument(ToWide(kShellScript)) + L" relay " + QuoteArgument(profile) + arguments.other_switches;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION no_handles{};
-  return !profile.empty() && CreateProcessW(L"Z:\\bin\\sh", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                            nullptr, &startup, &no_handles);
+  PROCESS_INFORMATION started{};
+  if (profile.empty() || !CreateProcessW(L"Z:\\bin\\sh", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                         nullptr, &startup, &started))
+    return false;
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
 }
 
 // The shell names its FIFOs once it holds its own ends of them, and there is no handle to wait on for that.
