@@ -5,6 +5,7 @@
   params    what the setup does when its command line does not say: the contents of products.cfg
   products  for each its build number, and a folder of files for each component that its module lists;
             "module" names the signed module, which otherwise is the build tree's kivNAMEsetupx.dll
+  post_install_steps  optional: the DATA of /pck for each program that an install leaves to run afterwards
 
 Paths are relative to the description. The setup's own files come from the build tree, with its build number.
 """
