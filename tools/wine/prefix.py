@@ -11,7 +11,8 @@ import time
 from pathlib import Path, PureWindowsPath
 
 from tools.wine import installation
-from tools.workbench.cache import CACHE, quietly
+from tools.workbench.cache import CACHE
+from tools.workbench.shell import quietly
 
 TIME_LIMIT = 180
 
