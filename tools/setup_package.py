@@ -89,13 +89,6 @@ class SetupPackage:
         for component, files in components.items():
             self.set_component(product, component, build, files)
 
-    def remove_product(self, product):
-        for path in self.files(SETUP, f"p_{product}x").values():
-            path.unlink()
-        shutil.rmtree(self.folder_of(product))
-        del self.products[SETUP][f"p_{product}x"], self.products[product]
-        self._save()
-
     def set_build(self, build):
         """Gives every component this build number. Only a higher one than is installed counts as an update."""
         for components in self.products.values():
