@@ -8,7 +8,7 @@ from tests.support.setup.machine import Machine
 from tools.browser import Browser, screenshot_seconds
 from tools.sample_page import SamplePage
 from tools.wine import Prefix
-from tools.workbench.cache import CHECKOUT
+from tools.workbench.shell import CHECKOUT
 from tools.workbench.tree import BuildTree
 
 ROUNDS = 3

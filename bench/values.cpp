@@ -1,3 +1,5 @@
+// Checksums against the libraries' own, JSON against a tenth of its text, and what formatting allocates.
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 # Everything that differs between a development build and a real one, and the few values that are ours to choose.
 # Change a setting with
 #   cmake --preset release -DKIV_NAME=value
-# All of them are compiled in. docs/security.md says what else decides whom the setup trusts.
+# All but the three that sign the build are compiled in. docs/security.md says what else decides whom the setup trusts.
 
 # The version of the shipped files, and the seven hexadecimal digits that name their revision in every log line.
 kiv_setting(KIV_VERSION_MAJOR NUMBER 1)

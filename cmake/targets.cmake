@@ -42,10 +42,7 @@ function(_kiv_add_resources target file_name file_type)
 endfunction()
 
 function(_kiv_binary target suffix file_type)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "UNSIGNED;GUI" "FILE;INTO;DESCRIPTION;BUILD;RUN_AS;ICON" "SOURCES;LINK;DEFINE")
-  if(NOT arg_FILE)
-    set(arg_FILE ${target})
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 3 arg "UNSIGNED;GUI" "INTO;DESCRIPTION;BUILD;RUN_AS;ICON" "SOURCES;LINK;DEFINE")
   if(NOT arg_INTO)
     set(arg_INTO bin)
   endif()
@@ -56,17 +53,16 @@ function(_kiv_binary target suffix file_type)
     target_link_options(${target} PRIVATE -mwindows)
   endif()
   if(arg_DESCRIPTION)
-    _kiv_add_resources(${target} ${arg_FILE}${suffix} ${file_type})
+    _kiv_add_resources(${target} ${target}${suffix} ${file_type})
   endif()
 
   if(arg_UNSIGNED)
     set(linked ${PROJECT_BINARY_DIR}/${arg_INTO})
   else()
     set(linked ${PROJECT_BINARY_DIR}/symbols/${arg_INTO})
-    kiv_sign_into(${target} ${PROJECT_BINARY_DIR}/${arg_INTO}/${arg_FILE}${suffix})
+    kiv_sign_into(${target} ${PROJECT_BINARY_DIR}/${arg_INTO}/${target}${suffix})
   endif()
-  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${arg_FILE} ARCHIVE_OUTPUT_NAME ${target}
-                                             RUNTIME_OUTPUT_DIRECTORY ${linked})
+  set_target_properties(${target} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${linked})
 endfunction()
 
 # kiv_program(NAME SOURCES files [LINK libraries] [DEFINE macros] [options]): build/bin/NAME.exe, stripped and signed.
@@ -74,7 +70,6 @@ endfunction()
 #
 #   GUI               it starts in wWinMain and has no console
 #   UNSIGNED          it is left as linked
-#   FILE name         another file name than the target's, without the extension
 #   INTO folder       another folder of the build tree than bin
 #   DESCRIPTION text  a version resource, and with it:
 #     BUILD number      another build number than the setting's

@@ -9,7 +9,7 @@ from tools.browser import Browser
 from tools.sample_page import CHOICE, SamplePage
 from tools.wine import Prefix
 from tools.wine.prefix import TIME_LIMIT
-from tools.workbench.cache import CHECKOUT, say
+from tools.workbench.shell import CHECKOUT, say
 from tools.workbench.tree import BuildTree
 
 KEY = r"HKLM\SOFTWARE\KIV"

@@ -31,7 +31,7 @@ class Picture:
 
 class Desktop:
     def __init__(self, prefix):
-        self._environment = prefix.environment | {"LC_ALL": "C.UTF-8"}
+        self._environment = prefix.environment
 
     def run(self, *command, check=True):
         return subprocess.run(list(map(str, command)), env=self._environment, stdin=subprocess.DEVNULL,

@@ -6,7 +6,7 @@ import tempfile
 from pathlib import Path
 
 from tools import languages
-from tools.workbench.cache import quietly
+from tools.workbench.shell import quietly
 from tools.workbench.tree import BuildTree
 
 

@@ -11,7 +11,7 @@ import uuid
 from dataclasses import dataclass
 from pathlib import Path
 
-from tools.workbench.cache import CHECKOUT
+from tools.workbench.shell import CHECKOUT
 from tools.workbench.tree import BuildTree
 
 _KEY_COUNT = 16

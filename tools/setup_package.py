@@ -5,6 +5,7 @@
   params    what the setup does when its command line does not say: the contents of products.cfg
   products  for each its build number, and a folder of files for each component that its module lists;
             "module" names the signed module, which otherwise is the build tree's kivNAMEsetupx.dll
+  post_install_steps  optional: the DATA of /pck for each program that an install leaves to run afterwards
 
 Paths are relative to the description. The setup's own files come from the build tree, with its build number.
 """
@@ -87,13 +88,6 @@ class SetupPackage:
         self.set_component(SETUP, f"p_{product}x", build, module_files)
         for component, files in components.items():
             self.set_component(product, component, build, files)
-
-    def remove_product(self, product):
-        for path in self.files(SETUP, f"p_{product}x").values():
-            path.unlink()
-        shutil.rmtree(self.folder_of(product))
-        del self.products[SETUP][f"p_{product}x"], self.products[product]
-        self._save()
 
     def set_build(self, build):
         """Gives every component this build number. Only a higher one than is installed counts as an update."""

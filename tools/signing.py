@@ -5,7 +5,7 @@ from pathlib import Path
 
 from tools.certificates import Identity
 from tools.workbench import debian
-from tools.workbench.cache import quietly
+from tools.workbench.shell import quietly
 
 
 def osslsigncode():

@@ -14,7 +14,7 @@ import pytest
 
 from tools import logs
 from tools.wine.prefix import wait_until
-from tools.workbench.cache import CHECKOUT
+from tools.workbench.shell import CHECKOUT
 
 SOURCE = "tests/log/log_probe.cpp"
 SAMPLES = [

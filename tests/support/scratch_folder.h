@@ -4,7 +4,8 @@
 #include <string_view>
 
 // A new, empty folder below the temporary one, deleted with all that is in it when the object ends. Its helpers go
-// through kernel32 and not through the code under test; when they fail, the running test fails.
+// through kernel32 and not through the code under test; when they fail, the running test fails. Only the final delete
+// is the framework's own.
 class ScratchFolder {
  public:
   ScratchFolder();

@@ -13,6 +13,6 @@ def test_an_update_of_any_source_builds_the_libraries_again(monkeypatch):
         def version(package, updated=updated):
             return "2" if package == updated else "1"
         monkeypatch.setattr(debian, "version", version)
-        monkeypatch.setattr(debian, "offered_version", version, raising=False)
+        monkeypatch.setattr(debian, "offered_version", version)
         dependencies.prefix()
     assert len(keys) == 1 + len(SOURCES)

@@ -8,7 +8,8 @@ import subprocess
 from pathlib import Path
 
 from tools.workbench import debian
-from tools.workbench.cache import entry, quietly, say
+from tools.workbench.cache import entry
+from tools.workbench.shell import quietly, say
 from tools.workbench.dependencies import C_COMPILER
 
 SYSTEM = Path("/usr")

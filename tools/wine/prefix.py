@@ -11,7 +11,8 @@ import time
 from pathlib import Path, PureWindowsPath
 
 from tools.wine import installation
-from tools.workbench.cache import CACHE, quietly
+from tools.workbench.cache import CACHE
+from tools.workbench.shell import quietly
 
 TIME_LIMIT = 180
 
@@ -151,18 +152,12 @@ class Prefix:
         A program that was still starting when the server went down (Wine's desktop, say) waits for ever, and keeps the
         output that it inherited, so that whoever reads that output waits for ever too.
         """
-        belongs = f"WINEPREFIX={self.root}".encode()
-
-        def stragglers():
-            return [int(entry.name) for entry in Path("/proc").iterdir()
-                    if entry.name.isdigit() and belongs in _environment_of(entry)]
-
-        for process_id in stragglers():
+        for process in self.processes():
             try:
-                os.kill(process_id, signal.SIGKILL)
+                os.kill(int(process.name), signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        wait_until(lambda: not stragglers(), "the programs left in the prefix to end")
+        wait_until(lambda: not self.processes(), "the programs left in the prefix to end")
 
     def _start_xvfb(self):
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"],
@@ -212,6 +207,11 @@ class Prefix:
 
     def kill(self, process_id):
         self.builtin("taskkill", "/f", "/pid", process_id).check()
+
+    def processes(self):
+        """The folders in the host's /proc of every process that runs with this prefix's environment."""
+        belongs = f"WINEPREFIX={self.root}".encode()
+        return [entry for entry in Path("/proc").iterdir() if entry.name.isdigit() and belongs in _environment_of(entry)]
 
     def reboot(self):
         """Ends every process and starts Windows again, which carries out the deletes that were left for a restart."""

@@ -9,7 +9,7 @@ from pathlib import Path
 from tools.wine import __main__ as wine
 from tools.wine import installation
 from tools.workbench import debian, lint
-from tools.workbench.cache import CHECKOUT, say
+from tools.workbench.shell import CHECKOUT, say
 from tools.workbench.tree import BuildTree
 
 

@@ -6,7 +6,8 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from tools.workbench.cache import entry, locked, quietly, say
+from tools.workbench.cache import entry, locked
+from tools.workbench.shell import quietly, say
 
 PACKAGES = """
     g++-mingw-w64-i686-posix libz-mingw-w64-dev googletest nlohmann-json3-dev

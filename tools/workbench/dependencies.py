@@ -7,7 +7,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from tools.workbench import debian
-from tools.workbench.cache import CHECKOUT, entry, quietly, say
+from tools.workbench.cache import entry
+from tools.workbench.shell import CHECKOUT, quietly, say
 
 HOST = "i686-w64-mingw32"
 C_COMPILER = f"{HOST}-gcc-posix"

@@ -8,7 +8,7 @@ import subprocess
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from tools.workbench.cache import CHECKOUT, quietly, say
+from tools.workbench.shell import CHECKOUT, quietly, say
 from tools.workbench.dependencies import HOST
 
 DELIVERABLES = {"engine", "worker", "bootstrap", "ui"}

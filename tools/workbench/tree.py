@@ -7,7 +7,7 @@ import subprocess
 from pathlib import Path
 
 from tools.workbench import dependencies
-from tools.workbench.cache import CHECKOUT, quietly, say
+from tools.workbench.shell import CHECKOUT, quietly, say
 
 
 class BuildTree:

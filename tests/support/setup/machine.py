@@ -60,15 +60,14 @@ class Machine:
                 for product in products}
 
     def processes(self, program):
-        """The folders in the host's /proc of this prefix's processes that run a program."""
+        """The folders in the host's /proc of this prefix's processes whose command lines name a program."""
         def runs_it(process):
             try:
-                return (program.encode() in (process / "cmdline").read_bytes() and
-                        f"WINEPREFIX={self.wine.root}\0".encode() in (process / "environ").read_bytes())
-            except OSError:
+                return program.encode() in (process / "cmdline").read_bytes()
+            except OSError:  # It has ended meanwhile.
                 return False
 
-        return list(filter(runs_it, self.wine.path(r"Z:\proc").glob("[0-9]*")))
+        return list(filter(runs_it, self.wine.processes()))
 
     def wait_for_cleanup(self):
         """After a setup has ended, a copy of its worker still deletes folders."""
