@@ -25,6 +25,8 @@ void Screencast::FollowViewSize() {
                                                        {"screenHeight", GetSystemMetrics(SM_CYSCREEN)},
                                                        {"deviceScaleFactor", 1},
                                                        {"mobile", false}});
+  // The frame of the new size may be lost like the end of a burst, and a page that stands still sends no other.
+  StartWhenQuiet();
 }
 
 // The end of a burst may be among the dropped frames. Starting anew makes up for it.
@@ -32,7 +34,11 @@ void Screencast::OnFrame(const Json& frame) {
   if (frozen_) return;
   session_.Send("Page.screencastFrameAck", {{"sessionId", frame.at("sessionId")}});
   view_.ShowFrame(frame.at("data"));
-  if (++frames_since_start_ < kFramesInFlight) return;
+  if (++frames_since_start_ >= kFramesInFlight) StartWhenQuiet();
+}
+
+void Screencast::StartWhenQuiet() {
+  if (frozen_) return;
   newest_ = std::make_shared<int>();
   ui_.PostDelayed(kQuietTime, [this, newest = std::weak_ptr(newest_)] {
     if (!newest.expired()) Start();

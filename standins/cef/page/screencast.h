@@ -18,11 +18,14 @@ class Screencast {
   void Freeze();
 
  private:
+  // Starts anew once nothing has changed for a moment.
+  void StartWhenQuiet();
+
   const Session& session_;
   View& view_;
   TaskThread& ui_;
   bool frozen_ = false;
   int frames_since_start_ = 0;
-  // Stands for the newest frame: when it expires, so does the wait for that frame to prove the last of its burst.
+  // Stands for the newest change: when it expires, so does the wait for that change to prove the last of its burst.
   std::shared_ptr<int> newest_;
 };
