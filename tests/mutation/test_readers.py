@@ -16,9 +16,8 @@ import pytest
 from tests.formats.trust.signed_files import compound
 from tests.formats.trust.signed_files.test_programs import table_of
 from tests.ipc import wire
-from tests.ipc.wire import Message, chunk, envelope, hello, refusal, u16
+from tests.ipc.wire import Message, chunk, envelope, hello, refusal, text, u16, u32, u64
 from tests.support.cases import damaged, judge
-from tests.worker.engine_side import count, text, u32
 from tools import languages, packages, signing
 from tools.certificates import Identity
 
@@ -59,7 +58,7 @@ WORKER_PAYLOADS = {
     205: [text("C:\\b")],
     206: [text("C:\\b")],
     207: [text("C:\\a.txt"), text("Some text\r\n")],
-    300: [text("C:\\a.exe"), u32(7), count(2), text("C:\\one"), text("C:\\two")],
+    300: [text("C:\\a.exe"), u32(7), u64(2), text("C:\\one"), text("C:\\two")],
     301: [FLAG, u32(30000), u32(7)],
     302: [u32(3), text("C:\\logs.cab")],
     401: [text("[steps]\r\nOne=1\r\n"), u32(2)],

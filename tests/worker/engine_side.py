@@ -1,10 +1,10 @@
 """Drives the real worker through engine_side_probe, and writes requests without the code under test."""
 
 import shutil
-import struct
 import subprocess
 from pathlib import Path
 
+from tests.ipc.wire import text, u32, u64
 from tools import logs
 
 INVALID_ARGUMENT, INVALID_DATA, END_OF_DATA, NOT_CONNECTED = 0xE0010002, 0xE0010045, 0xE001018B, 0xE0010127
@@ -14,19 +14,6 @@ WORKER = "kivsetupwrkx.exe"
 
 def failed(code):
     return code >= 0x80000000
-
-
-def u32(number):
-    return struct.pack("<I", number)
-
-
-def count(number):
-    return struct.pack("<Q", number)
-
-
-def text(value):
-    units = value.encode("utf-16-le")
-    return count(len(units) // 2) + units
 
 
 def tamper(program):
@@ -107,4 +94,4 @@ class EngineSide:
         return int.from_bytes(body, "little")
 
     def arm_cleanup(self, program, process_id, *folders):
-        return self.request(300, program or text(""), u32(process_id), count(len(folders)), *folders)
+        return self.request(300, program or text(""), u32(process_id), u64(len(folders)), *folders)

@@ -6,7 +6,8 @@ import subprocess
 
 import pytest
 
-from tests.worker.engine_side import INVALID_ARGUMENT, SHARE_READ, WORKER, EngineSide, tamper, text, u32, worker_log
+from tests.ipc.wire import text, u32
+from tests.worker.engine_side import INVALID_ARGUMENT, SHARE_READ, WORKER, EngineSide, tamper, worker_log
 from tools.wine.prefix import wait_until
 
 

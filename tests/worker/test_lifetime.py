@@ -5,7 +5,8 @@ import shutil
 
 import pytest
 
-from tests.worker.engine_side import NOT_CONNECTED, WORKER, failed, tamper, u32, worker_log
+from tests.ipc.wire import u32
+from tests.worker.engine_side import NOT_CONNECTED, WORKER, failed, tamper, worker_log
 
 TIMEOUT = 0xA0010004
 CLASS_ID = bytes([4, 3, 2, 1, 6, 5, 8, 7, *range(9, 17)])

@@ -7,8 +7,9 @@ import subprocess
 
 import pytest
 
+from tests.ipc.wire import text, u32, u64
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
-                                      SHARE_READ_AND_DELETE, EngineSide, count, failed, text, u32)
+                                      SHARE_READ_AND_DELETE, EngineSide, failed)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
@@ -171,7 +172,7 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
         205: name,
         206: name,
         207: file + text("other"),
-        300: text("") + u32(1) + count(1) + name,
+        300: text("") + u32(1) + u64(1) + name,
         301: b"\0" + u32(0) + u32(1),
         302: u32(1) + file,
         401: text("{}") + u32(0),
@@ -180,8 +181,8 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
         for length in (0, 7, len(payload) // 2, len(payload) - 1):
             assert engine.request(code, payload[:length]) == END_OF_DATA, (code, length)
     for number, result in [(2**31, END_OF_DATA), (2**32 - 1, END_OF_DATA), (2**32, INVALID_DATA), (2**64 - 1, INVALID_DATA)]:
-        assert engine.request(206, count(number), name[8:]) == result
-        assert engine.request(300, text(""), u32(1), count(number), name) == result
+        assert engine.request(206, u64(number), name[8:]) == result
+        assert engine.request(300, text(""), u32(1), u64(number), name) == result
     for unknown in (0, 101, 999):
         assert engine.send("worker", unknown, name) == (0, b"")
 
