@@ -10,6 +10,7 @@ constexpr std::chrono::milliseconds kQuietTime{150};
 
 void Screencast::Start() {
   frames_since_start_ = 0;
+  newest_.reset();  // A start that was waiting for quiet is this one.
   // Each has a reply handler so that it is repeated if it comes too early; a start that is lost leaves the window
   // blank.
   session_.Send("Page.stopScreencast", Json::object(), [this](const Json&) {
