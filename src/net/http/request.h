@@ -73,6 +73,7 @@ class KivFmwHttpRequest final : public KivBasRefObject {
                         KivBasStringView user = {}, KivBasStringView password = {});
   void ClearProxy();
 
+  // A constant answer, for callers that ask it.
   static uint32_t ReturnOne() { return 1; }
   // Back to the defaults, but for the credentials, the proxy's port and the progress sink.
   void Reset();
