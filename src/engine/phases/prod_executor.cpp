@@ -32,16 +32,46 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
   }
   const KivBasScopeGuard tidy([&] { files.RemoveTemporaryFiles(); });
 
+  const std::optional<KivSetupProductInfo> before = AskProductInfo(product);
   // Until the module runs nothing has changed, so the backup still matches what is installed.
   KivSetupProductAnswer answer(product, kEventExecProdFinished);
   KIV_TRY(Start(product, answer));
   const KivBasResult result = AwaitOutcome(product, answer);
-  if (Failed(result) || mode == KivSetupMode::kUninstall) {
+  if (Failed(result)) {
+    KeepBackupOfWhatStays(files, product, mode, before);
+  } else if (mode == KivSetupMode::kUninstall) {
     KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
   } else {
     files.BackupComponents();
   }
   return result;
+}
+
+// A repair needs the copy of what the product's record names, and only a product that is gone can do without one. A
+// record that names another version than before the run names the staged files; one that is the same names the copy
+// that is kept. What cannot be told leaves the backup as it is, since offline nothing else could bring it back.
+void KivSetupProdExecutor::KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product,
+                                                 KivSetupMode mode,
+                                                 const std::optional<KivSetupProductInfo>& before) const {
+  const std::optional<KivSetupProductInfo> after = AskProductInfo(product);
+  if (!after) return;
+  if (!after->installed) {
+    KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
+    return;
+  }
+  const bool names_staged_files =
+      mode != KivSetupMode::kUninstall && before && (!before->installed || before->version != after->version);
+  KIV_TRACE_INFO(logger_, product, after->version, names_staged_files);
+  if (names_staged_files) files.BackupComponents();
+}
+
+std::optional<KivSetupProductInfo> KivSetupProdExecutor::AskProductInfo(KivBasStringView product) const {
+  KivSetupProductInfo info;
+  if (const KivBasResult asked = SetupQueryProductInfo(products(), product, info); Failed(asked)) {
+    KIV_TRACE_ERROR(logger_, asked, product);
+    return std::nullopt;
+  }
+  return info;
 }
 
 KivBasResult KivSetupProdExecutor::Start(KivBasStringView product, KivSetupProductAnswer& answer) {

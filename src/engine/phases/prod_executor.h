@@ -1,12 +1,16 @@
 #pragma once
 
+#include <optional>
+
 #include "api/modes.h"
 #include "engine/phases/execute.h"
+#include "engine/products/product_queries.h"
 
 class KivSetupProductAnswer;
+class KivSetupProductFiles;
 
 // Runs one product at a time: stages its files, starts its module, waits for the outcome while passing a cancel on, and
-// then keeps or removes its backup.
+// then keeps, renews or removes its backup.
 class KivSetupProdExecutor final : KivSetupStep {
  public:
   explicit KivSetupProdExecutor(KivSetupResourceHolder& context) : KivSetupStep(context, L".PRODEXECUTOR") {}
@@ -18,4 +22,9 @@ class KivSetupProdExecutor final : KivSetupStep {
   KivBasResult RunProduct(KivBasStringView product);
   KivBasResult Start(KivBasStringView product, KivSetupProductAnswer& answer);
   KivBasResult AwaitOutcome(KivBasStringView product, KivSetupProductAnswer& answer);
+  // After a run that failed or was cancelled.
+  void KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product, KivSetupMode mode,
+                             const std::optional<KivSetupProductInfo>& before) const;
+  // Empty where the product cannot say.
+  std::optional<KivSetupProductInfo> AskProductInfo(KivBasStringView product) const;
 };

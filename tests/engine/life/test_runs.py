@@ -1,11 +1,14 @@
 """Runs in which a product fails, is cancelled, or asks for a restart or another pass."""
 
+import json
+
 import pytest
 
 from tests.support.setup.host import RUN_UI, SHOW_ERROR, EngineHost
 from tests.support.setup.machine import RUN_ONCE_KEY, files_in, registry
 
 FAIL, ABORTED, SOME_FAILED, ALL_FAILED, REBOOT_NEEDED = 0xE0010003, 0xE0010057, 0xA001F90D, 0xE001F90E, 0xE001F90B
+FAILURE = 0x80000000
 UNSUPPORTED_FILE = 0xA0018FB8
 AT_END, AT_ONCE = 1, 2
 
@@ -48,6 +51,80 @@ def test_cancel_reaches_the_running_product_and_stops_the_rest(wine, machine, pa
     assert (outcome["result"], outcome["canceled"]) == (ABORTED, 1)
     assert engine.product_results() == [("runtime", 0), ("slow", ABORTED)]
     assert {folder.name for folder in machine.base.iterdir()} == {"Setup", "runtime"}
+
+
+def script_installed(machine, product, **script):
+    """What the installed copy's module of a scripted product does from now on."""
+    (machine.setup / f"kiv{product}setupx.json").write_text(json.dumps(script))
+
+
+def cancel_when_running(engine, product):
+    engine.wait_for(f"{product}:script_running")
+    engine.run("cancel")
+
+
+def repair_offline(machine, product):
+    """Damages the product and repairs it from the installed copy alone. Answers the product's files afterwards."""
+    script_installed(machine, product)
+    (machine.base / product / "about.txt").write_bytes(b"damaged")
+    outcome, results = run(machine, machine.setup, "/repair=all /mode=offline")
+    assert (outcome["result"], results) == (0, [(product, 0)])
+    return machine.files_of(product)
+
+
+def test_a_cancelled_repair_and_a_failed_removal_keep_the_copy_for_the_next_repair(wine, machine, package):
+    package.add_scripted("tool", files={"about.txt": b"About"})
+    payload = package.payload("tool")
+    run(machine, package.folder, "/install=tool")
+
+    script_installed(machine, "tool", block=True)
+    with EngineHost(wine, machine.setup) as engine:
+        engine.prepare("/repair=all /mode=offline")
+        engine.run("execute")
+        cancel_when_running(engine, "tool")
+        assert engine.wait_for("exec_finished")["result"] == ABORTED
+    machine.wait_for_cleanup()
+    assert (machine.backed_up_builds()["tool"], files_in(machine.backup / "tool")) == ({"payload": 1}, payload)
+    assert repair_offline(machine, "tool") == payload
+
+    script_installed(machine, "tool", result=FAIL)
+    assert run(machine, machine.setup, "/uninstall=all")[1] == [("tool", FAIL)]
+    assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == ("1.0", {"payload": 1})
+    assert repair_offline(machine, "tool") == payload
+
+
+@pytest.mark.parametrize("how", ["cancelled", "stopped by a folder", "failed once recorded"])
+def test_after_an_update_that_fails_the_copy_is_of_the_version_that_the_product_names(wine, machine, package, how):
+    """The module replaces files one by one and records the new version last, so only the last of these names it."""
+    package.add_scripted("tool", files={"about.txt": b"Old"})
+    old = package.payload("tool")
+    run(machine, package.folder, "/install=tool")
+    new_files = {"version.txt": b"2.0", "about.txt": b"New", "zz.txt": b"Added"}
+    script = {"cancelled": {"block": True}, "stopped by a folder": {}, "failed once recorded": {"late_result": FAIL}}
+    package.add_scripted("tool", files=new_files, build=2, **script[how])
+    new = package.payload("tool")
+    blocker = machine.base / "tool" / "zz.txt"
+    if how == "stopped by a folder":
+        blocker.mkdir()
+
+    with EngineHost(wine, package.folder) as engine:
+        engine.set("offline")
+        engine.run("prepare", command_line="/update")
+        if how == "cancelled":
+            cancel_when_running(engine, "tool")
+        engine.wait_for("prepare_finished")
+    machine.wait_for_cleanup()
+    [(product, result)] = engine.product_results()
+    assert (product, bool(result & FAILURE)) == ("tool", True)
+    if how == "stopped by a folder":
+        assert machine.files_of("tool")["about.txt"] == b"New"
+        blocker.rmdir()
+
+    version, build, payload = ("2.0", 2, new) if how == "failed once recorded" else ("1.0", 1, old)
+    assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == (version, {"payload": build})
+    assert files_in(machine.backup / "tool").items() >= payload.items()
+    assert repair_offline(machine, "tool") == payload
+    assert machine.version_of("tool") == version
 
 
 @pytest.mark.parametrize("restart, first_run", [(AT_END, ["driver", "addon"]), (AT_ONCE, ["driver"])])

@@ -35,8 +35,8 @@ class PhaseTest::Product final : public KivFmwProductApi {
   KivBasResult QueryInfo(KivBasStringView name, KivBasStringBuffer json) override {
     if (name == L"api_info") return SetupJsonWriteApiInfo({}, json);
     if (name == L"required_products") return SetupJsonWriteProductIds(ToList(script_.required), json);
-    if (name != L"product_info") return BAS_E_NOT_FOUND;
-    return SetupJsonWriteProductInfo(script_.standalone, script_.installed, L"1.0", json);
+    if (name != L"product_info" || !script_.informs) return BAS_E_NOT_FOUND;
+    return SetupJsonWriteProductInfo(script_.standalone, script_.installed, KivBasStringView(script_.version), json);
   }
 
   KivBasResult RunCommand(KivBasStringView name, KivBasStringView json) override {

@@ -29,6 +29,9 @@ struct ProductScript {
   KivBasResult result = BAS_OK;
   KivSetupRestartMode restart = KivSetupRestartMode::kNone;
   bool installed = false;
+  std::wstring version = L"1.0";
+  // Whether it answers "product_info" at all.
+  bool informs = true;
   bool standalone = false;
   bool uninstall_need = false;
   // Takes the place of the answer to "execute".

@@ -82,10 +82,64 @@ TEST_F(ProdExecutor, RemovingTakesTheBackupAway) {
   ExpectNoBackup();
 }
 
-TEST_F(ProdExecutor, AFailureOfTheModuleTakesTheBackupAway) {
+// A run that fails or is cancelled, and what the product's "product_info" says afterwards. Build 2 of "core" is
+// offered.
+struct AfterAFailure {
+  KivSetupMode mode;
+  bool cancel;
+  bool installed_before;
+  bool installed;
+  const wchar_t* version;
+  // 0 for no backup at all.
+  uint32_t kept_build;
+};
+
+std::ostream& operator<<(std::ostream& out, const AfterAFailure& c) {
+  return out << static_cast<int>(c.mode) << (c.cancel ? " cancelled" : " failed") << ", installed "
+             << c.installed_before << " then " << c.installed << " " << testing::PrintToString(std::wstring(c.version));
+}
+
+class ProdExecutorFailure : public ProdExecutor, public testing::WithParamInterface<AfterAFailure> {};
+
+TEST_P(ProdExecutorFailure, LeavesTheBackupOfWhatTheProductSaysIsInstalled) {
+  const AfterAFailure& c = GetParam();
+  Offer(L"a", L"core", 2, L"core.bin", "core 2");
+  product().installed = c.installed_before;
+  product().on_execute = [this, &c] {
+    product().installed = c.installed;
+    product().version = c.version;
+    if (!c.cancel) return Answer(L"a", BAS_E_ACCESS_DENIED);
+    Cancel();
+    return BAS_OK;
+  };
+  EXPECT_EQ(Execute(c.mode), c.cancel ? BAS_E_ABORTED : BAS_E_ACCESS_DENIED);
+  if (c.kept_build == 0) return ExpectNoBackup();
+  ExpectBackup(c.kept_build, c.kept_build == 1 ? "core 1" : "core 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ProdExecutorFailure,
+    testing::ValuesIn(std::vector<AfterAFailure>{
+        {kRepair, false, true, false, L"", 0},
+        {kRepair, true, true, true, L"1.0", 1},
+        {kInstall, false, true, true, L"1.0", 1},
+        // The module stopped before it recorded the new version, so a repair brings the old one back whole.
+        {kUpdate, true, true, true, L"1.0", 1},
+        // It had recorded it, so the files that it had been given are what a repair must bring back.
+        {kUpdate, false, true, true, L"2.0", 2},
+        {kInstall, true, false, true, L"1.0", 2},
+        {kInstall, true, false, false, L"", 0},
+        {kUninstall, true, true, true, L"1.0", 1},
+        {kUninstall, false, true, false, L"", 0},
+    }));
+
+TEST_F(ProdExecutor, AFailureLeavesTheBackupAloneWhenTheProductCannotSayWhatIsInstalled) {
+  Offer(L"a", L"core", 2, L"core.bin", "core 2");
+  product().informs = false;
   product().result = BAS_E_ACCESS_DENIED;
-  EXPECT_EQ(Execute(kRepair), BAS_E_ACCESS_DENIED);
-  ExpectNoBackup();
+  EXPECT_EQ(Execute(kUpdate), BAS_E_ACCESS_DENIED);
+  EXPECT_EQ(Execute(kUninstall), BAS_E_ACCESS_DENIED);
+  ExpectBackup(1, "core 1");
 }
 
 TEST_F(ProdExecutor, TheBackupStaysWhenTheModuleNeverRan) {

@@ -5,6 +5,7 @@
 //   block          a run first waits for the command "proceed" or "cancel"
 //   await_file     a run first waits until a file of this path exists
 //   result         a run ends with this code and changes nothing
+//   late_result    a run does all its work, and then ends with this code
 //   restart        the restart mode that a run reports
 //   wants_removal  every clean-up asks for the product to be removed
 
@@ -49,7 +50,9 @@ class ScriptedProduct final : public KivSampleProduct {
     while (!awaited.IsEmpty() && KivBasFileExists(awaited) != BAS_OK) BasSleep(kPollMs);
     if (uint32_t wanted = 0; Succeeded(script_[L"restart"].Get(wanted))) restart = KivSetupRestartMode{wanted};
     if (uint32_t result = 0; Succeeded(script_[L"result"].Get(result))) return KivBasResult{result};
-    return KivSampleProduct::Execute(mode, restart);
+    KIV_TRY(KivSampleProduct::Execute(mode, restart));
+    if (uint32_t result = 0; Succeeded(script_[L"late_result"].Get(result))) return KivBasResult{result};
+    return BAS_OK;
   }
 
   bool WantsRemoval() const override { return script_[L"wants_removal"].IsTrue(); }
