@@ -17,3 +17,5 @@ inline constexpr KivBasResult LOG_E_WRONG_APPENDER_TYPE{0xE0010062};
 inline constexpr KivBasResult LOG_E_WRONG_LAYOUT_TYPE{0xE0010063};
 inline constexpr KivBasResult LOG_E_LOCKING_UNAVAILABLE{0xE0010076};
 inline constexpr KivBasResult LOG_E_LINK_REFUSED = BAS_E_INVALID_ACCESS;
+// A configuration file that someone else than the administrators, SYSTEM or the current user owns.
+inline constexpr KivBasResult LOG_E_UNTRUSTED_OWNER = BAS_E_NOT_OWNER;

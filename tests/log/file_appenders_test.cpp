@@ -1,7 +1,9 @@
 #include <vector>
 
 #include "base/native/windows.h"
+#include "log/config/section.h"
 #include "log/files/lock_file.h"
+#include "log/files/rolling_file_appender.h"
 #include "log/files/text_file.h"
 #include "tests/log/fixture.h"
 
@@ -56,6 +58,51 @@ TEST_F(LogFile, RollsPastItsSizeAndKeepsItsCount) {
   ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nFilesCount = 0"));
   ASSERT_OK(Log(L"8"));
   for (const wchar_t* name : {L"a.log", L"a.log.1", L"a.log.2"}) EXPECT_FALSE(folder_.Has(name));
+}
+
+// With the highest count a roll once went through four billion names, and the setup hung.
+TEST_F(LogFile, ARollTouchesOnlyTheNumberedFilesThatExist) {
+  folder_.Write(L"a.log.2", "second");
+  folder_.Write(L"a.log.02", "not numbered");
+  folder_.Write(L"a.log.x", "not numbered");
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = 4294967295"));
+  for (const wchar_t* text : {L"1", L"2", L"3"}) ASSERT_OK(Log(text));
+  EXPECT_FALSE(folder_.Has(L"a.log"));
+  EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "3\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log.2"), kBom + "2\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log.3"), kBom + "1\r\n");
+  EXPECT_FALSE(folder_.Has(L"a.log.4"));
+  EXPECT_EQ(folder_.Read(L"a.log.5"), "second");
+  for (const wchar_t* name : {L"a.log.02", L"a.log.x"}) EXPECT_EQ(folder_.Read(name), "not numbered");
+
+  // A smaller count deletes the files above it at once, as quickly.
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = 2"));
+  EXPECT_TRUE(folder_.Has(L"a.log.2"));
+  for (const wchar_t* name : {L"a.log.3", L"a.log.5"}) EXPECT_FALSE(folder_.Has(name));
+  ASSERT_OK(Log(L"4"));
+  EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "4\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log.2"), kBom + "3\r\n");
+  EXPECT_FALSE(folder_.Has(L"a.log.3"));
+  EXPECT_TRUE(folder_.Has(L"a.log.02"));
+}
+
+TEST_F(LogFile, ANegativeSizeRollsAfterEveryRecord) {
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = -1\nFilesCount = 3"));
+  for (const wchar_t* text : {L"1", L"2"}) ASSERT_OK(Log(text));
+  EXPECT_FALSE(folder_.Has(L"a.log"));
+  EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "2\r\n");
+  EXPECT_EQ(folder_.Read(L"a.log.2"), kBom + "1\r\n");
+
+  KivLogRollingFileAppender appender;
+  KivLogConfigSection settings;
+  ASSERT_OK(settings.AddScalar(L"Size", L"-1"));
+  ASSERT_OK(settings.AddScalar(L"FileName", L"a.log"));
+  ASSERT_OK(static_cast<KivLogAppender&>(appender).ConfigureLocked(settings));
+  KivLogConfigSection saved;
+  ASSERT_OK(appender.SaveConfiguration(saved));
+  KivBasStringView size;
+  ASSERT_OK(saved.GetValue(L"Size", size));
+  EXPECT_EQ(ToStd(size), L"-1");
 }
 
 TEST_F(LogFile, DeletesNothingBeforeItHasAName) {

@@ -1,10 +1,16 @@
 // Logs as a deliverable does. The first argument names what to do.
+//
+//   interface [reload]   loads lnglog.cfg from where the interface looks for it and prints the result; with "reload" it
+//                        then says "ready", waits for a line and applies the files that have changed
 
 #include <cstdio>
 #include <string>
 
+#include "base/paths/path_combine.h"
+#include "log/core/context/instance.h"
 #include "log/core/context/setup_context.h"
 #include "log/deliverable.h"
+#include "log/files/folders.h"
 #include "log/trace.h"
 #include "system/startup/base_init.h"
 
@@ -46,6 +52,27 @@ KivBasResult TraceSealed() {
   return BAS_OK;
 }
 
+// What the interface's translations do at their start (src/ui/lng/lng_core.cpp), followed by records.
+KivBasResult ConfigureAsTheInterface(bool reload) {
+  KivBasString path;
+  KIV_TRY(LogGetPrivlogSearchFolder(path));
+  KIV_TRY(KivBasPathAppendComponent(L"lnglog.cfg", path));
+  KivLogInstance instance;
+  KIV_TRY(instance.Initialize());
+  printf("%08x\n", ToUnsigned(instance.LoadConfigurationFile(path)));
+  KivLogger* logger = nullptr;
+  KIV_TRY(instance.repository().GetLogger(L"PROBE", 0, logger));
+  KIV_TRACE_INFO(KivNamedLogger(logger), L"configured");
+  if (reload) {
+    puts("ready");
+    fflush(stdout);
+    getchar();
+    instance.repository().ReloadChangedConfigurations();
+    KIV_TRACE_INFO(KivNamedLogger(logger), L"reloaded");
+  }
+  return BAS_OK;
+}
+
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
@@ -61,6 +88,7 @@ int wmain(int count, wchar_t** arguments) {
   }
   if (command != L"unstarted") LogStart(deliverable);
 
+  if (command == L"interface") return ToSigned(ConfigureAsTheInterface(count > 2));
   if (command == L"numbers") {
     TraceNumbers(std::stoi(arguments[2]));
   } else {

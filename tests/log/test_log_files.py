@@ -143,3 +143,92 @@ def test_an_elevated_process_does_not_write_through_a_second_name(wine, probe, l
     os.link(victim, local / "KivSetupLog/setup.log")
     wine.run(probe, "elevated").check()
     assert victim.read_text() == "precious"
+
+
+# A configuration that another user once planted in the shared folder: its appender deleted a file of the user's.
+DELETES_THE_DOCUMENT = "\n".join(["[root]", "AddAppenders = a", "[a]", "Type = Appender", "AppenderType = RollingFile",
+                                  r"FileName = C:\users\x\doc.txt", "Size = 1", "FilesCount = 0"])
+HARMLESS = "[PROBE]\nSeverity = INFO"
+ANOTHER_USER = 4242  # Wine reads a file of another host user as owned by S-1-5-7.
+
+
+@pytest.fixture
+def shared(wine):
+    r"""C:\ProgramData\Kiv\log\setup1, empty, where the interface looks for lnglog.cfg and privlog.cfg."""
+    kiv = wine.drive_c / "ProgramData/Kiv"
+    kiv.unlink() if kiv.is_symlink() else shutil.rmtree(kiv, ignore_errors=True)
+    folder = kiv / "log/setup1"
+    folder.mkdir(parents=True)
+    return folder
+
+
+@pytest.fixture
+def document(wine):
+    path = wine.drive_c / "users/x/doc.txt"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text("precious")
+    return path
+
+
+def refusals(local, keys):
+    """The refusals traced to common.log, which a configuration that was taken may have replaced."""
+    path = local / "Kiv/log/setup1/common.log"
+    return [record.message for record in logs.read_records(path, keys)
+            if (record.logger, record.severity) == ("KIV.Log", "WARN")] if path.exists() else []
+
+
+@pytest.mark.parametrize("name", ["lnglog.cfg", "privlog.cfg"])
+@pytest.mark.parametrize("planted", [False, True])
+def test_a_configuration_in_the_shared_folder_counts_only_from_a_trusted_owner(wine, probe, local, keys, shared,
+                                                                                document, name, planted):
+    (shared / "lnglog.cfg").write_text(HARMLESS)
+    (shared / name).write_text(DELETES_THE_DOCUMENT)
+    if planted:
+        os.chown(shared / name, ANOTHER_USER, ANOTHER_USER)
+
+    wine.run(probe, "interface").check()
+    assert document.exists() == planted
+    if planted:
+        (refusal,) = refusals(local, keys)
+        assert rf"{wine.name(shared)}\{name}" in refusal and "'STR:S-1-5-7'" in refusal
+    else:
+        assert refusals(local, keys) == []
+
+
+@pytest.mark.parametrize("linked", ["Kiv", "Kiv/log/setup1"])
+def test_a_configuration_is_not_taken_through_a_linked_folder(wine, probe, local, keys, shared, document, tmp_path,
+                                                              linked):
+    target = tmp_path / "elsewhere"
+    folder = target / "log/setup1" if linked == "Kiv" else target
+    folder.mkdir(parents=True)
+    (folder / "lnglog.cfg").write_text(DELETES_THE_DOCUMENT)
+    link = wine.drive_c / "ProgramData" / linked
+    shutil.rmtree(link)
+    link.symlink_to(target)
+
+    assert wine.run(probe, "interface").check().text == f"{0xE001004E:08x}\n"
+    assert document.read_text() == "precious"
+    # privlog.cfg, which is not there, is refused as well: the folder alone settles it.
+    traced = refusals(local, keys)
+    assert [name for name in ("privlog.cfg", "lnglog.cfg") if any(name in refusal for refusal in traced)] == [
+        "privlog.cfg", "lnglog.cfg"]
+    assert all("link" in refusal for refusal in traced), traced
+
+
+@pytest.mark.parametrize("planted", [False, True])
+def test_a_configuration_swapped_after_its_load_counts_only_from_a_trusted_owner(wine, probe, local, keys, shared,
+                                                                                 document, planted):
+    configuration = shared / "lnglog.cfg"
+    configuration.write_text(HARMLESS)
+    process = wine.start(probe, "interface", "reload", stdin=subprocess.PIPE)
+    wait_until(lambda: b"ready" in process.output, "the first load")
+
+    configuration.unlink()
+    configuration.write_text(DELETES_THE_DOCUMENT)
+    os.utime(configuration, (1_000_000_000, 1_000_000_000))
+    if planted:
+        os.chown(configuration, ANOTHER_USER, ANOTHER_USER)
+    process.stdin.close()
+    process.wait().check()
+    assert document.exists() == planted
+    assert len(refusals(local, keys)) == planted

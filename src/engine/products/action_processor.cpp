@@ -50,6 +50,10 @@ KivBasResult KivSetupActionProcessor::Exec() {
   const Outcome outcome = Execute();
   KIV_TRACE_INFO(logger_, outcome.result, outcome.restart, outcome.canceled);
   const KivBasResult told = BroadcastFinished(outcome);
+  // The final code of a cancelled setup does not look at the restart mode.
+  if (!outcome.canceled && !outcome.HasKnownRestart()) {
+    KIV_TRACE_ERROR(logger_, L"unknown restart mode", static_cast<uint32_t>(outcome.restart));
+  }
   KIV_TRACE_IF_FAILED(logger_, kError, holder_.GetStatisticsReporter()->Report(outcome.FinalCode()));
   return told;
 }

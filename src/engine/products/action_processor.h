@@ -19,7 +19,12 @@ class KivSetupActionProcessor {
 
  private:
   struct Outcome {
+    // Any restart mode but the known three leaves the result as it is.
     KivBasResult FinalCode() const;
+    bool HasKnownRestart() const {
+      return restart == KivSetupRestartMode::kNone || restart == KivSetupRestartMode::kAtEnd ||
+             restart == KivSetupRestartMode::kAtOnce;
+    }
 
     KivBasResult result = BAS_OK;
     KivSetupRestartMode restart = KivSetupRestartMode::kNone;

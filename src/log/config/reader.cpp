@@ -134,6 +134,10 @@ KivBasResult KivLogConfigReader::ParseText(KivBasStringView text) {
 KivBasResult KivLogConfigReader::LoadFromFile(KivBasStringView path) {
   KivBasFileStream file;
   KIV_TRY(file.OpenForReading(path));
-  FileLines lines(file);
+  return LoadFromStream(file);
+}
+
+KivBasResult KivLogConfigReader::LoadFromStream(KivBasStream& stream) {
+  FileLines lines(stream);
   return Parse(lines);
 }

@@ -2,6 +2,8 @@
 
 #include "log/config/configuration.h"
 
+class KivBasStream;
+
 // Where a reader gets its lines, without their breaks. BAS_E_END_OF_DATA when none is left.
 class KivLogConfigLineSource {
  public:
@@ -23,6 +25,7 @@ class KivLogConfigReader : public KivLogConfiguration {
   KivBasResult Parse(KivLogConfigLineSource& source);
   KivBasResult ParseText(KivBasStringView text);
   KivBasResult LoadFromFile(KivBasStringView path);
+  KivBasResult LoadFromStream(KivBasStream& stream);
 
   const KivBasVector<RejectedLine>& rejected_lines() const { return rejected_lines_; }
 

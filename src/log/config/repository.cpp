@@ -4,9 +4,12 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "log/config/reader.h"
+#include "log/config/trusted_file.h"
 #include "log/core/output/standard_layout.h"
+#include "log/core/record.h"
 #include "log/files/folders.h"
 #include "log/files/links.h"
+#include "log/trace.h"
 #include "system/files/attributes.h"
 
 namespace {
@@ -100,32 +103,56 @@ KivBasResult KivLogRepository::LoadConfigurationFileAt(KivBasStringView path, Ki
                                                        KivBasStringView log_folder) {
   KivBasString full_path;
   KIV_TRY(KivBasPathCombine(base_directory, path, full_path));
+  KivBasFileStream file;
+  KIV_TRY(OpenTrustedFile(full_path, file));
   // The time is taken before the content, so a change in between is seen by the next reload.
   KivBasFileTimes times;
-  KIV_TRY(KivBasGetFileInfo(full_path, times));
+  KIV_TRY(BasQueryFileTimes(file.handle(), times));
 
-  KivLogLoadedFile file{.last_write = times.last_write};
-  KIV_TRY(file.full_path.Assign(full_path));
-  KIV_TRY(file.log_folder.Assign(log_folder));
+  KivLogLoadedFile loaded{.last_write = times.last_write};
+  KIV_TRY(loaded.full_path.Assign(full_path));
+  KIV_TRY(loaded.log_folder.Assign(log_folder));
   KivBasCsGuard guard(lock_);
-  KIV_TRY(loaded_files_.Insert(path, std::move(file)));
-  KIV_TRY(ApplyFile(full_path, log_folder));
+  KIV_TRY(loaded_files_.Insert(path, std::move(loaded)));
+  KIV_TRY(ApplyFile(file, log_folder));
   (void)hierarchy_.WatchFolder(KivBasPathParentViewOf(full_path));
   return BAS_OK;
 }
 
-KivBasResult KivLogRepository::ApplyFile(KivBasStringView full_path, KivBasStringView log_folder) {
+KivBasResult KivLogRepository::OpenTrustedFile(KivBasStringView full_path, KivBasFileStream& file) {
+  KivBasSid owner;
+  const KivBasResult opened = LogOpenTrustedFile(full_path, file, owner);
+  if (!LogIsRefusedFile(opened)) return opened;
+
+  // The lock comes before the loggers', so it may be held here.
+  KivBasCsGuard guard(lock_);
+  KivLogger* logger = nullptr;
+  if (Failed(hierarchy_.GetOrCreate(kOwnLoggerName, kLogFlagTypedValues | kLogFlagTextRevision, logger))) return opened;
+  if (opened == LOG_E_LINK_REFUSED) {
+    KIV_TRACE_WARN(KivNamedLogger(logger), L"a link is on the way to the configuration file", full_path, opened);
+  } else {
+    KivBasString owner_text;
+    (void)KivBasSidToString(owner, owner_text);
+    KIV_TRACE_WARN(KivNamedLogger(logger), L"the configuration file has an untrusted owner", full_path, owner_text,
+                   opened);
+  }
+  return opened;
+}
+
+KivBasResult KivLogRepository::ApplyFile(KivBasFileStream& file, KivBasStringView log_folder) {
   KivLogConfigReader reader;
-  KIV_TRY(reader.LoadFromFile(full_path));
+  KIV_TRY(reader.LoadFromStream(file));
   return ApplyConfiguration(reader, log_folder);
 }
 
 void KivLogRepository::ReloadChangedConfigurations() {
   KivBasCsGuard guard(lock_);
-  for (auto& [path, file] : loaded_files_) {
+  for (auto& [path, loaded] : loaded_files_) {
     KivBasFileTimes times;
-    if (Failed(KivBasGetFileInfo(file.full_path, times)) || times.last_write == file.last_write) continue;
-    file.last_write = times.last_write;
-    (void)ApplyFile(file.full_path, file.log_folder);
+    if (Failed(KivBasGetFileInfo(loaded.full_path, times)) || times.last_write == loaded.last_write) continue;
+    loaded.last_write = times.last_write;
+    // The file may have been swapped for one of another owner since.
+    KivBasFileStream file;
+    if (Succeeded(OpenTrustedFile(loaded.full_path, file))) (void)ApplyFile(file, loaded.log_folder);
   }
 }

@@ -6,6 +6,7 @@
 #include "log/config/appender_registry.h"
 #include "log/config/configuration.h"
 #include "log/core/hierarchy.h"
+#include "system/files/file_stream.h"
 
 // A whole logging system: the logger tree, the appenders and layouts, and the configuration that made them. Any thread
 // may call it. Its lock comes before the loggers', and theirs before the appenders'.
@@ -32,7 +33,9 @@ class KivLogRepository {
   KivBasResult ApplyConfiguration(const KivLogConfiguration& configuration, KivBasStringView log_folder);
   KivBasResult ApplyConfigurationText(KivBasStringView text, KivBasStringView log_folder);
 
-  // The file is applied again whenever it changes. The first call also applies privlog.cfg, if there is one.
+  // The file is applied again whenever it changes. The first call also applies privlog.cfg, if there is one. A file
+  // is taken only from a trusted owner and not through a link (log/config/trusted_file.h); any other is traced and
+  // counts as absent.
   KivBasResult LoadConfigurationFile(KivBasStringView path, KivBasStringView base_directory,
                                      KivBasStringView log_folder);
   KivBasResult LoadConfigurationFileAt(KivBasStringView path, KivBasStringView base_directory,
@@ -50,10 +53,14 @@ class KivLogRepository {
   };
 
   static constexpr KivBasStringView kDefaultLayoutName = L"defaultLayout";
+  // Of the repository's own traces.
+  static constexpr KivBasStringView kOwnLoggerName = L"KIV.Log";
 
   KivBasResult ApplyDefaultConfiguration();
   KivBasResult LoadPrivlog();
-  KivBasResult ApplyFile(KivBasStringView full_path, KivBasStringView log_folder);
+  // A file that is refused is traced, and counts as absent.
+  KivBasResult OpenTrustedFile(KivBasStringView full_path, KivBasFileStream& file);
+  KivBasResult ApplyFile(KivBasFileStream& file, KivBasStringView log_folder);
 
   // These are in repository_sections.cpp. They run under the lock, with the tree suspended.
   KivBasResult ApplySection(KivLogConfigSection section, KivBasStringView log_folder);

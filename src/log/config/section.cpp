@@ -96,6 +96,12 @@ KivBasResult KivLogConfigSection::AddNumber(KivBasStringView name, uint64_t numb
   return AddScalar(name, text);
 }
 
+KivBasResult KivLogConfigSection::AddSignedNumber(KivBasStringView name, int64_t number) {
+  KivBasString text;
+  KIV_TRY(BasFormatSignedInt64Text(number, text));
+  return AddScalar(name, text);
+}
+
 KivBasResult KivLogConfigSection::SetValue(KivBasStringView name, KivBasStringView text) {
   KivBasString spelled;
   KIV_TRY(LogConfigQuoteValue(text, spelled));

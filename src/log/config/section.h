@@ -49,10 +49,11 @@ class KivLogConfigSection {
   // Null unless the key "Type" is there and is a scalar.
   const KivBasString* GetType() const;
 
-  // These three give LOG_E_KEY_EXISTS for a name that is taken.
+  // These four give LOG_E_KEY_EXISTS for a name that is taken.
   KivBasResult AddKey(KivLogConfigKey key);
   KivBasResult AddScalar(KivBasStringView name, KivBasStringView value);
   KivBasResult AddNumber(KivBasStringView name, uint64_t number);
+  KivBasResult AddSignedNumber(KivBasStringView name, int64_t number);
 
   // Adds or changes a key, with the text as a file would have to spell it.
   KivBasResult SetValue(KivBasStringView name, KivBasStringView text);

@@ -14,3 +14,8 @@ KivBasResult LogRefuseLinks(KivBasStringView path);
 // Opens a file by its full path. Where links are refused, none can be slipped in between the check and the open, and a
 // file with a second name counts as one.
 KivBasResult LogOpenUnlessLinked(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file);
+
+// Opens a file by its full path whatever the deliverable, unless it has a second name or it or a folder on its way is a
+// link. Looked at is all of the path below the common or the user's local application data, or else the file and its
+// own folder.
+KivBasResult LogOpenRefusingLinks(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file);

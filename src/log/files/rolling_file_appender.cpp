@@ -1,11 +1,36 @@
 #include "log/files/rolling_file_appender.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "log/config/section.h"
 #include "log/config/vocabulary.h"
 #include "log/files/shared_file.h"
 #include "log/results.h"
 #include "system/files/copy_move.h"
 #include "system/files/delete.h"
+#include "system/files/directory_enumerator.h"
+
+namespace {
+
+// The index that a rolled name gives after the base name and a dot: decimal digits without a leading zero, from 1.
+bool ParseRolledIndex(KivBasStringView name, KivBasStringView base_name, uint32_t& index) {
+  if (name.Length() <= base_name.Length() + 1 || !KivBasStartsWithNoCase(name, base_name)) return false;
+  const KivBasStringView digits = name.Mid(base_name.Length());
+  if (!digits.StartsWith(L".") || digits.Mid(1).StartsWith(L"0")) return false;
+  uint64_t value = 0;
+  for (const wchar_t digit : digits.Mid(1)) {
+    if (digit < L'0' || digit > L'9') return false;
+    value = value * 10 + (digit - L'0');
+    if (value > UINT32_MAX) return false;
+  }
+  index = static_cast<uint32_t>(value);
+  return true;
+}
+
+}  // namespace
 
 KivBasResult KivLogRollingFileAppender::Open() {
   KivBasString path;
@@ -18,7 +43,8 @@ KivBasResult KivLogRollingFileAppender::Append(const KivLogRecord&, KivBasString
   KIV_TRY(WriteText(text));
   uint64_t own_size = 0;
   KIV_TRY(file().GetSize(own_size));
-  if (own_size <= static_cast<uint64_t>(size_limit_)) return BAS_OK;
+  // A negative limit is passed by every record.
+  if (size_limit_ >= 0 && own_size <= static_cast<uint64_t>(size_limit_)) return BAS_OK;
 
   // Whoever rolls, the next record opens the file by its name again. A footer that cannot be written, as on a full
   // disk, must not keep the file open.
@@ -46,9 +72,10 @@ KivBasResult KivLogRollingFileAppender::Roll() {
     return BAS_OK;
   }
 
-  // Any of the older files may be missing.
-  (void)DeleteRolledFile(files_count_);
-  for (uint32_t index = files_count_ - 1; index > 0; --index) (void)MoveRolledFileUp(index);
+  // Only the older files that exist are touched, so a roll takes no longer for a larger count.
+  KivBasUInt32Vector rolled;
+  (void)ListRolledFiles(1, files_count_, rolled);
+  for (const uint32_t index : rolled) (void)(index == files_count_ ? DeleteRolledFile(index) : MoveRolledFileUp(index));
 
   KivBasString newest;
   KIV_TRY(GetRolledName(1, newest));
@@ -66,6 +93,24 @@ KivBasResult KivLogRollingFileAppender::GetRolledName(uint32_t index, KivBasStri
   return name.AppendFormat(L".%u", index);
 }
 
+KivBasResult KivLogRollingFileAppender::ListRolledFiles(uint32_t lowest, uint32_t highest,
+                                                        KivBasUInt32Vector& indexes) const {
+  indexes.Clear();
+  KivBasString path;
+  KIV_TRY(GetFullPath(path));
+  const KivBasStringView base_name = KivBasPathFileNameOf(path);
+  KivBasString pattern;
+  KIV_TRY(pattern.Concat(base_name, L".*"));
+  const auto add = [&](const KivBasDirectoryEntry& entry) {
+    uint32_t index = 0;
+    const bool fits = ParseRolledIndex(entry.GetName(), base_name, index) && index >= lowest && index <= highest;
+    return fits ? indexes.PushBack(index) : BAS_OK;
+  };
+  KIV_TRY(KivBasForEachDirectoryEntry(KivBasPathParentViewOf(path), pattern, KivBasEntryFilter::kFiles, add));
+  std::sort(indexes.begin(), indexes.end(), std::greater<>());
+  return BAS_OK;
+}
+
 KivBasResult KivLogRollingFileAppender::DeleteRolledFile(uint32_t index) const {
   KivBasString name;
   KIV_TRY(GetRolledName(index, name));
@@ -81,7 +126,11 @@ KivBasResult KivLogRollingFileAppender::MoveRolledFileUp(uint32_t index) const {
 }
 
 void KivLogRollingFileAppender::ReduceFiles(uint32_t count) {
-  for (; files_count_ > count; --files_count_) (void)DeleteRolledFile(files_count_);
+  if (count >= files_count_) return;
+  KivBasUInt32Vector surplus;
+  (void)ListRolledFiles(count + 1, files_count_, surplus);
+  for (const uint32_t index : surplus) (void)DeleteRolledFile(index);
+  files_count_ = count;
 }
 
 KivBasResult KivLogRollingFileAppender::Configure(const KivLogConfigSection& section) {
@@ -95,7 +144,7 @@ KivBasResult KivLogRollingFileAppender::Configure(const KivLogConfigSection& sec
 }
 
 KivBasResult KivLogRollingFileAppender::SaveConfiguration(KivLogConfigSection& section) const {
-  KIV_TRY(section.AddNumber(kLogKeySize, size_limit_));
+  KIV_TRY(section.AddSignedNumber(kLogKeySize, size_limit_));
   KIV_TRY(section.AddNumber(kLogKeyFilesCount, files_count_));
   KIV_TRY(section.SetValue(kLogKeyAppenderType, kType));
   return KivLogFileAppenderBase::SaveConfiguration(section);

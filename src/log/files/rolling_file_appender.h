@@ -20,10 +20,12 @@ class KivLogRollingFileAppender final : public KivLogRollingAppenderBase {
   KivBasResult MeasureByName(uint64_t& size);
   KivBasResult Roll();
   KivBasResult GetRolledName(uint32_t index, KivBasString& name) const;
+  // The indexes of the rolled files that exist in that range, highest first.
+  KivBasResult ListRolledFiles(uint32_t lowest, uint32_t highest, KivBasUInt32Vector& indexes) const;
   KivBasResult DeleteRolledFile(uint32_t index) const;
   KivBasResult MoveRolledFileUp(uint32_t index) const;
   void ReduceFiles(uint32_t count);
 
-  int64_t size_limit_ = kDefaultSize;  // A negative one is never reached.
+  int64_t size_limit_ = kDefaultSize;  // A negative one rolls after every record.
   uint32_t files_count_ = kDefaultFilesCount;
 };

@@ -1,0 +1,18 @@
+#include "log/config/trusted_file.h"
+
+#include "log/files/links.h"
+#include "system/security/owner.h"
+
+KivBasResult LogOpenTrustedFile(KivBasStringView path, KivBasFileStream& file, KivBasSid& owner) {
+  constexpr KivBasOpenRequest kRequest{.access = FILE_READ_DATA | READ_CONTROL | SYNCHRONIZE,
+                                       .share = FILE_SHARE_READ,
+                                       .options = FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE};
+  KivBasHandle handle;
+  KIV_TRY(LogOpenRefusingLinks(path, kRequest, handle));
+  KIV_TRY(KivBasQueryOwner(handle.Get(), owner));
+  bool trusted = false;
+  KIV_TRY(KivBasIsTrustedOwner(owner, trusted));
+  if (!trusted) return LOG_E_UNTRUSTED_OWNER;
+  file.Adopt(std::move(handle), KivBasFileAccess::kRead);
+  return BAS_OK;
+}
