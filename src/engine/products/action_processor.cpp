@@ -54,7 +54,9 @@ KivBasResult KivSetupActionProcessor::Exec() {
   if (!outcome.canceled && !outcome.HasKnownRestart()) {
     KIV_TRACE_ERROR(logger_, L"unknown restart mode", static_cast<uint32_t>(outcome.restart));
   }
-  KIV_TRACE_IF_FAILED(logger_, kError, holder_.GetStatisticsReporter()->Report(outcome.FinalCode()));
+  if (KivSetupStatisticsReporter* statistics = holder_.GetStatisticsReporter()) {
+    KIV_TRACE_IF_FAILED(logger_, kError, statistics->Report(outcome.FinalCode()));
+  }
   return told;
 }
 

@@ -82,6 +82,9 @@ class PhaseTest::Worker final : public KivFmwMessageRouter {
  public:
   explicit Worker(PhaseTest& test) : test_(test) {}
 
+  // The name of a pipe that no worker is told of.
+  KivBasResult GetName(KivBasStringBuffer name) override { return name.Assign(L"phase-test"); }
+
   KivBasResult Send(KivFmwSendKind, KivBasStringView, KivBasStringView, uint32_t code, KivBasByteView payload,
                     uint32_t* reply_code, KivBasStream* reply, uint32_t) override {
     *reply_code = kWorkerReplyCode;
