@@ -2,6 +2,7 @@
 
 #include "base/text/string.h"
 #include "log/trace.h"
+#include "system/folders/all_profiles.h"
 
 class KivCabinetWriter;
 
@@ -15,12 +16,14 @@ class KivSetupLogMover {
  public:
   explicit KivSetupLogMover(KivNamedLogger logger) : logger_(logger) {}
 
-  // A file's name in the cabinet is its full path without the colon. What cannot be read is traced and left out.
+  // A file's name in the cabinet is its full path without the colon. What cannot be read is traced and left out, and
+  // so is a folder that is reached through a link or that someone else than the administrators, SYSTEM, the current
+  // user or the user of its profile owns.
   KivBasResult Collect(uint32_t selection, KivBasStringView cabinet_path) const;
 
  private:
-  KivBasResult AddSetupLogFolders(KivBasStringVector& folders) const;
-  KivBasResult AddProductLogFolders(KivBasStringVector& folders) const;
+  KivBasResult AddSetupLogFolders(KivBasVector<KivBasProfileFolder>& folders) const;
+  KivBasResult AddProductLogFolders(KivBasVector<KivBasProfileFolder>& folders) const;
   void AddFolder(KivBasStringView folder, KivCabinetWriter& writer) const;
 
   KivNamedLogger logger_;

@@ -22,23 +22,48 @@ KivBasResult GetAllUsersFolder(KivBasStringView relative_path, KivBasStringView 
   return KivBasPathAppendComponent(relative_path, folder);
 }
 
+KivBasResult AddWithUser(const KivBasStringVector& paths, KivBasStringView user_sid,
+                         KivBasVector<KivBasProfileFolder>& folders) {
+  for (const KivBasString& path : paths) {
+    KivBasProfileFolder folder;
+    KIV_TRY(folder.path.Assign(path));
+    KIV_TRY(folder.user_sid.Assign(user_sid));
+    KIV_TRY(folders.PushBack(std::move(folder)));
+  }
+  return BAS_OK;
+}
+
 KivBasResult AddFoldersOfProfile(KivBasUserProfileEnumerator& profiles, KivBasStringView relative_path,
-                                 KivBasStringView second_folder, KivBasStringVector& folders) {
+                                 KivBasStringView second_folder, KivBasVector<KivBasProfileFolder>& folders) {
   KivBasStringPair profile;
   KIV_TRY(profiles.Next(profile));
   KivBasAppDataFolders app_data;
   KIV_TRY(KivBasReadUserHiveFolders(profile.first, profile.second, app_data));
-  KIV_TRY(KivBasAddProfileFolderCandidates(app_data.local, relative_path, second_folder, folders));
-  return KivBasAddProfileFolderCandidates(app_data.roaming, relative_path, second_folder, folders);
+  KivBasStringVector paths;
+  KivBasResult added = KivBasAddProfileFolderCandidates(app_data.local, relative_path, second_folder, paths);
+  if (Succeeded(added)) added = KivBasAddProfileFolderCandidates(app_data.roaming, relative_path, second_folder, paths);
+  KIV_TRY(AddWithUser(paths, profile.first, folders));
+  return added;
 }
 
 }  // namespace
 
 KivBasResult KivBasCollectFolderInAllProfiles(KivBasStringView relative_path, KivBasStringView second_folder,
                                               KivBasStringView product_version, KivBasStringVector& folders) {
+  KivBasVector<KivBasProfileFolder> found;
+  KIV_TRY(KivBasCollectFolderInAllProfiles(relative_path, second_folder, product_version, found));
+  for (KivBasProfileFolder& folder : found) KIV_TRY(folders.PushBack(std::move(folder.path)));
+  return BAS_OK;
+}
+
+KivBasResult KivBasCollectFolderInAllProfiles(KivBasStringView relative_path, KivBasStringView second_folder,
+                                              KivBasStringView product_version,
+                                              KivBasVector<KivBasProfileFolder>& folders) {
   KivBasString for_all_users;
   if (Succeeded(GetAllUsersFolder(relative_path, second_folder, product_version, for_all_users))) {
-    KIV_TRY(AddIfDirectory(for_all_users, folders));
+    KivBasStringVector paths;
+    KIV_TRY(AddIfDirectory(for_all_users, paths));
+    KIV_TRY(AddWithUser(paths, {}, folders));
   }
   KivBasOwnerPtr<KivBasUserProfileEnumerator> profiles;
   KivBasResult more = KivBasCreateUserProfileEnumerator(profiles);

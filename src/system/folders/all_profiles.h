@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/containers/vector.h"
 #include "base/text/string.h"
 
 // Appends the existing folders named `relative_path`: first the one for all users, then those below each profile's
@@ -7,6 +8,17 @@
 // that product's data folder.
 KivBasResult KivBasCollectFolderInAllProfiles(KivBasStringView relative_path, KivBasStringView second_folder,
                                               KivBasStringView product_version, KivBasStringVector& folders);
+
+// A folder that a collection found, with the SID text of the user whose profile gave it; empty for all users.
+struct KivBasProfileFolder {
+  KivBasString path;
+  KivBasString user_sid;
+};
+
+// The same, with each folder's user.
+KivBasResult KivBasCollectFolderInAllProfiles(KivBasStringView relative_path, KivBasStringView second_folder,
+                                              KivBasStringView product_version,
+                                              KivBasVector<KivBasProfileFolder>& folders);
 
 // Tries `relative_path` below base\Kiv and below base\second_folder. An empty base has no candidates.
 KivBasResult KivBasAddProfileFolderCandidates(KivBasStringView base, KivBasStringView relative_path,

@@ -1,0 +1,63 @@
+"""The logs of all users go into one cabinet, but not what another user has pointed or planted there."""
+
+import os
+import shutil
+import subprocess
+
+import pytest
+
+ANOTHER_USER = 4242  # Wine reads a file of another host user as owned by S-1-5-7.
+
+
+@pytest.fixture
+def probe(build):
+    return build.tests / "log_mover_probe.exe"
+
+
+@pytest.fixture
+def folders(wine):
+    r"""C:\ProgramData\KivSetupLog and the user's own, both empty."""
+    (local,) = wine.drive_c.glob("users/*/AppData/Local")
+    paths = {"machine": wine.drive_c / "ProgramData/KivSetupLog", "user": local / "KivSetupLog"}
+    for path in paths.values():
+        path.unlink() if path.is_symlink() else shutil.rmtree(path, ignore_errors=True)
+        path.mkdir()
+    return paths
+
+
+def packed(wine, probe, tmp_path):
+    """The names of the files in the cabinet, each below the drive's letter."""
+    cabinet = wine.drive_c / "logs.cab"
+    assert wine.run(probe, cabinet).check().text == "00000000\n"
+    subprocess.run(["cabextract", "--quiet", "-d", tmp_path / "logs", cabinet], check=True)
+    return sorted(str(path.relative_to(tmp_path / "logs")).replace("\\", "/").lower()
+                  for path in (tmp_path / "logs").rglob("*") if path.is_file())
+
+
+def test_the_folders_of_the_machine_and_the_user_are_packed(wine, probe, folders, tmp_path):
+    (folders["machine"] / "machine.log").write_text("machine")
+    (folders["user"] / "user.log").write_text("user")
+    names = packed(wine, probe, tmp_path)
+    assert "c/programdata/kivsetuplog/machine.log" in names
+    assert any(name.endswith("/appdata/local/kivsetuplog/user.log") for name in names), names
+
+
+def test_a_folder_that_another_user_owns_is_left_out(wine, probe, folders, tmp_path):
+    (folders["machine"] / "planted.log").write_text("planted")
+    (folders["user"] / "user.log").write_text("user")
+    os.chown(folders["machine"], ANOTHER_USER, ANOTHER_USER)
+    names = packed(wine, probe, tmp_path)
+    assert not any("planted" in name for name in names) and any("user.log" in name for name in names), names
+
+
+@pytest.mark.parametrize("which", ["machine", "user"])
+def test_a_folder_that_is_a_link_is_left_out(wine, probe, folders, tmp_path, which):
+    secret = tmp_path / "secret"
+    secret.mkdir()
+    (secret / "secret.txt").write_text("only for the administrators")
+    folders[which].rmdir()
+    folders[which].symlink_to(secret)
+    other = "user" if which == "machine" else "machine"
+    (folders[other] / "other.log").write_text("other")
+    names = packed(wine, probe, tmp_path)
+    assert not any("secret" in name for name in names) and any("other.log" in name for name in names), names
