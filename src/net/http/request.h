@@ -27,8 +27,9 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   KivBasResult SetUrl(KivBasStringView url) { return settings_.url.AssignFromWide(url); }
   void SetHttpVersion(KivFmwHttpVersion version) { settings_.version = version; }
 
-  // A header replaces the one of its name. White space at the end is dropped; any other line break or NUL gives
-  // BAS_E_INVALIDARG, as does Accept-Encoding, which has SetAcceptEncoding.
+  // A header replaces the one of its name. A name must be one of HTTP's tokens, and the white space at the end of a
+  // value is dropped; any other name, a line break or NUL in the value gives BAS_E_INVALIDARG, as does Accept-Encoding,
+  // which has SetAcceptEncoding.
   KivBasResult AddHeader(KivBasStringViewA name, KivBasStringViewA value);
   KivBasResult AddHeader(KivBasStringView name, KivBasStringView value);
   KivBasResult AddHeaderById(KivFmwHttpHeaderId id, KivBasStringViewA value);

@@ -72,6 +72,12 @@ def test_a_redirect_leaves_only_the_last_reply(probe, server):
     assert not {"type", "etag", "modified"} & set(absent)
 
 
+def test_reply_headers_are_kept_only_under_names_that_are_tokens(probe, server):
+    server.fallback = Reply(headers={"Connection": None, "  X-Folded": "1", "X Y": "2", "(X)": "3", "X-Kept": "4"})
+    outcome, = probe(("url", server.url()), "send")
+    assert outcome["headers"] == [["Content-Length", " 0\r\n"], ["X-Kept", " 4\r\n"]]
+
+
 def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
     text = b"line\n" * 100_000
     server.routes["/gzip"] = Reply(gzip.compress(text), headers={"Content-Encoding": "gzip"})
