@@ -140,6 +140,14 @@ void KivFmwHttpRequest::SetProgressSink(KivFmwHttpProgressSink* sink, uint32_t c
   progress_context_ = context;
 }
 
+void KivFmwHttpRequest::Settings::Limit(const KivFmwHttpLimits& limits) {
+  low_speed_limit = limits.stall_bytes_per_second;
+  low_speed_seconds = limits.stall_seconds;
+  total_seconds = limits.total_seconds;
+  max_header_bytes = limits.max_header_bytes;
+  max_body_bytes = limits.max_body_bytes;
+}
+
 void KivFmwHttpRequest::SetLowSpeedLimit(uint32_t bytes_per_second, uint32_t milliseconds) {
   settings_.low_speed_limit = bytes_per_second;
   settings_.low_speed_seconds = static_cast<uint32_t>((uint64_t{milliseconds} + 999) / 1000);

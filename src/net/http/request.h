@@ -5,6 +5,7 @@
 #include "net/http/callbacks.h"
 #include "net/http/form.h"
 #include "net/http/headers.h"
+#include "net/http/limits.h"
 #include "net/http/options.h"
 #include "net/http/response.h"
 
@@ -57,6 +58,8 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   void SetCertificateVerifier(KivFmwHttpCertificateVerifier* verifier) { settings_.verifier = verifier; }
   void SetAcceptEncoding(KivFmwHttpEncodings encodings) { settings_.encodings = encodings; }
 
+  // A request starts with the limits of a control file. Each that the setup makes names its own.
+  void SetLimits(const KivFmwHttpLimits& limits) { settings_.Limit(limits); }
   // Of the two redirect limits the smaller holds; -1 is none.
   void SetRedirectLimit(int32_t limit) { settings_.redirect_limit = limit; }
   void SetMaxRedirects(int32_t limit) { settings_.max_redirects = limit; }
@@ -91,6 +94,9 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   friend class KivFmwHttpResponse;
 
   struct Settings {
+    Settings() { Limit(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile)); }
+    void Limit(const KivFmwHttpLimits& limits);
+
     KivNamedLogger logger;
     KivBasStringA method;
     KivFmwHttpVersion version = KivFmwHttpVersion::kHttp11;
@@ -99,8 +105,8 @@ class KivFmwHttpRequest final : public KivBasRefObject {
     int64_t content_length = 0;
     KivBasStream* upload_stream = nullptr;
     KivBasStream* response_stream = nullptr;
-    uint32_t max_header_bytes = UINT32_MAX;
-    int64_t max_body_bytes = INT64_MAX;
+    uint32_t max_header_bytes = 0;
+    int64_t max_body_bytes = 0;
     int32_t redirect_limit = -1;
     int32_t max_redirects = 16;
     KivFmwHttpAuthSchemes auth_schemes = KivFmwHttpAuthSchemes::kNone;
@@ -109,6 +115,7 @@ class KivFmwHttpRequest final : public KivBasRefObject {
     KivFmwHttpEncodings encodings = KivFmwHttpEncodings::kNone;
     uint32_t low_speed_limit = 0;
     uint32_t low_speed_seconds = 0;
+    uint32_t total_seconds = 0;
     KivFmwHttpCertificateVerifier* verifier = nullptr;
   };
 
