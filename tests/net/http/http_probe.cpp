@@ -103,7 +103,6 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
         {"max_headers", [&] { request_->SetMaxHeaderBytes(first); }},
         {"max_redirects", [&] { request_->SetMaxRedirects(first); }},
         {"low_speed", [&] { request_->SetLowSpeedLimit(first, last); }},
-        {"limits", [&] { request_->SetLimits(LimitsOf(first)); }},
         {"query_limits", [&] { query_limits_ = LimitsOf(first); }},
         {"progress", [&] { request_->SetProgressSink(this, first); }},
         {"verdict", [&] { verdict_ = first, request_->SetCertificateVerifier(this); }},
