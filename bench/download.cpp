@@ -24,6 +24,7 @@ KivBasResult Download(const wchar_t* url, const wchar_t* path) {
   KIV_TRY(session->CreateRequest(request));
   KIV_TRY(request->SetMethod("GET"));
   KIV_TRY(request->SetUrl(url));
+  request->SetLimits(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage));
   request->SetResponseStream(&file);
   return request->Send(response);
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kPreCheckTimeoutMs = 20'000;
-// An upload may take any time, but not stand still for ever.
-constexpr uint32_t kLongestStallMs = 120'000;
 constexpr uint16_t kFirstErrorStatus = 400;
 constexpr char kTextType[] = "text";
 constexpr char kFileType[] = "multipart/form-data";
@@ -55,13 +52,13 @@ KivBasResult KivSetupCrashUploader::Initialize(KivBasStringView host, uint32_t p
 KivBasResult KivSetupCrashUploader::PreCheck(KivBasStringView exception_file, int32_t& wish) {
   KivBasRefPtr<KivFmwHttpRequest> request;
   KivFmwHttpForm* form = nullptr;
-  KIV_TRY(BeginRequest(L"excpre_setup.php", request, form));
+  KIV_TRY(BeginRequest(L"excpre_setup.php", KivFmwHttpPurpose::kCrashCheck, request, form));
   KIV_TRY(form->AddField("kivver", version_, kTextType));
   KIV_TRY(form->AddField("guid", guid_, kTextType));
   KIV_TRY_TRACED(logger_, form->AddFile("excpre", exception_file, {}, kFileType));
 
   KivBasMemoryStream body;
-  KIV_TRY(Perform(*request, kPreCheckTimeoutMs, body));
+  KIV_TRY(Perform(*request, body));
   KivSetupPreCheckAnswer answer;
   KIV_TRY_TRACED(logger_, answer.Parse(body.Bytes().AsText()));
   KIV_TRACE_INFO(logger_, answer.wish, answer.token.IsEmpty());
@@ -76,12 +73,12 @@ KivBasResult KivSetupCrashUploader::Upload(const KivBasStringVector& files, int 
   }
   KivBasRefPtr<KivFmwHttpRequest> request;
   KivFmwHttpForm* form = nullptr;
-  KIV_TRY(BeginRequest(L"uploader_setup.php", request, form));
+  KIV_TRY(BeginRequest(L"uploader_setup.php", KivFmwHttpPurpose::kCrashUpload, request, form));
   KIV_TRY(form->AddField("guid", guid_, kTextType));
   for (const KivBasString& file : files) KIV_TRY_TRACED(logger_, AddFileWithDigest(*form, file), file);
 
   KivBasMemoryStream body;
-  KIV_TRY(Perform(*request, kInfinite, body));
+  KIV_TRY(Perform(*request, body));
   KivSetupUploadAnswer answer;
   KIV_TRY_TRACED(logger_, answer.Parse(body.Bytes().AsText()));
   KIV_TRACE_INFO(logger_, answer.asks_again, resends_left);
@@ -99,15 +96,15 @@ KivBasResult KivSetupCrashUploader::Upload(const KivBasStringVector& files, int 
   return Upload(wanted, resends_left - 1);
 }
 
-KivBasResult KivSetupCrashUploader::BeginRequest(KivBasStringView page, KivBasRefPtr<KivFmwHttpRequest>& request,
-                                                 KivFmwHttpForm*& form) {
+KivBasResult KivSetupCrashUploader::BeginRequest(KivBasStringView page, KivFmwHttpPurpose purpose,
+                                                 KivBasRefPtr<KivFmwHttpRequest>& request, KivFmwHttpForm*& form) {
   KivBasString url;
   KIV_TRY(url.Concat(server_, page));
   KIV_TRACE_INFO(logger_, url);
   KIV_TRY(session_->CreateRequest(request));
   KIV_TRY(request->SetUrl(url));
   request->SetLogger(logger_);
-  request->SetLowSpeedLimit(1, kLongestStallMs);
+  request->SetLimits(KivFmwHttpLimitsFor(purpose));
   // A redirected POST becomes a GET, whose success would pass for a delivered report.
   request->SetMaxRedirects(0);
   return request->BeginMultipartForm(form);
@@ -123,12 +120,11 @@ KivBasResult KivSetupCrashUploader::AddFileWithDigest(KivFmwHttpForm& form, KivB
   return form.AddField("upfsha[]", digest, kFileType);
 }
 
-KivBasResult KivSetupCrashUploader::Perform(KivFmwHttpRequest& request, uint32_t timeout_ms,
-                                            KivBasMemoryStream& body) const {
+KivBasResult KivSetupCrashUploader::Perform(KivFmwHttpRequest& request, KivBasMemoryStream& body) const {
   request.SetResponseStream(&body);
   KivBasRefPtr<KivFmwHttpResponse> response;
   uint16_t status = 0;
-  KivBasResult result = request.Send(response, timeout_ms);
+  KivBasResult result = request.Send(response);
   if (Succeeded(result)) result = response->GetStatus(status);
   if (Succeeded(result) && status < kFirstErrorStatus) return BAS_OK;
   KIV_TRACE_ERROR(logger_, result, status);

@@ -21,9 +21,10 @@ class KivSetupCrashUploader {
   static constexpr int kMostResends = 2;
 
   KivBasResult Upload(const KivBasStringVector& files, int resends_left);
-  KivBasResult BeginRequest(KivBasStringView page, KivBasRefPtr<KivFmwHttpRequest>& request, KivFmwHttpForm*& form);
+  KivBasResult BeginRequest(KivBasStringView page, KivFmwHttpPurpose purpose, KivBasRefPtr<KivFmwHttpRequest>& request,
+                            KivFmwHttpForm*& form);
   KivBasResult AddFileWithDigest(KivFmwHttpForm& form, KivBasStringView path) const;
-  KivBasResult Perform(KivFmwHttpRequest& request, uint32_t timeout_ms, KivBasMemoryStream& body) const;
+  KivBasResult Perform(KivFmwHttpRequest& request, KivBasMemoryStream& body) const;
   KivBasResult SaveData(KivBasStringViewA data) const;
 
   KivNamedLogger logger_;

@@ -7,17 +7,19 @@ import subprocess
 import pytest
 
 from tests.support import hosts
-from tests.support.http_server import HttpServer, Reply
+from tests.support.http_server import SILENCE, HttpServer, Reply
 from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine
 from tests.support.setup.package import SamplePackage
 from tools import logs
+from tools.setup_package import SETUP
 
 FIELDS = "v os mid pkg pkp sver smode psel pinst pok pfail ec rtype z".split()
 # Tells this script's reports from those of other tests, and needs encoding.
 TAG = "statistics&ž+=%"
 LOG_ID = "case 7&ž"
 REBOOT_NEEDED = 0xE001F90B
+TIMED_OUT = 0xE006001C
 
 
 class Endpoint:
@@ -102,13 +104,18 @@ def test_each_execution_is_reported_and_the_worker_packs_the_logs(wine, build, e
 
 
 @pytest.fixture
-def fail_to_prepare(wine, build):
-    """Runs kivsetupx.exe on a machine that waits for a restart, so that no worker starts."""
+def restart_pending(wine):
+    """A machine that waits for a restart, so that no worker starts and the preparation fails."""
     marker = Machine(wine).restart_marker
     marker.parent.mkdir(parents=True, exist_ok=True)
     marker.touch()
-    yield lambda: wine.run(build.folder / "sample/kivsetupx.exe", f"/fmw.pkg={TAG}").code
+    yield
     marker.unlink()
+
+
+@pytest.fixture
+def fail_to_prepare(wine, build, restart_pending):
+    return lambda folder=build.folder / "sample": wine.run(folder / "kivsetupx.exe", f"/fmw.pkg={TAG}").code
 
 
 def test_a_failed_preparation_is_reported_and_the_engine_packs_the_logs_itself(wine, build, fail_to_prepare, endpoint,
@@ -131,3 +138,32 @@ def test_no_logs_leave_unless_they_are_asked_for(fail_to_prepare, endpoint, answ
     assert fail_to_prepare() == REBOOT_NEEDED
     endpoint.take_report()
     assert endpoint.server.requests_to("/sls.aspx") == []
+
+
+def with_short_statistics_limit(package, build):
+    """The engine of tests/e2e/CMakeLists.txt, which gives a statistics request two seconds in all."""
+    package.write(SETUP, "kivsetupapix.dll", build.tests / "short_limits_engine.dll")
+    return package
+
+
+def timed_out_reports(wine, build):
+    records = logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    return sum(record.logger.endswith(".PREVCAR") and f"{TIMED_OUT:08x}" in str(record).lower() for record in records)
+
+
+def test_a_silent_statistics_host_holds_up_neither_the_setup_nor_its_result(wine, build, endpoint):
+    endpoint.answer = SILENCE
+    package = with_short_statistics_limit(SamplePackage(build, wine.drive_c / "silent"), build)
+    before = timed_out_reports(wine, build)
+    execute(wine, package, "/install=notes,runtime")  # which runs "finalize" and waits for its end
+    assert endpoint.take_report()["ec"] == "0x00000000"
+    assert timed_out_reports(wine, build) == before + 1
+
+
+def test_a_silent_statistics_host_holds_up_no_failed_preparation(wine, build, fail_to_prepare, endpoint):
+    endpoint.answer = SILENCE
+    package = with_short_statistics_limit(SamplePackage(build, wine.drive_c / "silent bootstrap", hosted=False), build)
+    before = timed_out_reports(wine, build)
+    assert fail_to_prepare(package.folder) == REBOOT_NEEDED
+    assert endpoint.take_report()["ec"] == f"{REBOOT_NEEDED:#010x}"
+    assert timed_out_reports(wine, build) == before + 1

@@ -150,10 +150,13 @@ def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(instal
     release.package.set_component(SETUP, "p_notesx", release.number,
                                   {CODE["p_notesx"]: release.build.tests / "header_keeper.dll"})
     package = release.renew_notes()
-    release.faults[UPDATE, "notes.ctf"] = lambda content: Reply(content, headers={"X-Ticket": "7", "Pragma": "more"})
+    # The last two are no headers of their own: one is folded into the line before it.
+    kept = {"X-Ticket": "7", "Pragma": "more", "  X-Folded": "1", "X Y": "2"}
+    release.faults[UPDATE, "notes.ctf"] = lambda content: Reply(content, headers=kept)
     assert installed.update(release) == 0
-    [headers] = [request.headers for _, name, request in release.requests if name == package]
-    assert [headers[name] for name in ("X-Ticket", "Pragma", "Content-Length")] == ["7", "no-cache more", None]
+    [request] = [request for _, name, request in release.requests if name == package]
+    assert [request.headers[name] for name in ("X-Ticket", "Pragma", "Content-Length")] == ["7", "no-cache more", None]
+    assert b"X-Folded" not in request.head and b"X Y" not in request.head
 
 
 @pytest.mark.parametrize("live", [[BACKUP, DOWNLOAD], HOSTS], ids=["dead", "failing"])

@@ -55,6 +55,8 @@ class Reply:
     status: int = 200
     headers: dict = dataclasses.field(default_factory=dict)  # None leaves one out, such as Content-Length.
     hang: bool = False  # Keeps the connection open afterwards, until the server ends.
+    pace: float = 0  # Seconds between the bytes of the body, which then comes one byte at a time.
+    endless: bool = False  # After the body, the same bytes again and again, until the client gives up.
 
     def head(self):
         size = self.body.stat().st_size if isinstance(self.body, Path) else len(self.body)
@@ -91,7 +93,14 @@ class _Handler(socketserver.StreamRequestHandler):
         if with_body and isinstance(reply.body, Path):
             with reply.body.open("rb") as file:
                 self.connection.sendfile(file)
+        elif with_body and reply.pace:
+            for byte in reply.body:
+                if self.server.ended.wait(reply.pace):
+                    return
+                self.wfile.write(bytes([byte]))
         elif with_body:
+            self.wfile.write(reply.body)
+        while with_body and reply.endless and not self.server.ended.is_set():
             self.wfile.write(reply.body)
 
 

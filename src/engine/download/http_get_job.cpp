@@ -13,10 +13,6 @@ namespace {
 
 constexpr uint16_t kStatusOk = 200;
 
-// A transfer that is slower than this for this long is given up.
-constexpr uint32_t kLeastBytesPerSecond = 1;
-constexpr uint32_t kStallMilliseconds = 60'000;
-
 KivBasResult ListHeaders(const KivFmwHttpResponse& response, KivBasStringPairList& headers) {
   KivBasStringPairList list;
   KivBasListEnumerator lines = response.CreateHeaderEnumerator();
@@ -45,8 +41,9 @@ KivBasResult KivSetupHttpGetJob::Init() {
   return BAS_OK;
 }
 
-KivBasResult KivSetupHttpGetJob::Run(KivBasStringView url, KivBasStringView path, const KivBasStringPairList& headers,
-                                     KivBasStringPairList& response_headers, uint32_t progress_context) {
+KivBasResult KivSetupHttpGetJob::Run(KivFmwHttpPurpose purpose, KivBasStringView url, KivBasStringView path,
+                                     const KivBasStringPairList& headers, KivBasStringPairList& response_headers,
+                                     uint32_t progress_context) {
   if (!session_) return BAS_E_NOT_INITIALIZED;
   KivBasFileStream file;
   KivBasRefPtr<KivFmwHttpRequest> request;
@@ -54,7 +51,7 @@ KivBasResult KivSetupHttpGetJob::Run(KivBasStringView url, KivBasStringView path
   KIV_TRY(request->SetMethod("GET"));
   KIV_TRY(request->SetUrl(url));
   request->SetAcceptEncoding(KivFmwHttpEncodings::kAll);
-  request->SetLowSpeedLimit(kLeastBytesPerSecond, kStallMilliseconds);
+  request->SetLimits(KivFmwHttpLimitsFor(purpose));
   request->SetLogger(logger_);
   request->SetProgressSink(monitor_, progress_context);
   // The values stay out of the log: a stored one may be a cookie.

@@ -3,6 +3,7 @@
 #include "base/object/ref_ptr.h"
 #include "base/text/string.h"
 #include "log/trace.h"
+#include "net/http/limits.h"
 
 class KivFmwHttpSession;
 class KivSetupDownloadProgressMonitor;
@@ -16,8 +17,9 @@ class KivSetupHttpGetJob {
   KivBasResult Init();
 
   // Creates the file's folder. Any status but 200 gives BAS_E_INVALID_DATA.
-  KivBasResult Run(KivBasStringView url, KivBasStringView path, const KivBasStringPairList& headers,
-                   KivBasStringPairList& response_headers, uint32_t progress_context = 0);
+  KivBasResult Run(KivFmwHttpPurpose purpose, KivBasStringView url, KivBasStringView path,
+                   const KivBasStringPairList& headers, KivBasStringPairList& response_headers,
+                   uint32_t progress_context = 0);
 
  private:
   const KivNamedLogger logger_;

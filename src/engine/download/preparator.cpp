@@ -95,7 +95,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KivBasString url, package;
   KIV_TRY(url.Concat(package_folder_url_, name));
   KIV_TRY(KivBasPathCombine(download_directory_, name, package));
-  KIV_TRY(DownloadFile(job, url, package));
+  KIV_TRY(DownloadFile(job, KivFmwHttpPurpose::kPackage, url, package));
   KIV_TRY(CheckNotCanceled());
   KIV_TRY_TRACED(logger_, Unpack(package, target_directory, paths), package);
   new_build = entry->GetLabelValue();
@@ -109,7 +109,7 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
       reader = *fetched;
       return BAS_OK;
     }
-    last_failure = DownloadFile(job, url, control_file_path_);
+    last_failure = DownloadFile(job, KivFmwHttpPurpose::kControlFile, url, control_file_path_);
     if (Failed(last_failure)) continue;
     KIV_TRY(reader.Create(logger_));
     KIV_TRY(reader->LoadFile(control_file_path_));
@@ -157,14 +157,14 @@ KivBasResult KivSetupPreparator::CheckNotCanceled() const {
   return BAS_E_ABORTED;
 }
 
-KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, KivBasStringView url,
+KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, KivFmwHttpPurpose purpose, KivBasStringView url,
                                               KivBasStringView path) const {
   KivBasStringPairList headers, stored, response_headers;
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
   KIV_TRACE_IF_FAILED(logger_, kError, MergeHeaders(stored, headers));
-  KIV_TRY_TRACED(logger_, job.Run(url, path, headers, response_headers), url);
+  KIV_TRY_TRACED(logger_, job.Run(purpose, url, path, headers, response_headers), url);
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
   return BAS_OK;
 }

@@ -2,6 +2,7 @@
 
 #include "base/containers/tree.h"
 #include "formats/packages/ctf_reader.h"
+#include "net/http/limits.h"
 
 class KivSetupHttpGetJob;
 class KivSetupResourceHolder;
@@ -28,7 +29,8 @@ class KivSetupPreparator {
   KivBasResult Unpack(KivBasStringView package, KivBasStringView target_directory, KivBasStringVector& paths) const;
   KivBasResult CheckNotCanceled() const;
 
-  KivBasResult DownloadFile(KivSetupHttpGetJob& job, KivBasStringView url, KivBasStringView path) const;
+  KivBasResult DownloadFile(KivSetupHttpGetJob& job, KivFmwHttpPurpose purpose, KivBasStringView url,
+                            KivBasStringView path) const;
   KivBasResult LoadStoredHeaders(KivBasStringPairList& headers) const;
   KivBasResult StoreResponseHeaders(const KivBasStringPairList& headers) const;
 

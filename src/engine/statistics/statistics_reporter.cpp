@@ -90,7 +90,7 @@ KivBasResult KivSetupStatisticsReporter::Report(KivBasResult code) {
   KIV_TRY(form.Add({{L"ec", text}, {L"rtype", L"1"}}));
   KIV_TRY(form.Sign());
   KIV_TRY(text.Concat(L"http://", kHost, L"/s.aspx"));
-  KIV_TRY(form.query().Send(text));
+  KIV_TRY(form.query().Send(text, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kStatistics)));
 
   const KivSetupHttpQueryReply& reply = form.query().GetReply();
   return reply.action == kSendSetupLogs || reply.action == kSendAllLogs ? UploadLogs(reply, machine_id) : BAS_OK;
@@ -142,5 +142,5 @@ KivBasResult KivSetupStatisticsReporter::UploadLogs(const KivSetupHttpQueryReply
   const KivBasScopeGuard remove([&] { KIV_TRACE_IF_FAILED(logger_, kInfo, KivBasDeleteFile(cabinet), cabinet); });
   KIV_TRY(form.query().AddFile(L"logfile", cabinet));
   KIV_TRY(request.url.IsEmpty() ? url.Concat(L"http://", kHost, L"/sls.aspx") : url.Assign(request.url));
-  return form.query().Send(url);
+  return form.query().Send(url, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kLogUpload));
 }

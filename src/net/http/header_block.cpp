@@ -24,6 +24,9 @@ KivBasResult KivFmwHttpHeaderBlock::AddLine(KivBasStringViewA line) {
     return BAS_OK;
   }
   if (!line.Contains(':')) return BAS_E_INVALID_DATA;
+  // A line that is not a header of its own, such as one folded into the line before it, is not kept: a caller that
+  // sends the headers back would send it on.
+  if (!KivFmwHttpIsToken(KivFmwHttpHeaderItem(line).GetName())) return BAS_OK;
   return IsDecodedContentEncoding(line) ? BAS_OK : lines_.Insert(line);
 }
 

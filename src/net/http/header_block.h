@@ -9,7 +9,7 @@ class KivFmwHttpHeaderBlock {
   // A Content-Encoding line that names one of these is dropped, since the body arrives decoded.
   explicit KivFmwHttpHeaderBlock(KivFmwHttpEncodings decoded) : decoded_(decoded) {}
 
-  // A line without a colon inside a block gives BAS_E_INVALID_DATA.
+  // A line without a colon inside a block gives BAS_E_INVALID_DATA, and one whose name is not a token is dropped.
   KivBasResult OnHeaderLine(KivBasStringViewA line);
   void OnBodyData();
 

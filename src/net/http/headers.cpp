@@ -82,6 +82,14 @@ KivBasResult ParseDecimal(KivBasBasicStringView<Char> text, int64_t& number) {
 const char* KivFmwHttpRequestHeaderName(KivFmwHttpHeaderId id) { return NameOf(id, kRequestNames); }
 const char* KivFmwHttpResponseHeaderName(KivFmwHttpHeaderId id) { return NameOf(id, kResponseNames); }
 
+bool KivFmwHttpIsToken(KivBasStringViewA text) {
+  constexpr KivBasStringViewA kMarks = "!#$%&'*+-.^_`|~";
+  const auto is_token_character = [&](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || kMarks.Contains(c);
+  };
+  return !text.IsEmpty() && std::ranges::all_of(text, is_token_character);
+}
+
 bool KivFmwHttpIsHeaderNamed(KivBasStringViewA text, KivBasStringViewA name) {
   return KivBasCompareTextNoCaseAsciiA(text.Trimmed(), name) == 0;
 }

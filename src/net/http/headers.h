@@ -68,6 +68,9 @@ enum class KivFmwHttpHeaderId : uint32_t {
 const char* KivFmwHttpRequestHeaderName(KivFmwHttpHeaderId id);
 const char* KivFmwHttpResponseHeaderName(KivFmwHttpHeaderId id);
 
+// Whether the text is a header name that HTTP allows: one or more of its token characters, and nothing else.
+bool KivFmwHttpIsToken(KivBasStringViewA text);
+
 // Whether the text, without the white space around it, is that name in any case.
 bool KivFmwHttpIsHeaderNamed(KivBasStringViewA text, KivBasStringViewA name);
 

@@ -31,7 +31,7 @@ KivBasResult KivSetupHttpQuery::AcquireSession(KivBasRefPtr<KivFmwHttpSession>& 
   return BAS_OK;
 }
 
-KivBasResult KivSetupHttpQuery::Send(KivBasStringView url) {
+KivBasResult KivSetupHttpQuery::Send(KivBasStringView url, const KivFmwHttpLimits& limits) {
   if (url.IsEmpty()) return BAS_E_INVALIDARG;
   if (text_fields_.IsEmpty() && file_fields_.IsEmpty()) return BAS_OK;
 
@@ -41,6 +41,7 @@ KivBasResult KivSetupHttpQuery::Send(KivBasStringView url) {
   KIV_TRY_TRACED(logger_, session->CreateRequest(request));
   KIV_TRY_TRACED(logger_, request->SetUrl(url));
   request->SetLogger(logger_);
+  request->SetLimits(limits);
   KIV_TRY_TRACED(logger_, FillForm(*request));
 
   KivBasRefPtr<KivFmwHttpResponse> response;

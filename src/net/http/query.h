@@ -4,6 +4,7 @@
 #include "base/streams/stream.h"
 #include "base/text/string.h"
 #include "log/trace.h"
+#include "net/http/limits.h"
 
 class KivFmwHttpForm;
 class KivFmwHttpRequest;
@@ -26,8 +27,9 @@ class KivSetupHttpQuery : public KivBasRefObject {
   // Forgets the fields, which a send does not.
   virtual void Clear();
 
-  // Blocks for the whole transfer. Without fields nothing is sent. Any status but 200 gives BAS_E_INVALID_DATA.
-  virtual KivBasResult Send(KivBasStringView url);
+  // Blocks for the whole transfer, within the limits. Without fields nothing is sent. Any status but 200 gives
+  // BAS_E_INVALID_DATA.
+  virtual KivBasResult Send(KivBasStringView url, const KivFmwHttpLimits& limits);
   virtual const KivSetupHttpQueryReply& GetReply() const { return reply_; }
 
   virtual KivBasResult AcquireSession(KivBasRefPtr<KivFmwHttpSession>& session);

@@ -24,12 +24,13 @@ KivFmwHttpRequest::KivFmwHttpRequest(KivFmwHttpSession& session) : session_(KivB
 KivFmwHttpRequest::~KivFmwHttpRequest() { session_->WaitForCompletionOf(*this); }
 
 KivBasResult KivFmwHttpRequest::StoreHeader(KivBasStringViewA name, KivBasStringViewA value) {
-  if (IsNamed(name, HeaderId::kAcceptEncoding)) return BAS_E_INVALIDARG;
+  // Anything else would end the name early, or fold the line into the one before it.
+  if (!KivFmwHttpIsToken(name) || IsNamed(name, HeaderId::kAcceptEncoding)) return BAS_E_INVALIDARG;
   int64_t content_length = settings_.content_length;
   if (IsNamed(name, HeaderId::kContentLength)) KIV_TRY(KivFmwHttpParseDecimalA(value, content_length));
 
   KivBasStringA line;
-  KIV_TRY(line.Concat(name.TrimmedRight(kWhiteSpace), ':', value.TrimmedRight(kWhiteSpace)));
+  KIV_TRY(line.Concat(name, ':', value.TrimmedRight(kWhiteSpace)));
   if (line.View().FindFirstOf(kLineEnders) != kKivBasNotFound) return BAS_E_INVALIDARG;
   const KivBasResult stored = settings_.headers.Insert(std::move(line));
   if (Succeeded(stored)) settings_.content_length = content_length;
@@ -137,6 +138,14 @@ KivBasResult KivFmwHttpRequest::BeginUrlEncodedForm(KivFmwHttpForm*& form) {
 void KivFmwHttpRequest::SetProgressSink(KivFmwHttpProgressSink* sink, uint32_t context) {
   progress_sink_ = sink;
   progress_context_ = context;
+}
+
+void KivFmwHttpRequest::Settings::Limit(const KivFmwHttpLimits& limits) {
+  low_speed_limit = limits.stall_bytes_per_second;
+  low_speed_seconds = limits.stall_seconds;
+  total_seconds = limits.total_seconds;
+  max_header_bytes = limits.max_header_bytes;
+  max_body_bytes = limits.max_body_bytes;
 }
 
 void KivFmwHttpRequest::SetLowSpeedLimit(uint32_t bytes_per_second, uint32_t milliseconds) {

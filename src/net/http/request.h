@@ -5,6 +5,7 @@
 #include "net/http/callbacks.h"
 #include "net/http/form.h"
 #include "net/http/headers.h"
+#include "net/http/limits.h"
 #include "net/http/options.h"
 #include "net/http/response.h"
 
@@ -27,8 +28,9 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   KivBasResult SetUrl(KivBasStringView url) { return settings_.url.AssignFromWide(url); }
   void SetHttpVersion(KivFmwHttpVersion version) { settings_.version = version; }
 
-  // A header replaces the one of its name. White space at the end is dropped; any other line break or NUL gives
-  // BAS_E_INVALIDARG, as does Accept-Encoding, which has SetAcceptEncoding.
+  // A header replaces the one of its name. A name must be one of HTTP's tokens, and the white space at the end of a
+  // value is dropped; any other name, a line break or NUL in the value gives BAS_E_INVALIDARG, as does Accept-Encoding,
+  // which has SetAcceptEncoding.
   KivBasResult AddHeader(KivBasStringViewA name, KivBasStringViewA value);
   KivBasResult AddHeader(KivBasStringView name, KivBasStringView value);
   KivBasResult AddHeaderById(KivFmwHttpHeaderId id, KivBasStringViewA value);
@@ -56,6 +58,8 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   void SetCertificateVerifier(KivFmwHttpCertificateVerifier* verifier) { settings_.verifier = verifier; }
   void SetAcceptEncoding(KivFmwHttpEncodings encodings) { settings_.encodings = encodings; }
 
+  // A request starts with the limits of a control file. Each that the setup makes names its own.
+  void SetLimits(const KivFmwHttpLimits& limits) { settings_.Limit(limits); }
   // Of the two redirect limits the smaller holds; -1 is none.
   void SetRedirectLimit(int32_t limit) { settings_.redirect_limit = limit; }
   void SetMaxRedirects(int32_t limit) { settings_.max_redirects = limit; }
@@ -90,6 +94,9 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   friend class KivFmwHttpResponse;
 
   struct Settings {
+    Settings() { Limit(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile)); }
+    void Limit(const KivFmwHttpLimits& limits);
+
     KivNamedLogger logger;
     KivBasStringA method;
     KivFmwHttpVersion version = KivFmwHttpVersion::kHttp11;
@@ -98,8 +105,8 @@ class KivFmwHttpRequest final : public KivBasRefObject {
     int64_t content_length = 0;
     KivBasStream* upload_stream = nullptr;
     KivBasStream* response_stream = nullptr;
-    uint32_t max_header_bytes = UINT32_MAX;
-    int64_t max_body_bytes = INT64_MAX;
+    uint32_t max_header_bytes = 0;
+    int64_t max_body_bytes = 0;
     int32_t redirect_limit = -1;
     int32_t max_redirects = 16;
     KivFmwHttpAuthSchemes auth_schemes = KivFmwHttpAuthSchemes::kNone;
@@ -108,6 +115,7 @@ class KivFmwHttpRequest final : public KivBasRefObject {
     KivFmwHttpEncodings encodings = KivFmwHttpEncodings::kNone;
     uint32_t low_speed_limit = 0;
     uint32_t low_speed_seconds = 0;
+    uint32_t total_seconds = 0;
     KivFmwHttpCertificateVerifier* verifier = nullptr;
   };
 

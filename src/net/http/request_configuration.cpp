@@ -93,6 +93,8 @@ KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   KIV_TRY(ConfigureProxy(transfer));
   KIV_TRY(easy.SetOption(CURLOPT_FILETIME, 1L));
   KIV_TRY(easy.SetOption(CURLOPT_BUFFERSIZE, kReceiveBufferSize));
+  if (settings_.total_seconds != 0)
+    KIV_TRY(easy.SetOption(CURLOPT_TIMEOUT, static_cast<long>(settings_.total_seconds)));
   if (settings_.low_speed_seconds != 0) {
     KIV_TRY(easy.SetOption(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings_.low_speed_limit)));
     KIV_TRY(easy.SetOption(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.low_speed_seconds)));

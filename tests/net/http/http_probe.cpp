@@ -60,11 +60,14 @@ Json Describe(KivFmwHttpResponse& response) {
   return out;
 }
 
+// [bytes a second, stall seconds, whole seconds, header bytes, body bytes]
+KivFmwHttpLimits LimitsOf(const Json& limits) { return {limits[0], limits[1], limits[2], limits[3], limits[4]}; }
+
 KivBasResult Fetch(const std::string& url) {
   KivBasRefPtr<KivSetupHttpQuery> query;
   KIV_TRY(CreateHttpQuery({}, query));
   KIV_TRY(query->AddField(L"a", L"b"));
-  return query->Send(Wide(url));
+  return query->Send(Wide(url), KivFmwHttpLimitsFor(KivFmwHttpPurpose::kStatistics));
 }
 
 KivBasResult TrustInWindows(const std::vector<uint8_t>& certificate) {
@@ -100,6 +103,7 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
         {"max_headers", [&] { request_->SetMaxHeaderBytes(first); }},
         {"max_redirects", [&] { request_->SetMaxRedirects(first); }},
         {"low_speed", [&] { request_->SetLowSpeedLimit(first, last); }},
+        {"query_limits", [&] { query_limits_ = LimitsOf(first); }},
         {"progress", [&] { request_->SetProgressSink(this, first); }},
         {"verdict", [&] { verdict_ = first, request_->SetCertificateVerifier(this); }},
         {"log", [&] { LogStart(), request_->SetLogger(KivNamedLogger(L".HTTP")); }},
@@ -161,7 +165,7 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
   }
 
   void Query(const std::string& url) {
-    const KivBasResult result = query_->Send(Wide(url));
+    const KivBasResult result = query_->Send(Wide(url), query_limits_);
     const auto& [action, id, reply_url] = query_->GetReply();
     outcomes_.push_back({{"result", result}, {"action", action}, {"id", Utf8(id)}, {"url", Utf8(reply_url)}});
   }
@@ -196,6 +200,7 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
   Json notes_ = Json::object();
   KivBasResult verdict_ = BAS_OK;
   uint32_t timeout_ms_ = kInfinite;
+  KivFmwHttpLimits query_limits_ = KivFmwHttpLimitsFor(KivFmwHttpPurpose::kStatistics);
   std::optional<TricklingStream> upload_;
   KivBasFileStream file_;
   KivBasRefPtr<KivFmwHttpSession> session_;

@@ -47,6 +47,15 @@ TEST_F(Request, RefusesHeadersThatWouldBreakTheBlock) {
   EXPECT_EQ(request_->SetContentType(L"c/d"), BAS_S_ALREADY_PRESENT);
 }
 
+TEST_F(Request, TakesOnlyTokensForNames) {
+  const KivBasStringViewA names[] = {"",    "  X-Evil", "X-Evil ", "X:Y", "X Y",  "X\tY",
+                                     "(X)", "X\"",      "X/Y",     "X@Y", "\x7F", "\xE9t\xE9"};
+  for (const KivBasStringViewA name : names) EXPECT_EQ(request_->AddHeader(name, "z"), BAS_E_INVALIDARG) << name.Data();
+  // A letter outside ASCII is no token, whatever the code page makes of it.
+  EXPECT_EQ(request_->AddHeader(KivBasStringView(L"\u017Ee"), KivBasStringView(L"z")), BAS_E_INVALIDARG);
+  EXPECT_OK(request_->AddHeader("!#$%&'*+-.^_`|~09azAZ", "z"));
+}
+
 TEST_F(Request, HasOneKindOfBody) {
   KivFmwHttpForm* form = nullptr;
   KivBasMemoryStream stream;

@@ -72,6 +72,12 @@ def test_a_redirect_leaves_only_the_last_reply(probe, server):
     assert not {"type", "etag", "modified"} & set(absent)
 
 
+def test_reply_headers_are_kept_only_under_names_that_are_tokens(probe, server):
+    server.fallback = Reply(headers={"Connection": None, "  X-Folded": "1", "X Y": "2", "(X)": "3", "X-Kept": "4"})
+    outcome, = probe(("url", server.url()), "send")
+    assert outcome["headers"] == [["Content-Length", " 0\r\n"], ["X-Kept", " 4\r\n"]]
+
+
 def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
     text = b"line\n" * 100_000
     server.routes["/gzip"] = Reply(gzip.compress(text), headers={"Content-Encoding": "gzip"})
@@ -102,6 +108,35 @@ def test_failures_have_their_codes_and_no_response(probe, server, reply, steps, 
     server.fallback = reply
     outcome, = probe(("url", server.url()), *steps, "send")
     assert (outcome["result"], "status" in outcome) == (result, result == 0)
+
+
+# [bytes a second, stall seconds, whole seconds, header bytes, body bytes], as net/http/limits.h has them.
+SHORT = [1, 1, 30, 4096, 1000]
+ENDLESS = Reply(b"action=1\n" * 100, headers={"Content-Length": None}, endless=True)
+
+
+@pytest.mark.parametrize("reply, limits, result", [
+    (SILENCE, SHORT, CURL + 28),
+    (SILENCE, [0, 0, 1, 4096, 1000], CURL + 28),
+    (Reply(b"action=1\n" * 10, pace=0.6), [10, 1, 30, 4096, 1000], CURL + 28),
+    (Reply(b"action=1\n" * 100, pace=0.05), [1, 1, 2, 4096, 10_000], CURL + 28),
+    (Reply(b"action=1\n", headers={"Content-Length": 99}), SHORT, CURL + 18),
+    (ENDLESS, SHORT, WRITE_ERROR),
+    (Reply(b"action=1\n", headers={f"X-{n}": "y" * 100 for n in range(50)}), SHORT, WRITE_ERROR),
+    (Reply(b"action=1\n" * 100), SHORT, 0),
+], ids=["silent", "silent, no stall limit", "trickling", "trickling above the stall limit", "closed mid-reply",
+        "without end", "too many headers", "within the limits"])
+def test_a_query_gives_up_at_its_limits(probe, server, reply, limits, result):
+    server.fallback = reply
+    outcome, = probe(("query_field", "a", "b"), ("query_limits", limits), ("query", server.url()))
+    assert (outcome["result"], outcome["action"]) == (result, 1 if result == 0 else 0)
+
+
+def test_every_request_has_limits_of_its_own(probe, server):
+    """A request that names none has those of a control file; a statistics form has far smaller ones."""
+    server.fallback = ENDLESS
+    default, statistics = probe(("url", server.url()), "send", ("query_field", "a", "b"), ("query", server.url()))
+    assert default["result"] == statistics["result"] == WRITE_ERROR
 
 
 def test_a_refused_port_on_every_road(probe):
