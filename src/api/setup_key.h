@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/text/string_buffer.h"
+#include "log/trace.h"
+
+class KivBasRegKeyService;
 
 // The record of the installed setup below HKEY_LOCAL_MACHINE, in the native view. All of its values are texts.
 inline constexpr KivBasStringView kSetupKeyPath = L"SOFTWARE\\KIV\\Setup";
@@ -12,5 +15,8 @@ inline constexpr KivBasStringView kSetupValueVersion = L"Version";
 inline constexpr KivBasStringView kSetupBetaMark = L"1";
 
 KivBasResult SetupReadInstalledValue(KivBasStringView name, KivBasStringBuffer text);
-// False also when no setup is installed.
-bool SetupIsInstalledBeta();
+
+// Whether the installed setup is a beta. A key or value that cannot be read means no beta, with a debug trace; a view
+// that cannot be chosen is a failure, traced as an error. The second form asks a registry service of its own.
+KivBasResult SetupReadInstalledBeta(KivBasRegKeyService& registry, KivNamedLogger logger, bool& beta);
+KivBasResult SetupReadInstalledBeta(KivNamedLogger logger, bool& beta);

@@ -14,6 +14,11 @@ KivBasResult KivBasRegKeyService::CreateEachComponent(KivBasStringView path) {
   return BAS_OK;
 }
 
+KivBasResult KivBasRegKeyService::DeleteSubkeyTree(KivBasStringView path) {
+  const KivBasResult result = key_.DeleteSubkeyTree(path);
+  return result == BAS_E_FILE_NOT_FOUND ? BAS_E_KEY_NOT_FOUND : result;
+}
+
 bool KivBasRegKeyService::Is64BitWindows() { return KivBasIs64BitWindows(); }
 
 KivBasResult KivBasRegKeyService::Close() {

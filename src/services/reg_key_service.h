@@ -29,7 +29,8 @@ class KivBasRegKeyService : public KivBasRefObject {
     return key_.WriteString(name, text);
   }
 
-  virtual KivBasResult DeleteSubkeyTree(KivBasStringView path) { return key_.DeleteSubkeyTree(path); }
+  // BAS_E_KEY_NOT_FOUND when there is no such key, which is what the product modules test for.
+  virtual KivBasResult DeleteSubkeyTree(KivBasStringView path);
   virtual KivBasResult DeleteValue(KivBasStringView name) { return key_.DeleteValue(name); }
 
   // One Create for each component that is not empty, up to the first that fails.

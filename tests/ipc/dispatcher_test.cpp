@@ -193,4 +193,28 @@ TEST(Signals, StayRaisedForTheHandlersThatAreLeft) {
   EXPECT_EQ(leaves.calls.Count(), 0);
 }
 
+TEST(Signals, OneLoweredAndRaisedAgainDuringAPassKeepsItsPlace) {
+  KivFmwAsyncSignalHub hub;
+  ASSERT_OK(hub.Initialize());
+  KivFmwAsyncSignal first(hub), second(hub);
+  Action of_second;
+  Action of_first([&] {
+    for (KivFmwAsyncSignal* signal : {&second, &first}) {
+      signal->Deactivate();
+      EXPECT_OK(signal->Activate());
+    }
+  });
+  ASSERT_OK(hub.AddHandler(first, of_first));
+  ASSERT_OK(hub.AddHandler(second, of_second));
+  ASSERT_OK(first.Activate());
+  ASSERT_OK(second.Activate());
+
+  for (int pass = 1; pass <= 2; ++pass) {
+    ASSERT_OK(hub.Process());
+    EXPECT_EQ(of_first.calls.Count(), pass);
+    EXPECT_EQ(of_second.calls.Count(), pass);
+  }
+  EXPECT_OK(hub.Event().Wait(0));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/worker/worker_process.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -28,16 +29,18 @@ class ScriptedRouter final : public KivFmwMessageRouter {
 
 TEST(WorkerRoute, TakesOnlyAWholeReplyWithTheRightCode) {
   const std::tuple<uint32_t, std::string, KivBasResult> cases[] = {
-      {200, {"\x21\x00\x01\x60", 4}, BAS_OK},
-      {200, {"\x58\x00\x01\xE0", 4}, BAS_E_ACCESS_DENIED},
-      {200, {"\0\0\0", 3}, BAS_E_END_OF_DATA},
-      {201, {"\0\0\0\0", 4}, BAS_E_INVALID_DATA},
+      {200, {"\x21\x00\x01\x60", 4}, BAS_OK},  {200, {"\x58\x00\x01\xE0", 4}, BAS_E_ACCESS_DENIED},
+      {200, {"\0\0\0", 3}, BAS_E_END_OF_DATA}, {201, {"\0\0\0\0", 4}, BAS_E_INVALID_DATA},
+      {404, {}, BAS_E_INVALID_DATA},
   };
   for (const auto& [code, body, expected] : cases) {
     ScriptedRouter router;
     router.code = code;
     router.body = body;
-    EXPECT_EQ(KivSetupWorkerFileProxy({}, &router).DeleteTree(L"C:\\a"), expected);
+    TraceRecorder traces;
+    EXPECT_EQ(KivSetupWorkerFileProxy(traces.logger(), &router).DeleteTree(L"C:\\a"), expected);
+    // Only the status tells a reply of the wrong kind from a failure of the worker's, so it must reach the log.
+    EXPECT_EQ(traces.Has(KivLogLevel::kError, TraceRecorder::Dword(code)), code != kWorkerReplyCode) << code;
   }
 }
 

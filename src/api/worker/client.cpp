@@ -2,11 +2,14 @@
 
 #include "base/sync/timeout.h"
 
-KivBasResult KivSetupWorkerRoute::Send(uint32_t code, KivBasByteView payload) const {
+KivBasResult KivSetupWorkerRoute::Send(KivNamedLogger logger, uint32_t code, KivBasByteView payload) const {
   uint32_t reply_code = 0;
   KivBasMemoryStream reply;
   KIV_TRY(Exchange(code, payload, reply_code, reply));
-  if (reply_code != kWorkerReplyCode) return BAS_E_INVALID_DATA;
+  if (reply_code != kWorkerReplyCode) {
+    KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, code, reply_code);
+    return BAS_E_INVALID_DATA;
+  }
 
   KivBasResult outcome = BAS_OK;
   KIV_TRY(KivSetupPayloadReader(reply.Bytes())(outcome));

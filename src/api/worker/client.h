@@ -13,14 +13,15 @@ class KivSetupWorkerRoute {
   KivSetupWorkerRoute(KivFmwMessageChannel* channel) : channel_(KivBasShare(channel)) {}
 
   // Waits without limit. The answer is the failure of the way or else the worker's, and BAS_OK for every success. A
-  // request that the worker did not take gives BAS_E_INVALID_DATA.
-  KivBasResult Send(uint32_t code, KivBasByteView payload) const;
+  // request that the worker did not take gives BAS_E_INVALID_DATA, and its reply's status is traced to `logger`, since
+  // the caller sees only the code.
+  KivBasResult Send(KivNamedLogger logger, uint32_t code, KivBasByteView payload) const;
 
   template <typename Request>
-  KivBasResult Send(const Request& request) const {
+  KivBasResult Send(KivNamedLogger logger, const Request& request) const {
     KivBasMemoryStream payload;
     KIV_TRY(KivSetupWritePayload(request, payload));
-    return Send(Request::kCode, payload.Bytes());
+    return Send(logger, Request::kCode, payload.Bytes());
   }
 
  private:
@@ -33,6 +34,6 @@ class KivSetupWorkerRoute {
 // Sends one record of api/worker/requests.h and traces a failure.
 template <typename Request>
 KivBasResult KivSetupSendToWorker(const KivSetupWorkerRoute& route, KivNamedLogger logger, const Request& request) {
-  KIV_TRY_TRACED(logger, route.Send(request), Request::kCode);
+  KIV_TRY_TRACED(logger, route.Send(logger, request), Request::kCode);
   return BAS_OK;
 }

@@ -13,7 +13,7 @@ KivBasResult KivSetupWorkerRequestProxy::SetRegistryValue(HKEY root, KivBasStrin
   KivSetupSetRegistryValueRequest request{.root = NumberOf(root)};
   KIV_TRY(request.value.Assign(value));
   KIV_TRY(request.path.Assign(path));
-  KIV_TRY_TRACED(logger_, route_.Send(request), path);
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request), path);
   return BAS_OK;
 }
 
@@ -32,7 +32,7 @@ KivBasResult KivSetupWorkerRequestProxy::SendDelete(HKEY root, KivBasStringView 
   KIV_TRACE_DEBUG(logger_, NumberOf(root), path, static_cast<uint32_t>(item));
   KivSetupDeleteFromRegistryRequest request{.root = NumberOf(root), .item = item};
   KIV_TRY(request.path.Assign(path));
-  return route_.Send(request);
+  return route_.Send(logger_, request);
 }
 
 KivBasResult KivSetupWorkerFileProxy::WriteTextFile(KivBasStringView path, KivBasStringView text) {
@@ -40,7 +40,7 @@ KivBasResult KivSetupWorkerFileProxy::WriteTextFile(KivBasStringView path, KivBa
   KivSetupWriteTextFileRequest request;
   KIV_TRY(request.path.Assign(path));
   KIV_TRY(request.text.Assign(text));
-  KIV_TRY_TRACED(logger_, route_.Send(request), path);
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request), path);
   return BAS_OK;
 }
 
@@ -54,28 +54,28 @@ KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasSt
   KivSetupCopyFileRequest request{.mode = mode};
   KIV_TRY(request.source.Assign(source));
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(request), source);
+  return ForgiveMissing(route_.Send(logger_, request), source);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetupDeleteTime time) {
   KivSetupDeleteFileRequest request{.at_reboot = time == KivSetupDeleteTime::kAtReboot};
   KIV_TRACE_DEBUG(logger_, path, request.at_reboot);
   KIV_TRY(request.path.Assign(path));
-  return ForgiveMissing(route_.Send(request), path);
+  return ForgiveMissing(route_.Send(logger_, request), path);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(request), folder);
+  return ForgiveMissing(route_.Send(logger_, request), folder);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeAtRebootRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(request), folder);
+  return ForgiveMissing(route_.Send(logger_, request), folder);
 }
 
 KivBasResult KivSetupWorkerFileProxy::ForgiveMissing(KivBasResult result, KivBasStringView path) const {

@@ -79,8 +79,9 @@ KivBasResult WriteAsAscii(const KivBasVariant& document, KivBasString& text) {
 
 }  // namespace
 
-KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables)
-    : router_(KivBasShare(router)), variables_(KivBasShare(variables)) {}
+KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables,
+                                                   KivNamedLogger logger)
+    : logger_(logger), router_(KivBasShare(router)), variables_(KivBasShare(variables)) {}
 
 KivSetupPackageCfgReader::~KivSetupPackageCfgReader() = default;
 
@@ -167,6 +168,7 @@ KivBasResult KivSetupPackageCfgReader::Save() {
 
 KivBasResult KivSetupPackageCfgReader::GetProductNames(KivBasStringVector& names) const {
   if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KIV_TRACE_DEBUG(logger_, path_);
   for (const auto& product : products_) KIV_TRY(names.PushBack(product.key));
   return BAS_OK;
 }
@@ -174,6 +176,7 @@ KivBasResult KivSetupPackageCfgReader::GetProductNames(KivBasStringVector& names
 KivBasResult KivSetupPackageCfgReader::GetComponents(KivBasStringView product,
                                                      KivBasStringMap<uint32_t>& builds) const {
   if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KIV_TRACE_DEBUG(logger_, product);
   const KivSetupComponentMap* components = products_.FindValue(KeyOf(product));
   if (!components) {
     KIV_TRACE_INFO(logger_, path_, product);
@@ -186,6 +189,7 @@ KivBasResult KivSetupPackageCfgReader::GetComponents(KivBasStringView product,
 KivBasResult KivSetupPackageCfgReader::GetComponentFiles(KivBasStringView product, KivBasStringView component,
                                                          KivBasStringVector& files) const {
   if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KIV_TRACE_DEBUG(logger_, product, component);
   const KivSetupComponentMap* components = products_.FindValue(KeyOf(product));
   const KivSetupPackageComponent* found = components ? components->FindValue(component) : nullptr;
   if (found) return files.Assign(found->files);

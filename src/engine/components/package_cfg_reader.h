@@ -21,7 +21,8 @@ using KivSetupProductMap = KivBasStringMap<KivSetupComponentMap>;
 class KivSetupPackageCfgReader : public KivBasRefObject {
  public:
   // The description of the installed copy has both: the worker writes it, and the setup's files lie elsewhere than it.
-  explicit KivSetupPackageCfgReader(KivFmwMessageRouter* router = nullptr, KivSetupVariables* variables = nullptr);
+  explicit KivSetupPackageCfgReader(KivFmwMessageRouter* router = nullptr, KivSetupVariables* variables = nullptr,
+                                    KivNamedLogger logger = KivNamedLogger(L".PACKAGECFGREADER"));
   ~KivSetupPackageCfgReader() override;
 
   // A file that cannot be read is an empty description. A component with a missing file is left out.
@@ -47,7 +48,7 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
   KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
 
-  const KivNamedLogger logger_{L".PACKAGECFGREADER"};
+  const KivNamedLogger logger_;
   const KivBasRefPtr<KivFmwMessageRouter> router_;
   const KivBasRefPtr<KivSetupVariables> variables_;
   bool loaded_ = false;

@@ -18,6 +18,11 @@ KivBasResult ExtractMember(KivCabinetReader& cabinet, KivBasStringView name, Kiv
   return file.Close();
 }
 
+KivBasResult CabinetPath(KivBasStringView component_folder, KivBasString& path) {
+  KIV_TRY(KivBasPathCombine(component_folder, kBrowserComponent, path));
+  return path.Append(L".cab");
+}
+
 }  // namespace
 
 KivBasResult KivSetupPrepareUi::Run() {
@@ -57,8 +62,11 @@ KivBasResult KivSetupPrepareUi::CheckBrowserFiles(KivBasStringView folder) const
 
 KivBasResult KivSetupPrepareUi::UnpackCabinet(KivBasStringView component_folder, KivBasStringView target_folder) const {
   KivBasString path;
-  KIV_TRY(KivBasPathCombine(component_folder, kBrowserComponent, path));
-  KIV_TRY(path.Append(L".cab"));
+  if (const KivBasResult built = CabinetPath(component_folder, path); Failed(built)) {
+    KIV_TRACE_ERROR(logger_, built, component_folder, kBrowserComponent);
+    // A name that was only partly built could be another file's. The open of no name fails, and says why.
+    path.Clear();
+  }
   KivCabinetReader cabinet(logger_);
   KIV_TRY(cabinet.Open(path, KivCheckSetId::kNo));
   KivBasStringVector names;

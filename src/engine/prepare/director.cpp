@@ -185,7 +185,9 @@ KivBasResult KivSetupDirector::CheckInstalledVersion() {
   uint64_t own = 0;
   KIV_TRY(holder_.GetProductManager()->GetSetupBuild(own));
   KIV_TRACE_DETAIL(logger_, installed, own);
-  return installed < own || SetupIsInstalledBeta() == variables_.IsSet(svBeta) ? BAS_OK : KIV_E_SETUP_OTHER_VERSION;
+  bool beta = false;
+  KIV_TRY(SetupReadInstalledBeta(logger_, beta));
+  return installed < own || beta == variables_.IsSet(svBeta) ? BAS_OK : KIV_E_SETUP_OTHER_VERSION;
 }
 
 KivBasResult KivSetupDirector::PrepareProducts() {

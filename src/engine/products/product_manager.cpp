@@ -31,9 +31,11 @@ KivBasResult WriteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView n
   return registry.SetRegistryValue(HKEY_LOCAL_MACHINE, path, text);
 }
 
-KivBasResult WriteBeta(KivSetupWorkerRequestProxy& registry, bool beta) {
+KivBasResult WriteBeta(KivSetupWorkerRequestProxy& registry, bool beta, KivNamedLogger logger) {
   if (beta) return WriteValue(registry, kSetupValueBeta, kSetupBetaMark);
-  if (!SetupIsInstalledBeta()) return BAS_OK;
+  bool installed_beta = false;
+  KIV_TRY(SetupReadInstalledBeta(logger, installed_beta));
+  if (!installed_beta) return BAS_OK;
   KivBasString path;
   KIV_TRY(KivBasPathJoin({kSetupKeyPath, kSetupValueBeta}, path));
   const KivBasResult result = registry.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
@@ -65,7 +67,9 @@ KivBasResult KivSetupProductManager::Initialize() {
   Package package;
   KIV_TRY_TRACED(logger_, CreateComponentData(*holder_, {}, package.components));
   KIV_TRY_TRACED(logger_, CreateSetupVersionData(package.components, package.version));
-  if (SetupIsInstalledBeta()) KIV_TRY_TRACED(logger_, holder_->GetVariables()->SetBool(svBeta, true));
+  bool beta = false;
+  KIV_TRY(SetupReadInstalledBeta(logger_, beta));
+  if (beta) KIV_TRY_TRACED(logger_, holder_->GetVariables()->SetBool(svBeta, true));
   KivBasCsGuard guard(lock_);
   package_ = std::move(package);
   return BAS_OK;
@@ -146,7 +150,7 @@ KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder,
   KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
   KIV_TRY(WriteValue(registry, kSetupValueDir, setup_folder));
   KIV_TRY(WriteValue(registry, kSetupValueInstallBasePath, base_folder));
-  KIV_TRY(WriteBeta(registry, holder_->GetVariables()->IsSet(svBeta)));
+  KIV_TRY(WriteBeta(registry, holder_->GetVariables()->IsSet(svBeta), logger_));
   KivBasString text;
   KIV_TRY(KivBasPathJoin({setup_folder, kSetupProgramName}, text));
   KIV_TRY(WriteValue(registry, kSetupValueExePath, text));

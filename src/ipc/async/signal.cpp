@@ -38,8 +38,9 @@ KivBasResult KivFmwAsyncSignalHub::Process() {
   processing_ = true;
   handlers_.BeginPass();
   for (size_t i = 0, count = queued_.Size(); i < count; ++i) {
-    KivFmwAsyncSignal* const signal = queued_[i];
-    if (!signal) continue;
+    // A handler may queue others meanwhile, so the entry is looked at afresh each time.
+    if (queued_[i].removed) continue;
+    KivFmwAsyncSignal* const signal = queued_[i].signal;
     handlers_.ForEachHandler(signal, [&](KivFmwSignalHandler& handler) {
       guard.Leave();
       handler.OnSignal(*signal);
@@ -48,22 +49,32 @@ KivBasResult KivFmwAsyncSignalHub::Process() {
   }
   handlers_.EndPass();
   processing_ = false;
-  queued_.EraseIf([](const KivFmwAsyncSignal* signal) { return signal == nullptr; });
+  queued_.EraseIf([](const Queued& queued) { return queued.removed; });
   return queued_.IsEmpty() ? event_.Reset() : BAS_OK;
 }
 
 KivBasResult KivFmwAsyncSignalHub::Queue(KivFmwAsyncSignal& signal) {
-  if (queued_.Contains(&signal)) return BAS_OK;
+  if (const size_t index = FindQueued(signal); index != kKivBasNotFound) {
+    queued_[index].removed = false;
+    return BAS_OK;
+  }
   if (queued_.IsEmpty() && !processing_) KIV_TRY(event_.Set());
-  return queued_.PushBack(&signal);
+  return queued_.PushBack({.signal = &signal});
 }
 
 void KivFmwAsyncSignalHub::Dequeue(KivFmwAsyncSignal& signal) {
-  const size_t index = queued_.Find(&signal);
+  const size_t index = FindQueued(signal);
   if (index == kKivBasNotFound) return;
   if (processing_) {
-    queued_[index] = nullptr;
+    queued_[index].removed = true;
   } else {
     queued_.Erase(index);
   }
+}
+
+size_t KivFmwAsyncSignalHub::FindQueued(const KivFmwAsyncSignal& signal) const {
+  for (size_t i = 0; i < queued_.Size(); ++i) {
+    if (queued_[i].signal == &signal) return i;
+  }
+  return kKivBasNotFound;
 }

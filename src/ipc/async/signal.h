@@ -50,12 +50,19 @@ class KivFmwAsyncSignalHub {
  private:
   friend class KivFmwAsyncSignal;
 
+  // A signal that leaves during a pass is only flagged, so that one raised again at once keeps its place.
+  struct Queued {
+    KivFmwAsyncSignal* signal = nullptr;
+    bool removed = false;
+  };
+
   KivBasResult Queue(KivFmwAsyncSignal& signal);
   void Dequeue(KivFmwAsyncSignal& signal);
+  size_t FindQueued(const KivFmwAsyncSignal& signal) const;
 
   KivBasCriticalSection lock_;
   KivBasEvent event_;
   KivFmwHandlerTable<KivFmwAsyncSignal, KivFmwSignalHandler> handlers_;
-  KivBasPtrVector<KivFmwAsyncSignal> queued_;  // Null where one has left during a pass.
+  KivBasVector<Queued> queued_;
   bool processing_ = false;
 };

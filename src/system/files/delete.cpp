@@ -1,6 +1,7 @@
 #include "system/files/delete.h"
 
 #include "base/paths/path_parts.h"
+#include "base/paths/volume_root.h"
 #include "system/files/copy_move.h"
 #include "system/files/directory_enumerator.h"
 #include "system/files/links.h"
@@ -113,7 +114,7 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path) {
 
 bool KivBasIsDriveRoot(KivBasStringView path) {
   KivBasUnicodeString nt_path;
-  return Succeeded(BasDosPathToNtPath(path, nt_path)) && nt_path.View().TrimmedRight(L"\\").EndsWith(L":");
+  return Succeeded(BasDosPathToNtPath(path, nt_path)) && KivBasIsVolumeRootObjectPath(nt_path.View());
 }
 
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive, KivBasDeleteFlags flags) {

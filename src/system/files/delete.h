@@ -20,7 +20,9 @@ KivBasResult KivBasMakeTempFileName(KivBasStringView path, KivBasDeleteFlags fla
 // One empty directory, or one link to a directory.
 KivBasResult KivBasRemoveDirectory(KivBasStringView path);
 
-// A root cannot be removed, so emptying it would only destroy: tree deletes refuse it with BAS_E_INVALIDARG.
+// A root cannot be removed, so emptying it would only destroy: tree deletes refuse it with BAS_E_INVALIDARG. This is
+// the root of a drive, volume or share in any spelling that the path functions take, whatever its case, and also a
+// path whose "." and ".." lead back to one.
 bool KivBasIsDriveRoot(KivBasStringView path);
 
 // Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result.

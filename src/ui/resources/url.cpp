@@ -83,7 +83,10 @@ class Scanner {
     }
     if (Accept(L":")) url.port = ReadDigits(kDecimal);
     if (!AtEndOr(L"/?#")) return false;
-    if (Accept(L"/")) url.path = ReadComponent(kAlsoInPath);
+    if (Accept(L"/")) {
+      url.has_path = true;
+      url.path = ReadComponent(kAlsoInPath);
+    }
     return true;
   }
 
@@ -125,6 +128,7 @@ class Scanner {
     if (ReadComponent(kAlsoInSegment).IsEmpty()) return false;
     ReadComponent(kAlsoInPath);
     url.path = Since(start);
+    url.has_path = true;
     return true;
   }
 
@@ -157,7 +161,7 @@ void KivUiUrl::Reset() {
 
 KivBasResult KivUiUrl::GetPath(KivBasStringBuffer path) const {
   KIV_TRY(path.Resize(0));
-  if (components_.path.IsEmpty()) return KIV_S_URL_HAS_NO_PATH;
+  if (!components_.has_path) return KIV_S_URL_HAS_NO_PATH;
   KivBasStringA bytes;
   for (KivBasStringView rest = components_.path; !rest.IsEmpty();) {
     const bool escaped = rest.Front() == L'%';

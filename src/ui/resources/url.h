@@ -14,6 +14,7 @@ class KivUiUrl {
     KivBasStringView path;  // Without the slash that ends an authority.
     KivBasStringView query, fragment;
     bool path_is_absolute = false;  // It begins with a slash, and there is no authority.
+    bool has_path = false;          // Also for the empty path after the slash of "http://h/".
   };
 
   KivUiUrl() = default;
@@ -25,7 +26,7 @@ class KivUiUrl {
 
   const Components& components() const { return components_; }
 
-  // With its escapes decoded as UTF-8.
+  // With its escapes decoded as UTF-8. KIV_S_URL_HAS_NO_PATH, and the empty text, where there is none.
   KivBasResult GetPath(KivBasStringBuffer path) const;
 
  private:

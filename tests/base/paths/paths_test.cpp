@@ -4,6 +4,7 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/paths/volume_root.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
@@ -189,6 +190,22 @@ TEST(PathChecks, Predicates) {
   ExpectAnswers(KivBasPathHasDotComponent, {L"a\\.\\b", L"a/..", L"."}, {{}, L"a\\...", L".x", L"x."});
   ExpectAnswers(&Text::IsValidFilePath, {L"", L"C:\\a\\b.txt", L"a\\..\\b", L"con.txt", L"...a", {L"a\0|", 3}},
                 {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
+}
+
+TEST(PathChecks, AVolumeRootIsKnownInEachObjectPathThatLeadsToIt) {
+  ExpectAnswers(
+      KivBasIsVolumeRootObjectPath,
+      {L"\\??\\C:", L"\\??\\c:\\", L"\\??\\C:\\.", L"\\??\\C:\\a\\..\\..\\.",
+       L"\\??\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\", L"\\??\\GLOBALROOT\\Device\\HarddiskVolume1\\",
+       L"\\??\\globalroot\\??\\GLOBALROOT\\GLOBAL??\\C:\\", L"\\??\\Global\\C:\\", L"\\??\\GLOBALROOT\\DosDevices\\Q:",
+       L"\\Device\\HarddiskVolume1\\", L"\\Device\\Harddisk0\\Partition1\\", L"\\Device\\HarddiskVolumeShadowCopy2",
+       L"\\??\\UNC\\host\\C$\\", L"\\??\\UNC\\host\\share\\dir\\..", L"\\??\\UNC\\host",
+       L"\\Device\\Mup\\host\\share\\", L"\\Device\\LanmanRedirector\\host\\share", L"\\??\\GLOBALROOT", L"\\Device"},
+      {L"\\??\\C:\\a", L"\\??\\C:\\..\\a", L"\\??\\C:\\...", L"\\??\\C:\\.a",
+       L"\\??\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\a", L"\\??\\GLOBALROOT\\Device\\HarddiskVolume1\\a\\",
+       L"\\Device\\Harddisk0\\Partition1\\a", L"\\Device\\HarddiskVolume1\\a\\b\\..", L"\\??\\UNC\\host\\share\\a",
+       L"\\Device\\Mup\\host\\share\\a", L"\\SystemRoot", L"\\??\\GLOBALROOT\\SystemRoot\\",
+       L"\\??\\GLOBALROOT\\Windows"});
 }
 
 }  // namespace

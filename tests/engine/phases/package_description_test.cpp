@@ -1,4 +1,5 @@
 #include "tests/engine/phases/phase_fixture.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -43,6 +44,26 @@ TEST_F(PackageDescription, LeavesOutComponentsWithAMissingFileAndKeepsTheLaterOf
   EXPECT_OK(reader.GetComponentFiles(L"a", L"whole", files));
   EXPECT_EQ(ToNames(files), Names{L"sub\\here"});
   EXPECT_EQ(reader.GetComponentFiles(L"A", L"whole", files), BAS_E_NOT_FOUND);
+}
+
+TEST_F(PackageDescription, EachQueryTracesItsArgumentsAsItIsEntered) {
+  TraceRecorder traces;
+  KivSetupPackageCfgReader traced(nullptr, nullptr, traces.logger());
+  ASSERT_OK(traced.Load(scratch.Write(L"package.cfg", WithComponents(R"({"comp_id":"c","build_number":1})"))));
+  const size_t before = traces.At(KivLogLevel::kDebug).size();
+
+  KivBasStringVector names;
+  KivBasStringMap<uint32_t> builds;
+  EXPECT_OK(traced.GetProductNames(names));
+  EXPECT_OK(traced.GetComponents(L"a", builds));
+  EXPECT_EQ(traced.GetComponentFiles(L"a", L"missing", names), BAS_E_NOT_FOUND);
+
+  const std::vector<std::wstring> all = traces.At(KivLogLevel::kDebug);
+  const std::vector<std::wstring> entries(all.begin() + static_cast<ptrdiff_t>(before), all.end());
+  ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
+  EXPECT_NE(entries[0].find(L"package.cfg'"), std::wstring::npos) << entries[0];
+  EXPECT_NE(entries[1].find(L"'STR:a'"), std::wstring::npos) << entries[1];
+  EXPECT_NE(entries[2].find(L"'STR:a', 'STR:missing'"), std::wstring::npos) << entries[2];
 }
 
 TEST_F(PackageDescription, AMalformedOrHostileOneLeavesTheReaderUnloaded) {

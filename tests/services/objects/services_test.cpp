@@ -53,6 +53,9 @@ TEST(RegKeyService, MovesDownOneComponentAtATime) {
   EXPECT_OK(key->Close());
   EXPECT_OK(key->DeleteSubkeyTree(scratch.path() + L"\\A"));
   EXPECT_FALSE(scratch.Has(L"A"));
+  // Product modules tell a key that is gone already from a failure by this code.
+  for (const wchar_t* missing : {L"\\A", L"\\A\\B"})
+    EXPECT_EQ(key->DeleteSubkeyTree(scratch.path() + missing), BAS_E_KEY_NOT_FOUND) << missing;
 }
 
 TEST(FileSystemService, CreatesCopiesAndDeletes) {

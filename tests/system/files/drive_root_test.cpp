@@ -3,11 +3,18 @@
 
 namespace {
 
-// The drive does not exist, so that a broken guard deletes nothing.
-TEST(DeleteTree, RefusesADrivesRootInAnySpelling) {
-  for (const auto* root : {LR"(Q:\)", LR"(Q:\.)", LR"(Q:\dir\..)", LR"(\\?\Q:\)"})
+// None of these exists, so that a broken guard deletes nothing. Roots that the prefix can reach are tried from outside.
+TEST(DeleteTree, RefusesARootInAnySpelling) {
+  for (const auto* root :
+       {LR"(Q:\)", LR"(Q:\.)", LR"(Q:\dir\..)", LR"(\\?\Q:\)", LR"(\\?\Q:\dir\..)",
+        LR"(\\?\Volume{0a1b2c3d-0000-0000-0000-100000000000}\)", LR"(\\.\Volume{0a1b2c3d-0000-0000-0000-100000000000})",
+        LR"(\\?\GLOBALROOT\Device\HarddiskVolume97\)", LR"(\Device\HarddiskVolume97\)",
+        LR"(\\?\GLOBALROOT\Device\Harddisk9\Partition1\)", LR"(\\?\GLOBALROOT\??\Q:\)", LR"(\\?\Global\Q:)",
+        LR"(\\nohost\C$\)", LR"(//nohost/C$/)", LR"(\\?\UNC\nohost\C$)", LR"(\??\UNC\nohost\C$\dir\..)"})
     EXPECT_EQ(KivBasDeleteDirectoryTree(root, KivBasRecursive::kYes), BAS_E_INVALIDARG) << root;
-  EXPECT_FALSE(KivBasIsDriveRoot(LR"(Q:\dir\)"));
+  for (const auto* folder : {LR"(Q:\dir\)", LR"(\\?\Volume{0a1b2c3d-0000-0000-0000-100000000000}\dir)",
+                             LR"(\Device\HarddiskVolume97\dir)", LR"(\\nohost\C$\dir)"})
+    EXPECT_FALSE(KivBasIsDriveRoot(folder)) << folder;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """Trees that are made and judged from outside Windows."""
 
 import os
+import shutil
 import stat
 import tempfile
 from pathlib import Path
@@ -105,3 +106,39 @@ def test_a_move_to_another_volume_copies_and_deletes(probe, folder):
         probe("move", folder / "file", Path(other, "file")).check()
         assert Path(other, "file").read_bytes() == b"content"
         assert not (folder / "file").exists()
+
+
+INVALID_ARGUMENT = 0xE0010002
+
+
+@pytest.fixture
+def volume(wine, folder):
+    """A folder that the prefix shows as the root of a drive R: and of the share \\\\kivhost\\data."""
+    devices = wine.root / "dosdevices"
+    (devices / "r:").symlink_to(folder)
+    (devices / "unc" / "kivhost").mkdir(parents=True)
+    (devices / "unc" / "kivhost" / "data").symlink_to(folder)
+    (folder / "file").write_bytes(b"precious")
+    yield folder
+    (devices / "r:").unlink()
+    shutil.rmtree(devices / "unc")
+
+
+# Each root as a spelling of the volume and what follows it. Wine reaches no drive through GLOBALROOT or Global.
+ROOTS = [("R:", "\\"), ("r:", "\\."), ("R:", "\\sub\\.."), ("\\\\?\\R:", "\\"), ("\\\\?\\R:", "\\sub\\..\\."),
+         ("\\\\.\\R:", "\\"), ("\\??\\R:", ""),
+         ("\\\\kivhost\\data", "\\"), ("\\\\kivhost\\DATA", ""), ("\\\\?\\UNC\\kivhost\\data", "\\"),
+         ("\\??\\UNC\\kivhost\\data", "\\sub\\..")]
+
+
+@pytest.mark.parametrize("volume_name, rest", ROOTS)
+def test_a_tree_delete_refuses_the_root_of_a_volume_that_it_can_reach(probe, volume, volume_name, rest):
+    (volume / "sub").mkdir()
+    (volume / "sub" / "inner").write_bytes(b"")
+
+    assert probe("delete", volume_name + rest).code == INVALID_ARGUMENT
+    assert (volume / "file").read_bytes() == b"precious"
+
+    # The same spelling one level down does reach the folder, so the refusal is what kept the file.
+    probe("delete", volume_name + "\\sub").check()
+    assert not (volume / "sub").exists()

@@ -47,13 +47,24 @@ TEST(PluralExpr, GroupsToTheRightAndRefusesWhatIsNoForm) {
 TEST(Url, FindsItsComponents) {
   KivUiUrl url;
   ASSERT_OK(url.Parse(L"http://me:pw@[::1]:80/css/main.css?v=2#top"));
-  const auto& [scheme, user, host, port, path, query, fragment, absolute] = url.components();
+  const auto& [scheme, user, host, port, path, query, fragment, absolute, has_path] = url.components();
   KivBasString all;
   ASSERT_OK(all.Format(L"%s %s %s %s %s %s %s", scheme, user, host, port, path, query, fragment));
   EXPECT_EQ(all, L"http me:pw ::1 80 css/main.css v=2 top");
   ASSERT_OK(url.Parse(L"locale:C:/x"));
   EXPECT_EQ(path, L"C:/x");
-  ASSERT_OK(url.Parse(L"http://host"));
+  for (const wchar_t* without_path : {L"http://host", L"http://host?/", L"a:"}) {
+    ASSERT_OK(url.Parse(without_path));
+    EXPECT_EQ(url.GetPath(all), KIV_S_URL_HAS_NO_PATH) << without_path;
+  }
+  // The slash that ends an authority begins a path, even an empty one.
+  for (const wchar_t* empty_path : {L"http://h/", L"http://h/?q", L"http://h:8/#f"}) {
+    ASSERT_OK(all.Assign(L"stale"));
+    ASSERT_OK(url.Parse(empty_path));
+    EXPECT_OK(url.GetPath(all)) << empty_path;
+    EXPECT_EQ(all, L"") << empty_path;
+  }
+  EXPECT_EQ(url.Parse(L"http://h/ "), BAS_E_INVALID_DATA);
   EXPECT_EQ(url.GetPath(all), KIV_S_URL_HAS_NO_PATH);
 }
 
