@@ -3,8 +3,9 @@
 #include "engine/components/component_data.h"
 #include "engine/phases/step.h"
 
-// The files of one product's run. Before it they are staged in a folder of their own; after a success they are kept as
-// a backup, from which a later repair works without the package.
+// The files of one product's run. Before it they are staged in a folder of their own. After a success, or a failure
+// after which the product names another version than before, they are kept as a backup, from which a later repair
+// works without the package.
 class KivSetupProductFiles final : KivSetupStep {
  public:
   // The name must outlive the object.
