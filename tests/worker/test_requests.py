@@ -222,3 +222,16 @@ def test_the_engine_merges_new_steps_with_those_that_the_worker_stored(wine, eng
 
     assert engine.request(401, text("damaged"), u32(0)) == 0
     assert engine("add_steps", 0, "C", "") == INVALID_DATA
+
+
+def test_a_root_that_is_no_predefined_key_is_refused_before_anything_is_opened(wine, engine):
+    # Small numbers are the handles of keys that the worker may hold open.
+    answers = {}
+    for root in [0, *range(4, 0x800, 4), 0x80000007, 0x7FFFFFFF, 0xFFFFFFFF]:
+        answers[root] = {engine.request(201, text("value"), text(r"Worker roots\name"), u32(root))}
+        answers[root] |= {engine.request(202, text(r"Worker roots\name"), u32(root), u32(item)) for item in (0, 1)}
+    assert {hex(root): sorted(map(hex, codes)) for root, codes in answers.items() if codes != {INVALID_DATA}} == {}
+    assert registry(wine, r"SOFTWARE\Worker roots") is None
+    assert engine.request(201, text("kept"), text(r"Software\Worker roots\name"), u32(0x80000001)) == 0
+    assert wine.builtin("reg", "query", r"HKCU\Software\Worker roots").code == 0
+
