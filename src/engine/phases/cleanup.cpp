@@ -15,7 +15,6 @@
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/products/product_queries.h"
-#include "system/files/directories.h"
 #include "system/files/write_without_links.h"
 
 KivBasResult KivSetupCleanup::Run() {
@@ -131,7 +130,7 @@ KivBasResult KivSetupCleanup::CopyWorkerToTemp(KivBasString& program) const {
   KivBasString source, folder;
   KIV_TRY(variables().GetPath(svSetupWrkDir, kWorkerFileName, source));
   KIV_TRY(KivSetupGetCleanupFolder(folder));
-  KIV_TRY(KivBasEnsureDirectory(folder));
+  KIV_TRY(KivBasEnsureDirectoryWithoutLinks(folder));
   KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, program));
   KIV_TRY(KivBasCopyFileWithoutLinks(source, program, KivBasIfExists::kReplace));
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());

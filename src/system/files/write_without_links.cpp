@@ -14,13 +14,13 @@ namespace {
 constexpr ACCESS_MASK kFolderAccess = FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
 
-bool IsBelow(KivBasStringView path, KivBasStringView folder) {
+bool IsAtOrBelow(KivBasStringView path, KivBasStringView folder) {
   folder = folder.TrimmedRight(L"\\");
-  return !folder.IsEmpty() && path.Length() > folder.Length() + 1 && path[folder.Length()] == L'\\' &&
-         KivBasStartsWithNoCase(path, folder);
+  if (folder.IsEmpty() || !KivBasStartsWithNoCase(path, folder)) return false;
+  return path.Length() == folder.Length() || path[folder.Length()] == L'\\';
 }
 
-// The longer of the setup's two roots that holds the path; an empty view when neither does.
+// The longer of the setup's two roots that holds the folder; an empty view when neither does.
 KivBasResult FindOwnRoot(KivBasStringView nt_path, KivBasUnicodeString& temp, KivBasUnicodeString& data,
                          KivBasStringView& root) {
   KivBasString folder;
@@ -28,18 +28,17 @@ KivBasResult FindOwnRoot(KivBasStringView nt_path, KivBasUnicodeString& temp, Ki
   if (Succeeded(KivBasGetKnownFolder(KivBasFolderId::kCommonAppData, folder)))
     KIV_TRY(BasDosPathToNtPath(folder, data));
   for (const KivBasStringView candidate : {temp.View(), data.View()}) {
-    if (IsBelow(nt_path, candidate) && candidate.Length() > root.Length()) root = candidate.TrimmedRight(L"\\");
+    if (IsAtOrBelow(nt_path, candidate) && candidate.Length() > root.Length()) root = candidate.TrimmedRight(L"\\");
   }
   return BAS_OK;
 }
 
-// Where nothing names the path as the setup's own, only the file's folder is: the one above may be a link.
-KivBasStringView FolderAboveOwnFolder(KivBasStringView nt_path) {
-  const KivBasStringView folder = nt_path.Left(nt_path.FindLastChar(L'\\'));
-  const size_t above = folder.FindLastChar(L'\\');
-  if (above == kKivBasNotFound || folder.EndsWith(L":")) return folder;
-  // A drive's root is opened with its backslash.
-  return folder.Left(above).EndsWith(L":") ? folder.Left(above + 1) : folder.Left(above);
+// The folder that holds an entry. A drive's root keeps its backslash, and is its own parent.
+KivBasStringView ParentOf(KivBasStringView nt_path) {
+  const size_t separator = nt_path.FindLastChar(L'\\');
+  if (separator == kKivBasNotFound || nt_path.EndsWith(L":\\")) return nt_path;
+  const KivBasStringView parent = nt_path.Left(separator);
+  return parent.EndsWith(L":") ? nt_path.Left(separator + 1) : parent;
 }
 
 // Wine shows a link only to this question, and answers it only for an object path: `entry` is the path up to the entry.
@@ -79,6 +78,21 @@ KivBasResult EnterOwnFolder(KivBasStringView path, KivBasStringView component, K
       {.access = kFolderAccess, .disposition = FILE_OPEN_IF, .options = kFolderOptions}, inner)));
   KIV_TRY(RefuseLink(inner.Get()));
   folder = std::move(inner);
+  return BAS_OK;
+}
+
+// Opens the folder, making what is missing. Where nothing names it as the setup's own, only the folder itself is: the
+// one above, such as an install folder, may be a link.
+KivBasResult OpenOwnFolder(KivBasStringView nt_folder, KivBasHandle& folder) {
+  KivBasUnicodeString temp, data;
+  KivBasStringView trusted;
+  KIV_TRY(FindOwnRoot(nt_folder, temp, data, trusted));
+  if (trusted.IsEmpty()) trusted = ParentOf(nt_folder);
+
+  KIV_TRY(OpenTrusted(trusted, folder));
+  KivBasStringView rest = nt_folder.Mid(trusted.Length());
+  for (KivBasStringView component; KivBasPathNextComponent(rest, component);)
+    KIV_TRY(EnterOwnFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, folder));
   return BAS_OK;
 }
 
@@ -123,17 +137,18 @@ KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exist
   const size_t name_start = target.FindLastChar(L'\\') + 1;
   if (name_start == 0 || name_start == target.Length()) return BAS_E_INVALIDARG;
 
-  KivBasUnicodeString temp, data;
-  KivBasStringView trusted;
-  KIV_TRY(FindOwnRoot(target, temp, data, trusted));
-  if (trusted.IsEmpty()) trusted = FolderAboveOwnFolder(target);
-
   KivBasHandle folder;
-  KIV_TRY(OpenTrusted(trusted, folder));
-  KivBasStringView rest = target.Mid(trusted.Length(), name_start - trusted.Length()).TrimmedLeft(L"\\");
-  for (KivBasStringView component; KivBasPathNextComponent(rest, component);)
-    KIV_TRY(EnterOwnFolder(target.Left(component.end() - target.Data()), component, folder));
+  KIV_TRY(OpenOwnFolder(ParentOf(target), folder));
   return OpenOwnFile(folder.Get(), target, target.Mid(name_start), if_exists, share, file);
+}
+
+KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path) {
+  if (path.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasUnicodeString nt_path;
+  KIV_TRY(BasDosPathToNtPath(path, nt_path));
+  const KivBasStringView nt_folder = nt_path.View();
+  KivBasHandle folder;
+  return OpenOwnFolder(nt_folder.EndsWith(L":\\") ? nt_folder : nt_folder.TrimmedRight(L"\\"), folder);
 }
 
 KivBasResult KivBasCreateForWritingWithoutLinks(KivBasStringView path, KivBasFileShare share,

@@ -18,6 +18,9 @@
 KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileShare share,
                                   KivBasHandle& file);
 
+// Makes a folder and those that it needs, with the same refusals. One that is there is left as it is.
+KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path);
+
 // The same open, as a stream that writes.
 KivBasResult KivBasCreateForWritingWithoutLinks(KivBasStringView path, KivBasFileShare share, KivBasFileStream& stream);
 

@@ -79,11 +79,21 @@ def test_nothing_is_written_through_a_link_to_a_folder(probe, tops, precious, to
                      tops[top] / written if command != "write" else "new") == NOT_SUPPORTED, command
 
 
+@pytest.mark.parametrize("top, link, folder", [(top, link, str(Path(written).parent)) for top, link, written in REFUSED
+                                               if Path(link) != Path(written)])
+def test_no_folder_is_made_through_a_link(probe, tops, precious, top, link, folder):
+    (tops[top] / link).parent.mkdir(parents=True, exist_ok=True)
+    (tops[top] / link).symlink_to(precious)
+    assert probe("ensure", tops[top] / folder, "-") == NOT_SUPPORTED
+
+
 def test_the_folder_above_an_own_folder_may_be_a_link(probe, tops, precious):
     (tops["other"] / "base").symlink_to(precious)
+    assert probe("ensure", tops["other"] / "base" / "made", "-") == 0
     assert probe("write", tops["other"] / "base" / "runtime" / "a.txt", "new") == 0
     assert (precious / "runtime" / "a.txt").read_bytes() == utf16("new")
     shutil.rmtree(precious / "runtime")
+    (precious / "made").rmdir()
 
 
 def test_a_file_with_a_second_name_is_not_written(probe, tops, precious):

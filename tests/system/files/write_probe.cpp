@@ -1,5 +1,6 @@
-// write_probe write PATH TEXT | copy SOURCE TARGET | create SOURCE TARGET
-// Writes the text, or copies over an existing target (create: only where there is none), without following a link.
+// write_probe write PATH TEXT | copy SOURCE TARGET | create SOURCE TARGET | ensure FOLDER -
+// Writes the text, copies over an existing target (create: only where there is none), or makes a folder, without
+// following a link.
 // The exit code is the operation's result.
 
 #include <string>
@@ -21,6 +22,7 @@ KivBasResult Run(const std::wstring& command, const wchar_t* path, const wchar_t
   KIV_TRY(BasFrameworkInit());
   if (command == L"write") return Write(path, other);
   if (command == L"copy") return KivBasCopyFileWithoutLinks(path, other, KivBasIfExists::kReplace);
+  if (command == L"ensure") return KivBasEnsureDirectoryWithoutLinks(path);
   if (command == L"create") return KivBasCopyFileWithoutLinks(path, other, KivBasIfExists::kFail);
   return BAS_E_INVALIDARG;
 }
