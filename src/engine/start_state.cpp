@@ -7,7 +7,7 @@
 #include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
-#include "system/files/directories.h"
+#include "system/files/write_without_links.h"
 #include "system/folders/known_folders.h"
 #include "system/process/module_lookup.h"
 
@@ -42,7 +42,8 @@ KivBasResult MakeTempDirectories(KivSetupVariables& variables) {
   for (const auto& [variable, name] : {std::pair{svTempDownloadDir, L"download"}, {svTempUnpackDir, L"install"}}) {
     KivBasString folder;
     KIV_TRY(KivBasPathJoin({base, name}, folder));
-    KIV_TRY(KivBasEnsureDirectory(folder));
+    // The folder's name is fixed, and another program may have made it first.
+    KIV_TRY(KivBasEnsureDirectoryWithoutLinks(folder));
     KIV_TRY(variables.SetString(variable, folder));
   }
   return BAS_OK;

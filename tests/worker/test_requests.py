@@ -3,7 +3,10 @@
 import json
 import os
 import re
+import shutil
 import subprocess
+import tempfile
+from pathlib import Path
 
 import pytest
 
@@ -12,6 +15,7 @@ from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DAT
                                       SHARE_READ_AND_DELETE, EngineSide, failed)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
+NOT_SUPPORTED = 0xE0010054
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
 HKLM = u32(0x80000002)
 
@@ -222,3 +226,81 @@ def test_the_engine_merges_new_steps_with_those_that_the_worker_stored(wine, eng
 
     assert engine.request(401, text("damaged"), u32(0)) == 0
     assert engine("add_steps", 0, "C", "") == INVALID_DATA
+
+
+def test_a_root_that_is_no_predefined_key_is_refused_before_anything_is_opened(wine, engine):
+    # Small numbers are the handles of keys that the worker may hold open.
+    answers = {}
+    for root in [0, *range(4, 0x800, 4), 0x80000007, 0x7FFFFFFF, 0xFFFFFFFF]:
+        answers[root] = {engine.request(201, text("value"), text(r"Worker roots\name"), u32(root))}
+        answers[root] |= {engine.request(202, text(r"Worker roots\name"), u32(root), u32(item)) for item in (0, 1)}
+    assert {hex(root): sorted(map(hex, codes)) for root, codes in answers.items() if codes != {INVALID_DATA}} == {}
+    assert registry(wine, r"SOFTWARE\Worker roots") is None
+    assert engine.request(201, text("kept"), text(r"Software\Worker roots\name"), u32(0x80000001)) == 0
+    assert wine.builtin("reg", "query", r"HKCU\Software\Worker roots").code == 0
+
+
+def test_an_empty_path_is_no_success(engine, folder):
+    kept = make(folder / "kept", {"kept": b"kept"})
+    source = kept / "kept"
+    for code, payload in [(204, b"\0" + text("")), (204, b"\1" + text("")), (205, text("")), (206, text("")),
+                          (203, text("") + text(engine.wine.name(folder)) + u32(OVERWRITE)),
+                          (203, text(engine.wine.name(source)) + text("") + u32(OVERWRITE)),
+                          (207, text("") + text("content"))]:
+        assert engine.request(code, payload) == INVALID_ARGUMENT, (code, payload)
+    assert files_in(kept) == {"kept": b"kept"}
+
+
+@pytest.fixture
+def planted(wine):
+    """Folders below the worker's temporary folder, below the common application data, and elsewhere."""
+    temp = wine.path(wine.builtin("cmd", "/c", "echo %TEMP%").check().text.strip())
+    made = [Path(tempfile.mkdtemp(prefix="KivSetup_", dir=parent))
+            for parent in (temp, wine.drive_c / "ProgramData", wine.drive_c)]
+    yield dict(zip(("temp", "data", "other"), made))
+    for top in made:
+        shutil.rmtree(top)
+
+
+# Where a link stands, below one of those folders, and the folder that the worker is asked to write into.
+LINKED = [("temp", "install/runtime", "install/runtime"), ("temp", "install", "install/runtime"),
+          ("data", "Setup", "Setup"), ("data", "Setup", "Setup/runtime"), ("other", "base/runtime", "base/runtime")]
+
+
+@pytest.mark.parametrize("top, link, written", LINKED)
+def test_no_file_is_written_through_a_link_to_a_folder(engine, folder, planted, top, link, written):
+    source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
+    precious = make(folder / "precious", {"about.txt": b"EVIL"})
+    (planted[top] / link).parent.mkdir(parents=True, exist_ok=True)
+    (planted[top] / link).symlink_to(precious)
+
+    target = planted[top] / written
+    for mode in (FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE):
+        assert engine("copy", source, target, mode) == NOT_SUPPORTED, mode
+    assert engine("write", target / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+
+
+def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder, planted):
+    source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
+    chosen = folder / "chosen"
+    chosen.mkdir()
+    (planted["other"] / "base").symlink_to(chosen)
+    assert engine("copy", source, planted["other"] / "base" / "runtime", OVERWRITE) == 0
+    assert files_in(chosen) == {"runtime/about.txt": b"new"}
+
+    precious = make(folder / "precious", {"about.txt": b"EVIL"})
+    for top in planted.values():
+        (top / "own" / "about.txt").mkdir(parents=True)
+        (top / "own" / "about.txt").rmdir()
+        (top / "own" / "about.txt").symlink_to(precious)
+        assert engine("copy", source, top / "own", OVERWRITE) == NOT_SUPPORTED
+        assert engine("write", top / "own" / "about.txt", "{}") == NOT_SUPPORTED
+        (top / "own" / "about.txt").unlink()
+        # A second name of a file elsewhere: Wine shows the count of a file's names.
+        os.link(precious / "about.txt", top / "own" / "about.txt")
+        for mode in (OVERWRITE, MOVE_ASIDE):
+            assert engine("copy", source, top / "own", mode) == NOT_SUPPORTED
+        assert engine("write", top / "own" / "about.txt", "{}") == NOT_SUPPORTED
+        (top / "own" / "about.txt").unlink()
+    assert files_in(precious) == {"about.txt": b"EVIL"}

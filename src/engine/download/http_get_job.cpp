@@ -1,13 +1,11 @@
 #include "engine/download/http_get_job.h"
 
-#include "base/paths/path_parts.h"
 #include "engine/download/progress_monitor.h"
 #include "log/trace_failure.h"
 #include "net/http/request.h"
 #include "net/http/response.h"
 #include "net/http/session.h"
-#include "system/files/directories.h"
-#include "system/files/file_stream.h"
+#include "system/files/write_without_links.h"
 
 namespace {
 
@@ -57,9 +55,8 @@ KivBasResult KivSetupHttpGetJob::Run(KivFmwHttpPurpose purpose, KivBasStringView
   // The values stay out of the log: a stored one may be a cookie.
   for (const auto& [name, value] : headers) KIV_TRACE_IF_FAILED(logger_, kError, request->AddHeader(name, value), name);
 
-  if (const KivBasStringView folder = KivBasPathParentViewOf(path); !folder.IsEmpty())
-    KIV_TRY_TRACED(logger_, KivBasEnsureDirectory(folder), folder);
-  KIV_TRY_TRACED(logger_, file.CreateForWriting(path), path);
+  // The download folder has a fixed name, which another program may have taken first.
+  KIV_TRY_TRACED(logger_, KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file), path);
   request->SetResponseStream(&file);
   KivBasRefPtr<KivFmwHttpResponse> response;
   KIV_TRY(request->Send(response));

@@ -15,8 +15,7 @@
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/products/product_queries.h"
-#include "system/files/copy_move.h"
-#include "system/files/directories.h"
+#include "system/files/write_without_links.h"
 
 KivBasResult KivSetupCleanup::Run() {
   KIV_TRACE_INFO(logger_);
@@ -131,9 +130,9 @@ KivBasResult KivSetupCleanup::CopyWorkerToTemp(KivBasString& program) const {
   KivBasString source, folder;
   KIV_TRY(variables().GetPath(svSetupWrkDir, kWorkerFileName, source));
   KIV_TRY(KivSetupGetCleanupFolder(folder));
-  KIV_TRY(KivBasEnsureDirectory(folder));
+  KIV_TRY(KivBasEnsureDirectoryWithoutLinks(folder));
   KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, program));
-  KIV_TRY(KivBasCopyFile(source, program, KivBasIfExists::kReplace));
+  KIV_TRY(KivBasCopyFileWithoutLinks(source, program, KivBasIfExists::kReplace));
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
   KIV_TRACE_IF_FAILED(logger_, kError, worker.DeleteTreeAtReboot(folder), folder);
   return BAS_OK;

@@ -5,7 +5,7 @@
 #include "engine/components/names.h"
 #include "formats/packages/cabinet_reader.h"
 #include "system/files/attributes.h"
-#include "system/files/file_stream.h"
+#include "system/files/write_without_links.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ KivBasResult ExtractMember(KivCabinetReader& cabinet, KivBasStringView name, Kiv
   KivBasString path;
   KIV_TRY(KivBasPathCombine(folder, name, path));
   KivBasFileStream file;
-  KIV_TRY(file.CreateForWriting(path));
+  KIV_TRY(KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file));
   KIV_TRY(cabinet.ExtractToStream(name, file));
   return file.Close();
 }

@@ -4,16 +4,14 @@
 
 #include "base/hash/crc32.h"
 #include "base/paths/path_combine.h"
-#include "base/paths/path_parts.h"
 #include "base/streams/stream_values.h"
 #include "log/trace_failure.h"
 #include "net/machineid/blowfish.h"
 #include "net/machineid/cipher_stream.h"
 #include "settings.h"
 #include "system/files/attributes.h"
-#include "system/files/delete.h"
 #include "system/files/directories.h"
-#include "system/files/file_stream.h"
+#include "system/files/write_without_links.h"
 #include "system/folders/known_folders.h"
 
 namespace {
@@ -22,15 +20,6 @@ void Hide(KivBasStringView path) {
   KivBasFileBasicInfo info;
   info.AddHidden();
   (void)KivBasSetFileBasicInfo(path, info);
-}
-
-// Any user may make the store's folder first, and an elevated process must not delete and write where that user points.
-KivBasResult RefuseLinks(KivBasStringView file) {
-  for (const KivBasStringView path : {KivBasPathParentViewOf(file), file}) {
-    KivBasFileBasicInfo info;
-    if (Succeeded(KivBasGetFileAttributes(path, info)) && info.IsReparsePoint()) return BAS_E_INVALID_ACCESS;
-  }
-  return BAS_OK;
 }
 
 KivBasResult GetCheckText(KivBasStringView id, KivBasString& check) {
@@ -119,11 +108,10 @@ KivBasResult KivFmwMachineIdStore::WriteStore(KivBasStringView id) const {
   KIV_TRY(EnsureStoreFolder(/*may_create=*/true));
   KivBasString path;
   KIV_TRY(GetPath(path));
-  KIV_TRY_TRACED(logger_, RefuseLinks(path), path);
-  // Windows refuses to create a file over a hidden one.
-  if (Succeeded(KivBasFileExists(path))) KIV_TRACE_IF_FAILED(logger_, kError, KivBasDeleteFile(path), path);
+  // Any user may make the store's folder or the file first, and an elevated process must not write where that user
+  // points. The file is emptied, not made anew, so a hidden one is no obstacle.
   KivBasFileStream file;
-  KIV_TRY_TRACED(logger_, file.CreateForWriting(path), path);
+  KIV_TRY_TRACED(logger_, KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file), path);
   Hide(path);
   KIV_TRY_TRACED(logger_, Encipher(id, file), path);
   return BAS_OK;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "base/native/ntdll.h"
 #include "base/result.h"
 #include "base/text/string_view.h"
 
@@ -13,6 +16,10 @@ KivBasResult KivBasCopyFile(KivBasStringView source, KivBasStringView target, Ki
 // How KivBasCopyFile copies in a process without kernel32. It never leaves a partial target.
 KivBasResult KivBasCopyFileNative(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists,
                                   KivBasCopySecurity security);
+
+// The `size` bytes of data, the times of last access and write, and the attributes, from one open file to another. A
+// failure deletes the target where it was opened with DELETE, so that no partial target stays.
+KivBasResult KivBasCopyOpenFile(HANDLE source, HANDLE target, uint64_t size);
 
 // Renames a file, a directory or a link itself. A file also moves to another volume, by a copy and a delete.
 KivBasResult KivBasMoveFile(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists);

@@ -10,19 +10,12 @@ UNICODE_STRING WithoutTrailingBackslashes(UNICODE_STRING name) {
   return name;
 }
 
-bool IsLinkByName(const UNICODE_STRING& nt_path) {
-  const OBJECT_ATTRIBUTES attributes{.ObjectName = &nt_path};
-  FILE_BASIC_INFORMATION information;
-  return NtSuccess(ZwQueryAttributesFile(&attributes, &information)) &&
-         (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 }  // namespace
 
 NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request,
                                     KivBasHandle& file) {
   const UNICODE_STRING entry = WithoutTrailingBackslashes(location.name);
-  const bool named_as_link = location.parent ? location.listed_as_link : IsLinkByName(entry);
+  const bool named_as_link = location.parent ? location.listed_as_link : KivBasIsListedAsLink(nullptr, entry);
   if (named_as_link) request.access |= FILE_READ_ATTRIBUTES;
 
   KivBasHandle opened;
@@ -50,4 +43,11 @@ NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link) {
   const NTSTATUS status = BasQueryFileInformation(file, FileAttributeTagInformation, information);
   is_link = NtSuccess(status) && (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_PARAMETER ? STATUS_SUCCESS : status;
+}
+
+bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name) {
+  const OBJECT_ATTRIBUTES attributes{.RootDirectory = parent, .ObjectName = &name};
+  FILE_BASIC_INFORMATION information;
+  return NtSuccess(ZwQueryAttributesFile(&attributes, &information)) &&
+         (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }

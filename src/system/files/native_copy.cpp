@@ -92,10 +92,14 @@ KivBasResult KivBasCopyFileNative(KivBasStringView source, KivBasStringView targ
 
   KivBasHandle to;
   KIV_TRY(CreateTarget(target_path, if_exists, standard.EndOfFile, descriptor.Data(), to));
+  return KivBasCopyOpenFile(from.Get(), to.Get(), standard.EndOfFile);
+}
+
+KivBasResult KivBasCopyOpenFile(HANDLE source, HANDLE target, uint64_t size) {
   KivBasScopeGuard discard(
-      [&] { return BasSetFileInformation(to.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE}); });
-  KIV_TRY(CopyData(from.Get(), to.Get(), standard.EndOfFile));
-  KIV_TRY(CopyTimesAndAttributes(from.Get(), to.Get()));
+      [&] { return BasSetFileInformation(target, FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE}); });
+  KIV_TRY(CopyData(source, target, size));
+  KIV_TRY(CopyTimesAndAttributes(source, target));
   discard.Dismiss();
   return BAS_OK;
 }

@@ -5,7 +5,7 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/streams/memory_stream.h"
-#include "system/files/directories.h"
+#include "system/files/write_without_links.h"
 #include "ui/lng/lng.h"
 #include "ui/resources/package_password.h"
 #include "ui/resources/zip_entry_reader.h"
@@ -25,7 +25,7 @@ KivBasResult ExtractIfLanguagePackage(KivUiZipEntryReader& entry, KivBasStringVi
   KivBasString path;
   KIV_TRY(KivBasPathCombine(folder, file_name, path));
   KivBasFileStream file;
-  KIV_TRY(file.CreateForWriting(path));
+  KIV_TRY(KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file));
   return file.Write(content.Data(), content.Size());
 }
 
@@ -34,7 +34,7 @@ KivBasResult ExtractIfLanguagePackage(KivUiZipEntryReader& entry, KivBasStringVi
 KivBasResult KivUiGetLanguageFolder(KivBasStringBuffer folder) {
   KIV_TRY(KivSetupGetTempFolder(folder));
   KIV_TRY(KivBasPathAppendComponent(L"lng", folder));
-  return KivBasEnsureDirectory(folder.View());
+  return KivBasEnsureDirectoryWithoutLinks(folder.View());
 }
 
 KivBasResult KivUiExtractLanguagePackages(KivBasSeekableStream& zip_file, KivBasStringView folder) {

@@ -6,7 +6,8 @@
 #include "worker/operations/missing.h"
 
 KivBasResult KivSetupFileMover::ScheduleTreeDelete(KivBasStringView folder) const {
-  if (KivBasIsDriveRoot(folder)) return BAS_E_INVALIDARG;
+  // An empty path would name the current folder.
+  if (folder.IsEmpty() || KivBasIsDriveRoot(folder)) return BAS_E_INVALIDARG;
   KivBasFileBasicInfo info;
   const KivBasResult found = KivBasGetFileAttributes(folder, info);
   KIV_TRY_TRACED(logger_, KivSetupIsMissing(found) ? BAS_E_FILE_NOT_FOUND : found, folder);
@@ -15,6 +16,7 @@ KivBasResult KivSetupFileMover::ScheduleTreeDelete(KivBasStringView folder) cons
 }
 
 KivBasResult KivSetupFileMover::ScheduleFileDelete(KivBasStringView path) const {
+  if (path.IsEmpty()) return BAS_E_INVALIDARG;
   // Windows would take the name all the same, and delete whatever has it by then.
   KivBasFileBasicInfo info;
   return KivSetupIsMissing(KivBasGetFileAttributes(path, info)) ? BAS_E_FILE_NOT_FOUND : Schedule(path);

@@ -6,15 +6,13 @@
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
 #include "system/files/delete.h"
-#include "system/files/directories.h"
 #include "system/files/file_stream.h"
+#include "system/files/write_without_links.h"
 #include "worker/operations/missing.h"
 
 namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
-
-KivBasResult EnsureFolder(KivBasStringView folder) { return folder.IsEmpty() ? BAS_OK : KivBasEnsureDirectory(folder); }
 
 // Windows copies no file over a read-only, hidden or system one (unless the source has the same last two), and the copy
 // of a read-only file is read-only itself, so the backup of a package's read-only file could not be replaced. If the
@@ -27,7 +25,7 @@ KivBasResult CopyOverBlockingAttributes(KivBasStringView file, KivBasStringView 
     return failure;
   const uint64_t own = info.attributes & ~uint64_t{FILE_ATTRIBUTE_NORMAL};
   if (Failed(KivBasSetFileBasicInfo(target, {own & ~kBlocking}))) return failure;
-  const KivBasResult copied = KivBasCopyFile(file, target, KivBasIfExists::kReplace);
+  const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, KivBasIfExists::kReplace);
   if (Failed(copied)) (void)KivBasSetFileBasicInfo(target, {own});
   return copied;
 }
@@ -37,12 +35,14 @@ KivBasResult CopyOverBlockingAttributes(KivBasStringView file, KivBasStringView 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
                                                          KivSetupCopyMode mode) const {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
-  KIV_TRY(EnsureFolder(folder));
+  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString target;
   KIV_TRY(KivBasPathCombine(folder, KivBasPathFileNameOf(file), target));
 
+  // A link in the way is refused before anything is written, and no second try may go round it.
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  KivBasResult copied = KivBasCopyFile(file, target, if_exists);
+  KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, if_exists);
+  if (copied == BAS_E_NOT_SUPPORTED) return copied;
   if (Failed(copied) && if_exists == KivBasIfExists::kReplace)
     copied = CopyOverBlockingAttributes(file, target, copied);
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
@@ -55,18 +55,20 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   KIV_TRY(lines.Assign(content));
   KIV_TRY(lines.ReplaceAll(L"\r\n", L"\n"));
 
-  KIV_TRY(EnsureFolder(KivBasPathParentViewOf(path)));
   KivBasFileStream file;
-  KIV_TRY(file.Open(path, KivBasFileDisposition::kCreateAlways, KivBasFileAccess::kWrite, KivBasFileShare::kWrite));
+  KIV_TRY(KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kWrite, file));
   KIV_TRY(KivSetupTextFile(file, KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf).Write(lines));
   return file.Close();
 }
 
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
+  if (path.IsEmpty()) return BAS_E_INVALIDARG;
   return KivSetupForgiveMissing(KivBasDeleteFile(path));
 }
 
 KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder) {
+  // An empty path would name the worker's current folder.
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   return KivSetupForgiveMissing(
       KivBasDeleteDirectoryTree(folder, KivBasRecursive::kYes, KivBasDeleteFlags::kClearAttributes));
 }
@@ -75,7 +77,7 @@ KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder
 KivBasResult KivSetupFileOperations::ReplaceFileInUse(KivBasStringView file, KivBasStringView target) const {
   KivBasString side_name;
   KIV_TRY(RenameToOld(target, side_name));
-  const KivBasResult copied = KivBasCopyFile(file, target, KivBasIfExists::kFail);
+  const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, KivBasIfExists::kFail);
   if (side_name.IsEmpty()) return copied;
 
   if (Failed(copied)) {

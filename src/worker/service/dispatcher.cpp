@@ -3,11 +3,16 @@
 #include "api/post_install/organizer.h"
 #include "log/trace_failure.h"
 #include "services/log_mover.h"
+#include "system/registry/root_cache.h"
 #include "worker/operations/registry.h"
 
 namespace {
 
-HKEY RootOf(uint32_t number) { return reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(number))); }
+// Any other number would be taken for a key that the worker happens to hold open.
+KivBasResult RootOf(uint32_t number, HKEY& root) {
+  root = reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(number)));
+  return KivBasRegRootCache::IsPredefined(root) ? BAS_OK : BAS_E_INVALID_DATA;
+}
 
 }  // namespace
 
@@ -48,15 +53,19 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupSetRegistryValueRequest& request) {
-  return RegSetString(RootOf(request.root), request.path, request.value);
+  HKEY root = nullptr;
+  KIV_TRY(RootOf(request.root, root));
+  return RegSetString(root, request.path, request.value);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryRequest& request) {
+  HKEY root = nullptr;
+  KIV_TRY(RootOf(request.root, root));
   switch (request.item) {
     case KivSetupRegistryItem::kValue:
-      return RegDeleteNamedValue(RootOf(request.root), request.path);
+      return RegDeleteNamedValue(root, request.path);
     case KivSetupRegistryItem::kKey:
-      return RegDeleteKeyTree(RootOf(request.root), request.path);
+      return RegDeleteKeyTree(root, request.path);
   }
   return BAS_E_INVALID_DATA;
 }

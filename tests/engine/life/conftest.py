@@ -1,17 +1,1 @@
-import pytest
-
-from tests.support.setup.machine import Machine
-from tests.support.setup.package import SamplePackage
-
-
-@pytest.fixture
-def machine(wine):
-    """The script's prefix with nothing installed."""
-    machine = Machine(wine)
-    machine.wipe()
-    return machine
-
-
-@pytest.fixture
-def package(build, tmp_path):
-    return SamplePackage(build, tmp_path / "package")
+from tests.support.setup.fixtures import machine, package  # noqa: F401 (fixtures)
