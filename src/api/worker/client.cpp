@@ -6,10 +6,7 @@ KivBasResult KivSetupWorkerRoute::Send(KivNamedLogger logger, uint32_t code, Kiv
   uint32_t reply_code = 0;
   KivBasMemoryStream reply;
   KIV_TRY(Exchange(code, payload, reply_code, reply));
-  if (reply_code != kWorkerReplyCode) {
-    KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, code, reply_code);
-    return BAS_E_INVALID_DATA;
-  }
+  KIV_TRY(KivSetupCheckReplyCode(logger, code, reply_code, kWorkerReplyCode));
 
   KivBasResult outcome = BAS_OK;
   KIV_TRY(KivSetupPayloadReader(reply.Bytes())(outcome));
@@ -22,4 +19,10 @@ KivBasResult KivSetupWorkerRoute::Exchange(uint32_t code, KivBasByteView payload
   if (!router_) return BAS_E_NOT_INITIALIZED;
   return router_->Send(KivFmwSendKind::kRequest, kWorkerEndpoint, kEngineEndpoint, code, payload, &reply_code, &reply,
                        kInfinite);
+}
+
+KivBasResult KivSetupCheckReplyCode(KivNamedLogger logger, uint32_t code, uint32_t reply_code, uint32_t expected) {
+  if (reply_code == expected) return BAS_OK;
+  KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, code, reply_code);
+  return BAS_E_INVALID_DATA;
 }

@@ -13,8 +13,7 @@ class KivSetupWorkerRoute {
   KivSetupWorkerRoute(KivFmwMessageChannel* channel) : channel_(KivBasShare(channel)) {}
 
   // Waits without limit. The answer is the failure of the way or else the worker's, and BAS_OK for every success. A
-  // request that the worker did not take gives BAS_E_INVALID_DATA, and its reply's status is traced to `logger`, since
-  // the caller sees only the code.
+  // request that the worker did not take gives BAS_E_INVALID_DATA, as KivSetupCheckReplyCode tells.
   KivBasResult Send(KivNamedLogger logger, uint32_t code, KivBasByteView payload) const;
 
   template <typename Request>
@@ -30,6 +29,10 @@ class KivSetupWorkerRoute {
   KivBasRefPtr<KivFmwMessageRouter> router_;
   KivBasRefPtr<KivFmwMessageChannel> channel_;
 };
+
+// A reply whose status is not `expected` is no answer to the request `code`: BAS_E_INVALID_DATA. The code and the
+// status are traced at error level to `logger`, since the caller sees only the result.
+KivBasResult KivSetupCheckReplyCode(KivNamedLogger logger, uint32_t code, uint32_t reply_code, uint32_t expected);
 
 // Sends one record of api/worker/requests.h and traces a failure.
 template <typename Request>

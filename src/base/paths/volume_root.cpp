@@ -46,7 +46,8 @@ Place Next(Place place, KivBasStringView name) {
     case Place::kDevices:
       return IsDiskDirectory(name) ? Place::kDisk : Place::kVolume;
     case Place::kNetwork:
-      return Place::kServer;
+      // ;LanmanRedirector below Mup, or the ;Z:0000000000001234 of a mapped drive, still comes before the server.
+      return name.StartsWith(L";") ? Place::kNetwork : Place::kServer;
     default:
       return Place::kVolume;
   }

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "api/worker/client.h"
 #include "base/streams/memory_stream.h"
 #include "base/sync/timeout.h"
 #include "base/text/text_compare.h"
@@ -57,7 +58,8 @@ KivBasResult KivSetupEngineLink::CallEngine101(KivBasStringView address, KivSetu
   uint32_t reply_code = 0;
   KivBasMemoryStream reply;
   KIV_TRY(channel_->SendRequest(kEngineEndpoint, kCode, payload.Bytes(), reply_code, reply, kInfinite));
-  return reply_code == kCode ? KivSetupReadPayload(reply.Bytes(), answer) : BAS_E_INVALID_DATA;
+  KIV_TRY(KivSetupCheckReplyCode(logger_, kCode, reply_code, kCode));
+  return KivSetupReadPayload(reply.Bytes(), answer);
 }
 
 KivBasResult KivSetupEngineLink::AddProductApiProxy(const KivSetupProductApiQuery& description) {

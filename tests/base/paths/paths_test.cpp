@@ -206,6 +206,13 @@ TEST(PathChecks, AVolumeRootIsKnownInEachObjectPathThatLeadsToIt) {
        L"\\Device\\Harddisk0\\Partition1\\a", L"\\Device\\HarddiskVolume1\\a\\b\\..", L"\\??\\UNC\\host\\share\\a",
        L"\\Device\\Mup\\host\\share\\a", L"\\SystemRoot", L"\\??\\GLOBALROOT\\SystemRoot\\",
        L"\\??\\GLOBALROOT\\Windows"});
+  // A redirector's own names, which begin with ";", come before the server.
+  ExpectAnswers(
+      KivBasIsVolumeRootObjectPath,
+      {L"\\Device\\Mup\\;LanmanRedirector\\host\\share\\",
+       L"\\Device\\LanmanRedirector\\;Z:0000000000001234\\host\\share",
+       L"\\Device\\Mup\\;LanmanRedirector\\;Z:0000000000001234\\host\\share\\.."},
+      {L"\\Device\\Mup\\;LanmanRedirector\\host\\share\\a", L"\\Device\\Mup\\;LanmanRedirector\\host\\;x\\a"});
 }
 
 }  // namespace
