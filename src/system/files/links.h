@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text/string_view.h"
 #include "system/files/open_file.h"
 
 // An object path when there is no parent, else one name from the listing of the open parent.
@@ -15,3 +16,7 @@ NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasO
 
 // Whether the open file is a reparse point. One on a file system that knows none is not.
 NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link);
+
+// Whether the components of the path from the one that begins at `first` on include a link. Asked by name, a link
+// reports itself even where every open would follow it. A component that does not exist is no link.
+bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first);
