@@ -1,12 +1,12 @@
 #include "services/log_mover.h"
 
-#include "base/text/text_compare.h"
+#include "base/paths/path_parts.h"
 #include "formats/packages/cabinet_writer.h"
 #include "log/deliverable.h"
 #include "log/results.h"
 #include "log/trace_failure.h"
-#include "system/files/attributes.h"
 #include "system/files/directory_enumerator.h"
+#include "system/files/links.h"
 #include "system/files/open_file.h"
 #include "system/files/wow64_redirection.h"
 #include "system/folders/all_profiles.h"
@@ -18,35 +18,16 @@ constexpr KivBasStringView kProductLogFolder = L"log";
 constexpr KivBasStringView kProductFamily = L"Kiv2014";
 constexpr KivBasStringView kProductVersion = L"2014";
 
-// Whether a component of the path after its root is a link. Asked by name, a link reports itself.
-bool HasLinkOnTheWay(KivBasStringView path) {
-  const size_t root = path.FindChar(L'\\');
-  if (root == kKivBasNotFound) return false;
-  for (size_t end = root + 1; end < path.Length(); ++end) {
-    const size_t separator = path.Mid(end).FindChar(L'\\');
-    end = separator == kKivBasNotFound ? path.Length() : end + separator;
-    KivBasFileBasicInfo info;
-    if (Succeeded(KivBasGetFileAttributes(path.Left(end), info)) && info.IsReparsePoint()) return true;
-  }
-  return false;
-}
-
 // A folder that other users can create, or swap for a link, is taken only from the machine's administrators, SYSTEM,
 // the current user or the user whose profile holds it, and never through a link: the worker reads what its user may
 // not, and would pack that.
 KivBasResult CheckFolder(const KivBasProfileFolder& folder) {
-  if (HasLinkOnTheWay(folder.path)) return LOG_E_LINK_REFUSED;
+  if (KivBasHasLinkOnTheWay(folder.path, KivBasPathRootLength(folder.path))) return LOG_E_LINK_REFUSED;
   KivBasHandle handle;
   KIV_TRY(KivBasOpenFile(folder.path,
                          {.access = READ_CONTROL, .options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT}, handle));
   KivBasSid owner;
-  KIV_TRY(KivBasQueryOwner(handle.Get(), owner));
-  bool trusted = false;
-  KIV_TRY(KivBasIsTrustedOwner(owner, trusted));
-  if (trusted || folder.user_sid.IsEmpty()) return trusted ? BAS_OK : LOG_E_UNTRUSTED_OWNER;
-  KivBasString owner_text;
-  KIV_TRY(KivBasSidToString(owner, owner_text));
-  return KivBasEqualsNoCase(owner_text, folder.user_sid) ? BAS_OK : LOG_E_UNTRUSTED_OWNER;
+  return KivBasRequireTrustedOwner(handle.Get(), owner, folder.user_sid);
 }
 
 KivBasResult AddFile(KivBasStringView path, KivCabinetWriter& writer) {

@@ -100,7 +100,7 @@ void KivSetupActionProcessor::RunPasses() {
 }
 
 KivBasResult KivSetupActionProcessor::RunPass() {
-  KIV_TRY(SetupSetAllProductModes(*holder_.GetProductApiManager(), KivSetupMode::kNone));
+  KIV_TRY(SetupSetAllProductModes(*holder_.GetProductApiManager(), KivSetupMode::kNone, logger_));
   return KivSetupCleanup(holder_).Run();
 }
 

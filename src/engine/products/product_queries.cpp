@@ -3,6 +3,7 @@
 #include "api/names.h"
 #include "api/worker/requests.h"
 #include "engine/products/product_api_manager.h"
+#include "log/trace_failure.h"
 
 KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStringView product,
                                    KivSetupProductInfo& info) {
@@ -18,17 +19,19 @@ KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStrin
 }
 
 KivBasResult SetupSetProductModes(KivFmwProductApiManager& manager, const KivBasStringVector& products,
-                                  KivSetupMode mode) {
+                                  KivSetupMode mode, KivNamedLogger logger) {
   KivBasString json;
   KIV_TRY(SetupJsonWriteSetupMode(mode, json));
-  for (const KivBasString& product : products) KIV_TRY(manager.RunProductCommand(kCommandMode, json, product));
+  for (const KivBasString& product : products) {
+    KIV_TRY_TRACED(logger, manager.RunProductCommand(kCommandMode, json, product), product);
+  }
   return BAS_OK;
 }
 
-KivBasResult SetupSetAllProductModes(KivFmwProductApiManager& manager, KivSetupMode mode) {
+KivBasResult SetupSetAllProductModes(KivFmwProductApiManager& manager, KivSetupMode mode, KivNamedLogger logger) {
   KivBasStringVector products;
   KIV_TRY(manager.GetProductNames(products));
-  return SetupSetProductModes(manager, products, mode);
+  return SetupSetProductModes(manager, products, mode, logger);
 }
 
 KivBasResult SetupAnswerProductApiQuery(KivFmwProductApiManager& manager, uint32_t code, KivBasByteView payload,

@@ -4,6 +4,7 @@
 #include "base/containers/byte_view.h"
 #include "base/streams/stream.h"
 #include "base/text/string.h"
+#include "log/trace.h"
 
 class KivFmwProductApiManager;
 
@@ -19,10 +20,10 @@ KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStrin
 // A product's answer to "mode".
 KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode);
 
-// Both tell the products in their order, up to the first that fails.
+// Both tell the products in their order, up to the first that fails, which is traced with its name to the logger.
 KivBasResult SetupSetProductModes(KivFmwProductApiManager& manager, const KivBasStringVector& products,
-                                  KivSetupMode mode);
-KivBasResult SetupSetAllProductModes(KivFmwProductApiManager& manager, KivSetupMode mode);
+                                  KivSetupMode mode, KivNamedLogger logger = {});
+KivBasResult SetupSetAllProductModes(KivFmwProductApiManager& manager, KivSetupMode mode, KivNamedLogger logger = {});
 
 // Answers the worker's request 101: where the engine's side of the product API at the query's address lies. The reply
 // is the query with all but its address filled in. Another code gives BAS_E_INVALID_DATA and an address that no loaded

@@ -9,10 +9,7 @@ KivBasResult LogOpenTrustedFile(KivBasStringView path, KivBasFileStream& file, K
                                        .options = FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE};
   KivBasHandle handle;
   KIV_TRY(LogOpenRefusingLinks(path, kRequest, handle));
-  KIV_TRY(KivBasQueryOwner(handle.Get(), owner));
-  bool trusted = false;
-  KIV_TRY(KivBasIsTrustedOwner(owner, trusted));
-  if (!trusted) return LOG_E_UNTRUSTED_OWNER;
+  KIV_TRY(KivBasRequireTrustedOwner(handle.Get(), owner));
   file.Adopt(std::move(handle), KivBasFileAccess::kRead);
   return BAS_OK;
 }

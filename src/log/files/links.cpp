@@ -1,11 +1,12 @@
 #include "log/files/links.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "base/native/counted_string.h"
 #include "base/text/text_compare.h"
 #include "log/deliverable.h"
-#include "system/files/attributes.h"
+#include "system/files/links.h"
 #include "system/folders/known_folders.h"
 
 namespace {
@@ -14,24 +15,26 @@ constexpr KivBasOpenRequest kFolderRequest{.access = FILE_TRAVERSE, .options = F
 
 bool RefusesLinks() { return LogGetDeliverable().links == KivLogLinks::kRefuse; }
 
-// The index of the first component that must not be a link: the one after the first of the known folders that the
-// path lies below, or else the first of the last `last_components`, which never include the root.
-size_t FirstSuspect(KivBasStringView path, std::initializer_list<KivBasFolderId> roots, size_t last_components = 1) {
-  for (const KivBasFolderId root : roots) {
+// Where the part of the path begins that lies below the first of these known folders that holds it; none when no
+// folder holds it.
+std::optional<size_t> BelowKnownFolder(KivBasStringView path, std::initializer_list<KivBasFolderId> folders) {
+  for (const KivBasFolderId id : folders) {
     KivBasStringView known;
-    if (Failed(KivBasKnownFolders::Lookup(root, known))) continue;
+    if (Failed(KivBasKnownFolders::Lookup(id, known))) continue;
     known = known.TrimmedRight(L"\\");
-    const bool is_below = KivBasStartsWithNoCase(path, known) && path.Mid(known.Length()).StartsWith(L"\\");
-    if (is_below) return known.Length() + 1;
+    if (KivBasStartsWithNoCase(path, known) && path.Mid(known.Length()).StartsWith(L"\\")) return known.Length() + 1;
   }
-  KivBasStringView rest = path;
-  for (size_t i = 0; i < last_components; ++i) {
-    const size_t separator = rest.FindLastSeparator();
-    if (separator == kKivBasNotFound) return 0;
-    if (rest.Left(separator).FindLastSeparator() == kKivBasNotFound) return separator + 1;
-    rest = rest.Left(separator);
-  }
-  return rest.Length() + 1;
+  return std::nullopt;
+}
+
+// Where the last `count` components of the path begin. What comes before its first backslash, such as the drive, is
+// never one of them.
+size_t StartOfLastComponents(KivBasStringView path, size_t count) {
+  const size_t first_separator = path.FindChar(L'\\');
+  if (first_separator == kKivBasNotFound) return 0;
+  size_t start = path.Length();
+  for (; count > 0 && start > first_separator + 1; --count) start = path.Left(start - 1).FindLastSeparator() + 1;
+  return start;
 }
 
 KivBasStringView FirstComponent(KivBasStringView path) { return path.Left(path.FindChar(L'\\')); }
@@ -41,26 +44,15 @@ KivBasResult Descend(KivBasStringView name, KivBasOpenRequest request, KivBasHan
   UNICODE_STRING counted_name;
   KIV_TRY(BasCountedStringOf(name, counted_name));
   request.access |= FILE_READ_ATTRIBUTES;
-  request.options |= FILE_OPEN_REPARSE_POINT;
   KivBasHandle entry;
-  KIV_TRY(NtResult(KivBasOpenNtFile(handle.Get(), counted_name, request, entry)));
+  KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.parent = handle.Get(), .name = counted_name}, request, entry)));
 
-  FILE_BASIC_INFORMATION basic;
-  KIV_TRY(NtResult(BasQueryFileInformation(entry.Get(), FileBasicInformation, basic)));
+  bool is_link = false;
+  KIV_TRY(NtResult(KivBasQueryIsLink(entry.Get(), is_link)));
   FILE_STANDARD_INFORMATION standard;
   KIV_TRY(NtResult(BasQueryFileInformation(entry.Get(), FileStandardInformation, standard)));
-  if (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT || standard.NumberOfLinks > 1) return LOG_E_LINK_REFUSED;
+  if (is_link || standard.NumberOfLinks > 1) return LOG_E_LINK_REFUSED;
   handle = std::move(entry);
-  return BAS_OK;
-}
-
-// Looks at the components from the first suspect on by their names. Some systems see a link only so.
-KivBasResult RefuseLinksByName(KivBasStringView path, size_t first_suspect) {
-  for (size_t end = first_suspect; end < path.Length(); ++end) {
-    end += FirstComponent(path.Mid(end)).Length();
-    KivBasFileBasicInfo info;
-    if (Succeeded(KivBasGetFileAttributes(path.Left(end), info)) && info.IsReparsePoint()) return LOG_E_LINK_REFUSED;
-  }
   return BAS_OK;
 }
 
@@ -79,24 +71,31 @@ KivBasResult OpenDescending(KivBasStringView path, size_t first_suspect, const K
   return BAS_OK;
 }
 
-constexpr std::initializer_list<KivBasFolderId> kUserFolders = {KivBasFolderId::kLocalAppData};
+// All that lies below the user's local application data, or else the last component.
+size_t FirstSuspectOfOwnLog(KivBasStringView path) {
+  return BelowKnownFolder(path, {KivBasFolderId::kLocalAppData}).value_or(StartOfLastComponents(path, 1));
+}
+
+KivBasResult RefuseLinksFrom(KivBasStringView path, size_t first_suspect) {
+  return KivBasHasLinkOnTheWay(path, first_suspect) ? LOG_E_LINK_REFUSED : BAS_OK;
+}
 
 }  // namespace
 
 KivBasResult LogRefuseLinks(KivBasStringView path) {
-  return RefusesLinks() ? RefuseLinksByName(path, FirstSuspect(path, kUserFolders)) : BAS_OK;
+  return RefusesLinks() ? RefuseLinksFrom(path, FirstSuspectOfOwnLog(path)) : BAS_OK;
 }
 
 KivBasResult LogOpenUnlessLinked(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file) {
   if (!RefusesLinks()) return KivBasOpenFile(path, request, file);
-  KIV_TRY(LogRefuseLinks(path));
-  return OpenDescending(path, FirstSuspect(path, kUserFolders), request, file);
+  const size_t first_suspect = FirstSuspectOfOwnLog(path);
+  KIV_TRY(RefuseLinksFrom(path, first_suspect));
+  return OpenDescending(path, first_suspect, request, file);
 }
 
 KivBasResult LogOpenRefusingLinks(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file) {
-  const std::initializer_list<KivBasFolderId> shared_or_own = {KivBasFolderId::kCommonAppData,
-                                                               KivBasFolderId::kLocalAppData};
-  const size_t first_suspect = FirstSuspect(path, shared_or_own, 2);
-  KIV_TRY(RefuseLinksByName(path, first_suspect));
+  const size_t first_suspect = BelowKnownFolder(path, {KivBasFolderId::kCommonAppData, KivBasFolderId::kLocalAppData})
+                                   .value_or(StartOfLastComponents(path, 2));
+  KIV_TRY(RefuseLinksFrom(path, first_suspect));
   return OpenDescending(path, first_suspect, request, file);
 }

@@ -1,5 +1,7 @@
 #include "system/files/links.h"
 
+#include "system/files/attributes.h"
+
 namespace {
 
 // With a trailing backslash some systems look at a link's target. The backslash of a drive's root has to stay.
@@ -50,4 +52,14 @@ bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name) {
   FILE_BASIC_INFORMATION information;
   return NtSuccess(ZwQueryAttributesFile(&attributes, &information)) &&
          (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first) {
+  for (size_t end = first; end < path.Length(); ++end) {
+    const size_t separator = path.Mid(end).FindChar(L'\\');
+    end = separator == kKivBasNotFound ? path.Length() : end + separator;
+    KivBasFileBasicInfo info;
+    if (Succeeded(KivBasGetFileAttributes(path.Left(end), info)) && info.IsReparsePoint()) return true;
+  }
+  return false;
 }

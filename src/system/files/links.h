@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text/string_view.h"
 #include "system/files/open_file.h"
 
 // An object path when there is no parent, else one name from the listing of the open parent.
@@ -20,3 +21,7 @@ NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link);
 // asked about is not. Where the system follows a link whatever an open asks, this is how it still shows one (Wine
 // answers only for an object path).
 bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name);
+
+// Whether the components of the path from the one that begins at `first` on include a link. Asked by name, a link
+// reports itself even where every open would follow it. A component that does not exist is no link.
+bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first);

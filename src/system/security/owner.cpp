@@ -1,5 +1,7 @@
 #include "system/security/owner.h"
 
+#include "base/text/string.h"
+#include "base/text/text_compare.h"
 #include "system/security/securable_object.h"
 #include "system/security/security_descriptor.h"
 
@@ -13,16 +15,16 @@ KivBasResult KivBasQueryOwner(HANDLE object, KivBasSid& owner) {
   return BAS_OK;
 }
 
-KivBasResult KivBasIsTrustedOwner(const KivBasSid& owner, bool& trusted) {
-  trusted = false;
+KivBasResult KivBasRequireTrustedOwner(HANDLE object, KivBasSid& owner, KivBasStringView also_trusted) {
+  KIV_TRY(KivBasQueryOwner(object, owner));
   for (const KivBasSidType type :
        {KivBasSidType::kAdministrators, KivBasSidType::kLocalSystem, KivBasSidType::kProcessUser}) {
     KivBasSidSpec spec;
     KIV_TRY(KivBasSidSpec::FromWellKnownType(type, spec));
-    if (spec.sid == owner) {
-      trusted = true;
-      return BAS_OK;
-    }
+    if (spec.sid == owner) return BAS_OK;
   }
-  return BAS_OK;
+  if (also_trusted.IsEmpty()) return BAS_E_NOT_OWNER;
+  KivBasString owner_text;
+  KIV_TRY(KivBasSidToString(owner, owner_text));
+  return KivBasEqualsNoCase(owner_text, also_trusted) ? BAS_OK : BAS_E_NOT_OWNER;
 }

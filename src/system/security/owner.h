@@ -2,11 +2,13 @@
 
 #include "base/native/windows.h"
 #include "base/result.h"
+#include "base/text/string_view.h"
 #include "system/security/sid.h"
 
 // The owner of an open object whose handle has READ_CONTROL. BAS_E_NOT_FOUND when it has none.
 KivBasResult KivBasQueryOwner(HANDLE object, KivBasSid& owner);
 
-// Whether an owner is one that no other user can be: the Administrators group, SYSTEM or the user of the process's
-// token. What anyone else owns may have been planted by them.
-KivBasResult KivBasIsTrustedOwner(const KivBasSid& owner, bool& trusted);
+// Succeeds when the owner of an open object, whose handle has READ_CONTROL, is one that no other user can be: the
+// Administrators group, SYSTEM, the user of the process's token, or the user whose SID text is `also_trusted`.
+// What anyone else owns may have been planted by them: BAS_E_NOT_OWNER, with the owner.
+KivBasResult KivBasRequireTrustedOwner(HANDLE object, KivBasSid& owner, KivBasStringView also_trusted = {});

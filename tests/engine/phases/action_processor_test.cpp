@@ -47,6 +47,16 @@ class ActionProcessor : public PhaseTest {
     ASSERT_OK(variables->SetString(svSetupWrkDir, scratch.MakeFolder(L"base\\Setup")));
   }
 
+  // Sends the processor's own records to processor.log.
+  void CaptureTraces() {
+    LogStart();
+    ASSERT_OK(log.Initialize());
+    ASSERT_OK(log.ApplyConfigurationText(
+        L"[bare]\nType = Layout\nLayoutType = Custom\nFormat = %severity %msg\n"
+        L"[captured]\nType = Appender\nAppenderType = File\nLayout = bare\nFileName = " +
+        ToStd(KivBasStringView(scratch / L"processor.log")) + L"\n[SETUP.ACTIONPROCESSOR]\nAddAppenders = captured"));
+  }
+
   // The severity and the clear message of each record of the processor's logger.
   std::vector<std::string> Traces() const {
     std::vector<std::string> traces;
@@ -60,19 +70,13 @@ class ActionProcessor : public PhaseTest {
   }
 
   SetupProduct setup;
+  KivLogInstance log;
 };
 
 // A product's module cannot report a mode above 2 (its "exec_prod_finished" is refused then), so the mode is set as
 // the variable. Without a statistics reporter, the final code goes nowhere.
 TEST_F(ActionProcessor, TracesAnUnknownRestartModeWithItsValue) {
-  LogStart();
-  KivLogInstance log;
-  ASSERT_OK(log.Initialize());
-  ASSERT_OK(log.ApplyConfigurationText(
-      L"[bare]\nType = Layout\nLayoutType = Custom\nFormat = %severity %msg\n"
-      L"[captured]\nType = Appender\nAppenderType = File\nLayout = bare\nFileName = " +
-      ToStd(KivBasStringView(scratch / L"processor.log")) + L"\n[SETUP.ACTIONPROCESSOR]\nAddAppenders = captured"));
-
+  CaptureTraces();
   KivBasRefPtr<ReadyWorker> worker;
   ASSERT_OK(worker.Create());
   ASSERT_OK(variables->SetUInt(svSystemRestartMode, 7));
@@ -84,6 +88,23 @@ TEST_F(ActionProcessor, TracesAnUnknownRestartModeWithItsValue) {
   const std::vector<std::string> traces = Traces();
   EXPECT_NE(std::find(traces.begin(), traces.end(), "ERROR 'STR:unknown restart mode', 'DWORD:0x00000007'"),
             traces.end())
+      << testing::PrintToString(traces);
+}
+
+// The clean-up passes start by telling every product setup_mode 0; the first that refuses ends them.
+TEST_F(ActionProcessor, NamesTheProductThatRefusesTheModeOfACleanUpPass) {
+  CaptureTraces();
+  AddProduct(L"a");
+  AddProduct(L"b", {.on_no_mode = BAS_E_ACCESS_DENIED});
+  AddProduct(L"c");
+  KivBasRefPtr<ReadyWorker> worker;
+  ASSERT_OK(worker.Create());
+
+  ASSERT_OK(KivSetupActionProcessor(*context, *worker).Exec());
+  ASSERT_GE(journal.size(), 2u);
+  EXPECT_EQ(Names(journal.end() - 2, journal.end()), (Names{L"a.mode", L"b.mode"})) << testing::PrintToString(journal);
+  const std::vector<std::string> traces = Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "ERROR 'ERRORCODE:0xe0010058', 'STR:b'"), traces.end())
       << testing::PrintToString(traces);
 }
 

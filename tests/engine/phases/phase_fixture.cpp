@@ -41,7 +41,10 @@ class PhaseTest::Product final : public KivFmwProductApi {
 
   KivBasResult RunCommand(KivBasStringView name, KivBasStringView json) override {
     test_.journal.push_back(name_ + L"." + ToStd(name));
-    if (name == L"mode") return SetupJsonReadSetupMode(json, script_.mode);
+    if (name == L"mode") {
+      KIV_TRY(SetupJsonReadSetupMode(json, script_.mode));
+      return script_.mode == KivSetupMode::kNone ? script_.on_no_mode : BAS_OK;
+    }
     if (name == L"cancel") return test_.Answer(name_, BAS_E_ABORTED);
     return script_.on_execute ? script_.on_execute() : test_.Answer(name_, script_.result);
   }

@@ -36,6 +36,8 @@ struct ProductScript {
   bool uninstall_need = false;
   // Takes the place of the answer to "execute".
   std::function<KivBasResult()> on_execute{};
+  // The answer to "mode" with setup_mode 0, which each clean-up pass sends.
+  KivBasResult on_no_mode = BAS_OK;
   std::wstring files_path{};
 };
 
