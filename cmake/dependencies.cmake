@@ -16,7 +16,10 @@ kiv_dependency(zlib LINK z)
 kiv_dependency(minizip ARCHIVES minizip LINK kiv_dep_zlib)
 kiv_dependency(bzip2 ARCHIVES bz2 DEFINE BZ_EXPORT) # Without it, bzlib.h declares function pointers.
 kiv_dependency(lzma ARCHIVES lzmadec)
-kiv_dependency(openssl ARCHIVES ssl crypto LINK ws2_32 crypt32 bcrypt)
-kiv_dependency(curl ARCHIVES curl LINK kiv_dep_openssl kiv_dep_zlib DEFINE CURL_STATICLIB)
+kiv_dependency(openssl ARCHIVES ssl crypto LINK ws2_32)
+# What libcurl takes from bcrypt.dll and crypt32.dll is bound late, by src/system/imports/, so that neither library is
+# searched for beside a program. libcurl comes after our libraries on the link line, so those are asked for first.
+kiv_dependency(curl ARCHIVES curl LINK kiv_dep_openssl kiv_dep_zlib kiv_system DEFINE CURL_STATICLIB)
+target_link_options(kiv_dep_curl INTERFACE -Wl,-u,_BCryptGenRandom@16 -Wl,-u,__imp__CertOpenSystemStoreW@8)
 kiv_dependency(gtest ARCHIVES gtest)
 kiv_dependency(json)

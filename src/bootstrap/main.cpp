@@ -8,9 +8,11 @@
 #include "services/system_info_service.h"
 #include "system/startup/base_init.h"
 #include "system/startup/framework.h"
+#include "system/startup/library_search.h"
 
 namespace {
 
+[[gnu::init_priority(101)]] const KivBasLibrarySearchRestriction library_search;
 const KivBasFrameworkStatics framework_statics;
 const KivFmwOpenSslLibrary openssl_library;
 

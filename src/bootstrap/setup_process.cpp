@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kMostPasses = 10;
 
+// What the library imports comes from its own folder, where its companions such as icudt.dll lie, or from the system
+// folder; the program's folder is not searched.
+constexpr DWORD kBrowserLibrarySearch = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+
 // It is never freed: the interface's import of that name must find this very file, and its threads outlive the page.
 KivBasResult LoadBrowserLibrary(KivBasStringView folder) {
   if (folder.IsEmpty()) return BAS_E_PATH_NOT_FOUND;
@@ -27,6 +31,9 @@ KivBasResult LoadBrowserLibrary(KivBasStringView folder) {
   KIV_TRY(KivBasPathCombine(folder, L"libcef.dll", path));
   KivFmwVerifiedFile library;
   KIV_TRY(library.Open(path));
+  if (LoadLibraryExW(library.path().CStr(), nullptr, kBrowserLibrarySearch)) return BAS_OK;
+  // Windows 7 without its update for these flags refuses them; it has not restricted the search either.
+  if (GetLastError() != ERROR_INVALID_PARAMETER) return KivBasLastError();
   return LoadLibraryW(library.path().CStr()) ? BAS_OK : KivBasLastError();
 }
 

@@ -5,10 +5,12 @@
 #include "log/deliverable.h"
 #include "system/startup/base_init.h"
 #include "system/startup/framework.h"
+#include "system/startup/library_search.h"
 #include "worker/app.h"
 
 namespace {
 
+[[gnu::init_priority(101)]] const KivBasLibrarySearchRestriction library_search;
 const KivBasFrameworkStatics framework_statics;
 const KivFmwOpenSslLibrary openssl_library;
 

@@ -8,12 +8,19 @@
 #include <string>
 
 #include "base/native/handle.h"
+#include "system/process/system_entry_point.h"
+#include "system/startup/base_init.h"
+#include "system/startup/library_search.h"
 
 // These need Windows' headers before them.
 #include <dbghelp.h>
 #include <shellapi.h>
 
 namespace {
+
+// The tool runs from the setup's folder, with the rights of the process that crashed, which may be the elevated worker.
+[[gnu::init_priority(101)]] const KivBasLibrarySearchRestriction library_search;
+constinit KivBasSystemEntryPoint<decltype(::MiniDumpWriteDump)> write_dump(L"dbghelp.dll", "MiniDumpWriteDump");
 
 struct Request {
   DWORD process_id = 0;
@@ -54,8 +61,9 @@ KivBasHandle CreateOutput(const Request& request, const wchar_t* ending) {
 
 bool WriteDump(const Request& request, HANDLE process, const wchar_t* ending, MINIDUMP_TYPE type) {
   MINIDUMP_EXCEPTION_INFORMATION exception{request.thread_id, request.pointers, /*ClientPointers=*/TRUE};
+  const auto write = write_dump.Get();
   const KivBasHandle file = CreateOutput(request, ending);
-  return file && MiniDumpWriteDump(process, request.process_id, file.Get(), type, &exception, nullptr, nullptr);
+  return write && file && write(process, request.process_id, file.Get(), type, &exception, nullptr, nullptr);
 }
 
 bool WriteExceptionFile(const Request& request, HANDLE process) {
@@ -75,6 +83,8 @@ bool WriteExceptionFile(const Request& request, HANDLE process) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* /*command_line*/, int /*show*/) {
+  // It finds the system folder, from which the dump library comes.
+  if (Failed(BasFrameworkInit())) return 1;
   const Request request = ReadRequest();
   const KivBasHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, request.process_id));
   const bool written = process && WriteDump(request, process.Get(), L"_M.dmp", MiniDumpNormal) &&

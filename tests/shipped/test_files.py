@@ -1,4 +1,4 @@
-"""The four shipped files, as binutils and osslsigncode see them."""
+"""The four shipped files and the dump tool, as binutils and osslsigncode see them."""
 
 import re
 import subprocess
@@ -6,8 +6,10 @@ import subprocess
 import pytest
 
 ENTRY_POINTS = {"GetKivObject", "GetLockCount", "KivModuleFinish", "KivModuleInit"}
-WINDOWS_LIBRARIES = {"advapi32", "bcrypt", "comdlg32", "crypt32", "gdi32", "kernel32", "msvcrt", "ntdll", "ole32",
-                     "shell32", "shlwapi", "user32", "ws2_32"}
+# Only libraries that Windows always maps from its own folder, its known DLLs: any other name it would first look for
+# beside the program, in the folder that the package was downloaded to.
+WINDOWS_LIBRARIES = {"advapi32", "comdlg32", "gdi32", "kernel32", "msvcrt", "ntdll", "ole32", "shell32", "shlwapi",
+                     "user32", "ws2_32"}
 ASLR_AND_DEP = 0x0140
 
 
@@ -16,6 +18,7 @@ ASLR_AND_DEP = 0x0140
     ("kivsetupwrkx.exe", set(), set()),
     ("kivsetupapix.dll", ENTRY_POINTS, set()),
     ("kivsetupuix.dll", ENTRY_POINTS, {"libcef"}),
+    ("kivntdumpx.exe", set(), set()),
 ])
 def test_each_is_ready_for_another_machine(build, name, exports, other_imports):
     file = build.bin / name

@@ -35,6 +35,7 @@ KivBasResult KivBasKernel32Imports::Load() {
   BasFindExport(kernel32, "GetACP", imports.GetACP);
   BasFindExport(kernel32, "FindResourceExA", imports.FindResourceExA);
   BasFindExport(kernel32, "FindResourceExW", imports.FindResourceExW);
+  BasFindExport(kernel32, "SetDefaultDllDirectories", imports.SetDefaultDllDirectories);
   return BAS_OK;
 }
 

@@ -30,6 +30,7 @@ struct KivBasKernel32Imports {
   decltype(&::GetACP) GetACP;
   decltype(&::FindResourceExA) FindResourceExA;
   decltype(&::FindResourceExW) FindResourceExW;
+  decltype(&::SetDefaultDllDirectories) SetDefaultDllDirectories;  // Missing before Windows 8 without its update.
 };
 
 const KivBasKernel32Imports& BasKernel32();

@@ -21,6 +21,9 @@ class KivBasLoadedModule {
 
   virtual void Unload();
 
+  // Lets go of the library without unloading it: it stays for the life of the process.
+  void Keep() { module_ = nullptr; }
+
   HMODULE handle() const { return module_; }
 
   // While the last load has failed, that failure is the answer. The address may be null, to test for an export.

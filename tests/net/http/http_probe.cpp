@@ -15,6 +15,7 @@
 #include "net/http/query.h"
 #include "net/http/session.h"
 #include "system/files/file_stream.h"
+#include "system/process/system_entry_point.h"
 #include "system/startup/framework.h"
 #include "tests/support/streams.h"
 
@@ -70,10 +71,15 @@ KivBasResult Fetch(const std::string& url) {
   return query->Send(Wide(url), KivFmwHttpLimitsFor(KivFmwHttpPurpose::kStatistics));
 }
 
+// Bound late as in the programs: crypt32.dll's import library would clash with the entries of src/system/imports/.
+constinit KivBasSystemEntryPoint<decltype(::CertOpenStore)> open_store(L"crypt32.dll", "CertOpenStore");
+constinit KivBasSystemEntryPoint<decltype(::CertAddEncodedCertificateToStore)> add_certificate(
+    L"crypt32.dll", "CertAddEncodedCertificateToStore");
+
 KivBasResult TrustInWindows(const std::vector<uint8_t>& certificate) {
-  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-  const bool added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, certificate.data(), certificate.size(),
-                                                      CERT_STORE_ADD_ALWAYS, nullptr);
+  HCERTSTORE store = open_store.Get()(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  const bool added = add_certificate.Get()(store, X509_ASN_ENCODING, certificate.data(), certificate.size(),
+                                           CERT_STORE_ADD_ALWAYS, nullptr);
   const KivBasResult result = added ? BAS_OK : KivBasLastError();
   CertCloseStore(store, 0);
   return result;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/result.h"
+
+// From then on a library that is named without a folder, and whatever a library imports, is looked for in the system
+// folder alone, never in the program's own folder: that is the package's download folder, or a temporary folder of the
+// user's, and anyone may put a file there. BAS_E_NOT_AVAILABLE on a system that cannot be told so (Windows 7 without
+// its update); there only the loads by full path are safe.
+KivBasResult KivBasRestrictLibrarySearch();
+
+// Every program's start-up file defines one at file scope, as [[gnu::init_priority(101)]], so that it runs before any
+// other static initialiser can load a library.
+class KivBasLibrarySearchRestriction {
+ public:
+  KivBasLibrarySearchRestriction() { (void)KivBasRestrictLibrarySearch(); }
+  KivBasLibrarySearchRestriction(const KivBasLibrarySearchRestriction&) = delete;
+  KivBasLibrarySearchRestriction& operator=(const KivBasLibrarySearchRestriction&) = delete;
+};
