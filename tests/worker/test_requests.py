@@ -278,6 +278,7 @@ def test_no_file_is_written_through_a_link_to_a_folder(engine, folder, planted, 
     for mode in (FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE):
         assert engine("copy", source, target, mode) == NOT_SUPPORTED, mode
     assert engine("write", target / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert engine.request(302, u32(1), planted[top] / link / "logs.cab") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
 
 
@@ -296,11 +297,13 @@ def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder
         (top / "own" / "about.txt").symlink_to(precious)
         assert engine("copy", source, top / "own", OVERWRITE) == NOT_SUPPORTED
         assert engine("write", top / "own" / "about.txt", "{}") == NOT_SUPPORTED
+        assert engine.request(302, u32(1), top / "own" / "about.txt") == NOT_SUPPORTED
         (top / "own" / "about.txt").unlink()
         # A second name of a file elsewhere: Wine shows the count of a file's names.
         os.link(precious / "about.txt", top / "own" / "about.txt")
         for mode in (OVERWRITE, MOVE_ASIDE):
             assert engine("copy", source, top / "own", mode) == NOT_SUPPORTED
         assert engine("write", top / "own" / "about.txt", "{}") == NOT_SUPPORTED
+        assert engine.request(302, u32(1), top / "own" / "about.txt") == NOT_SUPPORTED
         (top / "own" / "about.txt").unlink()
     assert files_in(precious) == {"about.txt": b"EVIL"}
