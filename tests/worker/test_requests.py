@@ -59,7 +59,10 @@ def test_the_registry_is_changed_in_the_64_bit_view(wine, engine):
 
 
 def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder):
+    wine = engine.wine
     source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    assert wine.builtin("attrib", "+R", wine.name(source)).code == 0
+    os.utime(source, (1_000_000_000, 1_000_000_000))
     assert engine("copy", source, source.parent, OVERWRITE) == ALREADY_THERE
     assert engine.request(203, source, folder / "never", u32(3)) == INVALID_DATA
     assert not (folder / "never").exists()
@@ -68,6 +71,8 @@ def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder)
         target = folder / f"mode {mode}" / "made"
         assert engine("copy", source, target, mode) == 0
         assert files_in(target) == {"a.dll": b"new"}
+        # The copy keeps the source's attributes and time of last write.
+        assert (attributes(wine, target / "a.dll"), (target / "a.dll").stat().st_mtime) == ({"R"}, 1_000_000_000)
         make(target, {"a.dll": b"old"})
         assert failed(engine("copy", source, target, mode)) == (mode == FAIL_IF_EXISTS)
         assert engine("copy", folder / "from" / "missing" / "a.dll", target, mode) != 0
@@ -278,6 +283,7 @@ def test_no_file_is_written_through_a_link_to_a_folder(engine, folder, planted, 
     for mode in (FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE):
         assert engine("copy", source, target, mode) == NOT_SUPPORTED, mode
     assert engine("write", target / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert engine.request(302, u32(1), planted[top] / link / "logs.cab") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
 
 
@@ -296,11 +302,13 @@ def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder
         (top / "own" / "about.txt").symlink_to(precious)
         assert engine("copy", source, top / "own", OVERWRITE) == NOT_SUPPORTED
         assert engine("write", top / "own" / "about.txt", "{}") == NOT_SUPPORTED
+        assert engine.request(302, u32(1), top / "own" / "about.txt") == NOT_SUPPORTED
         (top / "own" / "about.txt").unlink()
         # A second name of a file elsewhere: Wine shows the count of a file's names.
         os.link(precious / "about.txt", top / "own" / "about.txt")
         for mode in (OVERWRITE, MOVE_ASIDE):
             assert engine("copy", source, top / "own", mode) == NOT_SUPPORTED
         assert engine("write", top / "own" / "about.txt", "{}") == NOT_SUPPORTED
+        assert engine.request(302, u32(1), top / "own" / "about.txt") == NOT_SUPPORTED
         (top / "own" / "about.txt").unlink()
     assert files_in(precious) == {"about.txt": b"EVIL"}

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
 #include "system/files/attributes.h"
 #include "system/files/delete.h"
 #include "system/files/temp_names.h"
+#include "system/files/write_without_links.h"
 
 namespace {
 
@@ -29,10 +31,16 @@ KivBasResult StorePath(KivBasStringView path, char* target, size_t capacity) {
   return BAS_OK;
 }
 
-KivBasFileDisposition DispositionOf(int flags) {
-  if (!(flags & _O_CREAT)) return KivBasFileDisposition::kOpenExisting;
-  if (flags & _O_EXCL) return KivBasFileDisposition::kCreateNew;
-  return flags & _O_TRUNC ? KivBasFileDisposition::kCreateAlways : KivBasFileDisposition::kOpenAlways;
+// The library opens by name only the cabinet and its temporary files, each as it makes it. An elevated caller makes
+// them where its user could have planted a link first. Like any open, this makes no folder.
+KivBasResult OpenMadeFile(KivBasStringView path, int flags, KivBasFileStream& stream) {
+  if (!(flags & _O_CREAT)) return BAS_E_NOT_SUPPORTED;
+  KIV_TRY(KivBasDirectoryExists(KivBasPathParentViewOf(path)));
+  const auto if_exists = flags & _O_EXCL ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
+  KivBasHandle file;
+  KIV_TRY(KivBasOpenForWriting(path, if_exists, KivBasFileAccess::kReadWrite, KivBasFileShare::kAll, file));
+  stream.Adopt(std::move(file), KivBasFileAccess::kReadWrite);
+  return BAS_OK;
 }
 
 }  // namespace
@@ -62,7 +70,7 @@ struct KivCabinetCreator::Callbacks {
     KIV_TRY(path.AssignUtf8(narrow_path));
     KivBasOwnerPtr<KivBasFileStream> stream;
     KIV_TRY(stream.Create());
-    KIV_TRY(stream->Open(path, DispositionOf(flags), KivBasFileAccess::kReadWrite, KivBasFileShare::kAll));
+    KIV_TRY(OpenMadeFile(path, flags, *stream));
     if (path == creator.cabinet_path_) creator.cabinet_is_partial_ = true;
     return creator.open_files_.PushBack(std::move(stream));
   }

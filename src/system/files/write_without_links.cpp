@@ -97,12 +97,13 @@ KivBasResult OpenOwnFolder(KivBasStringView nt_folder, KivBasHandle& folder) {
 }
 
 KivBasResult OpenOwnFile(HANDLE folder, KivBasStringView path, KivBasStringView file_name, KivBasIfExists if_exists,
-                         KivBasFileShare share, KivBasHandle& file) {
+                         KivBasFileAccess access, KivBasFileShare share, KivBasHandle& file) {
   UNICODE_STRING name;
   KIV_TRY(BasCountedStringOf(file_name, name));
   KIV_TRY(RefuseLinkByName(path));
+  const ACCESS_MASK reading = HasFlag(access, KivBasFileAccess::kRead) ? GENERIC_READ : 0;
   KivBasOpenRequest request{
-      .access = GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+      .access = reading | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
       .share = static_cast<ULONG>(share) & FILE_SHARE_ALL,
       // An existing file is emptied only once it is known to be no link.
       .disposition = if_exists == KivBasIfExists::kFail ? ULONG{FILE_CREATE} : ULONG{FILE_OPEN_IF},
@@ -128,8 +129,8 @@ KivBasResult OpenOwnFile(HANDLE folder, KivBasStringView path, KivBasStringView 
 
 }  // namespace
 
-KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileShare share,
-                                  KivBasHandle& file) {
+KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileAccess access,
+                                  KivBasFileShare share, KivBasHandle& file) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(path, nt_path));
@@ -139,7 +140,7 @@ KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exist
 
   KivBasHandle folder;
   KIV_TRY(OpenOwnFolder(ParentOf(target), folder));
-  return OpenOwnFile(folder.Get(), target, target.Mid(name_start), if_exists, share, file);
+  return OpenOwnFile(folder.Get(), target, target.Mid(name_start), if_exists, access, share, file);
 }
 
 KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path) {
@@ -154,7 +155,7 @@ KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path) {
 KivBasResult KivBasCreateForWritingWithoutLinks(KivBasStringView path, KivBasFileShare share,
                                                 KivBasFileStream& stream) {
   KivBasHandle file;
-  KIV_TRY(KivBasOpenForWriting(path, KivBasIfExists::kReplace, share, file));
+  KIV_TRY(KivBasOpenForWriting(path, KivBasIfExists::kReplace, KivBasFileAccess::kWrite, share, file));
   stream.Adopt(std::move(file), KivBasFileAccess::kWrite);
   return BAS_OK;
 }
@@ -167,6 +168,6 @@ KivBasResult KivBasCopyFileWithoutLinks(KivBasStringView source, KivBasStringVie
   FILE_STANDARD_INFORMATION standard{};
   KIV_TRY(NtResult(BasQueryFileInformation(from.Get(), FileStandardInformation, standard)));
   KivBasHandle to;
-  KIV_TRY(KivBasOpenForWriting(target, if_exists, KivBasFileShare::kNone, to));
+  KIV_TRY(KivBasOpenForWriting(target, if_exists, KivBasFileAccess::kWrite, KivBasFileShare::kNone, to));
   return KivBasCopyOpenFile(from.Get(), to.Get(), standard.EndOfFile);
 }

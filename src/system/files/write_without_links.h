@@ -8,15 +8,15 @@
 #include "system/files/copy_move.h"
 #include "system/files/file_stream.h"
 
-// Opens a data file for writing, and makes the folders that are missing. The folders that the setup makes for itself
-// are those below the current user's temporary folder or below the common application data; anywhere else only the
-// file's own folder is one (the folder above it, such as an install folder that an administrator chose, may be a
-// link). Each of those folders and the file itself are opened without following a link, each through the folder above
-// it, and a link among them, or a file that has another name elsewhere (a hard link), gives BAS_E_NOT_SUPPORTED
-// before anything is written. An existing file is emptied unless `if_exists` makes it a failure. Where Wine shows a
-// link to a folder only by its attributes, those are asked for first.
-KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileShare share,
-                                  KivBasHandle& file);
+// Opens a data file for writing (and for reading where `access` asks), and makes the folders that are missing. The
+// folders that the setup makes for itself are those below the current user's temporary folder or below the common
+// application data; anywhere else only the file's own folder is one (the folder above it, such as an install folder
+// that an administrator chose, may be a link). Each of those folders and the file itself are opened without following
+// a link, each through the folder above it, and a link among them, or a file that has another name elsewhere (a hard
+// link), gives BAS_E_NOT_SUPPORTED before anything is written. An existing file is emptied unless `if_exists` makes it
+// a failure. Where Wine shows a link to a folder only by its attributes, those are asked for first.
+KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileAccess access,
+                                  KivBasFileShare share, KivBasHandle& file);
 
 // Makes a folder and those that it needs, with the same refusals. One that is there is left as it is.
 KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path);

@@ -14,17 +14,15 @@ namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
 
-// Windows copies no file over a read-only, hidden or system one (unless the source has the same last two), and the copy
-// of a read-only file is read-only itself, so the backup of a package's read-only file could not be replaced. If the
-// second try fails too, the target stays as it was.
-KivBasResult CopyOverBlockingAttributes(KivBasStringView file, KivBasStringView target, KivBasResult failure) {
-  constexpr uint64_t kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+// A read-only file cannot be opened for writing, and the copy of a read-only file is read-only itself, so the backup of
+// a package's read-only file could not be replaced. If the second try fails too, the target stays as it was.
+KivBasResult CopyOverReadOnly(KivBasStringView file, KivBasStringView target, KivBasResult failure) {
   KivBasFileBasicInfo info;
   if (Failed(KivBasGetFileAttributes(target, info)) || info.IsDirectory() || info.IsReparsePoint() ||
-      (info.attributes & kBlocking) == 0)
+      !info.Has(FILE_ATTRIBUTE_READONLY))
     return failure;
   const uint64_t own = info.attributes & ~uint64_t{FILE_ATTRIBUTE_NORMAL};
-  if (Failed(KivBasSetFileBasicInfo(target, {own & ~kBlocking}))) return failure;
+  if (Failed(KivBasSetFileBasicInfo(target, {own & ~uint64_t{FILE_ATTRIBUTE_READONLY}}))) return failure;
   const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, KivBasIfExists::kReplace);
   if (Failed(copied)) (void)KivBasSetFileBasicInfo(target, {own});
   return copied;
@@ -43,8 +41,7 @@ KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, 
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
   KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, if_exists);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
-  if (Failed(copied) && if_exists == KivBasIfExists::kReplace)
-    copied = CopyOverBlockingAttributes(file, target, copied);
+  if (Failed(copied) && if_exists == KivBasIfExists::kReplace) copied = CopyOverReadOnly(file, target, copied);
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
   return may_retry && Succeeded(KivBasFileExists(file)) ? ReplaceFileInUse(file, target) : copied;
 }
