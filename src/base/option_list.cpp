@@ -8,14 +8,25 @@
 
 namespace {
 
+// Reads as Windows' own argument rules do: quotes never enter a token and may stand anywhere in it, and backslashes are
+// literal unless a quote follows them. Then each pair of them is one backslash, and an odd one makes the quote literal.
 class OptionSplitter {
  public:
   explicit OptionSplitter(KivBasOptionList& options) : options_(options) {}
 
   KivBasResult Split(KivBasStringView text) {
-    token_ = text.begin();
-    for (const wchar_t* position = text.begin(); position != text.end() && *position != 0; ++position) {
-      KIV_TRY(Read(position));
+    const wchar_t* const end = std::find(text.begin(), text.end(), L'\0');
+    for (const wchar_t* position = text.begin(); position != end;) {
+      if (*position != L'\\') {
+        KIV_TRY(Read(*position++));
+        continue;
+      }
+      const wchar_t* const run_end = std::find_if(position, end, [](wchar_t c) { return c != L'\\'; });
+      const auto count = static_cast<size_t>(run_end - position);
+      const bool before_quote = run_end != end && *run_end == L'"';
+      for (size_t i = 0; i < (before_quote ? count / 2 : count); ++i) KIV_TRY(token_.PushBack(L'\\'));
+      position = run_end;
+      if (before_quote && count % 2 == 1) KIV_TRY(token_.PushBack(*position++));
     }
     return in_quotes_ ? StoreEntry() : EndEntry();
   }
@@ -23,44 +34,40 @@ class OptionSplitter {
  private:
   enum class Part { kArgument, kName, kValue };
 
-  KivBasResult Read(const wchar_t* position) {
-    const wchar_t character = *position;
-    if (character == L'"' && in_quotes_) {
-      in_quotes_ = false;
-      if (part_ == Part::kValue) part_ = Part::kArgument;
-      return BAS_OK;
-    }
+  KivBasResult Read(wchar_t character) {
     if (character == L'"') {
-      in_quotes_ = true;
-    } else if ((character == L' ' || character == L'\t') && !in_quotes_) {
-      KIV_TRY(EndEntry());
-    } else if ((character == L'-' || character == L'/') && part_ == Part::kArgument && !in_quotes_) {
-      part_ = Part::kName;
-    } else if ((character == L':' || character == L'=') && part_ == Part::kName) {
-      name_ = Token();
-      part_ = Part::kValue;
-    } else {
-      ++token_length_;
+      in_quotes_ = !in_quotes_;
+      quoted_ = true;
       return BAS_OK;
     }
-    token_ = position + 1;
-    token_length_ = 0;
-    return BAS_OK;
+    if (in_quotes_) return token_.PushBack(character);
+    if (character == L' ' || character == L'\t') return EndEntry();
+    // A token that holds a quote is a plain argument, whatever follows.
+    if ((character == L'-' || character == L'/') && part_ == Part::kArgument && !quoted_) {
+      part_ = Part::kName;
+      token_.Clear();
+      return BAS_OK;
+    }
+    if ((character == L':' || character == L'=') && part_ == Part::kName) {
+      name_ = std::exchange(token_, {});
+      part_ = Part::kValue;
+      return BAS_OK;
+    }
+    return token_.PushBack(character);
   }
 
-  KivBasStringView Token() const { return {token_, token_length_}; }
-
   KivBasResult EndEntry() {
-    (part_ == Part::kName ? name_ : value_) = Token();
+    (part_ == Part::kName ? name_ : value_) = std::exchange(token_, {});
     part_ = Part::kArgument;
+    quoted_ = false;
     return StoreEntry();
   }
 
   KivBasResult StoreEntry() {
     if (name_.IsEmpty() && value_.IsEmpty()) return BAS_OK;
     KivBasOption option;
-    KIV_TRY(option.name.Assign(std::exchange(name_, {})));
-    KIV_TRY(option.value.Assign(std::exchange(value_, {})));
+    option.name = std::exchange(name_, {});
+    option.value = std::exchange(value_, {});
     KIV_TRY(KivBasParseInt32(option.value, option.int_value));
     return options_.PushBack(std::move(option));
   }
@@ -68,10 +75,10 @@ class OptionSplitter {
   KivBasOptionList& options_;
   Part part_ = Part::kArgument;
   bool in_quotes_ = false;
-  const wchar_t* token_ = nullptr;
-  uint32_t token_length_ = 0;
-  KivBasStringView name_;
-  KivBasStringView value_;
+  bool quoted_ = false;
+  KivBasString token_;
+  KivBasString name_;
+  KivBasString value_;
 };
 
 bool IsAmong(KivBasStringView name, KivBasStringView alternatives) {

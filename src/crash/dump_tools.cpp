@@ -1,5 +1,6 @@
 #include "crash/dump_tools.h"
 
+#include "base/command_line_writer.h"
 #include "base/format/format.h"
 #include "base/paths/path_buffer.h"
 #include "base/paths/path_combine.h"
@@ -54,8 +55,9 @@ KivBasResult StartHidden(const wchar_t* application, wchar_t* command_line, KivB
 
 KivBasResult RunOwnTool(const KivFmwCrashRecord& record, KivBasStringView tool_folder, KivBasStringView crash_folder) {
   KivBasString line;
-  KIV_TRY(line.Format(LR"( -p %d -c %d 0x%p -e 0x%p -D setup -d "%s")", record.process_id, record.thread_id,
-                      record.pointers, record.event, crash_folder));
+  KIV_TRY(line.Format(LR"( -p %d -c %d 0x%p -e 0x%p -D setup -d)", record.process_id, record.thread_id, record.pointers,
+                      record.event));
+  KIV_TRY(KivBasAppendArgument(crash_folder, line));
   KivFmwVerifiedFile program;
   KIV_TRY(OpenVerified(tool_folder, kDumpToolName, program));
   KivBasHandle tool;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "base/native/windows.h"
+// After windows.h.
+#include <shellapi.h>
+
 #include "tests/support/failing_allocations.h"
 #include "tests/support/results.h"
 
@@ -22,10 +26,11 @@ TEST(OptionList, SplitsACommandLine) {
       {L" \t - \"\" ", L""},
       {L"-a: b", L"[a|][|b]"},
       {L"-a-b/c -p:C:/dir=x a/b", L"[a-b/c|][p|C:/dir=x][b|]"},
-      {LR"("C:\a b\s.exe" /d="x -y\" z)", LR"([|C:\a b\s.exe][d|x -y\][|z])"},
-      {LR"(-a:lost"kept" -"b c")", L"[a|kept][b c|]"},
-      {LR"(-a:"b"cd)", LR"([a|b"c])"},
+      {LR"("C:\a b\s.exe" /d="x -y\\" z)", LR"([|C:\a b\s.exe][d|x -y\][|z])"},
+      {LR"(-a:kept"kept" -"b c")", L"[a|keptkept][b c|]"},
       {LR"(x -a:"b c)", L"[|x][a|]"},
+      {LR"(x -a:"b\" c)", L"[|x][a|]"},
+      {LR"(x"/a b" "-c"/d -e=f"/g")", L"[|x/a b][|-c/d][e|f/g]"},
   };
   for (const auto& [command_line, expected] : kCases) {
     KivBasOptionList options;
@@ -34,6 +39,32 @@ TEST(OptionList, SplitsACommandLine) {
     EXPECT_EQ(Describe(options), expected);
     ASSERT_OK(options.Parse(L""));
     EXPECT_EQ(Describe(options), expected);
+  }
+}
+
+// Windows' own reading of the same line is the judge: each argument that begins with '/' is a name, then ':' or '=',
+// then the value.
+TEST(OptionList, ReadsValuesAsWindowsReadsArguments) {
+  const wchar_t* const kLines[] = {
+      LR"(/a="x"y)",
+      LR"(/logdir="C:\Program Files"\Kiv /packagedir="D:\my "pkg"\x")",
+      LR"(/d="C:\dir\\" /e=C:\dir\ /f="a\\\"b" /g=a\\\\"b c" /h=\\server\share)",
+      LR"(/i=" lead and trail " /j=a"|"b /k="\"quoted\"" /l="" /m=1" "2)",
+  };
+  for (const wchar_t* line : kLines) {
+    int count = 0;
+    wchar_t** const words = CommandLineToArgvW((std::wstring(L"x.exe ") + line).c_str(), &count);
+    ASSERT_NE(words, nullptr);
+    std::wstring expected;
+    for (int i = 1; i < count; ++i) {
+      const std::wstring word = words[i];
+      const size_t split = word.find_first_of(L":=");
+      expected += L"[" + word.substr(1, split - 1) + L"|" + word.substr(split + 1) + L"]";
+    }
+    LocalFree(words);
+    KivBasOptionList options;
+    ASSERT_OK(options.Parse(line));
+    EXPECT_EQ(Describe(options), expected) << line;
   }
 }
 

@@ -25,6 +25,8 @@ from tools.wine.prefix import TIME_LIMIT, wait_until
 
 # It reaches the user agent, where it tells this script's requests from those of other tests.
 TAG = "update-tests"
+# Stands in for a newer bootstrap: it writes its options beside itself.
+RECORDER = "command_line_recorder.exe"
 
 INVALID_DATA, CANNOT_CONNECT, PARTIAL_FILE, CANCELED = 0xE0010045, 0xE0060007, 0xE0060012, 0xE0010057
 SOME_FAILED, SIGNATURE_MISMATCH, FAILURE = 0xA001F90D, 0xA0018FA6, 0x80000000
@@ -144,6 +146,30 @@ def test_another_spelling_of_the_package_folder_starts_no_other_setup(installed,
     assert installed.update(release, options=[f"/packagedir={spelling}"], folder=folder) == 0
     assert len({process for process, path in installed.loads if path.lower().endswith("kivsetupx.exe")}) == 1
     assert installed.version_of("notes") == release.version
+
+
+def test_a_newer_bootstrap_gets_the_options_as_they_were_read(installed, release, build):
+    """The newer bootstrap records its command line. Ours reaches the installed bootstrap as it is written here, and it
+    names a package that fetches updates before the page opens."""
+    release.package.set_component(SETUP, "setpx", release.number, {"kivsetupx.exe": build.tests / RECORDER})
+    package = shutil.copytree(installed.hosted_package.folder, installed.wine.drive_c / "online package")
+    (package / "products.cfg").unlink()
+    options = rf'/install=notes /packagedir="C:\online "package /notes.target="C:\Program Files"\Kiv\ /fmw.pkg={TAG}'
+    recorded = installed.downloads / "kivsetupx.exe.options"
+    try:
+        with release.served(HOSTS):
+            assert installed.wine.run(build.tests / "raw_start_probe.exe", installed.setup / "kivsetupx.exe",
+                                      input=options.encode()).code == 0
+            wait_until(recorded.exists, "the newer bootstrap")
+        ours, engine = recorded.read_text(encoding="utf-16-le").split(" /apidlldir=")
+        assert ours == (rf'/install="notes" /packagedir="C:\online package" /notes.target="C:\Program Files\Kiv\\"'
+                        rf' /fmw.pkg="{TAG}"')
+        # Which engine it is told to load depends on what earlier tests installed.
+        assert re.fullmatch(r'"C:\\[^"]*[^\\"]"', engine)
+    finally:
+        wait_until(lambda: not installed.processes("kivsetup"), "the setup to end")
+        shutil.rmtree(installed.temp, ignore_errors=True)
+        shutil.rmtree(package)
 
 
 def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(installed, release):

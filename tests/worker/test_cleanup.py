@@ -104,11 +104,12 @@ def test_a_setup_that_starts_while_a_locked_folder_waits_runs_and_keeps_the_fold
 
 def test_the_last_arming_counts_and_a_refused_one_does_not(engine, recorder):
     assert engine.arm_cleanup(None, 11, text("C:\\replaced")) == 0
-    assert engine.arm_cleanup(recorder, 22, text("C:\\a b\\"), text("C:\\c")) == 0
+    assert engine.arm_cleanup(recorder, 22, text("C:\\a b\\"), text("C:\\c\\")) == 0
     for hostile in ('C:\\a" /restart /timeout=0 "', "C:\\a|C:\\b", "C:\\a\0b"):
         assert engine.arm_cleanup(None, 33, text("C:\\fine"), text(hostile)) == INVALID_ARGUMENT
     assert engine.stop_worker() == 0
-    assert options_of(recorder) == '/pid=22 /cleanDirs="C:\\a b\\|C:\\c"'
+    # The backslash before the closing quote is doubled, or it would make that quote part of the folder.
+    assert options_of(recorder) == r'/pid=22 /cleanDirs="C:\a b\|C:\c\\"'
 
 
 def test_the_copy_runs_in_its_own_folder(wine, engine, recorder):

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/result.h"
 
@@ -60,3 +61,5 @@ inline constexpr uint64_t kToEnd = 0x7FFFFFFFFFFFFFFF;
 
 // Copies from the source's position. A source that has less than an exact count fails with BAS_E_END_OF_DATA.
 KivBasResult BasStreamCopy(KivBasStream& destination, KivBasStream& source, uint64_t count);
+// The same in pieces no larger than the block.
+KivBasResult BasStreamCopy(KivBasStream& destination, KivBasStream& source, uint64_t count, std::span<uint8_t> block);

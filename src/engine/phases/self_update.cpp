@@ -1,6 +1,7 @@
 #include "engine/phases/self_update.h"
 
 #include "api/names.h"
+#include "base/command_line_writer.h"
 #include "base/option_list.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr KivBasStringView kEngineFile = L"kivsetupapix.dll";
 constexpr KivBasStringView kEngineFolderOption = L"apidlldir";
 constexpr KivBasStringView kPackageFolderOption = L"packagedir";
-
-KivBasResult AppendOption(KivBasStringView name, KivBasStringView value, KivBasString& command_line) {
-  KIV_TRY(command_line.Append(L" /", name));
-  return value.IsEmpty() ? BAS_OK : command_line.Append(L"=\"", value, L'"');
-}
 
 KivBasResult Normalise(KivBasStringView folder, KivBasString& normal) {
   KIV_TRY(KivBasGetFullPath(folder, normal));
@@ -97,13 +93,15 @@ KivBasResult KivSetupSelfUpdate::BuildCommandLine(KivBasStringView engine_folder
   KIV_TRY(variables().GetString(svCommandLine, text));
   KivBasOptionList options;
   KIV_TRY(options.Parse(text));
+  // An option that could not be written as it was read is refused rather than changed, or lost with those after it.
   for (const KivBasOption& option : options) {
     // Arguments without a name are not passed on.
     if (option.name.IsEmpty() || KivBasEqualsNoCase(option.name, kEngineFolderOption)) continue;
-    KIV_TRY(AppendOption(option.name, option.value, command_line));
+    KIV_TRY_TRACED(logger_, KivBasAppendOption(option.name, option.value, command_line), option.name, option.value);
   }
-  KIV_TRY(AppendOption(kEngineFolderOption, engine_folder, command_line));
+  KIV_TRY_TRACED(logger_, KivBasAppendOption(kEngineFolderOption, engine_folder, command_line), engine_folder);
   if (options.Find(kPackageFolderOption)) return BAS_OK;
   KIV_TRY(variables().GetString(svInstallerStartDir, text));
-  return AppendOption(kPackageFolderOption, text, command_line);
+  KIV_TRY_TRACED(logger_, KivBasAppendOption(kPackageFolderOption, text, command_line), text);
+  return BAS_OK;
 }

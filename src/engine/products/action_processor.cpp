@@ -6,6 +6,7 @@
 #include "api/results.h"
 #include "api/worker/command_line.h"
 #include "api/worker/proxies.h"
+#include "base/command_line_writer.h"
 #include "base/json/variant.h"
 #include "engine/phases/cleanup.h"
 #include "engine/phases/execute.h"
@@ -78,7 +79,8 @@ KivBasResult KivSetupActionProcessor::StartWorker() {
   KivBasString crash_folder;
   KIV_TRY(SetupGetProgramFolder(crash_folder));
   KivBasString arguments;
-  KIV_TRY(arguments.Format(LR"( /%s="%s" /%s="%s")", kWorkerPipeOption, pipe, kWorkerCrashDirOption, crash_folder));
+  KIV_TRY(KivBasAppendOption(kWorkerPipeOption, pipe, arguments));
+  KIV_TRY(KivBasAppendOption(kWorkerCrashDirOption, crash_folder, arguments));
   KIV_TRY_TRACED(logger_, worker_.Start(arguments));
   return BAS_OK;
 }

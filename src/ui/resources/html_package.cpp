@@ -2,6 +2,7 @@
 
 #include "base/paths/path_combine.h"
 #include "base/streams/memory_stream.h"
+#include "settings.h"
 #include "system/process/module_lookup.h"
 #include "ui/resources/language_packages.h"
 #include "ui/resources/mime_type.h"
@@ -28,6 +29,8 @@ KivBasResult KivUiHtmlPackage::GetResource(KivBasStringView url, KivBasStream& o
   KIV_TRY(parsed.GetPath(name));
   KivUiZipEntryReader entry;
   KIV_TRY(entry.Open(zip_file_, name, KivUiBuildPackagePassword().data()));
+  // The browser is handed each entry whole, and pages and scripts are held twice on the way.
+  if (entry.GetUnreadSize() > kSettingPageEntryLimit) return BAS_E_STREAM_TOO_LARGE;
 
   const bool is_text = Succeeded(KivUiMimeType(name, mime_type)) && KivUiLocalizingFilter::IsText(mime_type.View());
   if (!is_text) return BasStreamCopy(out, entry, kToEnd);

@@ -1,10 +1,12 @@
 #include "ui/resources/language_packages.h"
 
 #include "api/temp_folder.h"
+#include "base/containers/vector.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
-#include "base/streams/memory_stream.h"
+#include "system/files/delete.h"
+#include "system/files/file_stream.h"
 #include "system/files/write_without_links.h"
 #include "ui/lng/lng.h"
 #include "ui/resources/package_password.h"
@@ -12,7 +14,10 @@
 
 namespace {
 
-KivBasResult ExtractIfLanguagePackage(KivUiZipEntryReader& entry, KivBasStringView folder) {
+constexpr size_t kPieceSize = 65'536;
+
+// A damaged entry leaves no part of itself behind.
+KivBasResult ExtractIfLanguagePackage(KivUiZipEntryReader& entry, KivBasStringView folder, std::span<uint8_t> piece) {
   KivBasString name;
   KIV_TRY(entry.GetName(name));
   if (!name.View().Contains(kLngPackageExtension) || KivBasIsPathSeparator(name.View().Back())) return BAS_OK;
@@ -20,13 +25,17 @@ KivBasResult ExtractIfLanguagePackage(KivUiZipEntryReader& entry, KivBasStringVi
   if (!KivBasIsSafeRelativeName(file_name)) return BAS_E_INVALID_DATA;
 
   KIV_TRY(entry.OpenEntry(KivUiBuildPackagePassword().data()));
-  KivBasMemoryStream content;
-  KIV_TRY(BasStreamCopy(content, entry, kToEnd));
   KivBasString path;
   KIV_TRY(KivBasPathCombine(folder, file_name, path));
   KivBasFileStream file;
   KIV_TRY(KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file));
-  return file.Write(content.Data(), content.Size());
+  // The zip file comes unsigned, so an entry may unpack to any size: only one piece of it is ever in memory.
+  const KivBasResult copied = BasStreamCopy(file, entry, kToEnd, piece);
+  if (Failed(copied)) {
+    (void)file.Close();
+    (void)KivBasDeleteFile(path);
+  }
+  return copied;
 }
 
 }  // namespace
@@ -40,8 +49,10 @@ KivBasResult KivUiGetLanguageFolder(KivBasStringBuffer folder) {
 KivBasResult KivUiExtractLanguagePackages(KivBasSeekableStream& zip_file, KivBasStringView folder) {
   KivUiZipEntryReader reader;
   if (Failed(reader.OpenArchive(zip_file))) return BAS_E_FILE_NOT_FOUND;
+  KivBasByteVector piece;
+  KIV_TRY(piece.Resize(kPieceSize));
   for (;;) {
-    KIV_TRY(ExtractIfLanguagePackage(reader, folder));
+    KIV_TRY(ExtractIfLanguagePackage(reader, folder, {piece.Data(), piece.Size()}));
     const KivBasResult moved = reader.MoveNext();
     if (moved == BAS_S_NO_MORE_ITEMS) return BAS_OK;
     KIV_TRY(moved);

@@ -20,6 +20,9 @@ class KivUiZipEntryReader final : public KivBasStream {
   KivBasResult GetName(KivBasString& name) const;
   KivBasResult OpenEntry(const char* password);
 
+  // What the open entry says it still holds; no read goes past it.
+  uint32_t GetUnreadSize() const { return unread_size_; }
+
   bool IsOpen() const override { return entry_is_open_; }
   bool IsAsync() const override { return false; }
   bool CanRead() const override { return true; }

@@ -1,6 +1,7 @@
 #include "worker/service/armed_cleanup.h"
 
 #include "api/worker/command_line.h"
+#include "base/command_line_writer.h"
 #include "base/paths/path_parts.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-// Each of these would turn the rest of the name into another folder or option, or end the command line.
+// No folder's name holds a quote, the separator would split the folder in two, and no NUL can be written.
 bool FitsCommandLine(KivBasStringView folder) {
   return !folder.Contains(L'"') && !folder.Contains(kWorkerFolderSeparator) && !folder.Contains(L'\0');
 }
@@ -59,7 +60,7 @@ KivBasResult KivSetupArmedCleanup::BuildOptions(KivBasString& options) const {
   if (!folders_.IsEmpty()) {
     KivBasString joined;
     KIV_TRY(JoinFolders(folders_, joined));
-    KIV_TRY(options.AppendFormat(L" /%s=\"%s\"", kWorkerFoldersOption, joined));
+    KIV_TRY(KivBasAppendOption(kWorkerFoldersOption, joined, options));
   }
   if (!restart_) return BAS_OK;
   KIV_TRY(options.AppendFormat(L" /%s /%s=%d", kWorkerRestartOption, kWorkerTimeoutOption, restart_timeout_ms_));

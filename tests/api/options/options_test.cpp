@@ -63,7 +63,7 @@ TEST(CommandLine, ReadsTheRequest) {
 
 TEST(CommandLine, ReadsTheBootstrapsOwnOptions) {
   KivSetupCommandLine options({});
-  ASSERT_OK(options.Parse(LR"(/crash /packagedir="D:\my pkg\" /apidlldir=C:\t)"));
+  ASSERT_OK(options.Parse(LR"(/crash /packagedir="D:\my pkg\\" /apidlldir=C:\t)"));
   EXPECT_TRUE(options.IsCrash() && options.HasPackageDir() && options.HasApiDllDir());
   EXPECT_EQ(ToStd(options.GetPackageDir()), LR"(D:\my pkg\)");
   EXPECT_EQ(ToStd(options.GetApiDllDir()), LR"(C:\t)");

@@ -37,7 +37,7 @@ def damaged_leftovers(machine):
     pytest.param(installed_beta(OWN_BUILD), "/repair=all", SHOW_ERROR, OTHER_VERSION, id="repair of a beta"),
     pytest.param(installed_beta(OWN_BUILD), "/uninstall=all", RUN_UI, 0, id="removal of a beta"),
     pytest.param(damaged_leftovers, "", RUN_UI, 0, id="damaged leftovers"),
-    pytest.param(nothing, '/packagedir="{folder}\\"', RUN_UI, 0, id="own folder spelt otherwise"),
+    pytest.param(nothing, '/packagedir="{folder}\\\\"', RUN_UI, 0, id="own folder spelt otherwise"),
     pytest.param(nothing, "/install=unknown", SHOW_ERROR, NOT_LOADED, id="unknown product"),
     pytest.param(nothing, r"/install=..\..\evil", SHOW_ERROR, INVALID_DATA, id="path as a product"),
     pytest.param(nothing, "/uninstall=evil.example/", SHOW_ERROR, INVALID_DATA, id="host as a product"),

@@ -71,7 +71,7 @@ TEST_F(Components, AnotherBootstrapGetsOurOptionsItsEngineAndOurPackage) {
   const std::pair<const wchar_t*, std::wstring> cases[] = {
       {LR"(/update /APIDLLDIR=C:\old -a.b:"c d")",
        LR"( /update /a.b="c d")" + engine + L" /packagedir=\"" + folder + L'"'},
-      {LR"(/PackageDir="D:\pkg\")", LR"( /PackageDir="D:\pkg\")" + engine}};
+      {LR"(/PackageDir="D:\my pkg"\x\ /a="\"b\"")", LR"( /PackageDir="D:\my pkg\x\\" /a="\"b\"")" + engine}};
   for (const auto& [ours, theirs] : cases) {
     ASSERT_OK(variables->SetString(svCommandLine, ours));
     EXPECT_OK(KivSetupSelfUpdate(*context, *data).Run());
@@ -82,6 +82,10 @@ TEST_F(Components, AnotherBootstrapGetsOurOptionsItsEngineAndOurPackage) {
     EXPECT_EQ(ToStd(answer.setup_exe_params), theirs);
   }
   EXPECT_TRUE(variables->IsSet(svSelfUpdate));
+
+  // A name that no command line can carry is refused, not changed.
+  ASSERT_OK(variables->SetString(svCommandLine, LR"(/"a b"=c)"));
+  EXPECT_EQ(KivSetupSelfUpdate(*context, *data).Run(), BAS_E_INVALIDARG);
 }
 
 // Windows' own reader of version resources is the judge.

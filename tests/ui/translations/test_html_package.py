@@ -1,15 +1,18 @@
 """Archives from zip, served as the browser gets them."""
 
 import base64
+import hashlib
 import random
 import subprocess
+import zipfile
 
 import pytest
 
 from tests.support.cases import flipped
 from tests.support.translations import Site
 
-INVALID_DATA, NOT_IN_ZIP = 0xE0010045, 0xE001003E
+INVALID_DATA, NOT_IN_ZIP, TOO_LARGE = 0xE0010045, 0xE001003E, 0xE0010186
+MIB = 1 << 20
 PICTURE = random.Random(1).randbytes(30_000) * 3
 PO = r'''msgid ""
 msgstr "X-Language-Id: 1033\n"
@@ -50,3 +53,44 @@ def test_pages_and_scripts_are_translated(wine, build):
     site = Site(wine, build, {"a.html": page.encode(), "dir.lns/en.po": PO.encode()})
     assert get(site, "a.html") == [(0, "text/html", "<b>ä 1, ä 2|| @B</b>\r\n\r\nä %n%x $(@A\r\n".encode())]
     assert [path.name for path in site.folder.glob("KivSetup_*/lng/*")] == ["en.lns"]
+
+
+def rezip(site, entries):
+    """Replaces the site's zip file by one of (name, size, byte) entries, each written in pieces, so none is whole here."""
+    site.zip.unlink()
+    with zipfile.ZipFile(site.zip, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+        for name, size, byte in entries:
+            with archive.open(name, "w") as entry:
+                for offset in range(0, size, MIB):
+                    entry.write(byte * min(MIB, size - offset))
+
+
+def test_language_packages_are_unpacked_in_pieces(wine, build):
+    site = Site(wine, build, {"a.html": b""})
+    rezip(site, [("lng/small.lns", 1000, b"\0")])
+    small = int(site.ask("Memory -")[0].split(" ")[0])
+
+    size = 96 * MIB
+    rezip(site, [("a.html", 10, b"a"), ("lng/big.lns", size, b"\0")])
+    assert site.zip.stat().st_size < MIB
+    # The whole entry in memory, as it once was, would add all of its size.
+    assert int(site.ask("Memory -")[0].split(" ")[0]) - small < 16 * MIB
+    [unpacked] = site.folder.glob("KivSetup_*/lng/big.lns")
+    assert unpacked.stat().st_size == size
+    with open(unpacked, "rb") as file:
+        assert hashlib.file_digest(file, "sha256").digest() == hashlib.sha256(bytes(size)).digest()
+
+    # A damaged entry fails the opening, and leaves none of itself behind.
+    whole = site.zip.read_bytes()
+    site.zip.write_bytes(flipped(whole, len(whole) // 2))
+    assert site.run().code == INVALID_DATA
+    assert not unpacked.exists()
+
+
+def test_no_entry_above_the_limit_is_served(wine, build):
+    limit = int(build.settings["KIV_PAGE_ENTRY_LIMIT"])
+    site = Site(wine, build, {"a.html": b""})
+    rezip(site, [("at.png", limit, b"p"), ("above.png", limit + 1, b"p"), ("above.html", limit + 1, b"$(@A)\n")])
+    [at, *above] = get(site, "at.png", "above.png", "above.html")
+    assert at == (0, "image/png", b"p" * limit)
+    assert above == [(TOO_LARGE, "", b"")] * 2
