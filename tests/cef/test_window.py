@@ -161,3 +161,16 @@ def test_a_blank_popup_shows_what_its_opener_writes(host, desktop):
     }}""")
     host.next_page()
     desktop.wait_for_window("Written").wait_for_pixel(299, 199, BLUE)
+
+
+# All pages run in one process of the browser, so one that waited for ever in a call would hold up every other.
+def test_a_popup_closed_in_the_middle_of_its_calls_leaves_its_opener_running(host, desktop):
+    (host.site / "busy.html").write_text("<title>Busy</title><script>setInterval(() => probe.Echo(1), 0)</script>")
+    page = host.open(STYLE + "<title>Opener</title>")
+    page.run("open('busy.html', 'busy')")
+    popup = host.next_page()
+    desktop.wait_for_window("Busy")
+    popup.send("close")
+    popup.expect("closed", thread="ui")
+    page.run(f"document.body.style.background = 'rgb{GREEN}'")
+    desktop.wait_for_window("Opener").wait_for_pixel(5, 5, GREEN)

@@ -54,11 +54,22 @@ void Bridge::QueueCall(const CefRefPtr<Browser>& browser, int context_id, Json c
   Post([this, browser, context_id, call = std::move(call)] { Call(*browser, context_id, call); });
 }
 
-void Bridge::QueueAnswerRequest(const std::string& ticket, const std::string& request_id) {
-  Post([this, ticket, request_id] {
-    waiting_requests_[ticket] = request_id;
+void Bridge::QueueAnswerRequest(const std::string& ticket, const std::string& request_id, const std::string& frame_id) {
+  Post([this, ticket, request = WaitingRequest{request_id, frame_id}] {
+    waiting_requests_[ticket] = request;
     for (const Caller& caller : callers_) Deliver(caller.answer);
     Deliver(last_refusal_);
+    RefuseRequestsOfClosedFrames();
+  });
+}
+
+// Comes after the browser's last call, since its calls arrive on the UI thread only while it is open.
+void Bridge::QueueFarewell(std::vector<std::string> frame_ids) {
+  Post([this, frame_ids = std::move(frame_ids)] {
+    for (const std::string& id : frame_ids) {
+      if (!id.empty()) closed_frames_.insert(id);
+    }
+    RefuseRequestsOfClosedFrames();
   });
 }
 
@@ -117,6 +128,16 @@ Json Bridge::Execute(ScriptContext& context, const Json& call) {
 
 void Bridge::Deliver(const Answer& answer) {
   if (const auto request = waiting_requests_.extract(answer.ticket))
-    PausedRequest(runtime_.connection, request.mapped())
+    PausedRequest(runtime_.connection, request.mapped().id)
         .Fulfill({.mime_type = "application/json", .body = answer.text});
+}
+
+void Bridge::RefuseRequestsOfClosedFrames() {
+  std::erase_if(waiting_requests_, [this](const auto& entry) {
+    const WaitingRequest& request = entry.second;
+    if (!closed_frames_.contains(request.frame_id)) return false;
+    PausedRequest(runtime_.connection, request.id)
+        .Fulfill({.mime_type = "application/json", .body = ToText(Json::object())});
+    return true;
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@ class Bridge {
   bool QueueMessage(const CefRefPtr<Browser>& browser, const CefRefPtr<CefProcessMessage>& message);
 
   // A call of a native function comes in two halves, in either order: the call itself, which names a ticket, and the
-  // request with which the page waits for that ticket's answer.
+  // request with which the page waits for that ticket's answer. While one document waits, every document of its
+  // process stands still, so each request is answered even when its document goes in the middle of the call.
   void QueueCall(const CefRefPtr<Browser>& browser, int context_id, Json call);
-  void QueueAnswerRequest(const std::string& ticket, const std::string& request_id);
+  void QueueAnswerRequest(const std::string& ticket, const std::string& request_id, const std::string& frame_id);
+  // A browser that has closed hears no more calls from these frames, so their requests are answered as refused.
+  void QueueFarewell(std::vector<std::string> frame_ids);
 
   bool Enter(ScriptContext* context);
   bool Exit(ScriptContext* context);
@@ -54,6 +58,10 @@ class Bridge {
     CefRefPtr<ScriptContext> context;
     Answer answer;
   };
+  struct WaitingRequest {
+    std::string id;
+    std::string frame_id;
+  };
 
   void Post(std::function<void()> task);
   void Release(const Browser& browser, std::optional<int> context_id);
@@ -61,6 +69,7 @@ class Bridge {
   Json Execute(ScriptContext& context, const Json& call);
   // Sends the answer if its request has come.
   void Deliver(const Answer& answer);
+  void RefuseRequestsOfClosedFrames();
 
   Runtime& runtime_;
   CefRefPtr<CefRenderProcessHandler> handler_;
@@ -68,7 +77,8 @@ class Bridge {
   std::vector<Extension> extensions_;
   std::vector<Caller> callers_;
   Answer last_refusal_;
-  std::map<std::string, std::string> waiting_requests_;  // By ticket.
+  std::map<std::string, WaitingRequest> waiting_requests_;  // By ticket.
+  std::set<std::string> closed_frames_;
   std::vector<CefRefPtr<ScriptContext>> entered_;
   bool page_is_waiting_ = false;
 };

@@ -200,6 +200,9 @@ void Browser::Close() {
   if (closed_.exchange(true)) return;
   runtime_->browsers.Remove(*this);
   runtime_->bridge.QueueRelease(this, std::nullopt);
+  std::vector<std::string> frames{target_};
+  for (const auto& [id, name] : frame_names_) frames.push_back(id);
+  runtime_->bridge.QueueFarewell(std::move(frames));
   screencast_.Freeze();
   session_.Detach();
   if (!target_.empty())

@@ -66,11 +66,11 @@ void RequestRouter::OnRequestPaused(const Json& event) {
   const std::string address = sent.at("url");
   const Url url(address);
   const bool synthetic = runtime_.browsers.IsSyntheticOrigin(url.origin);
+  const std::string frame_id = event.value("frameId", "");
   if (synthetic && url.path.starts_with(answer_path()))
-    return runtime_.bridge.QueueAnswerRequest(url.path.substr(answer_path().size()), id);
+    return runtime_.bridge.QueueAnswerRequest(url.path.substr(answer_path().size()), id, frame_id);
   if (IsTabIcon(event, url)) return paused.Fail();
 
-  const std::string frame_id = event.value("frameId", "");
   Request request{paused,
                   runtime_.browsers.FindForRequest(frame_id, url.origin),
                   nullptr,

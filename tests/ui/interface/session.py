@@ -29,10 +29,14 @@ onload = () => tell("loaded");
 
 
 class Session:
-    def __init__(self, prefix, build, folder, page_name="setup_index.html"):
+    def __init__(self, prefix, build, folder, page_name="setup_index.html", other_pages=None):
+        """`other_pages` maps more names of the package to their text."""
         (folder / "page").mkdir(exist_ok=True)
         if page_name:
             (folder / "page" / page_name).write_text(PAGE)
+        for name, text in (other_pages or {}).items():
+            (folder / "page" / name).write_text(text)
+        if page_name:
             html_package.pack(folder / "page", folder / "setuphtml.zip", build)
         for library in ("kivsetupuix.dll", "libcef.dll"):
             shutil.copy(build.bin / library, folder)

@@ -32,6 +32,21 @@ def test_the_window_opens_where_it_was_closed(start, desktop):
     assert session.close() == 0
 
 
+def test_a_saved_place_that_fits_no_screen_is_not_taken(start, wine, desktop):
+    session = start()
+    desktop.wait_for_window(TITLE)
+    assert session.close() == 0
+    key = r"HKCU\SOFTWARE\Kiv\Framework\0\Dialogs\WindowsPos\SetupMainWnd"
+    listed = wine.builtin("reg", "query", key, "/v", "WndPos").check().text
+    value = bytearray.fromhex(listed.split("REG_BINARY")[1].split()[0])
+    value[31] ^= 0x80  # The sign of the left edge, which the check word never sees.
+    wine.builtin("reg", "add", key, "/v", "WndPos", "/t", "REG_BINARY", "/d", value.hex(), "/f").check()
+
+    session = start()
+    assert desktop.wait_for_window(TITLE).rectangle == Rectangle(100, 100, 754, 520)
+    assert session.close() == 0
+
+
 def test_closing_during_a_flood_of_events_and_requests(start):
     session = start()
     session.start("""const run = action => app.SendMessage('SetupApi.Run', [JSON.stringify({action})]);

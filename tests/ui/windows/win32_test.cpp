@@ -11,6 +11,10 @@
 
 #include <commdlg.h>
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
 struct PlainWindow : KivUiWin32Window {
@@ -40,15 +44,93 @@ TEST(Placement, ComesBackHiddenUnlessItWasDamaged) {
     WINDOWPLACEMENT placement{};
     return store.Load(L"Test", placement);
   };
-  // 44 at shift 0, and 1 at index 33, whose shift has wrapped round to 1.
+  // 44 at shift 0, and 1 at index 33, whose shift has wrapped round to 1; the rectangle is {0, 256, 200, 512}.
   uint8_t value[52] = {44};
   value[33] = 1;
-  value[44] = 46;
+  value[36] = 200;
+  value[41] = 2;
+  constexpr uint32_t kCheckWord = 44 + (1 << 1) + (200 << 4) + (2 << 9);
+  std::memcpy(&value[44], &kCheckWord, sizeof(kCheckWord));
   EXPECT_OK(load(value, 48));
   EXPECT_EQ(load(value, 44), BAS_E_INVALID_DATA);
   EXPECT_EQ(load(value, 52), BAS_E_INVALID_DATA);
   value[30] ^= 1;
   EXPECT_EQ(load(value, 48), BAS_E_INVALID_DATA);
+}
+
+using StoredPlacement = std::array<uint8_t, 48>;
+
+// The sum as the stored format defines it, so that a damaged rectangle gets a check word that holds.
+void Seal(StoredPlacement& value) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < 44; ++i) sum += uint32_t{value[i]} << (i % 32);
+  std::memcpy(&value[44], &sum, sizeof(sum));
+}
+
+TEST(Placement, AppliesOnlyARectangleThatShowsOnAMonitor) {
+  constexpr RECT kDefault{1, 2, 201, 102};
+  const KivUiWindowPlacement store;
+  const PlainWindow saved({10, 20, 310, 220});
+  ASSERT_OK(store.Save(saved.handle(), L"Test"));
+  KivBasRegKey key(HKEY_CURRENT_USER);
+  ASSERT_OK(key.Open(L"SOFTWARE\\Kiv\\Framework\\0\\Dialogs\\WindowsPos\\Test"));
+  KivBasByteVector bytes;
+  ASSERT_OK(key.ReadBinary(L"WndPos", bytes));
+  StoredPlacement good{};
+  ASSERT_EQ(bytes.Size(), good.size());
+  std::memcpy(good.data(), bytes.Data(), good.size());
+
+  // Where a window that stands at the caller's default rectangle ends up.
+  const auto restored = [&](const StoredPlacement& value) {
+    EXPECT_OK(key.WriteBinary(L"WndPos", {value.data(), value.size()}));
+    const PlainWindow window(kDefault);
+    const KivBasResult result = store.Restore(window.handle(), L"Test");
+    RECT rect{};
+    GetWindowRect(window.handle(), &rect);
+    WINDOWPLACEMENT loaded{};
+    EXPECT_EQ(store.Load(L"Test", loaded), result);
+    return std::pair(result, rect);
+  };
+  const auto with_rect = [&](RECT rect) {
+    StoredPlacement value = good;
+    std::memcpy(&value[offsetof(WINDOWPLACEMENT, rcNormalPosition)], &rect, sizeof(rect));
+    Seal(value);
+    return value;
+  };
+
+  // Shifted past bit 31, these bits never reach the check word.
+  const struct {
+    size_t index;
+    uint8_t bit;
+  } flips[] = {{29, 0x80}, {30, 0x80}, {31, 0x02}, {31, 0x80}};
+  for (const auto& flip : flips) {
+    StoredPlacement value = good;
+    value[flip.index] ^= flip.bit;
+    const auto [result, rect] = restored(value);
+    EXPECT_EQ(result, BAS_E_INVALID_DATA) << flip.index << " " << int{flip.bit};
+    EXPECT_TRUE(EqualRect(&rect, &kDefault)) << flip.index << " " << int{flip.bit};
+  }
+
+  const LONG beyond = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const RECT damaged[] = {
+      {10, 20, 10, 220},                   // no width
+      {10, 220, 310, 20},                  // a negative height
+      {10, 20, 40010, 220},                // wider than any window can be
+      {-5000, -5000, -4700, -4800},        // above and left of every monitor
+      {beyond, 20, beyond + 300, 220},     // right of every monitor
+      {beyond - 5, 20, beyond + 295, 220}  // a sliver on the screen
+  };
+  for (const RECT& rect : damaged) {
+    const auto [result, placed] = restored(with_rect(rect));
+    EXPECT_EQ(result, BAS_E_INVALID_DATA) << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
+    EXPECT_TRUE(EqualRect(&placed, &kDefault)) << rect.left << " " << rect.top;
+  }
+
+  // Partly off the screen is where a person may well have left it.
+  constexpr RECT kPartlyOff{-200, 20, 100, 220};
+  const auto [result, placed] = restored(with_rect(kPartlyOff));
+  EXPECT_OK(result);
+  EXPECT_TRUE(EqualRect(&placed, &kPartlyOff));
 }
 
 TEST(DefaultBrowser, GetsAnyAddressAsOneArgument) {

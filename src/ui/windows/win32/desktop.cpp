@@ -1,9 +1,32 @@
 #include "ui/windows/win32/desktop.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr UINT kFlashCount = 3;
 constexpr UINT kProbeTimeoutMs = 500;
+// WM_SIZE and its kin carry each side in 16 signed bits.
+constexpr int64_t kLongestSide = INT16_MAX;
+// A side of a window that shows less than this on a screen is taken for lost; a smaller window must show whole.
+constexpr LONG kVisiblePart = 32;
+
+struct ScreenSearch {
+  RECT rect;
+  LONG least_width, least_height;
+  bool found;
+};
+
+BOOL CALLBACK LookAtMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
+  auto& search = *reinterpret_cast<ScreenSearch*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  RECT shown{};
+  if (GetMonitorInfoW(monitor, &info) && IntersectRect(&shown, &search.rect, &info.rcWork))
+    search.found = shown.right - shown.left >= search.least_width && shown.bottom - shown.top >= search.least_height;
+  return !search.found;
+}
 
 bool Answers(HWND window, UINT message) {
   return SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, kProbeTimeoutMs, nullptr) ||
@@ -29,6 +52,15 @@ RECT KivUiDesktop::Corner(SIZE size) const {
   const LONG left = side == KivUiTaskbarSide::kLeft ? work_area.left : work_area.right - size.cx;
   const LONG top = side == KivUiTaskbarSide::kTop ? work_area.top : work_area.bottom - size.cy;
   return {left, top, left + size.cx, top + size.cy};
+}
+
+bool KivUiFitsOnScreen(const RECT& rect) {
+  const int64_t width = int64_t{rect.right} - rect.left, height = int64_t{rect.bottom} - rect.top;
+  if (width <= 0 || height <= 0 || width > kLongestSide || height > kLongestSide) return false;
+  ScreenSearch search{rect, std::min(kVisiblePart, static_cast<LONG>(width)),
+                      std::min(kVisiblePart, static_cast<LONG>(height)), false};
+  EnumDisplayMonitors(nullptr, nullptr, LookAtMonitor, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 HWND KivUiBringToFront(HWND window) {

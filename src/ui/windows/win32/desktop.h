@@ -18,5 +18,9 @@ struct KivUiDesktop {
 
 inline RECT KivUiWorkArea(SIZE size) { return KivUiDesktop::Current().Corner(size); }
 
+// Whether a window of this rectangle has a size that window messages can carry, and enough of it on some monitor's
+// work area to be seen and taken hold of.
+bool KivUiFitsOnScreen(const RECT& rect);
+
 // Answers the window that was in front before.
 HWND KivUiBringToFront(HWND window);

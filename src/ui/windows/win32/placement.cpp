@@ -6,6 +6,7 @@
 
 #include "base/object/singleton.h"
 #include "system/registry/key.h"
+#include "ui/windows/win32/desktop.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ KivBasResult KivUiWindowPlacement::Load(KivBasStringView name, WINDOWPLACEMENT& 
   std::memcpy(&stored, bytes.Data(), sizeof(stored));
   if (stored.check_word != CheckWord(stored.placement) || stored.placement.length != sizeof(stored.placement))
     return BAS_E_INVALID_DATA;
+  // The check word drops the bits that it shifts past its top, so a damaged rectangle can pass it.
+  if (!KivUiFitsOnScreen(stored.placement.rcNormalPosition)) return BAS_E_INVALID_DATA;
   placement = stored.placement;
   return BAS_OK;
 }
