@@ -32,9 +32,10 @@ KivBasResult LoadBrowserLibrary(KivBasStringView folder) {
   KivFmwVerifiedFile library;
   KIV_TRY(library.Open(path));
   if (LoadLibraryExW(library.path().CStr(), nullptr, kBrowserLibrarySearch)) return BAS_OK;
-  // Windows 7 without its update for these flags refuses them; it has not restricted the search either.
+  // Windows 7 without its update for these flags refuses them. There a plain load would look for the companions in the
+  // program's folder first and never in the library's own; the altered search starts in the library's folder.
   if (GetLastError() != ERROR_INVALID_PARAMETER) return KivBasLastError();
-  return LoadLibraryW(library.path().CStr()) ? BAS_OK : KivBasLastError();
+  return LoadLibraryExW(library.path().CStr(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) ? BAS_OK : KivBasLastError();
 }
 
 KivBasResult LoadUi(KivBasModuleService& modules, KivBasStringView folder, KivBasRefPtr<KivSetupUserInterface>& ui) {

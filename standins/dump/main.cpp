@@ -83,11 +83,12 @@ bool WriteExceptionFile(const Request& request, HANDLE process) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* /*command_line*/, int /*show*/) {
-  // It finds the system folder, from which the dump library comes.
-  if (Failed(BasFrameworkInit())) return 1;
+  // It finds the system folder, from which the dump library comes. Without it nothing is written, but the event is
+  // still set below: the crashed process waits on that alone.
+  const bool started = Succeeded(BasFrameworkInit());
   const Request request = ReadRequest();
   const KivBasHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, request.process_id));
-  const bool written = process && WriteDump(request, process.Get(), L"_M.dmp", MiniDumpNormal) &&
+  const bool written = started && process && WriteDump(request, process.Get(), L"_M.dmp", MiniDumpNormal) &&
                        WriteDump(request, process.Get(), L"_F.dmp", MiniDumpWithDataSegs) &&
                        WriteExceptionFile(request, process.Get());
   // Not every launch lets the event be inherited.
