@@ -94,3 +94,21 @@ def test_no_entry_above_the_limit_is_served(wine, build):
     [at, *above] = get(site, "at.png", "above.png", "above.html")
     assert at == (0, "image/png", b"p" * limit)
     assert above == [(TOO_LARGE, "", b"")] * 2
+
+
+def test_no_page_that_its_texts_make_larger_than_the_limit_is_served(wine, build):
+    """A short token may stand for a long text, so the limit holds for what the page becomes."""
+    limit = int(build.settings["KIV_PAGE_ENTRY_LIMIT"])
+    text = "t" * 1024
+    po = PO + f'\nmsgid "L"\nmsgstr "{text}"\n'
+    # The line ends in CR LF.
+    tokens, tail = divmod(limit - 2, len(text))
+    at = "$(@L)" * tokens + "x" * tail
+    site = Site(wine, build, {
+        "at.html": at.encode(), "above.html": (at + "x").encode(),
+        # Held whole, either would take some hundred times the limit.
+        "line.js": ("$(@L)" * 100 * tokens).encode(), "lines.html": (("$(@L)" * tokens + "\n") * 100).encode(),
+        "dir.lns/en.po": po.encode()})
+    [served, *refused] = get(site, "at.html", "above.html", "line.js", "lines.html")
+    assert served == (0, "text/html", (text * tokens + "x" * tail + "\r\n").encode())
+    assert [result for result, _, _ in refused] == [TOO_LARGE] * 3
