@@ -26,7 +26,10 @@ class OptionSplitter {
       const bool before_quote = run_end != end && *run_end == L'"';
       for (size_t i = 0; i < (before_quote ? count / 2 : count); ++i) KIV_TRY(token_.PushBack(L'\\'));
       position = run_end;
-      if (before_quote && count % 2 == 1) KIV_TRY(token_.PushBack(*position++));
+      if (before_quote && count % 2 == 1) {
+        KIV_TRY(token_.PushBack(*position++));
+        quoted_ = true;
+      }
     }
     return in_quotes_ ? StoreEntry() : EndEntry();
   }
