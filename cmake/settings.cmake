@@ -52,8 +52,8 @@ kiv_setting(KIV_PAGE_ORIGIN WIDE_TEXT "http://setup.kiv.invalid/")
 kiv_setting(KIV_HTML_PACKAGE_PASSWORD TEXT "development-zip")
 string(RANDOM LENGTH 510 ALPHABET 0123456789ABCDEF RANDOM_SEED 1033 table)
 kiv_setting(KIV_LANGUAGE_SCRAMBLE_TABLE BYTES ${table})
-# The largest entry of setuphtml.zip, unpacked, that the page is served; a larger one is refused. Each served entry is
-# held in memory whole.
+# The largest entry of setuphtml.zip, unpacked, and the largest page or script once translated, that the page is served;
+# a larger one is refused. Each served entry is held in memory whole.
 kiv_setting(KIV_PAGE_ENTRY_LIMIT NUMBER 16777216)
 
 # The domains of the servers that publish updates, each with an optional port. A product's name and a dot go in front.

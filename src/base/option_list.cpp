@@ -17,22 +17,26 @@ class OptionSplitter {
   KivBasResult Split(KivBasStringView text) {
     const wchar_t* const end = std::find(text.begin(), text.end(), L'\0');
     for (const wchar_t* position = text.begin(); position != end;) {
-      if (*position != L'\\') {
-        KIV_TRY(Read(*position++));
-        continue;
-      }
-      const wchar_t* const run_end = std::find_if(position, end, [](wchar_t c) { return c != L'\\'; });
-      const auto count = static_cast<size_t>(run_end - position);
-      const bool before_quote = run_end != end && *run_end == L'"';
-      for (size_t i = 0; i < (before_quote ? count / 2 : count); ++i) KIV_TRY(token_.PushBack(L'\\'));
-      position = run_end;
-      if (before_quote && count % 2 == 1) KIV_TRY(token_.PushBack(*position++));
+      KIV_TRY(*position == L'\\' ? ReadBackslashes(position, end) : Read(*position++));
     }
     return in_quotes_ ? StoreEntry() : EndEntry();
   }
 
  private:
   enum class Part { kArgument, kName, kValue };
+
+  // Moves `position` past the run of backslashes, and past the quote that follows them when they make it literal.
+  KivBasResult ReadBackslashes(const wchar_t*& position, const wchar_t* end) {
+    const wchar_t* const run_end = std::find_if(position, end, [](wchar_t c) { return c != L'\\'; });
+    const auto count = static_cast<size_t>(run_end - position);
+    position = run_end;
+    const bool before_quote = run_end != end && *run_end == L'"';
+    for (size_t i = 0; i < (before_quote ? count / 2 : count); ++i) KIV_TRY(token_.PushBack(L'\\'));
+    if (!before_quote || count % 2 == 0) return BAS_OK;
+    ++position;
+    quoted_ = true;
+    return token_.PushBack(L'"');
+  }
 
   KivBasResult Read(wchar_t character) {
     if (character == L'"') {

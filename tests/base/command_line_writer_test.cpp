@@ -29,6 +29,8 @@ TEST(CommandLineWriter, WritesWhatIsReadBackAsTheSameOptions) {
       LR"(/a="x"y /b=C:\dir\ /c=\\server\share\ /d="a\\\"b" /e=a"\"quoted\""c /f="  " /crash)",
       LR"(/cleanDirs="C:\a b\|D:\c\\" /p.name="x|y" -q:" -dash /slash " /r="\\" /s=\"\\\")",
       LR"("a plain \"argument\"" /t="tab	here" /u=-5 /v="" plain\ /w=/x)",
+      LR"(/caret=a^b^^ /pct=%PATH%"%x%" /quotes=\"\"\" /q2="\"\"" /ends=x\\\\ /e= /f:"" /g="a""b" -- /a\b=\)",
+      LR"(/t2="a	b\\" \"/h=\\\" /i="\\\"\\" /j="|^%!<>&" "\\" "\"")",
   };
   for (const wchar_t* line : kLines) {
     KivBasOptionList read;

@@ -31,6 +31,7 @@ TEST(OptionList, SplitsACommandLine) {
       {LR"(x -a:"b c)", L"[|x][a|]"},
       {LR"(x -a:"b\" c)", L"[|x][a|]"},
       {LR"(x"/a b" "-c"/d -e=f"/g")", L"[|x/a b][|-c/d][e|f/g]"},
+      {LR"(\"/a=b c\"-d -e:\"/f)", LR"([|"/a=b][|c"-d][e|"/f])"},
   };
   for (const auto& [command_line, expected] : kCases) {
     KivBasOptionList options;

@@ -37,7 +37,7 @@ KivBasResult KivUiHtmlPackage::GetResource(KivBasStringView url, KivBasStream& o
   KivBasMemoryStream text;
   KIV_TRY(BasStreamCopy(text, entry, kToEnd));
   KIV_TRY(text.Seek(0));
-  return filter_->Filter(text, out);
+  return filter_->Filter(text, out, kSettingPageEntryLimit);
 }
 
 KivBasResult KivUiHtmlPackage::GetIcon(uint32_t id, HICON& icon) {

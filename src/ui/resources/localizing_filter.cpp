@@ -21,6 +21,31 @@ size_t TokenLength(KivBasStringView text) {
   return bar + 1;
 }
 
+// Passes the writes on as long as they come to no more than the limit in all.
+class BoundedWriter final : public KivBasStream {
+ public:
+  BoundedWriter(KivBasStream& out, uint64_t limit) : out_(out), room_(limit) {}
+
+  bool IsOpen() const override { return out_.IsOpen(); }
+  bool IsAsync() const override { return false; }
+  bool CanWrite() const override { return true; }
+
+  KivBasResult Read(void*, uint32_t, uint32_t* = nullptr, KivBasStreamOperation* = nullptr) override {
+    return BAS_E_NOT_SUPPORTED;
+  }
+  KivBasResult Write(const void* data, uint32_t size, uint32_t* done = nullptr,
+                     KivBasStreamOperation* operation = nullptr) override {
+    if (operation) return BAS_E_NOT_SUPPORTED;
+    if (size > room_) return BAS_E_STREAM_TOO_LARGE;
+    room_ -= size;
+    return out_.Write(data, size, done);
+  }
+
+ private:
+  KivBasStream& out_;
+  uint64_t room_;
+};
+
 }  // namespace
 
 bool KivUiLocalizingFilter::IsText(KivBasStringView mime_type) {
@@ -28,20 +53,22 @@ bool KivUiLocalizingFilter::IsText(KivBasStringView mime_type) {
          KivBasCompareTextNoCaseAscii(mime_type, kMimeTypeScript) == 0;
 }
 
-KivBasResult KivUiLocalizingFilter::Filter(KivBasStream& in, KivBasStream& out) {
+KivBasResult KivUiLocalizingFilter::Filter(KivBasStream& in, KivBasStream& out, uint64_t limit) {
   KivSetupTextFile reader(in, KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf);
-  KivSetupTextFile writer(out, KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf);
+  BoundedWriter bounded(out, limit);
+  KivSetupTextFile writer(bounded, KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf);
   for (KivBasString line;;) {
     const KivBasResult read = reader.ReadLine(line);
     if (read == BAS_E_END_OF_DATA) return BAS_OK;
     KIV_TRY(read);
-    KIV_TRY(Translate(line));
+    KIV_TRY(Translate(line, limit));
     KIV_TRY(writer.WriteLine(line));
   }
 }
 
-// A script may be one very long line, so the result is built beside it and not spliced into it.
-KivBasResult KivUiLocalizingFilter::Translate(KivBasString& line) {
+// A script may be one very long line, so the result is built beside it and not spliced into it. Each character of it
+// comes out as one byte at least, so a line is refused as soon as it has more characters than the limit allows bytes.
+KivBasResult KivUiLocalizingFilter::Translate(KivBasString& line, uint64_t limit) {
   KivBasString translated;
   KivBasStringView rest = line;
   for (size_t start; (start = rest.Find(kLngNestedTokenStart)) != kKivBasNotFound;) {
@@ -50,6 +77,7 @@ KivBasResult KivUiLocalizingFilter::Translate(KivBasString& line) {
     KivBasStringSink sink(text);
     (void)module_->Translate(token, sink);
     KIV_TRY(translated.Append(rest.Left(start), text));
+    if (translated.Length() > limit) return BAS_E_STREAM_TOO_LARGE;
     rest = rest.Mid(start + token.Length());
   }
   KIV_TRY(translated.Append(rest));

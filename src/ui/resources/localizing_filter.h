@@ -11,9 +11,10 @@ class KivUiLocalizingFilter : public KivBasRefObject {
 
   static bool IsText(KivBasStringView mime_type);
 
-  // Both streams are UTF-8. Every line comes out ended by CR LF.
-  KivBasResult Filter(KivBasStream& in, KivBasStream& out);
-  KivBasResult Translate(KivBasString& line);
+  // Both streams are UTF-8. Every line comes out ended by CR LF. A text may be far longer than its token, so what would
+  // come out to more than `limit` bytes fails with BAS_E_STREAM_TOO_LARGE.
+  KivBasResult Filter(KivBasStream& in, KivBasStream& out, uint64_t limit);
+  KivBasResult Translate(KivBasString& line, uint64_t limit);
 
  private:
   KivBasRefPtr<KivUiLng> module_;

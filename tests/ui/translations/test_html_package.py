@@ -3,8 +3,10 @@
 import base64
 import hashlib
 import random
+import struct
 import subprocess
 import zipfile
+import zlib
 
 import pytest
 
@@ -94,3 +96,44 @@ def test_no_entry_above_the_limit_is_served(wine, build):
     [at, *above] = get(site, "at.png", "above.png", "above.html")
     assert at == (0, "image/png", b"p" * limit)
     assert above == [(TOO_LARGE, "", b"")] * 2
+
+
+def test_no_page_that_its_texts_make_larger_than_the_limit_is_served(wine, build):
+    """A short token may stand for a long text, so the limit holds for what the page becomes."""
+    limit = int(build.settings["KIV_PAGE_ENTRY_LIMIT"])
+    text = "t" * 1024
+    po = PO + f'\nmsgid "L"\nmsgstr "{text}"\n'
+    # The line ends in CR LF.
+    tokens, tail = divmod(limit - 2, len(text))
+    at = "$(@L)" * tokens + "x" * tail
+    site = Site(wine, build, {
+        "at.html": at.encode(), "above.html": (at + "x").encode(),
+        # Held whole, either would take some hundred times the limit.
+        "line.js": ("$(@L)" * 100 * tokens).encode(), "lines.html": (("$(@L)" * tokens + "\n") * 100).encode(),
+        "dir.lns/en.po": po.encode()})
+    [served, *refused] = get(site, "at.html", "above.html", "line.js", "lines.html")
+    assert served == (0, "text/html", (text * tokens + "x" * tail + "\r\n").encode())
+    assert [result for result, _, _ in refused] == [TOO_LARGE] * 3
+
+
+def declare(site, name, size, crc):
+    """Rewrites what both headers of an entry say of its unpacked size and CRC, and leaves its data as it is."""
+    data = bytearray(site.zip.read_bytes())
+    with zipfile.ZipFile(site.zip) as archive:
+        local = archive.getinfo(name).header_offset
+    struct.pack_into("<I", data, local + 14, crc)
+    struct.pack_into("<I", data, local + 22, size)
+    # The central directory comes last, so its copy of the name does too.
+    central = data.rindex(b"PK\1\2", 0, data.rindex(name.encode()))
+    struct.pack_into("<I", data, central + 16, crc)
+    struct.pack_into("<I", data, central + 24, size)
+    site.zip.write_bytes(data)
+
+
+def test_an_entry_is_read_no_further_than_its_headers_say(wine, build):
+    limit = int(build.settings["KIV_PAGE_ENTRY_LIMIT"])
+    site = Site(wine, build, {"a.html": b""})
+    rezip(site, [("small.png", limit + MIB, b"p"), ("wrong.png", limit + MIB, b"p")])
+    declare(site, "small.png", 10, zlib.crc32(b"p" * 10))
+    declare(site, "wrong.png", 10, zlib.crc32(b"p" * (limit + MIB)))
+    assert get(site, "small.png", "wrong.png") == [(0, "image/png", b"p" * 10), (INVALID_DATA, "image/png", b"")]
