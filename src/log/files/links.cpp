@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/native/counted_string.h"
+#include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
 #include "log/deliverable.h"
 #include "system/files/links.h"
@@ -40,18 +41,9 @@ size_t StartOfLastComponents(KivBasStringView path, size_t count) {
 KivBasStringView FirstComponent(KivBasStringView path) { return path.Left(path.FindChar(L'\\')); }
 
 // Replaces the open folder by its entry of that name.
-KivBasResult Descend(KivBasStringView name, KivBasOpenRequest request, KivBasHandle& handle) {
-  UNICODE_STRING counted_name;
-  KIV_TRY(BasCountedStringOf(name, counted_name));
-  request.access |= FILE_READ_ATTRIBUTES;
+KivBasResult Descend(KivBasStringView name, const KivBasOpenRequest& request, KivBasHandle& handle) {
   KivBasHandle entry;
-  KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.parent = handle.Get(), .name = counted_name}, request, entry)));
-
-  bool is_link = false;
-  KIV_TRY(NtResult(KivBasQueryIsLink(entry.Get(), is_link)));
-  FILE_STANDARD_INFORMATION standard;
-  KIV_TRY(NtResult(BasQueryFileInformation(entry.Get(), FileStandardInformation, standard)));
-  if (is_link || standard.NumberOfLinks > 1) return LOG_E_LINK_REFUSED;
+  KIV_TRY(LogOpenEntryRefusingLinks(handle.Get(), name, request, entry));
   handle = std::move(entry);
   return BAS_OK;
 }
@@ -82,6 +74,23 @@ KivBasResult RefuseLinksFrom(KivBasStringView path, size_t first_suspect) {
 
 }  // namespace
 
+KivBasResult LogOpenEntryRefusingLinks(HANDLE folder, KivBasStringView name, KivBasOpenRequest request,
+                                       KivBasHandle& entry) {
+  UNICODE_STRING counted_name;
+  KIV_TRY(BasCountedStringOf(name, counted_name));
+  request.access |= FILE_READ_ATTRIBUTES;
+  KivBasHandle opened;
+  KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.parent = folder, .name = counted_name}, request, opened)));
+
+  bool is_link = false;
+  KIV_TRY(NtResult(KivBasQueryIsLink(opened.Get(), is_link)));
+  FILE_STANDARD_INFORMATION standard;
+  KIV_TRY(NtResult(BasQueryFileInformation(opened.Get(), FileStandardInformation, standard)));
+  if (is_link || standard.NumberOfLinks > 1) return LOG_E_LINK_REFUSED;
+  entry = std::move(opened);
+  return BAS_OK;
+}
+
 KivBasResult LogRefuseLinks(KivBasStringView path) {
   return RefusesLinks() ? RefuseLinksFrom(path, FirstSuspectOfOwnLog(path)) : BAS_OK;
 }
@@ -98,4 +107,12 @@ KivBasResult LogOpenRefusingLinks(KivBasStringView path, const KivBasOpenRequest
                                    .value_or(StartOfLastComponents(path, 2));
   KIV_TRY(RefuseLinksFrom(path, first_suspect));
   return OpenDescending(path, first_suspect, request, file);
+}
+
+KivBasResult LogOpenRefusingLinksFromRoot(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file) {
+  size_t first = KivBasPathRootLength(path);
+  if (path.Mid(first).StartsWith(L"\\")) ++first;
+  if (first == 0 || path[first - 1] != L'\\') return BAS_E_INVALIDARG;
+  KIV_TRY(RefuseLinksFrom(path, first));
+  return OpenDescending(path, first, request, file);
 }

@@ -19,3 +19,11 @@ KivBasResult LogOpenUnlessLinked(KivBasStringView path, const KivBasOpenRequest&
 // link. Looked at is all of the path below the common or the user's local application data, or else the file and its
 // own folder.
 KivBasResult LogOpenRefusingLinks(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file);
+
+// The same with all of the path looked at, from the drive's root on: for a folder where every user may make one.
+KivBasResult LogOpenRefusingLinksFromRoot(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file);
+
+// Opens the entry of that name below an open folder, unless it is a link or has a second name: LOG_E_LINK_REFUSED.
+// Where the system follows a link to a folder whatever an open asks, only the folder's listing still shows one.
+KivBasResult LogOpenEntryRefusingLinks(HANDLE folder, KivBasStringView name, KivBasOpenRequest request,
+                                       KivBasHandle& entry);
