@@ -1,13 +1,12 @@
 #include "services/log_mover.h"
 
-#include "base/paths/path_parts.h"
-#include "formats/packages/cabinet_writer.h"
+#include "base/paths/path_combine.h"
+#include "formats/packages/cabinet_creator.h"
 #include "log/deliverable.h"
+#include "log/files/links.h"
 #include "log/results.h"
 #include "log/trace_failure.h"
 #include "system/files/directory_enumerator.h"
-#include "system/files/links.h"
-#include "system/files/open_file.h"
 #include "system/files/wow64_redirection.h"
 #include "system/folders/all_profiles.h"
 #include "system/security/owner.h"
@@ -18,23 +17,34 @@ constexpr KivBasStringView kProductLogFolder = L"log";
 constexpr KivBasStringView kProductFamily = L"Kiv2014";
 constexpr KivBasStringView kProductVersion = L"2014";
 
+constexpr KivBasOpenRequest kListing{
+    .access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+    .options = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT};
+constexpr KivBasOpenRequest kReading{
+    .access = FILE_GENERIC_READ,
+    .options = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_SEQUENTIAL_ONLY};
+
 // A folder that other users can create, or swap for a link, is taken only from the machine's administrators, SYSTEM,
 // the current user or the user whose profile holds it, and never through a link: the worker reads what its user may
-// not, and would pack that.
-KivBasResult CheckFolder(const KivBasProfileFolder& folder) {
-  if (KivBasHasLinkOnTheWay(folder.path, KivBasPathRootLength(folder.path))) return LOG_E_LINK_REFUSED;
-  KivBasHandle handle;
-  KIV_TRY(KivBasOpenFile(folder.path,
-                         {.access = READ_CONTROL, .options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT}, handle));
+// not, and would pack that. What is listed and read afterwards goes through the handle that was checked.
+KivBasResult OpenTrustedFolder(const KivBasProfileFolder& folder, KivBasHandle& handle) {
+  KivBasOpenRequest request = kListing;
+  request.access |= READ_CONTROL;
+  KivBasHandle opened;
+  KIV_TRY(LogOpenRefusingLinksFromRoot(folder.path, request, opened));
   KivBasSid owner;
-  return KivBasRequireTrustedOwner(handle.Get(), owner, folder.user_sid);
+  KIV_TRY(KivBasRequireTrustedOwner(opened.Get(), owner, folder.user_sid));
+  handle = std::move(opened);
+  return BAS_OK;
 }
 
-KivBasResult AddFile(KivBasStringView path, KivCabinetWriter& writer) {
+KivBasResult AddFile(KivBasHandle file, KivBasStringView path, KivCabinetCreator& cabinet) {
   KivBasString name;
   KIV_TRY(name.Assign(path));
   KIV_TRY(name.ReplaceAll(L":", L""));
-  return writer.AddFile(path, name);
+  KivBasFileStream source;
+  source.Adopt(std::move(file), KivBasFileAccess::kRead);
+  return cabinet.Add(source, name);
 }
 
 }  // namespace
@@ -47,16 +57,18 @@ KivBasResult KivSetupLogMover::Collect(uint32_t selection, KivBasStringView cabi
   if (selection & kSelectSetupLogs) KIV_TRY_TRACED(logger_, AddSetupLogFolders(folders));
   if (selection & kSelectProductLogs) KIV_TRY_TRACED(logger_, AddProductLogFolders(folders));
 
-  KivBasRefPtr<KivCabinetWriter> writer;
-  KIV_TRY(CreateCabinetWriter(logger_, writer));
+  // Each file goes in as soon as it is open, so that what was checked is what is read.
+  KivCabinetCreator cabinet;
+  KIV_TRY_TRACED(logger_, cabinet.Create(cabinet_path), cabinet_path);
   for (const KivBasProfileFolder& folder : folders) {
-    if (const KivBasResult checked = CheckFolder(folder); Failed(checked)) {
+    KivBasHandle handle;
+    if (const KivBasResult checked = OpenTrustedFolder(folder, handle); Failed(checked)) {
       KIV_TRACE_WARN(logger_, L"refused", folder.path, folder.user_sid, checked);
       continue;
     }
-    AddFolder(folder.path, *writer);
+    KIV_TRY_TRACED(logger_, AddFolder(std::move(handle), folder.path, cabinet), cabinet_path);
   }
-  KIV_TRY_TRACED(logger_, writer->Build(cabinet_path), cabinet_path);
+  KIV_TRY_TRACED(logger_, cabinet.Finish(), cabinet_path);
   return BAS_OK;
 }
 
@@ -68,17 +80,33 @@ KivBasResult KivSetupLogMover::AddProductLogFolders(KivBasVector<KivBasProfileFo
   return KivBasCollectFolderInAllProfiles(kProductLogFolder, kProductFamily, kProductVersion, folders);
 }
 
-void KivSetupLogMover::AddFolder(KivBasStringView folder, KivCabinetWriter& writer) const {
-  const auto add = [&](const KivBasDirectoryEntry& entry) {
-    KivBasString path;
-    KIV_TRY(entry.GetFullPath(path));
-    if (entry.GetAttributes().IsDirectory()) {
-      AddFolder(path, writer);
-    } else {
-      KIV_TRACE_IF_FAILED(logger_, kError, AddFile(path, writer), path);
-    }
+KivBasResult KivSetupLogMover::AddFolder(KivBasHandle folder, KivBasStringView path, KivCabinetCreator& cabinet) const {
+  KivBasDirectoryEnumerator listing;
+  KivBasResult listed = listing.Adopt(std::move(folder), {}, KivBasEntryFilter::kChildren);
+  for (; Succeeded(listed) && listing.HasCurrent(); listed = listing.MoveNext())
+    KIV_TRY(AddEntry(listing.handle(), path, listing.current(), cabinet));
+  KIV_TRACE_IF_FAILED(logger_, kError, listed, path);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupLogMover::AddEntry(HANDLE folder, KivBasStringView folder_path, const KivBasDirectoryRecord& entry,
+                                        KivCabinetCreator& cabinet) const {
+  KivBasString path;
+  KIV_TRY(KivBasPathCombine(folder_path, entry.name, path));
+  const KivBasFileBasicInfo kind{entry.attributes};
+  KivBasHandle opened;
+  // Where the system follows a link to a folder whatever an open asks, only the listing still shows one.
+  const KivBasResult result =
+      kind.IsReparsePoint()
+          ? LOG_E_LINK_REFUSED
+          : LogOpenEntryRefusingLinks(folder, entry.name, kind.IsDirectory() ? kListing : kReading, opened);
+  if (result == LOG_E_LINK_REFUSED) {
+    KIV_TRACE_WARN(logger_, L"link left out", path);
     return BAS_OK;
-  };
-  for (const KivBasEntryFilter kind : {KivBasEntryFilter::kDirectories, KivBasEntryFilter::kFiles})
-    KIV_TRACE_IF_FAILED(logger_, kError, KivBasForEachDirectoryEntry(folder, {}, kind, add), folder);
+  }
+  if (Failed(result)) {
+    KIV_TRACE_ERROR(logger_, result, path);
+    return BAS_OK;
+  }
+  return kind.IsDirectory() ? AddFolder(std::move(opened), path, cabinet) : AddFile(std::move(opened), path, cabinet);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/native/handle.h"
 #include "base/text/string.h"
 #include "log/trace.h"
+#include "system/files/directory_entry.h"
 #include "system/folders/all_profiles.h"
 
-class KivCabinetWriter;
+class KivCabinetCreator;
 
 // The bits of a selection of logs. All others are ignored.
 inline constexpr uint32_t kSelectSetupLogs = 1;
@@ -18,13 +20,17 @@ class KivSetupLogMover {
 
   // A file's name in the cabinet is its full path without the colon. What cannot be read is traced and left out, and
   // so is a folder that is reached through a link or that someone else than the administrators, SYSTEM, the current
-  // user or the user of its profile owns.
+  // user or the user of its profile owns, and a link or a file with a second name (a hard link) inside one. Each folder
+  // is listed, and each file read, through the handle that was checked, so nothing can be swapped in between.
   KivBasResult Collect(uint32_t selection, KivBasStringView cabinet_path) const;
 
  private:
   KivBasResult AddSetupLogFolders(KivBasVector<KivBasProfileFolder>& folders) const;
   KivBasResult AddProductLogFolders(KivBasVector<KivBasProfileFolder>& folders) const;
-  void AddFolder(KivBasStringView folder, KivCabinetWriter& writer) const;
+  // A failure is the cabinet's own; what cannot be listed or read is traced and left out.
+  KivBasResult AddFolder(KivBasHandle folder, KivBasStringView path, KivCabinetCreator& cabinet) const;
+  KivBasResult AddEntry(HANDLE folder, KivBasStringView folder_path, const KivBasDirectoryRecord& entry,
+                        KivCabinetCreator& cabinet) const;
 
   KivNamedLogger logger_;
 };

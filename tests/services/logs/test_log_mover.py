@@ -25,10 +25,13 @@ def folders(wine):
     return paths
 
 
-def packed(wine, probe, tmp_path):
-    """The names of the files in the cabinet, each below the drive's letter."""
+def packed(wine, probe, tmp_path, warnings=None):
+    """The names of the files in the cabinet, each below the drive's letter. The probe's warnings go to `warnings`."""
     cabinet = wine.drive_c / "logs.cab"
-    assert wine.run(probe, cabinet).check().text == "00000000\n"
+    *traced, result = wine.run(probe, cabinet).check().text.splitlines()
+    assert result == "00000000", traced
+    if warnings is not None:
+        warnings.extend(traced)
     subprocess.run(["cabextract", "--quiet", "-d", tmp_path / "logs", cabinet], check=True)
     return sorted(str(path.relative_to(tmp_path / "logs")).replace("\\", "/").lower()
                   for path in (tmp_path / "logs").rglob("*") if path.is_file())
@@ -61,3 +64,33 @@ def test_a_folder_that_is_a_link_is_left_out(wine, probe, folders, tmp_path, whi
     (folders[other] / "other.log").write_text("other")
     names = packed(wine, probe, tmp_path)
     assert not any("secret" in name for name in names) and any("other.log" in name for name in names), names
+
+
+@pytest.fixture
+def outside(wine):
+    """A folder beside the log folders, on the same disk, that holds what no log folder may bring in."""
+    path = wine.drive_c / "outside"
+    shutil.rmtree(path, ignore_errors=True)
+    path.mkdir()
+    (path / "secret.txt").write_text("only for the administrators")
+    return path
+
+
+def packed_texts(tmp_path):
+    return [path.read_text(errors="replace") for path in (tmp_path / "logs").rglob("*") if path.is_file()]
+
+
+@pytest.mark.parametrize("which", ["machine", "user"])
+@pytest.mark.parametrize("plant", ["hard link to a file", "link to a folder"])
+def test_what_a_log_folder_links_to_is_left_out(wine, probe, folders, outside, tmp_path, which, plant):
+    if plant == "hard link to a file":
+        os.link(outside / "secret.txt", folders[which] / "planted.log")
+    else:
+        (folders[which] / "planted").symlink_to(outside, target_is_directory=True)
+    (folders[which] / "own.log").write_text("own")
+    warnings = []
+    names = packed(wine, probe, tmp_path, warnings)
+    assert any("link left out" in line and "planted" in line.lower() for line in warnings), warnings
+    assert not any("only for the administrators" in text for text in packed_texts(tmp_path)), names
+    assert not any("planted" in name or "secret" in name for name in names), names
+    assert any(name.endswith("kivsetuplog/own.log") for name in names), names
