@@ -115,18 +115,24 @@ class ReadOnlyCleared {
   ReadOnlyCleared& operator=(const ReadOnlyCleared&) = delete;
   ~ReadOnlyCleared() { Restore(); }
 
-  // A file that is not read-only is left as it is.
+  // A file that is not read-only, or whose attributes may not be changed, is left as it is.
   KivBasResult Clear(const KivBasEntryLocation& location) {
+    KivBasOpenRequest request{.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                              .options = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT};
     KivBasHandle file;
-    KIV_TRY(NtResult(KivBasOpenWithoutFollowing(location,
-                                                {.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                                                 .options = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT},
-                                                file)));
+    NTSTATUS status = KivBasOpenWithoutFollowing(location, request, file);
+    if (status == STATUS_ACCESS_DENIED) {
+      // A shared file is refused as such even where its own rights would deny it.
+      request.access &= ~FILE_WRITE_ATTRIBUTES;
+      status = KivBasOpenWithoutFollowing(location, request, file);
+    }
+    KIV_TRY(NtResult(status));
     FILE_STANDARD_INFORMATION standard{};
     KIV_TRY(RefuseShared(file.Get(), standard));
     FILE_BASIC_INFORMATION basic{};
     KIV_TRY(NtResult(BasQueryFileInformation(file.Get(), FileBasicInformation, basic)));
-    if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return BAS_OK;
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 || (request.access & FILE_WRITE_ATTRIBUTES) == 0)
+      return BAS_OK;
     KIV_TRY(SetAttributes(file.Get(), basic.FileAttributes & ~ULONG{FILE_ATTRIBUTE_READONLY}));
     file_ = std::move(file);
     attributes_ = basic.FileAttributes;
