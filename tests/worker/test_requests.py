@@ -1,5 +1,6 @@
 """The real worker's operations, asked for over the real pipe."""
 
+import contextlib
 import json
 import os
 import re
@@ -115,6 +116,42 @@ def test_a_read_only_hidden_or_system_target_keeps_its_attributes_until_it_is_re
     # Wine lets root write such a file at the first try.
     assert engine("copy", source, target, OVERWRITE) == 0
     assert files_in(target) == {"a.dll": b"new"}
+
+
+@contextlib.contextmanager
+def immutable(file):
+    """A file that not even root may open for writing, as Windows treats a read-only file."""
+    if subprocess.run(["chattr", "+i", file], capture_output=True).returncode:
+        pytest.skip("this file system keeps no immutable flag")
+    try:
+        yield
+    finally:
+        subprocess.run(["chattr", "-i", file], check=True)
+
+
+# How the first try to open the target fails: Wine lets root open a read-only file for writing, a target that another
+# holds is in use, and an immutable one is denied as a read-only file is on Windows.
+@pytest.mark.parametrize("first_try", ["opens", "held", "denied"])
+def test_a_read_only_second_name_of_a_file_elsewhere_is_not_touched(engine, folder, first_try):
+    """Another name of a read-only file that the user cannot write: that file keeps all it has, even for a moment."""
+    wine = engine.wine
+    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    outside = make(folder / "outside", {"a.dll": b"EVIL"}) / "a.dll"
+    assert wine.builtin("attrib", "+R", wine.name(outside)).code == 0
+    (folder / "to").mkdir()
+    os.link(outside, folder / "to" / "a.dll")
+    if first_try == "held":
+        assert engine("hold", outside, SHARE_READ_AND_DELETE) == 0
+
+    with immutable(outside) if first_try == "denied" else contextlib.nullcontext():
+        before = os.stat(outside)
+        answer = engine("copy", source, folder / "to", OVERWRITE)
+        after = os.stat(outside)
+    assert failed(answer) if first_try == "held" else answer == NOT_SUPPORTED
+    # Wine keeps the read-only attribute in the file's mode, so changing it even back and forth shows in the time of
+    # the last change.
+    assert (after.st_mode, after.st_ctime_ns, after.st_nlink) == (before.st_mode, before.st_ctime_ns, 2)
+    assert (outside.read_bytes(), attributes(wine, outside)) == (b"EVIL", {"R"})
 
 
 def test_the_target_comes_back_when_the_second_copy_fails_too(engine, folder):

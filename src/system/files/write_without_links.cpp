@@ -96,13 +96,92 @@ KivBasResult OpenOwnFolder(KivBasStringView nt_folder, KivBasHandle& folder) {
   return BAS_OK;
 }
 
+// A link, or a file that has another name elsewhere (a hard link), may lead to a file that another user chose.
+KivBasResult RefuseShared(HANDLE opened, FILE_STANDARD_INFORMATION& standard) {
+  KIV_TRY(RefuseLink(opened));
+  KIV_TRY(NtResult(BasQueryFileInformation(opened, FileStandardInformation, standard)));
+  return standard.NumberOfLinks > 1 ? BAS_E_NOT_SUPPORTED : BAS_OK;
+}
+
+// A read-only file cannot be opened for writing, and the copy of a read-only file is read-only itself, so the backup of
+// a package's read-only file could not be replaced. Its attribute is cleared through a handle that may change
+// attributes alone, once that handle shows the file to be no link with no other name: by its path the attribute of
+// whatever file the name leads to would change, one that another user shares too. Unless the copy succeeds, the
+// attribute comes back through the same handle, while the file is there.
+class ReadOnlyCleared {
+ public:
+  ReadOnlyCleared() = default;
+  ReadOnlyCleared(const ReadOnlyCleared&) = delete;
+  ReadOnlyCleared& operator=(const ReadOnlyCleared&) = delete;
+  ~ReadOnlyCleared() { Restore(); }
+
+  // A file that is not read-only, or whose attributes may not be changed, is left as it is.
+  KivBasResult Clear(const KivBasEntryLocation& location) {
+    KivBasOpenRequest request{.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                              .options = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT};
+    KivBasHandle file;
+    NTSTATUS status = KivBasOpenWithoutFollowing(location, request, file);
+    if (status == STATUS_ACCESS_DENIED) {
+      // A shared file is refused as such even where its own rights would deny it.
+      request.access &= ~FILE_WRITE_ATTRIBUTES;
+      status = KivBasOpenWithoutFollowing(location, request, file);
+    }
+    KIV_TRY(NtResult(status));
+    FILE_STANDARD_INFORMATION standard{};
+    KIV_TRY(RefuseShared(file.Get(), standard));
+    FILE_BASIC_INFORMATION basic{};
+    KIV_TRY(NtResult(BasQueryFileInformation(file.Get(), FileBasicInformation, basic)));
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 || (request.access & FILE_WRITE_ATTRIBUTES) == 0)
+      return BAS_OK;
+    KIV_TRY(SetAttributes(file.Get(), basic.FileAttributes & ~ULONG{FILE_ATTRIBUTE_READONLY}));
+    file_ = std::move(file);
+    attributes_ = basic.FileAttributes;
+    return BAS_OK;
+  }
+
+  bool IsCleared() const { return file_.IsValid(); }
+
+  // The copy has the source's attributes.
+  void Dismiss() { file_.Reset(); }
+
+ private:
+  // A file that a failed copy deleted stays deleted.
+  void Restore() const {
+    FILE_STANDARD_INFORMATION standard{};
+    if (!IsCleared() || Failed(NtResult(BasQueryFileInformation(file_.Get(), FileStandardInformation, standard))) ||
+        standard.DeletePending)
+      return;
+    (void)SetAttributes(file_.Get(), attributes_);
+  }
+
+  // No attributes at all would leave them unchanged.
+  static KivBasResult SetAttributes(HANDLE file, ULONG attributes) {
+    attributes &= ~ULONG{FILE_ATTRIBUTE_NORMAL};
+    const FILE_BASIC_INFORMATION basic{.FileAttributes = attributes == 0 ? ULONG{FILE_ATTRIBUTE_NORMAL} : attributes};
+    return NtResult(BasSetFileInformation(file, FileBasicInformation, basic));
+  }
+
+  KivBasHandle file_;
+  ULONG attributes_ = 0;
+};
+
+NTSTATUS OpenForData(const KivBasEntryLocation& location, KivBasOpenRequest request, KivBasHandle& opened) {
+  const NTSTATUS status = KivBasOpenWithoutFollowing(location, request, opened);
+  if (status != STATUS_ACCESS_DENIED) return status;
+  // DELETE only lets a failed copy remove what it began.
+  request.access &= ~DELETE;
+  return KivBasOpenWithoutFollowing(location, request, opened);
+}
+
+// Without `read_only` a read-only file is not written.
 KivBasResult OpenOwnFile(HANDLE folder, KivBasStringView path, KivBasStringView file_name, KivBasIfExists if_exists,
-                         KivBasFileAccess access, KivBasFileShare share, KivBasHandle& file) {
-  UNICODE_STRING name;
-  KIV_TRY(BasCountedStringOf(file_name, name));
+                         KivBasFileAccess access, KivBasFileShare share, ReadOnlyCleared* read_only,
+                         KivBasHandle& file) {
+  KivBasEntryLocation location{.parent = folder};
+  KIV_TRY(BasCountedStringOf(file_name, location.name));
   KIV_TRY(RefuseLinkByName(path));
   const ACCESS_MASK reading = HasFlag(access, KivBasFileAccess::kRead) ? GENERIC_READ : 0;
-  KivBasOpenRequest request{
+  const KivBasOpenRequest request{
       .access = reading | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
       .share = static_cast<ULONG>(share) & FILE_SHARE_ALL,
       // An existing file is emptied only once it is known to be no link.
@@ -110,27 +189,24 @@ KivBasResult OpenOwnFile(HANDLE folder, KivBasStringView path, KivBasStringView 
       .options = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
       .attributes = FILE_ATTRIBUTE_NORMAL};
   KivBasHandle opened;
-  NTSTATUS status = KivBasOpenWithoutFollowing({.parent = folder, .name = name}, request, opened);
-  if (status == STATUS_ACCESS_DENIED) {
-    // DELETE only lets a failed copy remove what it began.
-    request.access &= ~DELETE;
-    status = KivBasOpenWithoutFollowing({.parent = folder, .name = name}, request, opened);
+  NTSTATUS status = OpenForData(location, request, opened);
+  if (status == STATUS_ACCESS_DENIED && read_only != nullptr && if_exists == KivBasIfExists::kReplace) {
+    const KivBasResult cleared = read_only->Clear(location);
+    if (cleared == BAS_E_NOT_SUPPORTED) return cleared;
+    if (Succeeded(cleared) && read_only->IsCleared()) status = OpenForData(location, request, opened);
   }
   KIV_TRY(NtResult(status));
-  KIV_TRY(RefuseLink(opened.Get()));
   FILE_STANDARD_INFORMATION standard{};
-  KIV_TRY(NtResult(BasQueryFileInformation(opened.Get(), FileStandardInformation, standard)));
-  if (standard.NumberOfLinks > 1) return BAS_E_NOT_SUPPORTED;
+  KIV_TRY(RefuseShared(opened.Get(), standard));
   if (standard.EndOfFile != 0)
     KIV_TRY(NtResult(BasSetFileInformation(opened.Get(), FileEndOfFileInformation, FILE_END_OF_FILE_INFORMATION{0})));
   file = std::move(opened);
   return BAS_OK;
 }
 
-}  // namespace
-
-KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileAccess access,
-                                  KivBasFileShare share, KivBasHandle& file) {
+// The file in `path`, and its folders, opened as KivBasOpenForWriting says.
+KivBasResult OpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileAccess access,
+                            KivBasFileShare share, ReadOnlyCleared* read_only, KivBasHandle& file) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(path, nt_path));
@@ -140,7 +216,14 @@ KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exist
 
   KivBasHandle folder;
   KIV_TRY(OpenOwnFolder(ParentOf(target), folder));
-  return OpenOwnFile(folder.Get(), target, target.Mid(name_start), if_exists, access, share, file);
+  return OpenOwnFile(folder.Get(), target, target.Mid(name_start), if_exists, access, share, read_only, file);
+}
+
+}  // namespace
+
+KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileAccess access,
+                                  KivBasFileShare share, KivBasHandle& file) {
+  return OpenForWriting(path, if_exists, access, share, nullptr, file);
 }
 
 KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path) {
@@ -167,7 +250,10 @@ KivBasResult KivBasCopyFileWithoutLinks(KivBasStringView source, KivBasStringVie
                          FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_SEQUENTIAL_ONLY, from));
   FILE_STANDARD_INFORMATION standard{};
   KIV_TRY(NtResult(BasQueryFileInformation(from.Get(), FileStandardInformation, standard)));
+  ReadOnlyCleared read_only;
   KivBasHandle to;
-  KIV_TRY(KivBasOpenForWriting(target, if_exists, KivBasFileAccess::kWrite, KivBasFileShare::kNone, to));
-  return KivBasCopyOpenFile(from.Get(), to.Get(), standard.EndOfFile);
+  KIV_TRY(OpenForWriting(target, if_exists, KivBasFileAccess::kWrite, KivBasFileShare::kNone, &read_only, to));
+  KIV_TRY(KivBasCopyOpenFile(from.Get(), to.Get(), standard.EndOfFile));
+  read_only.Dismiss();
+  return BAS_OK;
 }

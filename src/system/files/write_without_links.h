@@ -25,5 +25,6 @@ KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path);
 KivBasResult KivBasCreateForWritingWithoutLinks(KivBasStringView path, KivBasFileShare share, KivBasFileStream& stream);
 
 // Copies a file's data, times and attributes to a target opened as above. The source is any file that this process
-// may read, a link to one too. A failure leaves no partial target.
+// may read, a link to one too. A read-only target is replaced where `if_exists` allows, unless it is a link or has
+// another name: nothing of such a target changes, its attributes neither. A failure leaves no partial target.
 KivBasResult KivBasCopyFileWithoutLinks(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists);

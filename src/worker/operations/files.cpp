@@ -14,20 +14,6 @@ namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
 
-// A read-only file cannot be opened for writing, and the copy of a read-only file is read-only itself, so the backup of
-// a package's read-only file could not be replaced. If the second try fails too, the target stays as it was.
-KivBasResult CopyOverReadOnly(KivBasStringView file, KivBasStringView target, KivBasResult failure) {
-  KivBasFileBasicInfo info;
-  if (Failed(KivBasGetFileAttributes(target, info)) || info.IsDirectory() || info.IsReparsePoint() ||
-      !info.Has(FILE_ATTRIBUTE_READONLY))
-    return failure;
-  const uint64_t own = info.attributes & ~uint64_t{FILE_ATTRIBUTE_NORMAL};
-  if (Failed(KivBasSetFileBasicInfo(target, {own & ~uint64_t{FILE_ATTRIBUTE_READONLY}}))) return failure;
-  const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, KivBasIfExists::kReplace);
-  if (Failed(copied)) (void)KivBasSetFileBasicInfo(target, {own});
-  return copied;
-}
-
 }  // namespace
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
@@ -37,11 +23,11 @@ KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, 
   KivBasString target;
   KIV_TRY(KivBasPathCombine(folder, KivBasPathFileNameOf(file), target));
 
-  // A link in the way is refused before anything is written, and no second try may go round it.
+  // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
+  // read-only target itself.
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, if_exists);
+  const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, if_exists);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
-  if (Failed(copied) && if_exists == KivBasIfExists::kReplace) copied = CopyOverReadOnly(file, target, copied);
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
   return may_retry && Succeeded(KivBasFileExists(file)) ? ReplaceFileInUse(file, target) : copied;
 }
