@@ -4,6 +4,7 @@
 
 #include "base/streams/memory_stream.h"
 #include "bench/support/measure.h"
+#include "settings.h"
 #include "system/startup/base_init.h"
 #include "ui/resources/localizing_filter.h"
 
@@ -18,7 +19,7 @@ int wmain() {
     while (token_count-- > 0) script += "show(document.body, \"$(@Greeting)|%name%=x|\", {after: 300});";
     return [&filter, script] {
       KivBasMemoryStream in(script), out;
-      Require(filter.Filter(in, out));
+      Require(filter.Filter(in, out, kSettingPageEntryLimit));
     };
   };
   Compare("filter a one-line script, ten times as long / once", 12, filtering(50'000), filtering(5'000));
