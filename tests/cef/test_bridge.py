@@ -112,3 +112,29 @@ def test_tasks_run_on_the_thread_they_are_posted_to(host):
     for number, name in enumerate(["ui", "io", "renderer"]):
         host.send("post", thread=number)
         assert host.expect("task")["thread"] == name
+
+
+# Calls from another process may come between a refused call and its request; each refusal is kept for its document.
+def test_every_refused_call_is_answered(host):
+    (host.site / "forger.html").write_text("""<script>
+      const {stringify} = JSON, ticket = location.hash.slice(1);
+      JSON.stringify = () => stringify({call: {extension: 0, name: 'Send', ticket, arguments: [[], 'forged']}});
+      document.documentElement.dispatchEvent(new MouseEvent('mouseover'));
+    </script>""")
+    page = host.open("""<script>
+        const {send} = XMLHttpRequest.prototype;
+        var answers;
+        XMLHttpRequest.prototype.send = function () {
+          send.call(this);
+          answers = this.responseURL.replace(/[^/]*$/, '');
+        };
+        probe.Echo(1);
+        XMLHttpRequest.prototype.send = send;
+        </script>""")
+    refusals = host.logged("another origin")
+    for number, ticket in enumerate(["first", "second"], 1):
+        page.run(f"open('http://other.invalid/forger.html#{ticket}')")
+        host.wait_for_log("another origin", refusals + number)
+    assert page.value("Promise.all(['first', 'second'].map(async ticket => (await fetch(answers + ticket)).text()))") \
+        == ["{}", "{}"]
+    assert not host.events("message", name="forged")

@@ -58,7 +58,7 @@ void Bridge::QueueAnswerRequest(const std::string& ticket, const std::string& re
   Post([this, ticket, request = WaitingRequest{request_id, frame_id}] {
     waiting_requests_[ticket] = request;
     for (const Caller& caller : callers_) Deliver(caller.answer);
-    Deliver(last_refusal_);
+    for (const auto& [document, refusal] : refusals_) Deliver(refusal);
     RefuseRequestsOfClosedFrames();
   });
 }
@@ -86,6 +86,10 @@ bool Bridge::Exit(ScriptContext* context) {
 }
 
 void Bridge::Release(const Browser& browser, std::optional<int> context_id) {
+  std::erase_if(refusals_, [&](const auto& entry) {
+    const auto& [refused_browser, refused_id] = entry.first;
+    return refused_browser == &browser && refused_id == context_id.value_or(refused_id);
+  });
   std::vector<CefRefPtr<ScriptContext>> released;
   std::erase_if(callers_, [&](const Caller& caller) {
     const ContextAddress& address = caller.context->address();
@@ -107,7 +111,7 @@ void Bridge::Call(const Browser& browser, int context_id, const Json& call) {
   if (!admitted) runtime_.log.Write("A document of another origin tried to call an extension.");
   if (!call.contains("ticket") || !call["ticket"].is_string()) return;
 
-  Answer& answer = admitted ? caller->answer : last_refusal_;
+  Answer& answer = admitted ? caller->answer : refusals_[{&browser, context_id}];
   answer = {call["ticket"], ToText(admitted ? Execute(*caller->context, call) : Json::object())};
   Deliver(answer);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cef/app.h"
@@ -62,6 +63,7 @@ class Bridge {
     std::string id;
     std::string frame_id;
   };
+  using Document = std::pair<const Browser*, int>;  // The browser and the context id.
 
   void Post(std::function<void()> task);
   void Release(const Browser& browser, std::optional<int> context_id);
@@ -76,7 +78,8 @@ class Bridge {
   bool takes_extensions_ = false;
   std::vector<Extension> extensions_;
   std::vector<Caller> callers_;
-  Answer last_refusal_;
+  // The last refused call of each document that may not call; with one for all, a request could wait for ever.
+  std::map<Document, Answer> refusals_;
   std::map<std::string, WaitingRequest> waiting_requests_;  // By ticket.
   std::set<std::string> closed_frames_;
   std::vector<CefRefPtr<ScriptContext>> entered_;

@@ -4,6 +4,7 @@
 #include "tests/support/results.h"
 #include "ui/windows/win32/app.h"
 #include "ui/windows/win32/default_browser.h"
+#include "ui/windows/win32/desktop.h"
 #include "ui/windows/win32/file_dialog.h"
 #include "ui/windows/win32/placement.h"
 #include "ui/windows/win32/slide.h"
@@ -12,6 +13,7 @@
 #include <commdlg.h>
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -131,6 +133,34 @@ TEST(Placement, AppliesOnlyARectangleThatShowsOnAMonitor) {
   const auto [result, placed] = restored(with_rect(kPartlyOff));
   EXPECT_OK(result);
   EXPECT_TRUE(EqualRect(&placed, &kPartlyOff));
+}
+
+// A saved rectangle counts from the corner of the work area, which a taskbar on the left or at the top moves.
+TEST(Placement, MeasuresASavedRectangleFromTheWorkArea) {
+  const auto monitor = [](RECT area, RECT work) { return MONITORINFO{sizeof(MONITORINFO), area, work, 0}; };
+  const MONITORINFO taskbar_left = monitor({0, 0, 1000, 800}, {100, 0, 1000, 800});
+  const MONITORINFO taskbar_top = monitor({0, 0, 1000, 800}, {0, 40, 1000, 800});
+  const MONITORINFO second = monitor({1000, -200, 2000, 600}, {1000, -200, 2000, 560});
+  const struct {
+    RECT rect;
+    const MONITORINFO& monitor;
+    bool shows;
+  } cases[] = {
+      {{850, 10, 1150, 210}, taskbar_left, true},   // 50 on the screen
+      {{880, 10, 1180, 210}, taskbar_left, false},  // 20, though 120 would lie left of the right edge
+      {{-260, 10, 40, 210}, taskbar_left, true},    // 40 right of the taskbar
+      {{-300, 10, 0, 210}, taskbar_left, false},    // behind the taskbar
+      {{10, -150, 310, 50}, taskbar_top, true},     // 50 below the taskbar
+      {{10, 750, 310, 950}, taskbar_top, false},    // 10, though 50 lie above the bottom edge
+      {{1500, -150, 1800, 50}, second, true},       // a monitor above and right of the primary one
+      {{1500, 540, 1800, 740}, second, false},      // below its work area but for 20
+      {{300, 300, 320, 320}, taskbar_top, true},    // small enough to show whole
+      {{885, 300, 905, 320}, taskbar_left, false},  // small, and not whole
+      {{LONG_MAX - 100, 10, LONG_MAX, 210}, taskbar_left, false},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(KivUiShowsOnMonitor(test.rect, test.monitor), test.shows) << test.rect.left << " " << test.rect.top;
+  }
 }
 
 TEST(DefaultBrowser, GetsAnyAddressAsOneArgument) {

@@ -10,21 +10,18 @@ constexpr UINT kProbeTimeoutMs = 500;
 // WM_SIZE and its kin carry each side in 16 signed bits.
 constexpr int64_t kLongestSide = INT16_MAX;
 // A side of a window that shows less than this on a screen is taken for lost; a smaller window must show whole.
-constexpr LONG kVisiblePart = 32;
+constexpr int64_t kVisiblePart = 32;
 
-struct ScreenSearch {
-  RECT rect;
-  LONG least_width, least_height;
+struct MonitorSearch {
+  const RECT& rect;
   bool found;
 };
 
 BOOL CALLBACK LookAtMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
-  auto& search = *reinterpret_cast<ScreenSearch*>(data);
+  auto& search = *reinterpret_cast<MonitorSearch*>(data);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
-  RECT shown{};
-  if (GetMonitorInfoW(monitor, &info) && IntersectRect(&shown, &search.rect, &info.rcWork))
-    search.found = shown.right - shown.left >= search.least_width && shown.bottom - shown.top >= search.least_height;
+  search.found = GetMonitorInfoW(monitor, &info) && KivUiShowsOnMonitor(search.rect, info);
   return !search.found;
 }
 
@@ -54,11 +51,22 @@ RECT KivUiDesktop::Corner(SIZE size) const {
   return {left, top, left + size.cx, top + size.cy};
 }
 
+// Workspace coordinates begin at the corner of the work area of the monitor that shows the window.
+bool KivUiShowsOnMonitor(const RECT& rect, const MONITORINFO& monitor) {
+  const RECT& work = monitor.rcWork;
+  const int64_t dx = int64_t{work.left} - monitor.rcMonitor.left, dy = int64_t{work.top} - monitor.rcMonitor.top;
+  const int64_t shown_width =
+      std::min<int64_t>(rect.right + dx, work.right) - std::max<int64_t>(rect.left + dx, work.left);
+  const int64_t shown_height =
+      std::min<int64_t>(rect.bottom + dy, work.bottom) - std::max<int64_t>(rect.top + dy, work.top);
+  const auto enough = [](int64_t shown, int64_t side) { return shown > 0 && shown >= std::min(kVisiblePart, side); };
+  return enough(shown_width, int64_t{rect.right} - rect.left) && enough(shown_height, int64_t{rect.bottom} - rect.top);
+}
+
 bool KivUiFitsOnScreen(const RECT& rect) {
   const int64_t width = int64_t{rect.right} - rect.left, height = int64_t{rect.bottom} - rect.top;
   if (width <= 0 || height <= 0 || width > kLongestSide || height > kLongestSide) return false;
-  ScreenSearch search{rect, std::min(kVisiblePart, static_cast<LONG>(width)),
-                      std::min(kVisiblePart, static_cast<LONG>(height)), false};
+  MonitorSearch search{rect, false};
   EnumDisplayMonitors(nullptr, nullptr, LookAtMonitor, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

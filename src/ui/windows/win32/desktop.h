@@ -18,9 +18,11 @@ struct KivUiDesktop {
 
 inline RECT KivUiWorkArea(SIZE size) { return KivUiDesktop::Current().Corner(size); }
 
-// Whether a window of this rectangle has a size that window messages can carry, and enough of it on some monitor's
-// work area to be seen and taken hold of.
+// Whether a window of this rectangle, in workspace coordinates as a window placement holds it, has a size that window
+// messages can carry, and enough of it on some monitor's work area to be seen and taken hold of.
 bool KivUiFitsOnScreen(const RECT& rect);
+// The same for one monitor, leaving the size aside.
+bool KivUiShowsOnMonitor(const RECT& rect, const MONITORINFO& monitor);
 
 // Answers the window that was in front before.
 HWND KivUiBringToFront(HWND window);
