@@ -4,6 +4,7 @@
 #include "crash/handler.h"
 #include "crash/log_sealing.h"
 #include "formats/trust/openssl_library.h"
+#include "log/library_search_warning.h"
 #include "log/trace_failure.h"
 #include "services/system_info_service.h"
 #include "system/startup/base_init.h"
@@ -28,6 +29,7 @@ KivBasResult Run(KivBasStringView command_line) {
   KIV_TRACE_INFO(logger);
   KIV_TRACE_INFO(logger, BasCurrentProcessId(), session);
   KIV_TRACE_INFO(logger);
+  LogWarnIfLibrarySearchOpen(logger, library_search.result());
 
   KIV_TRY_TRACED(logger, KivSetupProcess().Run(command_line));
   return BAS_OK;

@@ -1,12 +1,14 @@
 #include "worker/app.h"
 
 #include "api/worker/command_line.h"
+#include "log/library_search_warning.h"
 #include "log/trace_failure.h"
 #include "worker/cleanup/cleanup.h"
 #include "worker/service/session.h"
 
-KivBasResult KivSetupWorkerApp::Run(KivBasStringView command_line) const {
+KivBasResult KivSetupWorkerApp::Run(KivBasStringView command_line, KivBasResult library_search) const {
   KIV_TRACE_INFO(logger_);
+  LogWarnIfLibrarySearchOpen(logger_, library_search);
   KivBasOptionList options;
   KIV_TRACE_IF_FAILED(logger_, kError, options.Parse(command_line));
 

@@ -29,5 +29,5 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* com
   const KivBasScopeGuard finish(BasFrameworkFinish);
   const KivFmwCrashHandler crash_handler(command_line);
   LogStart(kWorkerLog);
-  return ToSigned(KivSetupWorkerApp().Run(command_line));
+  return ToSigned(KivSetupWorkerApp().Run(command_line, library_search.result()));
 }

@@ -222,8 +222,17 @@ def test_a_redirected_upload_is_not_taken_for_delivered(wine, setup, endpoint, o
     assert left_in(old_crashes) == set(OLD_FILES)
 
 
-def test_a_silent_endpoint_ends_the_run(wine, setup, endpoint, old_crashes):
-    endpoint.routes[PRE_CHECK] = SILENCE
+# Each answer that ends would ask for no upload, had it been taken whole. The upload is left out: only two minutes'
+# silence or an hour would end it.
+@pytest.mark.parametrize("answer", [
+    lambda size: SILENCE,
+    lambda size: Reply(b"0 " * 1000, headers={"Content-Length": None}, endless=True),
+    lambda size: b"0" + b" " * size,
+    # Faster than a stall, for longer than the whole time that the first request has.
+    lambda size: Reply(b"0" + b" " * 1000, pace=0.1),
+], ids=["silent", "endless", "one byte too large", "trickling"])
+def test_an_answer_that_never_ends_in_time_ends_the_run(wine, build, setup, endpoint, old_crashes, answer):
+    endpoint.routes[PRE_CHECK] = answer(int(build.settings["KIV_HTTP_CRASH_CHECK_BYTES"]))
     assert wine.run(setup, "/crash").code == TRANSFER_FAILED
     assert left_in(old_crashes) == set(OLD_FILES)
 

@@ -31,6 +31,9 @@ class TraceRecorder final : public KivLogRecordHandler {
     return messages;
   }
 
+  // How many records it got, at every level.
+  size_t Size() const { return records_.size(); }
+
   // Whether a message at that level holds the text.
   bool Has(KivLogLevel level, const std::wstring& part) const {
     for (const std::wstring& message : At(level)) {
@@ -43,6 +46,13 @@ class TraceRecorder final : public KivLogRecordHandler {
   static std::wstring Dword(uint32_t number) {
     wchar_t text[16];
     std::swprintf(text, std::size(text), L"DWORD:0x%08x", number);
+    return text;
+  }
+
+  // How a result code appears among them.
+  static std::wstring Code(KivBasResult code) {
+    wchar_t text[24];
+    std::swprintf(text, std::size(text), L"ERRORCODE:0x%08x", ToUnsigned(code));
     return text;
   }
 

@@ -56,12 +56,13 @@ KivBasResult KivSetupSelfUpdate::Update(KivSetupSelfUpdateResult& answer) const 
 
   if (other_engine) {
     answer.continue_state = KivSetupContinueState::kReloadEngine;
-    KIV_TRY(components_.GetComponentDirectory(kEngineComponent, engine_folder));
+    KIV_TRY_TRACED(logger_, components_.GetComponentDirectory(kEngineComponent, engine_folder), kEngineComponent);
     KIV_TRY(answer.api_dll_dir.Assign(engine_folder));
   }
   if (other_program) {
     answer.continue_state = KivSetupContinueState::kStartSetup;
-    KIV_TRY(components_.GetComponentDirectory(kBootstrapComponent, program_folder));
+    KIV_TRY_TRACED(logger_, components_.GetComponentDirectory(kBootstrapComponent, program_folder),
+                   kBootstrapComponent);
     KIV_TRY(KivBasPathCombine(program_folder, kSetupProgramName, answer.setup_exe_path));
     KIV_TRY(BuildCommandLine(engine_folder, answer.setup_exe_params));
   }
@@ -80,19 +81,30 @@ KivBasResult KivSetupSelfUpdate::VerifyIfDownloaded(KivBasStringView component, 
   return BAS_OK;
 }
 
-// Another spelling of the same folder must not count, or the setup would start itself for ever.
+// Another spelling of the same folder must not count, or the setup would start itself for ever. A folder that cannot
+// be told counts as the running one: the setup then goes on as it is.
 bool KivSetupSelfUpdate::LiesElsewhere(KivBasStringView component, KivBasStringView running_folder) const {
+  bool elsewhere = false;
+  KIV_TRACE_IF_FAILED(logger_, kError, CompareFolders(component, running_folder, elsewhere), component);
+  return elsewhere;
+}
+
+KivBasResult KivSetupSelfUpdate::CompareFolders(KivBasStringView component, KivBasStringView running_folder,
+                                                bool& elsewhere) const {
   KivBasString folder, running;
-  return Succeeded(components_.GetComponentDirectory(component, folder)) && Succeeded(Normalise(folder, folder)) &&
-         Succeeded(Normalise(running_folder, running)) && !KivBasEqualsNoCase(folder, running);
+  KIV_TRY(components_.GetComponentDirectory(component, folder));
+  KIV_TRY(Normalise(folder, folder));
+  KIV_TRY(Normalise(running_folder, running));
+  elsewhere = !KivBasEqualsNoCase(folder, running);
+  return BAS_OK;
 }
 
 // The new program gets our options, the engine that it must load, and our package.
 KivBasResult KivSetupSelfUpdate::BuildCommandLine(KivBasStringView engine_folder, KivBasString& command_line) const {
   KivBasString text;
-  KIV_TRY(variables().GetString(svCommandLine, text));
+  KIV_TRY_TRACED(logger_, variables().GetString(svCommandLine, text), svCommandLine);
   KivBasOptionList options;
-  KIV_TRY(options.Parse(text));
+  KIV_TRY_TRACED(logger_, options.Parse(text), text);
   // An option that could not be written as it was read is refused rather than changed, or lost with those after it.
   for (const KivBasOption& option : options) {
     // Arguments without a name are not passed on.
@@ -101,7 +113,7 @@ KivBasResult KivSetupSelfUpdate::BuildCommandLine(KivBasStringView engine_folder
   }
   KIV_TRY_TRACED(logger_, KivBasAppendOption(kEngineFolderOption, engine_folder, command_line), engine_folder);
   if (options.Find(kPackageFolderOption)) return BAS_OK;
-  KIV_TRY(variables().GetString(svInstallerStartDir, text));
+  KIV_TRY_TRACED(logger_, variables().GetString(svInstallerStartDir, text), svInstallerStartDir);
   KIV_TRY_TRACED(logger_, KivBasAppendOption(kPackageFolderOption, text, command_line), text);
   return BAS_OK;
 }

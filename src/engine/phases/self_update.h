@@ -16,6 +16,7 @@ class KivSetupSelfUpdate final : KivSetupStep {
   KivBasResult Update(KivSetupSelfUpdateResult& answer) const;
   KivBasResult VerifyIfDownloaded(KivBasStringView component, KivBasStringView file_name) const;
   bool LiesElsewhere(KivBasStringView component, KivBasStringView running_folder) const;
+  KivBasResult CompareFolders(KivBasStringView component, KivBasStringView running_folder, bool& elsewhere) const;
   KivBasResult BuildCommandLine(KivBasStringView engine_folder, KivBasString& command_line) const;
 
   KivSetupComponentData& components_;

@@ -9,10 +9,16 @@
 KivBasResult KivBasRestrictLibrarySearch();
 
 // Every program's start-up file defines one at file scope, as [[gnu::init_priority(101)]], so that it runs before any
-// other static initialiser can load a library.
+// other static initialiser can load a library. There is no log yet then, so it keeps the result for the program to
+// trace once its log is up.
 class KivBasLibrarySearchRestriction {
  public:
-  KivBasLibrarySearchRestriction() { (void)KivBasRestrictLibrarySearch(); }
+  KivBasLibrarySearchRestriction() : result_(KivBasRestrictLibrarySearch()) {}
   KivBasLibrarySearchRestriction(const KivBasLibrarySearchRestriction&) = delete;
   KivBasLibrarySearchRestriction& operator=(const KivBasLibrarySearchRestriction&) = delete;
+
+  KivBasResult result() const { return result_; }
+
+ private:
+  KivBasResult result_;
 };

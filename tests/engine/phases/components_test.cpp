@@ -7,6 +7,7 @@
 #include "engine/components/file_version_reader.h"
 #include "engine/components/version_data.h"
 #include "engine/phases/self_update.h"
+#include "tests/engine/phases/captured_log.h"
 #include "tests/engine/phases/phase_fixture.h"
 
 namespace {
@@ -86,6 +87,30 @@ TEST_F(Components, AnotherBootstrapGetsOurOptionsItsEngineAndOurPackage) {
   // A name that no command line can carry is refused, not changed.
   ASSERT_OK(variables->SetString(svCommandLine, LR"(/"a b"=c)"));
   EXPECT_EQ(KivSetupSelfUpdate(*context, *data).Run(), BAS_E_INVALIDARG);
+}
+
+// What the step could not read is traced with what it concerns, and where a component lies cannot be told, the setup
+// goes on as it is.
+TEST_F(Components, TheSelfUpdateTracesWhatItCouldNotRead) {
+  const CapturedLog log(scratch, L"SETUP.SelfUpdate");
+  Load({});
+  EXPECT_OK(KivSetupSelfUpdate(*context, *data).Run());
+  KivSetupSelfUpdateResult answer;
+  ASSERT_OK(SetupJsonReadSelfUpdateFinished(events.back().c_str() + events.back().find(L'{'), answer));
+  EXPECT_EQ(answer.continue_state, KivSetupContinueState::kContinue);
+  for (const char* component : {"sapix", "setpx"})
+    EXPECT_TRUE(log.Holds(CapturedLog::Error(BAS_E_INVALID_DATA, component))) << testing::PrintToString(log.Traces());
+
+  // Installed components lie elsewhere, and their folders need no package.
+  for (const wchar_t* component : {L"setpx", L"sapix"}) ASSERT_OK(backup->SetComponent({}, component, 1, {}));
+  Load({});
+  EXPECT_EQ(KivSetupSelfUpdate(*context, *data).Run(), BAS_E_NOT_FOUND);
+  EXPECT_TRUE(log.Holds(CapturedLog::Error(BAS_E_NOT_FOUND, "svCommandLine"))) << testing::PrintToString(log.Traces());
+  ASSERT_OK(variables->SetString(svCommandLine, L"/a"));
+  ASSERT_OK(variables->Remove(svInstallerStartDir));
+  EXPECT_EQ(KivSetupSelfUpdate(*context, *data).Run(), BAS_E_NOT_FOUND);
+  EXPECT_TRUE(log.Holds(CapturedLog::Error(BAS_E_NOT_FOUND, "svInstallerStartDir")))
+      << testing::PrintToString(log.Traces());
 }
 
 // Windows' own reader of version resources is the judge.

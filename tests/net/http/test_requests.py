@@ -132,11 +132,17 @@ def test_a_query_gives_up_at_its_limits(probe, server, reply, limits, result):
     assert (outcome["result"], outcome["action"]) == (result, 1 if result == 0 else 0)
 
 
-def test_every_request_has_limits_of_its_own(probe, server):
-    """A request that names none has those of a control file; a statistics form has far smaller ones."""
-    server.fallback = ENDLESS
-    default, statistics = probe(("url", server.url()), "send", ("query_field", "a", "b"), ("query", server.url()))
-    assert default["result"] == statistics["result"] == WRITE_ERROR
+def test_every_request_has_limits_of_its_own(probe, server, build):
+    """A request that names none has the room of a control file, which takes an answer that is too large for a
+    statistics form, and still ends one without end."""
+    size = int(build.settings["KIV_HTTP_ANSWER_BYTES"]) + 1
+    assert size < int(build.settings["KIV_HTTP_CONTROL_FILE_BYTES"])
+    server.routes.update({"/larger": b"action=1\n".ljust(size, b"#"), "/endless": ENDLESS})
+    default, statistics, endless = probe(("url", server.url("/larger")), "send", ("query_field", "a", "b"),
+                                         ("query", server.url("/larger")), ("url", server.url("/endless")), "send")
+    assert (default["result"], len(default["body"])) == (0, size)
+    assert (statistics["result"], statistics["action"]) == (WRITE_ERROR, 0)
+    assert endless["result"] == WRITE_ERROR
 
 
 def test_a_refused_port_on_every_road(probe):
