@@ -38,9 +38,10 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
   KIV_TRY(Start(product, answer));
   const KivBasResult result = AwaitOutcome(product, answer);
   if (Failed(result)) {
-    KeepBackupOfWhatStays(files, product, mode, before);
+    KeepBackupOfWhatStays(files, product, mode, before, IfUnanswered::kKeepBackup);
   } else if (mode == KivSetupMode::kUninstall) {
-    KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
+    // A module can report a removal that its record belies. Where it cannot say, its report is all there is to go by.
+    KeepBackupOfWhatStays(files, product, mode, before, IfUnanswered::kRemoveBackup);
   } else {
     files.BackupComponents();
   }
@@ -49,13 +50,14 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
 
 // A repair needs the copy of what the product's record names, and only a product that is gone can do without one. A
 // record that names another version than before the run names the staged files; one that is the same names the copy
-// that is kept. What cannot be told leaves the backup as it is, since offline nothing else could bring it back.
+// that is kept. After a failure what cannot be told leaves the backup as it is, since offline nothing else could bring
+// it back.
 void KivSetupProdExecutor::KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product,
-                                                 KivSetupMode mode,
-                                                 const std::optional<KivSetupProductInfo>& before) const {
+                                                 KivSetupMode mode, const std::optional<KivSetupProductInfo>& before,
+                                                 IfUnanswered unanswered) const {
   const std::optional<KivSetupProductInfo> after = AskProductInfo(product);
-  if (!after) return;
-  if (!after->installed) {
+  if (!after && unanswered == IfUnanswered::kKeepBackup) return;
+  if (!after || !after->installed) {
     KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
     return;
   }

@@ -77,16 +77,19 @@ TEST_F(ProdExecutor, ADownloadedUpdateReplacesTheBackupAndLeavesNoTemporaryFiles
   EXPECT_EQ(scratch.Read(L"temp\\unpack\\package_tmp.cfg"), R"({"data_version":1,"products":[]})");
 }
 
-TEST_F(ProdExecutor, RemovingTakesTheBackupAway) {
+TEST_F(ProdExecutor, ARemovalThatTheProductCannotConfirmTakesTheBackupAway) {
+  product().informs = false;
   EXPECT_OK(Execute(kUninstall));
   ExpectNoBackup();
 }
 
-// A run that fails or is cancelled, and what the product's "product_info" says afterwards. Build 2 of "core" is
-// offered.
-struct AfterAFailure {
+enum class Outcome { kFails, kIsCancelled, kSucceeds };
+
+// A run that fails, is cancelled or removes the product, and what the product's "product_info" says afterwards. Build 2
+// of "core" is offered.
+struct AfterARun {
   KivSetupMode mode;
-  bool cancel;
+  Outcome outcome;
   bool installed_before;
   bool installed;
   const wchar_t* version;
@@ -94,43 +97,49 @@ struct AfterAFailure {
   uint32_t kept_build;
 };
 
-std::ostream& operator<<(std::ostream& out, const AfterAFailure& c) {
-  return out << static_cast<int>(c.mode) << (c.cancel ? " cancelled" : " failed") << ", installed "
+std::ostream& operator<<(std::ostream& out, const AfterARun& c) {
+  constexpr const char* kOutcomes[] = {" failed", " cancelled", " succeeded"};
+  return out << static_cast<int>(c.mode) << kOutcomes[static_cast<int>(c.outcome)] << ", installed "
              << c.installed_before << " then " << c.installed << " " << testing::PrintToString(std::wstring(c.version));
 }
 
-class ProdExecutorFailure : public ProdExecutor, public testing::WithParamInterface<AfterAFailure> {};
+class ProdExecutorOutcome : public ProdExecutor, public testing::WithParamInterface<AfterARun> {};
 
-TEST_P(ProdExecutorFailure, LeavesTheBackupOfWhatTheProductSaysIsInstalled) {
-  const AfterAFailure& c = GetParam();
+TEST_P(ProdExecutorOutcome, LeavesTheBackupOfWhatTheProductSaysIsInstalled) {
+  const AfterARun& c = GetParam();
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
   product().installed = c.installed_before;
   product().on_execute = [this, &c] {
     product().installed = c.installed;
     product().version = c.version;
-    if (!c.cancel) return Answer(L"a", BAS_E_ACCESS_DENIED);
+    if (c.outcome == Outcome::kSucceeds) return Answer(L"a", BAS_OK);
+    if (c.outcome == Outcome::kFails) return Answer(L"a", BAS_E_ACCESS_DENIED);
     Cancel();
     return BAS_OK;
   };
-  EXPECT_EQ(Execute(c.mode), c.cancel ? BAS_E_ABORTED : BAS_E_ACCESS_DENIED);
+  constexpr KivBasResult kResults[] = {BAS_E_ACCESS_DENIED, BAS_E_ABORTED, BAS_OK};
+  EXPECT_EQ(Execute(c.mode), kResults[static_cast<int>(c.outcome)]);
   if (c.kept_build == 0) return ExpectNoBackup();
   ExpectBackup(c.kept_build, c.kept_build == 1 ? "core 1" : "core 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , ProdExecutorFailure,
-    testing::ValuesIn(std::vector<AfterAFailure>{
-        {kRepair, false, true, false, L"", 0},
-        {kRepair, true, true, true, L"1.0", 1},
-        {kInstall, false, true, true, L"1.0", 1},
+    , ProdExecutorOutcome,
+    testing::ValuesIn(std::vector<AfterARun>{
+        {kRepair, Outcome::kFails, true, false, L"", 0},
+        {kRepair, Outcome::kIsCancelled, true, true, L"1.0", 1},
+        {kInstall, Outcome::kFails, true, true, L"1.0", 1},
         // The module stopped before it recorded the new version, so a repair brings the old one back whole.
-        {kUpdate, true, true, true, L"1.0", 1},
+        {kUpdate, Outcome::kIsCancelled, true, true, L"1.0", 1},
         // It had recorded it, so the files that it had been given are what a repair must bring back.
-        {kUpdate, false, true, true, L"2.0", 2},
-        {kInstall, true, false, true, L"1.0", 2},
-        {kInstall, true, false, false, L"", 0},
-        {kUninstall, true, true, true, L"1.0", 1},
-        {kUninstall, false, true, false, L"", 0},
+        {kUpdate, Outcome::kFails, true, true, L"2.0", 2},
+        {kInstall, Outcome::kIsCancelled, false, true, L"1.0", 2},
+        {kInstall, Outcome::kIsCancelled, false, false, L"", 0},
+        {kUninstall, Outcome::kIsCancelled, true, true, L"1.0", 1},
+        {kUninstall, Outcome::kFails, true, false, L"", 0},
+        // The module reported the removal, but its record still says that the product is there.
+        {kUninstall, Outcome::kSucceeds, true, true, L"1.0", 1},
+        {kUninstall, Outcome::kSucceeds, true, false, L"", 0},
     }));
 
 TEST_F(ProdExecutor, AFailureLeavesTheBackupAloneWhenTheProductCannotSayWhatIsInstalled) {
