@@ -72,7 +72,9 @@ def repair_offline(machine, product):
     return machine.files_of(product)
 
 
-def test_a_cancelled_repair_and_a_failed_removal_keep_the_copy_for_the_next_repair(wine, machine, package):
+def test_a_cancelled_repair_and_a_removal_that_leaves_the_product_keep_the_copy_for_the_next_repair(
+    wine, machine, package
+):
     package.add_scripted("tool", files={"about.txt": b"About"})
     payload = package.payload("tool")
     run(machine, package.folder, "/install=tool")
@@ -87,10 +89,12 @@ def test_a_cancelled_repair_and_a_failed_removal_keep_the_copy_for_the_next_repa
     assert (machine.backed_up_builds()["tool"], files_in(machine.backup / "tool")) == ({"payload": 1}, payload)
     assert repair_offline(machine, "tool") == payload
 
-    script_installed(machine, "tool", result=FAIL)
-    assert run(machine, machine.setup, "/uninstall=all")[1] == [("tool", FAIL)]
-    assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == ("1.0", {"payload": 1})
-    assert repair_offline(machine, "tool") == payload
+    # The second removal is reported as done, yet the product's record stays.
+    for result in (FAIL, 0):
+        script_installed(machine, "tool", result=result)
+        assert run(machine, machine.setup, "/uninstall=all")[1] == [("tool", result)]
+        assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == ("1.0", {"payload": 1})
+        assert repair_offline(machine, "tool") == payload
 
 
 @pytest.mark.parametrize("how", ["cancelled", "stopped by a folder", "failed once recorded"])
