@@ -29,6 +29,7 @@ TAG = "update-tests"
 RECORDER = "command_line_recorder.exe"
 
 INVALID_DATA, CANNOT_CONNECT, PARTIAL_FILE, CANCELED = 0xE0010045, 0xE0060007, 0xE0060012, 0xE0010057
+TOO_LARGE = 0xE0060017
 SOME_FAILED, SIGNATURE_MISMATCH, FAILURE = 0xA001F90D, 0xA0018FA6, 0x80000000
 
 
@@ -216,6 +217,37 @@ def test_a_failed_download_changes_nothing_and_the_next_run_succeeds(installed, 
     reasons = {"dead": CANNOT_CONNECT, "404": INVALID_DATA, "cut": PARTIAL_FILE}
     assert codes.pop("corrupt") & FAILURE, "the code is that of whichever reader notices"
     assert codes == (dict.fromkeys(reasons, SOME_FAILED) if what == "product" else reasons)
+    assert installed.files() == before
+
+    release.faults = {}
+    assert installed.update(release) == 0
+    assert installed.version_of("notes") == release.version
+
+
+TOO_LONG = {
+    "one byte more": lambda content: content + b"\0",
+    "endless": lambda content: Reply(content, headers={"Content-Length": None}, endless=True),
+}
+
+
+@pytest.mark.parametrize("what", ["engine", "product"])
+def test_a_package_longer_than_its_control_file_says_is_cut_off_and_the_next_run_succeeds(installed, release, what):
+    """Without the size that the control file declares, a reply without end would fill the disk."""
+    package = release.renew_notes()
+    if what == "engine":
+        release.renew_code("sapix")
+    name = {"engine": f"sapix_{release.number}.cab", "product": package}[what]
+    before = installed.files()
+
+    with hosts.serving(release.build, "KIV_STATISTICS_HOST") as statistics:
+        for kind, fault in TOO_LONG.items():
+            release.faults = {(DOWNLOAD, name): fault}
+            code = installed.update(release)
+            assert code == (SOME_FAILED if what == "product" else TOO_LARGE), kind
+            assert not installed.temp.exists(), kind
+    if what == "product":
+        forms = [form for request in statistics.requests_to("/s.aspx") if (form := request.form())["pkg"] == TAG]
+        assert [form["pfail"] for form in forms] == [f"notes:{TOO_LARGE:#x}"] * len(TOO_LONG)
     assert installed.files() == before
 
     release.faults = {}

@@ -39,7 +39,7 @@ KivBasResult KivSetupHttpGetJob::Init() {
   return BAS_OK;
 }
 
-KivBasResult KivSetupHttpGetJob::Run(KivFmwHttpPurpose purpose, KivBasStringView url, KivBasStringView path,
+KivBasResult KivSetupHttpGetJob::Run(const KivFmwHttpLimits& limits, KivBasStringView url, KivBasStringView path,
                                      const KivBasStringPairList& headers, KivBasStringPairList& response_headers,
                                      uint32_t progress_context) {
   if (!session_) return BAS_E_NOT_INITIALIZED;
@@ -49,7 +49,7 @@ KivBasResult KivSetupHttpGetJob::Run(KivFmwHttpPurpose purpose, KivBasStringView
   KIV_TRY(request->SetMethod("GET"));
   KIV_TRY(request->SetUrl(url));
   request->SetAcceptEncoding(KivFmwHttpEncodings::kAll);
-  request->SetLimits(KivFmwHttpLimitsFor(purpose));
+  request->SetLimits(limits);
   request->SetLogger(logger_);
   request->SetProgressSink(monitor_, progress_context);
   // The values stay out of the log: a stored one may be a cookie.

@@ -17,7 +17,7 @@ class KivSetupHttpGetJob {
   KivBasResult Init();
 
   // Creates the file's folder. Any status but 200 gives BAS_E_INVALID_DATA.
-  KivBasResult Run(KivFmwHttpPurpose purpose, KivBasStringView url, KivBasStringView path,
+  KivBasResult Run(const KivFmwHttpLimits& limits, KivBasStringView url, KivBasStringView path,
                    const KivBasStringPairList& headers, KivBasStringPairList& response_headers,
                    uint32_t progress_context = 0);
 

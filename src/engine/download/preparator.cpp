@@ -1,5 +1,7 @@
 #include "engine/download/preparator.h"
 
+#include <algorithm>
+
 #include "api/json/product_bodies.h"
 #include "api/json/text.h"
 #include "api/names.h"
@@ -51,6 +53,13 @@ KivBasResult MergeHeaders(const KivBasStringPairList& stored, KivBasStringPairLi
   return BAS_OK;
 }
 
+// Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end.
+KivFmwHttpLimits PackageLimits(const KivUpdateInfoRecord& entry) {
+  KivFmwHttpLimits limits = KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage);
+  limits.max_body_bytes = static_cast<int64_t>(std::min<uint64_t>(entry.GetValue(), INT64_MAX));
+  return limits;
+}
+
 }  // namespace
 
 KivBasResult KivSetupPreparator::Init(KivBasStringView product, KivBasStringView product_code) {
@@ -95,7 +104,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KivBasString url, package;
   KIV_TRY(url.Concat(package_folder_url_, name));
   KIV_TRY(KivBasPathCombine(download_directory_, name, package));
-  KIV_TRY(DownloadFile(job, KivFmwHttpPurpose::kPackage, url, package));
+  KIV_TRY(DownloadFile(job, PackageLimits(*entry), url, package));
   KIV_TRY(CheckNotCanceled());
   KIV_TRY_TRACED(logger_, Unpack(package, target_directory, paths), package);
   new_build = entry->GetLabelValue();
@@ -109,7 +118,7 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
       reader = *fetched;
       return BAS_OK;
     }
-    last_failure = DownloadFile(job, KivFmwHttpPurpose::kControlFile, url, control_file_path_);
+    last_failure = DownloadFile(job, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile), url, control_file_path_);
     if (Failed(last_failure)) continue;
     KIV_TRY(reader.Create(logger_));
     KIV_TRY(reader->LoadFile(control_file_path_));
@@ -157,14 +166,14 @@ KivBasResult KivSetupPreparator::CheckNotCanceled() const {
   return BAS_E_ABORTED;
 }
 
-KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, KivFmwHttpPurpose purpose, KivBasStringView url,
-                                              KivBasStringView path) const {
+KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits,
+                                              KivBasStringView url, KivBasStringView path) const {
   KivBasStringPairList headers, stored, response_headers;
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
   KIV_TRACE_IF_FAILED(logger_, kError, MergeHeaders(stored, headers));
-  KIV_TRY_TRACED(logger_, job.Run(purpose, url, path, headers, response_headers), url);
+  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers), url);
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
   return BAS_OK;
 }

@@ -29,7 +29,7 @@ class KivSetupPreparator {
   KivBasResult Unpack(KivBasStringView package, KivBasStringView target_directory, KivBasStringVector& paths) const;
   KivBasResult CheckNotCanceled() const;
 
-  KivBasResult DownloadFile(KivSetupHttpGetJob& job, KivFmwHttpPurpose purpose, KivBasStringView url,
+  KivBasResult DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits, KivBasStringView url,
                             KivBasStringView path) const;
   KivBasResult LoadStoredHeaders(KivBasStringPairList& headers) const;
   KivBasResult StoreResponseHeaders(const KivBasStringPairList& headers) const;

@@ -62,7 +62,8 @@ KivBasResult KivSetupPackageHandler::DownloadPackage(const KivSetupPackageData& 
   KivBasStringPairList headers, response_headers;
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
-  KIV_TRY_TRACED(logger_, job.Run(KivFmwHttpPurpose::kPackage, url, path, headers, response_headers), url);
+  KIV_TRY_TRACED(logger_,
+                 job.Run(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage), url, path, headers, response_headers), url);
   return BAS_OK;
 }
 

@@ -10,7 +10,7 @@ class KivUpdateInfoRecord : public KivBasRefObject {
   // `record` is the binary record without its length.
   KivBasResult Parse(KivNamedLogger logger, KivBasStringView name, uint64_t value, KivBasByteView record);
 
-  // The package's file name, and the number that stands beside it.
+  // The package's file name, and the number that stands beside it: its size in bytes, as its publisher wrote it.
   KivBasStringView GetName() const { return name_; }
   uint64_t GetValue() const { return value_; }
 

@@ -25,7 +25,8 @@ constexpr Row Limit(Purpose purpose, uint32_t stall_seconds, uint32_t total_seco
 constexpr uint32_t kStall = kSettingHttpStallSeconds;
 constexpr uint32_t kUploadStall = kSettingHttpUploadStallSeconds;
 
-// A package goes to a file, a control file is read whole once it is saved, and the other answers are kept in memory.
+// A package goes to a file, as long as its entry in the control file says; a control file is read whole once it is
+// saved, and the other answers are kept in memory.
 constexpr Row kLimits[] = {
     Limit(Purpose::kControlFile, kStall, kSettingHttpControlFileSeconds, kSettingHttpControlFileBytes),
     Limit(Purpose::kPackage, kStall, kSettingHttpPackageSeconds, kUnlimited),

@@ -5,7 +5,7 @@
 // Each request that the setup makes, by what it is for. docs/security.md lists them with their hosts.
 enum class KivFmwHttpPurpose : uint32_t {
   kControlFile,  // what the update servers publish, read whole into memory
-  kPackage,      // a program or update package, saved to a file
+  kPackage,      // a program or update package, saved to a file; an update package's size is in its control file
   kStatistics,   // the statistics form, whose answer is a few lines
   kLogUpload,    // the cabinet of logs that the statistics host asked for
   kCrashCheck,   // the first request of a crash report, whose answer may bring a small file
