@@ -39,9 +39,12 @@ def packed(wine, probe, tmp_path, warnings=None):
 
 def test_the_folders_of_the_machine_and_the_user_are_packed(wine, probe, folders, tmp_path):
     (folders["machine"] / "machine.log").write_text("machine")
+    (folders["machine"] / "setup1" / "deeper").mkdir(parents=True)
+    (folders["machine"] / "setup1" / "deeper" / "nested.log").write_text("nested")
     (folders["user"] / "user.log").write_text("user")
     names = packed(wine, probe, tmp_path)
     assert "c/programdata/kivsetuplog/machine.log" in names
+    assert "c/programdata/kivsetuplog/setup1/deeper/nested.log" in names, names
     assert any(name.endswith("/appdata/local/kivsetuplog/user.log") for name in names), names
 
 
