@@ -17,6 +17,11 @@ constexpr KivBasStringView kProductLogFolder = L"log";
 constexpr KivBasStringView kProductFamily = L"Kiv2014";
 constexpr KivBasStringView kProductVersion = L"2014";
 
+// Our logs lie at most a few folders below a log folder. Any user can plant a far deeper tree in their own, and each
+// level holds a folder handle and a frame of this walk, so what lies deeper is left out; 16 leaves ample room for any
+// layout of ours.
+constexpr uint32_t kMostFolderLevels = 16;
+
 constexpr KivBasOpenRequest kListing{
     .access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
     .options = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT};
@@ -66,7 +71,7 @@ KivBasResult KivSetupLogMover::Collect(uint32_t selection, KivBasStringView cabi
       KIV_TRACE_WARN(logger_, L"refused", folder.path, folder.user_sid, checked);
       continue;
     }
-    KIV_TRY_TRACED(logger_, AddFolder(std::move(handle), folder.path, cabinet), cabinet_path);
+    KIV_TRY_TRACED(logger_, AddFolder(std::move(handle), folder.path, 0, cabinet), cabinet_path);
   }
   KIV_TRY_TRACED(logger_, cabinet.Finish(), cabinet_path);
   return BAS_OK;
@@ -80,20 +85,25 @@ KivBasResult KivSetupLogMover::AddProductLogFolders(KivBasVector<KivBasProfileFo
   return KivBasCollectFolderInAllProfiles(kProductLogFolder, kProductFamily, kProductVersion, folders);
 }
 
-KivBasResult KivSetupLogMover::AddFolder(KivBasHandle folder, KivBasStringView path, KivCabinetCreator& cabinet) const {
+KivBasResult KivSetupLogMover::AddFolder(KivBasHandle folder, KivBasStringView path, uint32_t level,
+                                         KivCabinetCreator& cabinet) const {
   KivBasDirectoryEnumerator listing;
   KivBasResult listed = listing.Adopt(std::move(folder), {}, KivBasEntryFilter::kChildren);
   for (; Succeeded(listed) && listing.HasCurrent(); listed = listing.MoveNext())
-    KIV_TRY(AddEntry(listing.handle(), path, listing.current(), cabinet));
+    KIV_TRY(AddEntry(listing.handle(), path, level, listing.current(), cabinet));
   KIV_TRACE_IF_FAILED(logger_, kError, listed, path);
   return BAS_OK;
 }
 
-KivBasResult KivSetupLogMover::AddEntry(HANDLE folder, KivBasStringView folder_path, const KivBasDirectoryRecord& entry,
-                                        KivCabinetCreator& cabinet) const {
+KivBasResult KivSetupLogMover::AddEntry(HANDLE folder, KivBasStringView folder_path, uint32_t folder_level,
+                                        const KivBasDirectoryRecord& entry, KivCabinetCreator& cabinet) const {
   KivBasString path;
   KIV_TRY(KivBasPathCombine(folder_path, entry.name, path));
   const KivBasFileBasicInfo kind{entry.attributes};
+  if (kind.IsDirectory() && folder_level == kMostFolderLevels) {
+    KIV_TRACE_WARN(logger_, L"too deep, left out", path);
+    return BAS_OK;
+  }
   KivBasHandle opened;
   // Where the system follows a link to a folder whatever an open asks, only the listing still shows one.
   const KivBasResult result =
@@ -108,5 +118,6 @@ KivBasResult KivSetupLogMover::AddEntry(HANDLE folder, KivBasStringView folder_p
     KIV_TRACE_ERROR(logger_, result, path);
     return BAS_OK;
   }
-  return kind.IsDirectory() ? AddFolder(std::move(opened), path, cabinet) : AddFile(std::move(opened), path, cabinet);
+  return kind.IsDirectory() ? AddFolder(std::move(opened), path, folder_level + 1, cabinet)
+                            : AddFile(std::move(opened), path, cabinet);
 }

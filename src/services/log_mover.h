@@ -20,17 +20,19 @@ class KivSetupLogMover {
 
   // A file's name in the cabinet is its full path without the colon. What cannot be read is traced and left out, and
   // so is a folder that is reached through a link or that someone else than the administrators, SYSTEM, the current
-  // user or the user of its profile owns, and a link or a file with a second name (a hard link) inside one. Each folder
-  // is listed, and each file read, through the handle that was checked, so nothing can be swapped in between.
+  // user or the user of its profile owns, a link or a file with a second name (a hard link) inside one, and a folder
+  // deeper below a log folder than any of ours would be. Each folder is listed, and each file read, through the handle
+  // that was checked, so nothing can be swapped in between.
   KivBasResult Collect(uint32_t selection, KivBasStringView cabinet_path) const;
 
  private:
   KivBasResult AddSetupLogFolders(KivBasVector<KivBasProfileFolder>& folders) const;
   KivBasResult AddProductLogFolders(KivBasVector<KivBasProfileFolder>& folders) const;
-  // A failure is the cabinet's own; what cannot be listed or read is traced and left out.
-  KivBasResult AddFolder(KivBasHandle folder, KivBasStringView path, KivCabinetCreator& cabinet) const;
-  KivBasResult AddEntry(HANDLE folder, KivBasStringView folder_path, const KivBasDirectoryRecord& entry,
-                        KivCabinetCreator& cabinet) const;
+  // A failure is the cabinet's own; what cannot be listed or read is traced and left out. A log folder is at level
+  // 0, the folders in it at level 1.
+  KivBasResult AddFolder(KivBasHandle folder, KivBasStringView path, uint32_t level, KivCabinetCreator& cabinet) const;
+  KivBasResult AddEntry(HANDLE folder, KivBasStringView folder_path, uint32_t folder_level,
+                        const KivBasDirectoryRecord& entry, KivCabinetCreator& cabinet) const;
 
   KivNamedLogger logger_;
 };

@@ -97,3 +97,25 @@ def test_what_a_log_folder_links_to_is_left_out(wine, probe, folders, outside, t
     assert not any("only for the administrators" in text for text in packed_texts(tmp_path)), names
     assert not any("planted" in name or "secret" in name for name in names), names
     assert any(name.endswith("kivsetuplog/own.log") for name in names), names
+
+
+
+MOST_LEVELS = 16  # how many folders deep the mover descends below a log folder
+
+
+def test_what_lies_too_deep_below_a_log_folder_is_left_out(wine, probe, folders, tmp_path):
+    def levels(count):
+        return [str(level) for level in range(1, count + 1)]
+
+    deepest = folders["machine"].joinpath(*levels(MOST_LEVELS + 2))
+    deepest.mkdir(parents=True)
+    (deepest.parent.parent / "within.log").write_text("within")
+    (deepest.parent / "below.log").write_text("below")
+    (folders["user"] / "user.log").write_text("user")
+    warnings = []
+    names = packed(wine, probe, tmp_path, warnings)
+    assert "/".join(["c/programdata/kivsetuplog", *levels(MOST_LEVELS), "within.log"]) in names, names
+    assert not any("below" in name for name in names), names
+    assert any(name.endswith("kivsetuplog/user.log") for name in names), names
+    too_deep = "\\".join(levels(MOST_LEVELS + 1)) + "'"
+    assert any("too deep" in line and too_deep in line for line in warnings), warnings
