@@ -121,8 +121,8 @@ def test_a_read_only_hidden_or_system_target_keeps_its_attributes_until_it_is_re
 @contextlib.contextmanager
 def immutable(file):
     """A file that not even root may open for writing, as Windows treats a read-only file."""
-    if subprocess.run(["chattr", "+i", file], capture_output=True).returncode:
-        pytest.skip("this file system keeps no immutable flag")
+    made = subprocess.run(["chattr", "+i", file], capture_output=True, text=True)
+    assert made.returncode == 0, f"the tests need root on a file system that keeps the immutable flag: {made.stderr}"
     try:
         yield
     finally:
