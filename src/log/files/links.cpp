@@ -82,11 +82,10 @@ KivBasResult LogOpenEntryRefusingLinks(HANDLE folder, KivBasStringView name, Kiv
   KivBasHandle opened;
   KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.parent = folder, .name = counted_name}, request, opened)));
 
-  bool is_link = false;
-  KIV_TRY(NtResult(KivBasQueryIsLink(opened.Get(), is_link)));
+  bool shared = false;
   FILE_STANDARD_INFORMATION standard;
-  KIV_TRY(NtResult(BasQueryFileInformation(opened.Get(), FileStandardInformation, standard)));
-  if (is_link || standard.NumberOfLinks > 1) return LOG_E_LINK_REFUSED;
+  KIV_TRY(NtResult(KivBasQueryIsShared(opened.Get(), shared, standard)));
+  if (shared) return LOG_E_LINK_REFUSED;
   entry = std::move(opened);
   return BAS_OK;
 }

@@ -47,6 +47,16 @@ NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link) {
   return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_PARAMETER ? STATUS_SUCCESS : status;
 }
 
+NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATION& standard) {
+  bool is_link = false;
+  NTSTATUS status = KivBasQueryIsLink(file, is_link);
+  if (!NtSuccess(status)) return status;
+  status = BasQueryFileInformation(file, FileStandardInformation, standard);
+  if (!NtSuccess(status)) return status;
+  shared = is_link || standard.NumberOfLinks > 1;
+  return STATUS_SUCCESS;
+}
+
 bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name) {
   const OBJECT_ATTRIBUTES attributes{.RootDirectory = parent, .ObjectName = &name};
   FILE_BASIC_INFORMATION information;

@@ -17,6 +17,10 @@ NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasO
 // Whether the open file is a reparse point. One on a file system that knows none is not.
 NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link);
 
+// Whether the open file is a link, or a file that has another name elsewhere (a hard link): either may lead to a file
+// that another user chose. The file's standard information comes with the answer.
+NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATION& standard);
+
 // Whether the entry, named below an open folder or by object path, is listed as a reparse point; one that cannot be
 // asked about is not. Where the system follows a link whatever an open asks, this is how it still shows one (Wine
 // answers only for an object path).

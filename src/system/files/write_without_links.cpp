@@ -96,11 +96,10 @@ KivBasResult OpenOwnFolder(KivBasStringView nt_folder, KivBasHandle& folder) {
   return BAS_OK;
 }
 
-// A link, or a file that has another name elsewhere (a hard link), may lead to a file that another user chose.
 KivBasResult RefuseShared(HANDLE opened, FILE_STANDARD_INFORMATION& standard) {
-  KIV_TRY(RefuseLink(opened));
-  KIV_TRY(NtResult(BasQueryFileInformation(opened, FileStandardInformation, standard)));
-  return standard.NumberOfLinks > 1 ? BAS_E_NOT_SUPPORTED : BAS_OK;
+  bool shared = false;
+  KIV_TRY(NtResult(KivBasQueryIsShared(opened, shared, standard)));
+  return shared ? BAS_E_NOT_SUPPORTED : BAS_OK;
 }
 
 // A read-only file cannot be opened for writing, and the copy of a read-only file is read-only itself, so the backup of
