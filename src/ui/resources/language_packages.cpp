@@ -5,10 +5,12 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "settings.h"
 #include "system/files/delete.h"
 #include "system/files/file_stream.h"
 #include "system/files/write_without_links.h"
 #include "ui/lng/lng.h"
+#include "ui/lng/results.h"
 #include "ui/resources/package_password.h"
 #include "ui/resources/zip_entry_reader.h"
 
@@ -25,6 +27,8 @@ KivBasResult ExtractIfLanguagePackage(KivUiZipEntryReader& entry, KivBasStringVi
   if (!KivBasIsSafeRelativeName(file_name)) return BAS_E_INVALID_DATA;
 
   KIV_TRY(entry.OpenEntry(KivUiBuildPackagePassword().data()));
+  // No read goes past the size that the entry gives, so one too large for the translation module is refused unwritten.
+  if (entry.GetUnreadSize() > kSettingLanguageFileLimit) return LNG_E_TABLES;
   KivBasString path;
   KIV_TRY(KivBasPathCombine(folder, file_name, path));
   KivBasFileStream file;

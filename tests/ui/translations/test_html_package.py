@@ -72,11 +72,11 @@ def test_language_packages_are_unpacked_in_pieces(wine, build):
     rezip(site, [("lng/small.lns", 1000, b"\0")])
     small = int(site.ask("Memory -")[0].split(" ")[0])
 
-    size = 96 * MIB
+    size = int(build.settings["KIV_LANGUAGE_FILE_LIMIT"])
     rezip(site, [("a.html", 10, b"a"), ("lng/big.lns", size, b"\0")])
     assert site.zip.stat().st_size < MIB
     # The whole entry in memory, as it once was, would add all of its size.
-    assert int(site.ask("Memory -")[0].split(" ")[0]) - small < 16 * MIB
+    assert int(site.ask("Memory -")[0].split(" ")[0]) - small < size // 2
     [unpacked] = site.folder.glob("KivSetup_*/lng/big.lns")
     assert unpacked.stat().st_size == size
     with open(unpacked, "rb") as file:
