@@ -5,7 +5,7 @@
 
 namespace {
 
-// minizip reads an entry's data in pieces of 16 KiB, and each record of the central directory by its fields.
+// minizip reads an entry's data in pieces of 16 KiB, and each record of the central directory field by field.
 constexpr uint32_t kBufferSize = 65'536;
 
 }  // namespace
@@ -37,20 +37,13 @@ KivBasResult KivUiZipBufferedFile::ReadAt(int64_t offset, void* buffer, uint32_t
       at += piece;
       continue;
     }
-    // What would fill the buffer anyway goes straight to the caller.
-    const bool direct = size - count >= buffer_.Size();
+    buffered_ = 0;  // The read may change the buffer even where it fails.
     uint32_t read = 0;
-    const KivBasResult result = direct ? stream_->ReadAt(at, out + count, size - count, &read)
-                                       : stream_->ReadAt(at, buffer_.Data(), buffer_.Size(), &read);
+    const KivBasResult result = stream_->ReadAt(static_cast<int64_t>(at), buffer_.Data(), buffer_.Size(), &read);
     if (Failed(result) && result != BAS_E_END_OF_DATA) return result;
     if (read == 0) break;
-    if (direct) {
-      count += read;
-      at += read;
-    } else {
-      buffer_start_ = at;
-      buffered_ = read;
-    }
+    buffer_start_ = at;
+    buffered_ = read;
   }
 
   if (done) *done = count;
