@@ -26,7 +26,7 @@
 #include "tests/support/cases.h"
 #include "ui/lng/lng_file.h"
 #include "ui/resources/url.h"
-#include "ui/resources/zip_entry_reader.h"
+#include "ui/resources/zip_index.h"
 
 namespace {
 
@@ -259,8 +259,12 @@ KivBasResult ReadSignature(KivBasByteView bytes) {
 
 KivBasResult ReadZip(KivBasByteView bytes) {
   KivBasMemoryStream file(bytes);
+  KivUiZipIndex index;
+  KIV_TRY(index.Build(file));
+  KivUiZipPosition position;
+  KIV_TRY(index.Find(L"page.html", position));
   KivUiZipEntryReader entry;
-  KIV_TRY(entry.Open(file, L"page.html", nullptr));
+  KIV_TRY(entry.OpenAt(file, position, nullptr));
   uint8_t content[4096];
   uint32_t size = 0;
   return entry.Read(content, sizeof content, &size);

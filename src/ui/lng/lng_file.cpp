@@ -51,6 +51,7 @@ KivBasResult KivUiLngFile::ReadHeader() {
   if (header_.magic != kMagic) return LNG_E_BAD_MAGIC;
   uint64_t file_size = 0;
   if (Failed(file_.GetSize(file_size)) || Failed(file_.ReadAt(0, &header_, sizeof header_))) return LNG_E_HEADER_READ;
+  if (file_size > kSettingLanguageFileLimit) return LNG_E_TABLES;
   if (header_.header_size != sizeof header_ ||
       BasCrc32Of(KivBasBytesOfValue(header_).Left(offsetof(Header, header_crc))) != header_.header_crc)
     return LNG_E_CHECKSUM;
@@ -100,11 +101,18 @@ KivBasResult KivUiLngFile::ReadBlock(Block block, KivBasByteVector& bytes) {
   return block.size == 0 ? BAS_OK : file_.ReadAt(block.offset, bytes.Data(), block.size);
 }
 
-// The blocks are read rather than mapped, so that a read error is a result code and not a fault.
+// The blocks are read rather than mapped, so that a read error is a result code and not a fault. They are read as one
+// piece of the file, from a multiple of 4 on so that the index stays aligned: whatever the header claims, that costs no
+// more memory than the file's size, which the header's check bounded.
 KivBasResult KivUiLngFile::MapBlocks() {
   if (header_.index.offset % alignof(IndexEntry) != 0) return BAS_E_INVALID_DATA;
-  KIV_TRY(ReadBlock(header_.index, index_));
-  KIV_TRY(ReadBlock(header_.strings, strings_));
+  const uint32_t first =
+      std::min(header_.index.offset, header_.strings.offset) / alignof(IndexEntry) * alignof(IndexEntry);
+  const uint64_t end = std::max(uint64_t{header_.index.offset} + header_.index.size,
+                                uint64_t{header_.strings.offset} + header_.strings.size);
+  KIV_TRY(ReadBlock({static_cast<uint32_t>(end - first), first}, blocks_));
+  index_ = KivBasByteView(blocks_).Mid(header_.index.offset - first, header_.index.size);
+  strings_ = KivBasByteView(blocks_).Mid(header_.strings.offset - first, header_.strings.size);
   mapped_ = true;
   return BAS_OK;
 }
@@ -151,7 +159,7 @@ KivBasResult KivUiLngFile::FindRecord(const Section& section, uint32_t hash, uin
 }
 
 KivBasResult KivUiLngFile::ReadRecord(uint32_t offset, KivBasString& text) const {
-  const KivBasByteView record = KivBasByteView(strings_).Mid(offset);
+  const KivBasByteView record = strings_.Mid(offset);
   KivBasByteVector plain;
   KIV_TRY(Unscramble(record.Left(kLongestPrefix), 0, plain));
   KivBasByteReader prefix(plain);

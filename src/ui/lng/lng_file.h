@@ -80,8 +80,9 @@ class KivUiLngFile {
   Header header_{};
   KivBasMap<uint16_t, Section> sections_;
   KivUiPluralRule plural_rule_;
-  KivBasByteVector index_;
-  KivBasByteVector strings_;
+  KivBasByteVector blocks_;
+  KivBasByteView index_;  // Both lie in blocks_.
+  KivBasByteView strings_;
   bool loaded_ = false;
   bool mapped_ = false;
 };

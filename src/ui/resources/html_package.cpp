@@ -17,7 +17,7 @@ KivBasResult KivUiHtmlPackage::Open(KivBasRefPtr<KivUiLng> module) {
   KIV_TRY(KivBasPathAppendComponent(L"setuphtml.zip", path));
   KIV_TRY(zip_file_.OpenForReading(path));
   KIV_TRY(KivUiGetLanguageFolder(language_folder_));
-  KIV_TRY(KivUiExtractLanguagePackages(zip_file_, language_folder_));
+  KIV_TRY(KivUiExtractLanguagePackages(zip_file_, language_folder_, index_));
   return filter_.Create(std::move(module));
 }
 
@@ -27,8 +27,10 @@ KivBasResult KivUiHtmlPackage::GetResource(KivBasStringView url, KivBasStream& o
   KIV_TRY(parsed.Parse(url));
   KivBasString name;
   KIV_TRY(parsed.GetPath(name));
+  KivUiZipPosition position;
+  KIV_TRY(index_.Find(name, position));
   KivUiZipEntryReader entry;
-  KIV_TRY(entry.Open(zip_file_, name, KivUiBuildPackagePassword().data()));
+  KIV_TRY(entry.OpenAt(zip_file_, position, KivUiBuildPackagePassword().data()));
   // The browser is handed each entry whole, and pages and scripts are held twice on the way.
   if (entry.GetUnreadSize() > kSettingPageEntryLimit) return BAS_E_STREAM_TOO_LARGE;
 

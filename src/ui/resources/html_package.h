@@ -2,6 +2,7 @@
 
 #include "system/files/file_stream.h"
 #include "ui/resources/localizing_filter.h"
+#include "ui/resources/zip_index.h"
 #include "ui/windows/resource_provider.h"
 
 // Serves the interface's files from setuphtml.zip, beside this library, with pages and scripts translated. It is opened
@@ -18,6 +19,7 @@ class KivUiHtmlPackage final : public KivUiResourceProvider {
 
  private:
   KivBasFileStream zip_file_;
+  KivUiZipIndex index_;
   KivBasString language_folder_;
   KivBasRefPtr<KivUiLocalizingFilter> filter_;  // Set once Open has succeeded.
 };

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr size_t kLongestName = 256;
-constexpr int kIgnoreCase = 2;
 constexpr long kFailed = -1;
 
 // minizip's file functions, over the stream that is handed to it as the opaque value.
@@ -46,18 +45,18 @@ void KivUiZipEntryReader::Close() {
   entry_is_open_ = false;
 }
 
-KivBasResult KivUiZipEntryReader::Open(KivBasSeekableStream& zip_file, KivBasStringView name, const char* password) {
-  KivBasStringA narrow;
-  KIV_TRY(narrow.AssignUtf8FromWide(name));
+KivBasResult KivUiZipEntryReader::OpenAt(KivBasSeekableStream& zip_file, const KivUiZipPosition& position,
+                                         const char* password) {
   KIV_TRY(OpenArchive(zip_file));
-  if (name.Contains(L'\0') || unzLocateFile(archive_, narrow.CStr(), kIgnoreCase) != UNZ_OK)
-    return BAS_E_PATH_NOT_FOUND;
+  const unz64_file_pos remembered{position.directory_offset, position.number};
+  KIV_TRY(ResultOf(unzGoToFilePos64(archive_, &remembered)));
   return OpenEntry(password);
 }
 
 KivBasResult KivUiZipEntryReader::OpenArchive(KivBasSeekableStream& zip_file) {
   Close();
-  zlib_filefunc_def functions = KivUiZipFileFunctions::Over(zip_file);
+  KIV_TRY(file_.Open(zip_file));
+  zlib_filefunc_def functions = KivUiZipFileFunctions::Over(file_);
   archive_ = unzOpen2("", &functions);
   return archive_ ? BAS_OK : BAS_E_INVALID_DATA;
 }
@@ -72,6 +71,21 @@ KivBasResult KivUiZipEntryReader::GetName(KivBasString& name) const {
   char narrow[kLongestName + 1] = {};
   KIV_TRY(ResultOf(unzGetCurrentFileInfo(archive_, nullptr, narrow, kLongestName, nullptr, 0, nullptr, 0)));
   return name.AssignAnsi(narrow);
+}
+
+KivBasResult KivUiZipEntryReader::GetNarrowName(KivBasStringA& name) const {
+  char narrow[kLongestZipName + 1];
+  unz_file_info info;
+  KIV_TRY(ResultOf(unzGetCurrentFileInfo(archive_, &info, narrow, sizeof narrow, nullptr, 0, nullptr, 0)));
+  if (info.size_filename > kLongestZipName) return BAS_E_BUFFER_TOO_SMALL;
+  return name.Assign(narrow, info.size_filename);
+}
+
+KivBasResult KivUiZipEntryReader::GetPosition(KivUiZipPosition& position) const {
+  unz64_file_pos remembered;
+  KIV_TRY(ResultOf(unzGetFilePos64(archive_, &remembered)));
+  position = {remembered.pos_in_zip_directory, remembered.num_of_file};
+  return BAS_OK;
 }
 
 KivBasResult KivUiZipEntryReader::OpenEntry(const char* password) {

@@ -72,11 +72,11 @@ def test_language_packages_are_unpacked_in_pieces(wine, build):
     rezip(site, [("lng/small.lns", 1000, b"\0")])
     small = int(site.ask("Memory -")[0].split(" ")[0])
 
-    size = 96 * MIB
+    size = int(build.settings["KIV_LANGUAGE_FILE_LIMIT"])
     rezip(site, [("a.html", 10, b"a"), ("lng/big.lns", size, b"\0")])
     assert site.zip.stat().st_size < MIB
     # The whole entry in memory, as it once was, would add all of its size.
-    assert int(site.ask("Memory -")[0].split(" ")[0]) - small < 16 * MIB
+    assert int(site.ask("Memory -")[0].split(" ")[0]) - small < size // 2
     [unpacked] = site.folder.glob("KivSetup_*/lng/big.lns")
     assert unpacked.stat().st_size == size
     with open(unpacked, "rb") as file:
@@ -137,3 +137,17 @@ def test_an_entry_is_read_no_further_than_its_headers_say(wine, build):
     declare(site, "small.png", 10, zlib.crc32(b"p" * 10))
     declare(site, "wrong.png", 10, zlib.crc32(b"p" * (limit + MIB)))
     assert get(site, "small.png", "wrong.png") == [(0, "image/png", b"p" * 10), (INVALID_DATA, "image/png", b"")]
+
+
+def test_entries_are_found_among_many(wine, build):
+    """By name without case, the first of two names alike, and a name that is too long not even by its beginning."""
+    site = Site(wine, build, {"a.html": b""})
+    site.zip.unlink()
+    count = 20_000
+    with zipfile.ZipFile(site.zip, "w") as archive:
+        for name, content in [*((f"{number}.png", str(number)) for number in range(count)), ("Twice.png", "first"),
+                              ("TWICE.png", "second"), ("x" * 255, "255"), ("y" * 256, "256"), ("twice.png", "third")]:
+            archive.writestr(name, content)
+    assert get(site, f"{count - 1}.png", "0.PNG", "tWiCe.png", "x" * 255, "y" * 256, "y" * 255, f"{count}.png") == [
+        (0, "image/png", f"{count - 1}".encode()), (0, "image/png", b"0"), (0, "image/png", b"first"), (0, "", b"255"),
+        (NOT_IN_ZIP, "", b""), (NOT_IN_ZIP, "", b""), (NOT_IN_ZIP, "", b"")]

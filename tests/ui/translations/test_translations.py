@@ -1,8 +1,11 @@
 """Language files from the Python writer, asked as the page asks."""
 
+import base64
 import gettext
 import json
 import shutil
+import struct
+import zlib
 
 import pytest
 
@@ -13,6 +16,7 @@ from tools.languages import Language, plural, scramble_table
 pytestmark = pytest.mark.display
 
 NOT_FOUND, NO_SUCH_LANGUAGE, NESTING, INVALID_ARGUMENT = 0xE0018E28, 0xE0018E29, 0xE001F400, 0xE0010002
+BAD_TABLES = 0xE0018E30
 ENGLISH, GERMAN, CZECH = 1033, 1031, 1029
 AWKWARD = 'a "quote", a \\, a\ttab, a\nbreak, </script> and 😀'
 TEXTS = {"Title": "Setup", "OnlyEnglish": "English", "Copied": "%n% of %all% || done", "Outer": "a $(@Title) $(@No) b",
@@ -106,3 +110,38 @@ def test_resource_libraries_are_only_data_and_only_beside_the_languages(wine, bu
     shutil.copy(build.tests / "resource_library.dll", next(site.folder.glob("KivSetup_*/lng")) / file)
     version_resource = 16
     assert site.ask(f"Resource {version_resource}") == [result]
+
+
+
+def grown(file, size, blocks=None):
+    """The file made `size` bytes long by zeros that its string block claims, or with the blocks (index size, offset,
+    string size, offset) given, its header's CRC mended."""
+    data = bytearray(file + bytes(size - len(file)))
+    index_size, index_at, _, strings_at = struct.unpack_from("<4I", data, 0x24)
+    struct.pack_into("<4I", data, 0x24, *(blocks or (index_size, index_at, size - strings_at, strings_at)))
+    struct.pack_into("<I", data, 0x48, zlib.crc32(data[:0x48]))
+    return bytes(data)
+
+
+def test_a_language_file_above_the_limit_is_neither_unpacked_nor_read(wine, build):
+    limit = int(build.settings["KIV_LANGUAGE_FILE_LIMIT"])
+    small = Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes()
+    above = grown(small, limit + 1)
+    # As small in its zip file as the file was in the setup.
+    refused = Site(wine, build, {"a.html": b"", "lng/en.lns": above})
+    assert refused.zip.stat().st_size < limit // 100
+    assert refused.run().code == BAD_TABLES
+    assert not list(refused.folder.glob("KivSetup_*/lng/*"))
+
+    site = Site(wine, build, {"a.html": b"$(@Title)", "lng/en.lns": grown(small, limit)})
+    files = {"above": above, "whole": grown(small, limit, (limit, 0, limit, 0))}
+    for name, content in files.items():
+        (site.folder / f"{name}.lng").write_bytes(content)
+    before, above_limit, whole, after, page = site.ask(
+        "Memory -", *(f"Load {wine.name(site.folder / f'{name}.lng')}" for name in files), "Memory -",
+        "Get http://host.invalid/a.html")
+    assert above_limit == f"{BAD_TABLES:x} {0xE0018E2D:x}"
+    assert whole.startswith("0 ")
+    # Both blocks are the whole file, which is read once.
+    assert int(after.split(" ")[0]) - int(before.split(" ")[0]) < limit * 3 // 2
+    assert page.split(" ")[:2] == ["0", "text/html"] and base64.b64decode(page.split(" ")[2]) == b"Setup\r\n"
