@@ -58,6 +58,8 @@ kiv_setting(KIV_PAGE_ENTRY_LIMIT NUMBER 16777216)
 # The largest language file that is unpacked from setuphtml.zip or read; a larger one is refused as damaged. Real ones
 # are well below 1 MiB, and one is held in memory whole once it is used.
 kiv_setting(KIV_LANGUAGE_FILE_LIMIT NUMBER 16777216)
+# The most that all language files of setuphtml.zip together unpack to; a package that holds more is refused as damaged.
+kiv_setting(KIV_LANGUAGE_FILES_TOTAL_LIMIT NUMBER 67108864)
 
 # The domains of the servers that publish updates, each with an optional port. A product's name and a dot go in front.
 # Control files come from the first, or else the second, and the packages that they name from the third.

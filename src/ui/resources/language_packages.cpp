@@ -27,6 +27,7 @@ class LanguagePackages final : public KivUiZipIndex::Visitor {
  private:
   KivBasStringView folder_;
   KivBasByteVector piece_;
+  uint64_t unpacked_ = 0;
 };
 
 // A damaged entry leaves no part of itself behind.
@@ -40,6 +41,9 @@ KivBasResult LanguagePackages::Visit(KivUiZipEntryReader& entry) {
   KIV_TRY(entry.OpenEntry(KivUiBuildPackagePassword().data()));
   // No read goes past the size that the entry gives, so one too large for the translation module is refused unwritten.
   if (entry.GetUnreadSize() > kSettingLanguageFileLimit) return LNG_E_TABLES;
+  // Many files, each below that size, are bounded together too, so that a small zip file cannot fill the disk.
+  if (entry.GetUnreadSize() > kSettingLanguageFilesTotalLimit - unpacked_) return LNG_E_TABLES;
+  unpacked_ += entry.GetUnreadSize();
   KivBasString path;
   KIV_TRY(KivBasPathCombine(folder_, file_name, path));
   KivBasFileStream file;

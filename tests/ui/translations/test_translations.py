@@ -145,3 +145,13 @@ def test_a_language_file_above_the_limit_is_neither_unpacked_nor_read(wine, buil
     # Both blocks are the whole file, which is read once.
     assert int(after.split(" ")[0]) - int(before.split(" ")[0]) < limit * 3 // 2
     assert page.split(" ")[:2] == ["0", "text/html"] and base64.b64decode(page.split(" ")[2]) == b"Setup\r\n"
+
+
+def test_language_files_above_their_total_limit_are_refused(wine, build):
+    limit = int(build.settings["KIV_LANGUAGE_FILE_LIMIT"])
+    total = int(build.settings["KIV_LANGUAGE_FILES_TOTAL_LIMIT"])
+    largest = grown(Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes(), limit)
+    count = total // limit + 1
+    refused = Site(wine, build, {"a.html": b"", **{f"lng/l{number}.lns": largest for number in range(count)}})
+    assert refused.run().code == BAD_TABLES
+    assert sum(file.stat().st_size for file in refused.folder.glob("KivSetup_*/lng/*")) <= total
