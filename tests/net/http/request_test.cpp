@@ -56,6 +56,25 @@ TEST_F(Request, TakesOnlyTokensForNames) {
   EXPECT_OK(request_->AddHeader("!#$%&'*+-.^_`|~09azAZ", "z"));
 }
 
+// What goes out is what was given: libcurl would leave out an empty Host, and the code page would put others in
+// place of what it lacks.
+TEST_F(Request, RefusesValuesThatWouldGoOutChanged) {
+  for (const char* value : {"a\001b", "a\vb", "a\fb", "\x1B[0m", "a\x7F", "\x1F"}) {
+    EXPECT_EQ(request_->AddHeader("X-Ctl", value), BAS_E_INVALIDARG) << value;
+    EXPECT_EQ(request_->SetContentType(value), BAS_E_INVALIDARG) << value;
+  }
+  for (const char* value : {"", " ", "\t"}) EXPECT_EQ(request_->AddHeader("host", value), BAS_E_INVALIDARG) << value;
+  EXPECT_EQ(request_->AddHeaderById(KivFmwHttpHeaderId::kHost, L""), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->AddHeader(KivBasStringView(L"X\u0130"), KivBasStringView(L"z")), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->AddHeader(KivBasStringView(L"X-V"), KivBasStringView(L"\u2028x")), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->SetContentType(L"a/\u0130"), BAS_E_INVALIDARG);
+
+  EXPECT_OK(request_->AddHeader("X-Tab", "a\tb"));
+  EXPECT_OK(request_->AddHeader("X-Empty", ""));
+  EXPECT_OK(request_->AddHeader("Host", "example.localhost"));
+  EXPECT_OK(request_->AddHeader(KivBasStringView(L"X-V"), KivBasStringView(L"caf\u00E9 \u20AC")));
+}
+
 TEST_F(Request, HasOneKindOfBody) {
   KivFmwHttpForm* form = nullptr;
   KivBasMemoryStream stream;

@@ -45,6 +45,12 @@ def test_the_exact_bytes_of_requests(probe, server):
     ]
 
 
+def test_an_empty_value_goes_out_as_an_empty_field(probe, server):
+    probe(("url", server.url()), ("header", "X-Empty", ""), ("header", "X-Blank", " \t"), ("header", "User-Agent", ""),
+          ("header", "X-Tab", "a\tb"), "send")
+    assert server.requests[0].head == head(server, "GET / HTTP/1.1", "User-Agent:", "X-Blank:", "X-Empty:", "X-Tab:a\tb")
+
+
 def test_a_multipart_form_reads_files_outside_the_ansi_code_page(probe, server, wine):
     file = wine.drive_c / "журнал 日本.bin"
     file.write_bytes(bytes(range(256)) * 1000)
