@@ -104,6 +104,8 @@ def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
     (SILENCE, [("timeout", 300)], TIMEOUT),
     (Reply(b"x", headers={"Content-Length": 9}, hang=True), [("low_speed", 1000, 1)], CURL + 28),
     (Reply(b"x", headers={"Content-Length": 9}), [], CURL + 18),
+    (Reply(headers={"X-Long": "y" * 150_000}), [], WRITE_ERROR),
+    (Reply(open_line=True), [], WRITE_ERROR),
     (Reply(status=302, headers={"Location": "/"}), [("max_redirects", 2)], CURL + 47),
     (Reply(status=302, headers={"Location": "ftp://localhost/x"}), [], CURL + 1),
     (b"", [("method", "PUT"), ("upload", "abc", 9)], CURL + 42),
