@@ -145,6 +145,7 @@ void KivFmwHttpRequest::SetProgressSink(KivFmwHttpProgressSink* sink, uint32_t c
 void KivFmwHttpRequest::Settings::Limit(const KivFmwHttpLimits& limits) {
   low_speed_limit = limits.stall_bytes_per_second;
   low_speed_seconds = limits.stall_seconds;
+  connect_seconds = limits.connect_seconds;
   total_seconds = limits.total_seconds;
   max_header_bytes = limits.max_header_bytes;
   max_body_bytes = limits.max_body_bytes;

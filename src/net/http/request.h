@@ -116,6 +116,7 @@ class KivFmwHttpRequest final : public KivBasRefObject {
     KivFmwHttpEncodings encodings = KivFmwHttpEncodings::kNone;
     uint32_t low_speed_limit = 0;
     uint32_t low_speed_seconds = 0;
+    uint32_t connect_seconds = 0;
     uint32_t total_seconds = 0;
     KivFmwHttpCertificateVerifier* verifier = nullptr;
   };

@@ -102,6 +102,8 @@ KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   KIV_TRY(ConfigureProxy(transfer));
   KIV_TRY(easy.SetOption(CURLOPT_FILETIME, 1L));
   KIV_TRY(easy.SetOption(CURLOPT_BUFFERSIZE, kReceiveBufferSize));
+  if (settings_.connect_seconds != 0)
+    KIV_TRY(easy.SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connect_seconds)));
   if (settings_.total_seconds != 0)
     KIV_TRY(easy.SetOption(CURLOPT_TIMEOUT, static_cast<long>(settings_.total_seconds)));
   if (settings_.low_speed_seconds != 0) {

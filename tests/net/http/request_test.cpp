@@ -88,6 +88,18 @@ TEST_F(Request, HasOneKindOfBody) {
   EXPECT_OK(request_->SetUploadStream(&stream));
 }
 
+TEST(Limits, BoundEveryKindOfRequest) {
+  for (auto purpose = KivFmwHttpPurpose::kControlFile; purpose <= KivFmwHttpPurpose::kCrashUpload;
+       purpose = KivFmwHttpPurpose{static_cast<uint32_t>(purpose) + 1}) {
+    const KivFmwHttpLimits& limits = KivFmwHttpLimitsFor(purpose);
+    EXPECT_NE(limits.stall_seconds, 0U);
+    EXPECT_NE(limits.connect_seconds, 0U);
+    EXPECT_NE(limits.total_seconds, 0U);
+    EXPECT_LT(limits.max_header_bytes, UINT32_MAX);
+    EXPECT_LT(limits.max_body_bytes, INT64_MAX);
+  }
+}
+
 TEST(HeaderBlock, KeepsTheLastBlockAndNoTrailer) {
   KivFmwHttpHeaderBlock block(KivFmwHttpEncodings::kDeflate);
   for (const char* line : {"HTTP/1.1 100 Continue\r\n", "Old: 1\r\n", "\r\n", "HTTP/1.1 200 OK: fine\r\n",

@@ -2,6 +2,7 @@
 
 import base64
 import gzip
+import select
 import socket
 
 import pytest
@@ -118,16 +119,17 @@ def test_failures_have_their_codes_and_no_response(probe, server, reply, steps, 
     assert (outcome["result"], "status" in outcome) == (result, result == 0)
 
 
-# [bytes a second, stall seconds, whole seconds, header bytes, body bytes], as net/http/limits.h has them.
-SHORT = [1, 1, 30, 4096, 1000]
+# [bytes a second, stall seconds, whole seconds, header bytes, body bytes, connect seconds], as net/http/limits.h has
+# them.
+SHORT = [1, 1, 30, 4096, 1000, 30]
 ENDLESS = Reply(b"action=1\n" * 100, headers={"Content-Length": None}, endless=True)
 
 
 @pytest.mark.parametrize("reply, limits, result", [
     (SILENCE, SHORT, CURL + 28),
-    (SILENCE, [0, 0, 1, 4096, 1000], CURL + 28),
-    (Reply(b"action=1\n" * 10, pace=0.6), [10, 1, 30, 4096, 1000], CURL + 28),
-    (Reply(b"action=1\n" * 100, pace=0.05), [1, 1, 2, 4096, 10_000], CURL + 28),
+    (SILENCE, [0, 0, 1, 4096, 1000, 30], CURL + 28),
+    (Reply(b"action=1\n" * 10, pace=0.6), [10, 1, 30, 4096, 1000, 30], CURL + 28),
+    (Reply(b"action=1\n" * 100, pace=0.05), [1, 1, 2, 4096, 10_000, 30], CURL + 28),
     (Reply(b"action=1\n", headers={"Content-Length": 99}), SHORT, CURL + 18),
     (ENDLESS, SHORT, WRITE_ERROR),
     (Reply(b"action=1\n", headers={f"X-{n}": "y" * 100 for n in range(50)}), SHORT, WRITE_ERROR),
@@ -151,6 +153,29 @@ def test_every_request_has_limits_of_its_own(probe, server, build):
     assert (default["result"], len(default["body"])) == (0, size)
     assert (statistics["result"], statistics["action"]) == (WRITE_ERROR, 0)
     assert endless["result"] == WRITE_ERROR
+
+
+def test_a_header_line_too_long_to_keep_is_a_reply_too_large_on_every_road(probe, server):
+    """libcurl gives up such a line as if memory had run out; a shorter one is taken."""
+    server.routes.update({"/long": Reply(headers={"X-Long": "y" * 150_000}),
+                          "/kept": Reply(b"x", headers={"X-Long": "y" * 90_000})})
+    too_long, kept, too_long_async = probe(("url", server.url("/long")), "send", ("url", server.url("/kept")), "send",
+                                           ("url", server.url("/long")), ("send_async", 1), ("await", 3))
+    assert (too_long["result"], too_long_async["result"]) == (WRITE_ERROR, WRITE_ERROR)
+    assert (kept["result"], kept["body"]) == (0, "x")
+
+
+def test_a_host_that_drops_the_attempt_to_connect_is_given_up_at_the_connect_time_out(probe):
+    """A listener with a full backlog leaves a further attempt unanswered. The send itself would wait far longer, and
+    end with a code of its own."""
+    with socket.socket() as listener, socket.socket() as first:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(0)
+        first.connect(listener.getsockname())
+        select.select([listener], [], [])  # The backlog now holds it.
+        outcome, = probe(("url", f"http://127.0.0.1:{listener.getsockname()[1]}/"),
+                         ("limits", [0, 0, 0, 4096, 1000, 1]), ("timeout", 60_000), "send")
+    assert outcome["result"] == CURL + 28
 
 
 def test_a_refused_port_on_every_road(probe):
