@@ -82,16 +82,20 @@ kiv_setting(KIV_CRASH_HOST WIDE_TEXT "crash.localhost")
 kiv_setting(KIV_CRASH_PORT NUMBER ${port})
 
 # What a server or the network between may take of each request (net/http/limits.cpp; docs/security.md lists them):
-# a request that receives fewer than so many bytes a second for so many seconds is given up, as is one that lasts
-# longer than its own whole time, and one whose header block or kept answer grows beyond its size. Uploads may wait
-# longer for a server that is still taking in what they sent. Times are in seconds, sizes in bytes.
+# a request that receives fewer than so many bytes a second for so many seconds is given up, as is one whose host
+# has not taken the connection within the connect time, one that lasts longer than its own whole time, and one whose
+# header block or kept answer grows beyond its size. Uploads may wait longer for a server that is still taking in what
+# they sent. A package's control file gives its size; one without, such as the program of the package action, may
+# not grow beyond a size that no real program reaches. Times are in seconds, sizes in bytes.
 kiv_setting(KIV_HTTP_STALL_BYTES_PER_SECOND NUMBER 1)
 kiv_setting(KIV_HTTP_STALL_SECONDS NUMBER 60)
 kiv_setting(KIV_HTTP_UPLOAD_STALL_SECONDS NUMBER 120)
+kiv_setting(KIV_HTTP_CONNECT_SECONDS NUMBER 30)
 kiv_setting(KIV_HTTP_HEADER_BYTES NUMBER 262144)
 kiv_setting(KIV_HTTP_CONTROL_FILE_SECONDS NUMBER 600)
 kiv_setting(KIV_HTTP_CONTROL_FILE_BYTES NUMBER 16777216)
 kiv_setting(KIV_HTTP_PACKAGE_SECONDS NUMBER 21600)
+kiv_setting(KIV_HTTP_PACKAGE_BYTES NUMBER 4294967295)
 kiv_setting(KIV_HTTP_STATISTICS_SECONDS NUMBER 120)
 kiv_setting(KIV_HTTP_UPLOAD_SECONDS NUMBER 3600)
 kiv_setting(KIV_HTTP_CRASH_CHECK_SECONDS NUMBER 20)

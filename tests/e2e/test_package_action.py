@@ -14,7 +14,7 @@ from tools import logs
 from tools.certificates import CODE_SIGNING, Identity
 from tools.signing import sign
 
-INVALID_DATA, PARTIAL_FILE, SIGNATURE_MISMATCH = 0xE0010045, 0xE0060012, 0xA0018FA6
+INVALID_DATA, PARTIAL_FILE, TOO_LARGE, SIGNATURE_MISMATCH = 0xE0010045, 0xE0060012, 0xE0060017, 0xA0018FA6
 IDENTITY = {"applicationId": "in the hub", "action": "none", "isFramework": "true", "isUserInteraction": "false"}
 STARTED = {"progress": "0", "state": "0", **IDENTITY}
 DOWNLOADED = {"progress": "100", "state": "0", **IDENTITY}
@@ -154,6 +154,22 @@ def test_after_a_failed_download_neither_it_nor_an_earlier_copy_runs(wine, build
         assert (code, note is not None) == (expected, expected == 0)
         assert hub_records(wine)[-1] == (NOT_DOWNLOADED if expected else DOWNLOADED)
     assert stages(wine, build)[2:] == [("download_finished", PARTIAL_FILE), ("finished", PARTIAL_FILE)]
+
+
+def test_a_reply_without_end_is_cut_off_at_a_size_that_no_program_reaches(wine, build, setup, programs, server):
+    """With the engine of tests/e2e/CMakeLists.txt, whose limit is a small one; it still takes a real program."""
+    short_limits = wine.drive_c / "short limits"
+    short_limits.mkdir()
+    shutil.copy(setup, short_limits)
+    shutil.copy(build.tests / "short_limits_engine.dll", short_limits / "kivsetupapix.dll")
+    data, program = package_data(server.url()), programs["signed"]
+    server.routes["/tool.exe"] = Reply(program, headers={"Content-Length": None}, endless=True)
+    assert run(wine, short_limits / "kivsetupx.exe", data) == (TOO_LARGE, None)
+    assert stages(wine, build)[2:] == [("download_finished", TOO_LARGE), ("finished", TOO_LARGE)]
+    assert not list(wine.drive_c.glob("users/*/Temp/KivPackage/tool.exe"))
+
+    server.routes["/tool.exe"] = Reply(program, headers={"Content-Length": None})
+    assert run(wine, short_limits / "kivsetupx.exe", data)[0] == 0
 
 
 def test_bad_package_data_downloads_nothing(wine, build, setup, server):

@@ -177,13 +177,18 @@ def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(instal
     release.package.set_component(SETUP, "p_notesx", release.number,
                                   {CODE["p_notesx"]: release.build.tests / "header_keeper.dll"})
     package = release.renew_notes()
-    # The last two are no headers of their own: one is folded into the line before it.
-    kept = {"X-Ticket": "7", "Pragma": "more", "  X-Folded": "1", "X Y": "2"}
+    # Two are no headers of their own (one is folded into the line before it), and two would not go back as they came:
+    # a control character, and an empty host, which would leave the request without its own.
+    kept = {"X-Ticket": "7", "Pragma": "more", "X-Empty": "", "  X-Folded": "1", "X Y": "2", "X-Ctl": "a\x01b",
+            "Host": ""}
     release.faults[UPDATE, "notes.ctf"] = lambda content: Reply(content, headers=kept)
     assert installed.update(release) == 0
     [request] = [request for _, name, request in release.requests if name == package]
-    assert [request.headers[name] for name in ("X-Ticket", "Pragma", "Content-Length")] == ["7", "no-cache more", None]
-    assert b"X-Folded" not in request.head and b"X Y" not in request.head
+    assert [request.headers[name] for name in ("X-Ticket", "Pragma", "X-Empty", "Content-Length")] == [
+        "7", "no-cache more", "", None]
+    [host] = request.headers.get_all("Host")
+    assert host.endswith(release.build.settings[DOWNLOAD])
+    assert not [name for name in (b"X-Folded", b"X Y", b"X-Ctl") if name in request.head]
 
 
 @pytest.mark.parametrize("live", [[BACKUP, DOWNLOAD], HOSTS], ids=["dead", "failing"])

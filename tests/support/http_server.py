@@ -57,13 +57,14 @@ class Reply:
     hang: bool = False  # Keeps the connection open afterwards, until the server ends.
     pace: float = 0  # Seconds between the bytes of the body, which then comes one byte at a time.
     endless: bool = False  # After the body, the same bytes again and again, until the client gives up.
+    open_line: bool = False  # The head ends in a header line that goes on and on, until the client gives up.
 
     def head(self):
         size = self.body.stat().st_size if isinstance(self.body, Path) else len(self.body)
         headers = {"Content-Length": size, "Connection": "close", **self.headers}
         lines = [f"HTTP/1.1 {self.status} {http.client.responses.get(self.status, '')}"]
         lines += [f"{name}: {value}" for name, value in headers.items() if value is not None]
-        return "\r\n".join([*lines, "", ""]).encode("latin-1")
+        return "\r\n".join([*lines, *(["X-Open: "] if self.open_line else ["", ""])]).encode("latin-1")
 
 
 SILENCE = object()  # A route that never answers.
@@ -90,6 +91,8 @@ class _Handler(socketserver.StreamRequestHandler):
 
     def _send(self, reply, with_body):
         self.wfile.write(reply.head())
+        while reply.open_line and not self.server.ended.is_set():
+            self.wfile.write(b"y" * 4096)
         if with_body and isinstance(reply.body, Path):
             with reply.body.open("rb") as file:
                 self.connection.sendfile(file)

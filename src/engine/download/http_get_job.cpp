@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint16_t kStatusOk = 200;
 
+// A product may send the headers back with its next download: those that a request would refuse, or send otherwise
+// than they came, are left out.
 KivBasResult ListHeaders(const KivFmwHttpResponse& response, KivBasStringPairList& headers) {
   KivBasStringPairList list;
   KivBasListEnumerator lines = response.CreateHeaderEnumerator();
@@ -18,9 +20,9 @@ KivBasResult ListHeaders(const KivFmwHttpResponse& response, KivBasStringPairLis
     KivFmwHttpHeaderItem line;
     KIV_TRY(lines.Next(line));
     KivBasStringPair header;
-    KIV_TRY(line.GetName(header.first));
-    KIV_TRY(line.GetValue(header.second));
-    header.second.Trim();
+    const KivBasResult taken = line.GetToSendBack(header);
+    if (taken == BAS_E_INVALIDARG) continue;
+    KIV_TRY(taken);
     KIV_TRY(list.PushBack(std::move(header)));
   }
   headers.Swap(list);

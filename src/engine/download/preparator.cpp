@@ -56,7 +56,7 @@ KivBasResult MergeHeaders(const KivBasStringPairList& stored, KivBasStringPairLi
 // Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end.
 KivFmwHttpLimits PackageLimits(const KivUpdateInfoRecord& entry) {
   KivFmwHttpLimits limits = KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage);
-  limits.max_body_bytes = static_cast<int64_t>(std::min<uint64_t>(entry.GetValue(), INT64_MAX));
+  limits.max_body_bytes = static_cast<int64_t>(std::min<uint64_t>(entry.GetValue(), limits.max_body_bytes));
   return limits;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/time/date_time.h"
 #include "engine/products/control_characters.h"
+#include "net/http/headers.h"
 #include "net/report/os_code.h"
 #include "services/system_info_service.h"
 
@@ -24,9 +25,12 @@ KivBasResult BuildUserAgent(KivSetupRequestKind kind, const KivSetupRequestFacts
 
   KivBasString domain;
   KIV_TRY(system.GetDnsDomain(domain));
-  // A line break would start a header of the command line's choosing.
-  const KivBasStringView package =
-      SetupHasControlCharacter(facts.package_parameter) ? kDefaultPackageParameter : facts.package_parameter;
+  // A line break would start a header of the command line's choosing, and a character that the ANSI code page lacks
+  // would have the request refuse the user agent.
+  KivBasStringA narrow;
+  const bool sendable = !SetupHasControlCharacter(facts.package_parameter) &&
+                        Succeeded(KivFmwHttpToAnsi(facts.package_parameter, narrow));
+  const KivBasStringView package = sendable ? facts.package_parameter : kDefaultPackageParameter;
   return agent.Format(L"KIVSETUP-%s%s%s%s %s OSLOC=%d PKG=%s PKP=default", SetupOsVersionCode(system),
                       SetupOsEditionCode(system), domain.IsEmpty() ? L"X" : L"D", SetupOsPlatformCode(system, L"XXX"),
                       version, static_cast<int32_t>(facts.locale), package);

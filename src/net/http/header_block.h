@@ -14,6 +14,8 @@ class KivFmwHttpHeaderBlock {
   void OnBodyData();
 
   const KivBasStringSetA& lines() const { return lines_; }
+  // Until then libcurl reads header lines.
+  bool HasBodyBegun() const { return state_ == State::kBody; }
 
  private:
   enum class State { kStatusLine, kInBlock, kBlockEnded, kBody };

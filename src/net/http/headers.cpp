@@ -8,6 +8,8 @@
 
 namespace {
 
+using HeaderId = KivFmwHttpHeaderId;
+
 constexpr const char* kCommonNames[] = {"Cache-Control",
                                         "Connection",
                                         "Date",
@@ -94,6 +96,26 @@ bool KivFmwHttpIsHeaderNamed(KivBasStringViewA text, KivBasStringViewA name) {
   return KivBasCompareTextNoCaseAsciiA(text.Trimmed(), name) == 0;
 }
 
+KivBasResult KivFmwHttpCheckHeader(KivBasStringViewA name, KivBasStringViewA value) {
+  const auto is_control = [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; };
+  if (!KivFmwHttpIsToken(name) || KivFmwHttpIsHeaderNamed(name, KivFmwHttpRequestHeaderName(HeaderId::kAcceptEncoding)))
+    return BAS_E_INVALIDARG;
+  if (std::ranges::any_of(value, is_control)) return BAS_E_INVALIDARG;
+  const bool is_empty_host =
+      value.IsEmpty() && KivFmwHttpIsHeaderNamed(name, KivFmwHttpRequestHeaderName(HeaderId::kHost));
+  return is_empty_host ? BAS_E_INVALIDARG : BAS_OK;
+}
+
+KivBasResult KivFmwHttpToAnsi(KivBasStringView text, KivBasStringA& narrow) {
+  KivBasStringA converted;
+  KIV_TRY(converted.AssignFromWide(text));
+  KivBasString back;
+  KIV_TRY(back.AssignAnsi(converted));
+  if (back != text) return BAS_E_INVALIDARG;
+  narrow = std::move(converted);
+  return BAS_OK;
+}
+
 KivBasResult KivFmwHttpParseDecimalA(KivBasStringViewA text, int64_t& number) { return ParseDecimal(text, number); }
 KivBasResult KivFmwHttpParseDecimalW(KivBasStringView text, int64_t& number) { return ParseDecimal(text, number); }
 
@@ -107,6 +129,23 @@ KivBasResult KivFmwHttpMaskSecrets(KivBasStringViewA lines, KivBasStringA& maske
         std::ranges::any_of(kSecretNames, [name](const char* secret) { return KivFmwHttpIsHeaderNamed(name, secret); });
     KIV_TRY(is_secret ? masked.Append(name, ": ***\r\n") : masked.Append(line));
   }
+  return BAS_OK;
+}
+
+KivBasResult KivFmwHttpHeaderItem::GetToSendBack(KivBasStringPair& header) const {
+  const KivBasStringViewA name = GetName();
+  const KivBasStringViewA value = GetValue().Trimmed();
+  KIV_TRY(KivFmwHttpCheckHeader(name, value));
+  KivBasStringPair converted;
+  KIV_TRY(converted.first.AssignAnsi(name));
+  KIV_TRY(converted.second.AssignAnsi(value));
+  // Bytes that are no character of a code page of two bytes a character come back as others.
+  KivBasStringA name_again;
+  KivBasStringA value_again;
+  KIV_TRY(KivFmwHttpToAnsi(converted.first, name_again));
+  KIV_TRY(KivFmwHttpToAnsi(converted.second, value_again));
+  if (name_again != name || value_again != value) return BAS_E_INVALIDARG;
+  header = std::move(converted);
   return BAS_OK;
 }
 

@@ -74,6 +74,15 @@ bool KivFmwHttpIsToken(KivBasStringViewA text);
 // Whether the text, without the white space around it, is that name in any case.
 bool KivFmwHttpIsHeaderNamed(KivBasStringViewA text, KivBasStringViewA name);
 
+// Whether a request may send the header just as it is, or else BAS_E_INVALIDARG: the name is a token other than
+// Accept-Encoding, and the value has no control character but tabs. Since a request always carries its host, and
+// libcurl would leave out an empty one, Host needs a value.
+KivBasResult KivFmwHttpCheckHeader(KivBasStringViewA name, KivBasStringViewA value);
+
+// To the ANSI code page, or BAS_E_INVALIDARG when the code page has not each character of the text, and would send
+// another in its place.
+KivBasResult KivFmwHttpToAnsi(KivBasStringView text, KivBasStringA& narrow);
+
 // Digits with optional white space around them. Anything else, and a number beyond the type, is BAS_E_INVALID_DATA.
 KivBasResult KivFmwHttpParseDecimalA(KivBasStringViewA text, int64_t& number);
 KivBasResult KivFmwHttpParseDecimalW(KivBasStringView text, int64_t& number);
@@ -91,6 +100,9 @@ class KivFmwHttpHeaderItem {
   KivBasStringViewA GetValue() const { return line_.Mid(GetName().Length() + 1); }
   KivBasResult GetName(KivBasString& name) const { return name.AssignAnsi(GetName()); }
   KivBasResult GetValue(KivBasString& value) const { return value.AssignAnsi(GetValue()); }
+  // The name and the value without the white space around it, as a request would send them back, or
+  // BAS_E_INVALIDARG when it would refuse them or send them otherwise.
+  KivBasResult GetToSendBack(KivBasStringPair& header) const;
 
  private:
   KivBasStringViewA line_;

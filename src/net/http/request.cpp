@@ -11,7 +11,6 @@ using HeaderId = KivFmwHttpHeaderId;
 using BodyKind = KivFmwHttpBodyKind;
 
 constexpr KivBasStringViewA kWhiteSpace = " \t\n\r\v";
-constexpr KivBasStringViewA kLineEnders{"\r\n\0", 3};
 
 bool IsNamed(KivBasStringViewA name, HeaderId id) {
   return KivFmwHttpIsHeaderNamed(name, KivFmwHttpRequestHeaderName(id));
@@ -24,14 +23,14 @@ KivFmwHttpRequest::KivFmwHttpRequest(KivFmwHttpSession& session) : session_(KivB
 KivFmwHttpRequest::~KivFmwHttpRequest() { session_->WaitForCompletionOf(*this); }
 
 KivBasResult KivFmwHttpRequest::StoreHeader(KivBasStringViewA name, KivBasStringViewA value) {
-  // Anything else would end the name early, or fold the line into the one before it.
-  if (!KivFmwHttpIsToken(name) || IsNamed(name, HeaderId::kAcceptEncoding)) return BAS_E_INVALIDARG;
+  value = value.TrimmedRight(kWhiteSpace);
+  // Anything else would end the name early, fold the line into the one before it, or reach the server changed.
+  KIV_TRY(KivFmwHttpCheckHeader(name, value));
   int64_t content_length = settings_.content_length;
   if (IsNamed(name, HeaderId::kContentLength)) KIV_TRY(KivFmwHttpParseDecimalA(value, content_length));
 
   KivBasStringA line;
-  KIV_TRY(line.Concat(name, ':', value.TrimmedRight(kWhiteSpace)));
-  if (line.View().FindFirstOf(kLineEnders) != kKivBasNotFound) return BAS_E_INVALIDARG;
+  KIV_TRY(line.Concat(name, ':', value));
   const KivBasResult stored = settings_.headers.Insert(std::move(line));
   if (Succeeded(stored)) settings_.content_length = content_length;
   return stored;
@@ -39,7 +38,7 @@ KivBasResult KivFmwHttpRequest::StoreHeader(KivBasStringViewA name, KivBasString
 
 KivBasResult KivFmwHttpRequest::StoreHeader(HeaderId id, KivBasStringView value) {
   KivBasStringA narrow;
-  KIV_TRY(narrow.AssignFromWide(value));
+  KIV_TRY(KivFmwHttpToAnsi(value, narrow));
   return StoreHeader(KivFmwHttpRequestHeaderName(id), narrow);
 }
 
@@ -59,8 +58,8 @@ KivBasResult KivFmwHttpRequest::AddHeader(KivBasStringViewA name, KivBasStringVi
 KivBasResult KivFmwHttpRequest::AddHeader(KivBasStringView name, KivBasStringView value) {
   KivBasStringA narrow_name;
   KivBasStringA narrow_value;
-  KIV_TRY(narrow_name.AssignFromWide(name));
-  KIV_TRY(narrow_value.AssignFromWide(value));
+  KIV_TRY(KivFmwHttpToAnsi(name, narrow_name));
+  KIV_TRY(KivFmwHttpToAnsi(value, narrow_value));
   return AddHeader(narrow_name, narrow_value);
 }
 
@@ -70,7 +69,7 @@ KivBasResult KivFmwHttpRequest::AddHeaderById(HeaderId id, KivBasStringViewA val
 
 KivBasResult KivFmwHttpRequest::AddHeaderById(HeaderId id, KivBasStringView value) {
   KivBasStringA narrow;
-  KIV_TRY(narrow.AssignFromWide(value));
+  KIV_TRY(KivFmwHttpToAnsi(value, narrow));
   return AddHeaderById(id, narrow);
 }
 
@@ -82,7 +81,10 @@ KivBasResult KivFmwHttpRequest::RemoveHeader(KivBasStringViewA name) {
 
 KivBasResult KivFmwHttpRequest::RemoveHeader(KivBasStringView name) {
   KivBasStringA narrow;
-  KIV_TRY(narrow.AssignFromWide(name));
+  const KivBasResult converted = KivFmwHttpToAnsi(name, narrow);
+  // No header has a name that the code page cannot hold, and one that looks like it must not go in its place.
+  if (converted == BAS_E_INVALIDARG) return BAS_OK;
+  KIV_TRY(converted);
   return RemoveHeader(narrow);
 }
 
@@ -143,6 +145,7 @@ void KivFmwHttpRequest::SetProgressSink(KivFmwHttpProgressSink* sink, uint32_t c
 void KivFmwHttpRequest::Settings::Limit(const KivFmwHttpLimits& limits) {
   low_speed_limit = limits.stall_bytes_per_second;
   low_speed_seconds = limits.stall_seconds;
+  connect_seconds = limits.connect_seconds;
   total_seconds = limits.total_seconds;
   max_header_bytes = limits.max_header_bytes;
   max_body_bytes = limits.max_body_bytes;

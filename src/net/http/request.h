@@ -28,9 +28,10 @@ class KivFmwHttpRequest final : public KivBasRefObject {
   KivBasResult SetUrl(KivBasStringView url) { return settings_.url.AssignFromWide(url); }
   void SetHttpVersion(KivFmwHttpVersion version) { settings_.version = version; }
 
-  // A header replaces the one of its name. A name must be one of HTTP's tokens, and the white space at the end of a
-  // value is dropped; any other name, a line break or NUL in the value gives BAS_E_INVALIDARG, as does Accept-Encoding,
-  // which has SetAcceptEncoding.
+  // A header replaces the one of its name, and goes out as it is given, or not at all: a name must be one of HTTP's
+  // tokens, and the white space at the end of a value is dropped. Any other name, a control character other than a
+  // tab in the value, an empty Host, and wide text that the ANSI code page cannot hold give BAS_E_INVALIDARG, as does
+  // Accept-Encoding, which has SetAcceptEncoding. An empty value goes out as an empty field.
   KivBasResult AddHeader(KivBasStringViewA name, KivBasStringViewA value);
   KivBasResult AddHeader(KivBasStringView name, KivBasStringView value);
   KivBasResult AddHeaderById(KivFmwHttpHeaderId id, KivBasStringViewA value);
@@ -115,6 +116,7 @@ class KivFmwHttpRequest final : public KivBasRefObject {
     KivFmwHttpEncodings encodings = KivFmwHttpEncodings::kNone;
     uint32_t low_speed_limit = 0;
     uint32_t low_speed_seconds = 0;
+    uint32_t connect_seconds = 0;
     uint32_t total_seconds = 0;
     KivFmwHttpCertificateVerifier* verifier = nullptr;
   };

@@ -69,6 +69,15 @@ KivBasResult AppendLine(const char* line, KivFmwCurlList& list) {
   return BAS_OK;
 }
 
+// libcurl leaves out a header whose line ends at its colon, and sends one whose line ends at a semicolon with an empty
+// value.
+KivBasResult AppendHeader(const KivBasStringA& line, KivFmwCurlList& list) {
+  if (!KivFmwHttpHeaderItem(line).GetValue().IsEmpty()) return AppendLine(line.CStr(), list);
+  KivBasStringA empty;
+  KIV_TRY(empty.Concat(KivFmwHttpHeaderItem(line).GetName(), ';'));
+  return AppendLine(empty.CStr(), list);
+}
+
 const char* ContentTypeLine(BodyKind kind) {
   if (kind == BodyKind::kMultipartForm) return "Content-Type: multipart/form-data";
   return kind == BodyKind::kUrlEncodedForm ? "Content-Type: application/x-www-form-urlencoded" : "Content-Type:";
@@ -93,6 +102,8 @@ KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   KIV_TRY(ConfigureProxy(transfer));
   KIV_TRY(easy.SetOption(CURLOPT_FILETIME, 1L));
   KIV_TRY(easy.SetOption(CURLOPT_BUFFERSIZE, kReceiveBufferSize));
+  if (settings_.connect_seconds != 0)
+    KIV_TRY(easy.SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connect_seconds)));
   if (settings_.total_seconds != 0)
     KIV_TRY(easy.SetOption(CURLOPT_TIMEOUT, static_cast<long>(settings_.total_seconds)));
   if (settings_.low_speed_seconds != 0) {
@@ -131,10 +142,12 @@ KivBasResult KivFmwHttpRequest::ConfigureHeaders(KivFmwHttpTransfer& transfer) c
 
   const KivBasStringViewA user_agent = KivFmwHttpRequestHeaderName(KivFmwHttpHeaderId::kUserAgent);
   for (const KivBasStringA& line : settings_.headers) {
-    if (KivFmwHttpHeaderNameCompare(line, user_agent) == 0) {
-      KIV_TRY(easy.SetOption(CURLOPT_USERAGENT, line.CStr() + user_agent.Length() + 1));
+    // libcurl sends no empty user agent of its own.
+    const KivBasStringViewA value = KivFmwHttpHeaderItem(line).GetValue();
+    if (KivFmwHttpHeaderNameCompare(line, user_agent) == 0 && !value.IsEmpty()) {
+      KIV_TRY(easy.SetOption(CURLOPT_USERAGENT, value.Data()));
     } else {
-      KIV_TRY(AppendLine(line.CStr(), list));
+      KIV_TRY(AppendHeader(line, list));
     }
   }
   return transfer.SetHeaderList(std::move(list));

@@ -131,6 +131,7 @@ void KivFmwHttpResponse::OnComplete(KivBasResult result, KivFmwHttpCompletionSin
   guard.Leave();
 
   auto self = KivBasRefPtr<KivFmwHttpResponse>::Adopt(this);
+  result = transfer_->Outcome(result);
   if (Succeeded(result)) {
     transfer_->FinishBody();
     result = VerifyCertificates();

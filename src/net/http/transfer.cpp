@@ -88,9 +88,16 @@ KivBasResult KivFmwHttpTransfer::Perform(uint32_t timeout_ms, KivBasWaitHandle* 
   KIV_TRY(multi.Create());
   KIV_TRY(multi.Add(easy_.Get()));
   const KivBasScopeGuard remove([&] { multi.Remove(easy_.Get()); });
-  KIV_TRY(RunToEnd(multi, timeout_ms, cancel_event ? &cancellable_wait : nullptr));
+  KIV_TRY(Outcome(RunToEnd(multi, timeout_ms, cancel_event ? &cancellable_wait : nullptr)));
   FinishBody();
   return BAS_OK;
+}
+
+// libcurl keeps a header line only up to a size of its own, and gives up a longer one as a lack of memory: that
+// reply is too large, as it would be with more lines than its header block has room for.
+KivBasResult KivFmwHttpTransfer::Outcome(KivBasResult result) const {
+  const bool is_line_too_long = result == KivFmwHttpResultFromCurl(CURLE_OUT_OF_MEMORY) && !headers_.HasBodyBegun();
+  return is_line_too_long ? KivFmwHttpResultFromCurl(CURLE_WRITE_ERROR) : result;
 }
 
 KivBasResult KivFmwHttpTransfer::Submit(KivFmwHttpEngine::Completion completion, uint32_t timeout_ms) {

@@ -40,6 +40,8 @@ class KivFmwHttpTransfer {
   // On the engine's thread. The completion may run, and destroy the transfer, before this returns.
   KivBasResult Submit(KivFmwHttpEngine::Completion completion, uint32_t timeout_ms);
   void Cancel() { (void)session_->engine().Cancel(easy_.Get()); }
+  // What libcurl's result says of the reply, where it says otherwise.
+  KivBasResult Outcome(KivBasResult result) const;
 
   // Rewinds a buffered body.
   void FinishBody() { (void)body_.Seek(0); }

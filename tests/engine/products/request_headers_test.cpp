@@ -42,9 +42,14 @@ TEST_F(RequestHeaders, AProductGetsTheVersionAloneInItsEightDigits) {
   EXPECT_EQ(Headers(KivSetupRequestKind::kProduct), L"User-Agent: PROD=setup VER=99904567 \n");
 }
 
+// Nor can it cost the request its user agent, which would refuse a character that the ANSI code page lacks.
 TEST_F(RequestHeaders, ThePackageParameterCannotAddAHeader) {
-  facts.package_parameter = L"x\r\nHost: elsewhere";
-  EXPECT_NE(Headers(KivSetupRequestKind::kDownload).find(L" PKG=default PKP=default\nPragma"), std::wstring::npos);
+  for (const wchar_t* parameter : {L"x\r\nHost: elsewhere", L"x\u2028y", L"\u65E5\u672C"}) {
+    facts.package_parameter = parameter;
+    EXPECT_NE(Headers(KivSetupRequestKind::kDownload).find(L" PKG=default PKP=default\nPragma"), std::wstring::npos);
+  }
+  facts.package_parameter = L"caf\u00E9";
+  EXPECT_NE(Headers(KivSetupRequestKind::kDownload).find(L" PKG=caf\u00E9 PKP=default\nPragma"), std::wstring::npos);
 }
 
 }  // namespace

@@ -61,8 +61,10 @@ Json Describe(KivFmwHttpResponse& response) {
   return out;
 }
 
-// [bytes a second, stall seconds, whole seconds, header bytes, body bytes]
-KivFmwHttpLimits LimitsOf(const Json& limits) { return {limits[0], limits[1], limits[2], limits[3], limits[4]}; }
+// [bytes a second, stall seconds, whole seconds, header bytes, body bytes, connect seconds]
+KivFmwHttpLimits LimitsOf(const Json& limits) {
+  return {limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]};
+}
 
 KivBasResult Fetch(const std::string& url) {
   KivBasRefPtr<KivSetupHttpQuery> query;
@@ -109,6 +111,7 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
         {"max_headers", [&] { request_->SetMaxHeaderBytes(first); }},
         {"max_redirects", [&] { request_->SetMaxRedirects(first); }},
         {"low_speed", [&] { request_->SetLowSpeedLimit(first, last); }},
+        {"limits", [&] { request_->SetLimits(LimitsOf(first)); }},
         {"query_limits", [&] { query_limits_ = LimitsOf(first); }},
         {"progress", [&] { request_->SetProgressSink(this, first); }},
         {"verdict", [&] { verdict_ = first, request_->SetCertificateVerifier(this); }},

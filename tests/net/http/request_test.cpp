@@ -56,6 +56,25 @@ TEST_F(Request, TakesOnlyTokensForNames) {
   EXPECT_OK(request_->AddHeader("!#$%&'*+-.^_`|~09azAZ", "z"));
 }
 
+// What goes out is what was given: libcurl would leave out an empty Host, and the code page would put others in
+// place of what it lacks.
+TEST_F(Request, RefusesValuesThatWouldGoOutChanged) {
+  for (const char* value : {"a\001b", "a\vb", "a\fb", "\x1B[0m", "a\x7F", "\x1F"}) {
+    EXPECT_EQ(request_->AddHeader("X-Ctl", value), BAS_E_INVALIDARG) << value;
+    EXPECT_EQ(request_->SetContentType(value), BAS_E_INVALIDARG) << value;
+  }
+  for (const char* value : {"", " ", "\t"}) EXPECT_EQ(request_->AddHeader("host", value), BAS_E_INVALIDARG) << value;
+  EXPECT_EQ(request_->AddHeaderById(KivFmwHttpHeaderId::kHost, L""), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->AddHeader(KivBasStringView(L"X\u0130"), KivBasStringView(L"z")), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->AddHeader(KivBasStringView(L"X-V"), KivBasStringView(L"\u2028x")), BAS_E_INVALIDARG);
+  EXPECT_EQ(request_->SetContentType(L"a/\u0130"), BAS_E_INVALIDARG);
+
+  EXPECT_OK(request_->AddHeader("X-Tab", "a\tb"));
+  EXPECT_OK(request_->AddHeader("X-Empty", ""));
+  EXPECT_OK(request_->AddHeader("Host", "example.localhost"));
+  EXPECT_OK(request_->AddHeader(KivBasStringView(L"X-V"), KivBasStringView(L"caf\u00E9 \u20AC")));
+}
+
 TEST_F(Request, HasOneKindOfBody) {
   KivFmwHttpForm* form = nullptr;
   KivBasMemoryStream stream;
@@ -67,6 +86,18 @@ TEST_F(Request, HasOneKindOfBody) {
   EXPECT_EQ(form->AddFile("a", L"C:\\b"), BAS_E_NOT_SUPPORTED);
   request_->Reset();
   EXPECT_OK(request_->SetUploadStream(&stream));
+}
+
+TEST(Limits, BoundEveryKindOfRequest) {
+  for (auto purpose = KivFmwHttpPurpose::kControlFile; purpose <= KivFmwHttpPurpose::kCrashUpload;
+       purpose = KivFmwHttpPurpose{static_cast<uint32_t>(purpose) + 1}) {
+    const KivFmwHttpLimits& limits = KivFmwHttpLimitsFor(purpose);
+    EXPECT_NE(limits.stall_seconds, 0U);
+    EXPECT_NE(limits.connect_seconds, 0U);
+    EXPECT_NE(limits.total_seconds, 0U);
+    EXPECT_LT(limits.max_header_bytes, UINT32_MAX);
+    EXPECT_LT(limits.max_body_bytes, INT64_MAX);
+  }
 }
 
 TEST(HeaderBlock, KeepsTheLastBlockAndNoTrailer) {

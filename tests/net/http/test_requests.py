@@ -2,6 +2,7 @@
 
 import base64
 import gzip
+import select
 import socket
 
 import pytest
@@ -43,6 +44,12 @@ def test_the_exact_bytes_of_requests(probe, server):
         + b"a=x+y&b=1%262",
         head(server, "POST / HTTP/1.1", "Content-Length: 0"),
     ]
+
+
+def test_an_empty_value_goes_out_as_an_empty_field(probe, server):
+    probe(("url", server.url()), ("header", "X-Empty", ""), ("header", "X-Blank", " \t"), ("header", "User-Agent", ""),
+          ("header", "X-Tab", "a\tb"), "send")
+    assert server.requests[0].head == head(server, "GET / HTTP/1.1", "User-Agent:", "X-Blank:", "X-Empty:", "X-Tab:a\tb")
 
 
 def test_a_multipart_form_reads_files_outside_the_ansi_code_page(probe, server, wine):
@@ -98,6 +105,8 @@ def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
     (SILENCE, [("timeout", 300)], TIMEOUT),
     (Reply(b"x", headers={"Content-Length": 9}, hang=True), [("low_speed", 1000, 1)], CURL + 28),
     (Reply(b"x", headers={"Content-Length": 9}), [], CURL + 18),
+    (Reply(headers={"X-Long": "y" * 150_000}), [], WRITE_ERROR),
+    (Reply(open_line=True), [], WRITE_ERROR),
     (Reply(status=302, headers={"Location": "/"}), [("max_redirects", 2)], CURL + 47),
     (Reply(status=302, headers={"Location": "ftp://localhost/x"}), [], CURL + 1),
     (b"", [("method", "PUT"), ("upload", "abc", 9)], CURL + 42),
@@ -110,16 +119,17 @@ def test_failures_have_their_codes_and_no_response(probe, server, reply, steps, 
     assert (outcome["result"], "status" in outcome) == (result, result == 0)
 
 
-# [bytes a second, stall seconds, whole seconds, header bytes, body bytes], as net/http/limits.h has them.
-SHORT = [1, 1, 30, 4096, 1000]
+# [bytes a second, stall seconds, whole seconds, header bytes, body bytes, connect seconds], as net/http/limits.h has
+# them.
+SHORT = [1, 1, 30, 4096, 1000, 30]
 ENDLESS = Reply(b"action=1\n" * 100, headers={"Content-Length": None}, endless=True)
 
 
 @pytest.mark.parametrize("reply, limits, result", [
     (SILENCE, SHORT, CURL + 28),
-    (SILENCE, [0, 0, 1, 4096, 1000], CURL + 28),
-    (Reply(b"action=1\n" * 10, pace=0.6), [10, 1, 30, 4096, 1000], CURL + 28),
-    (Reply(b"action=1\n" * 100, pace=0.05), [1, 1, 2, 4096, 10_000], CURL + 28),
+    (SILENCE, [0, 0, 1, 4096, 1000, 30], CURL + 28),
+    (Reply(b"action=1\n" * 10, pace=0.6), [10, 1, 30, 4096, 1000, 30], CURL + 28),
+    (Reply(b"action=1\n" * 100, pace=0.05), [1, 1, 2, 4096, 10_000, 30], CURL + 28),
     (Reply(b"action=1\n", headers={"Content-Length": 99}), SHORT, CURL + 18),
     (ENDLESS, SHORT, WRITE_ERROR),
     (Reply(b"action=1\n", headers={f"X-{n}": "y" * 100 for n in range(50)}), SHORT, WRITE_ERROR),
@@ -143,6 +153,29 @@ def test_every_request_has_limits_of_its_own(probe, server, build):
     assert (default["result"], len(default["body"])) == (0, size)
     assert (statistics["result"], statistics["action"]) == (WRITE_ERROR, 0)
     assert endless["result"] == WRITE_ERROR
+
+
+def test_a_header_line_too_long_to_keep_is_a_reply_too_large_on_every_road(probe, server):
+    """libcurl gives up such a line as if memory had run out; a shorter one is taken."""
+    server.routes.update({"/long": Reply(headers={"X-Long": "y" * 150_000}),
+                          "/kept": Reply(b"x", headers={"X-Long": "y" * 90_000})})
+    too_long, kept, too_long_async = probe(("url", server.url("/long")), "send", ("url", server.url("/kept")), "send",
+                                           ("url", server.url("/long")), ("send_async", 1), ("await", 3))
+    assert (too_long["result"], too_long_async["result"]) == (WRITE_ERROR, WRITE_ERROR)
+    assert (kept["result"], kept["body"]) == (0, "x")
+
+
+def test_a_host_that_drops_the_attempt_to_connect_is_given_up_at_the_connect_time_out(probe):
+    """A listener with a full backlog leaves a further attempt unanswered. The send itself would wait far longer, and
+    end with a code of its own."""
+    with socket.socket() as listener, socket.socket() as first:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(0)
+        first.connect(listener.getsockname())
+        select.select([listener], [], [])  # The backlog now holds it.
+        outcome, = probe(("url", f"http://127.0.0.1:{listener.getsockname()[1]}/"),
+                         ("limits", [0, 0, 0, 4096, 1000, 1]), ("timeout", 60_000), "send")
+    assert outcome["result"] == CURL + 28
 
 
 def test_a_refused_port_on_every_road(probe):
