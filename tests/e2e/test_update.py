@@ -173,14 +173,15 @@ def test_a_newer_bootstrap_gets_the_options_as_they_were_read(installed, release
         shutil.rmtree(package)
 
 
-def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(installed, release):
+@pytest.mark.parametrize("host", ["", "elsewhere.localhost"], ids=["empty host", "other host"])
+def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(installed, release, host):
     release.package.set_component(SETUP, "p_notesx", release.number,
                                   {CODE["p_notesx"]: release.build.tests / "header_keeper.dll"})
     package = release.renew_notes()
     # Two are no headers of their own (one is folded into the line before it), and two would not go back as they came:
-    # a control character, and an empty host, which would leave the request without its own.
+    # a control character, and a host, which would leave the request without its own or send it to another.
     kept = {"X-Ticket": "7", "Pragma": "more", "X-Empty": "", "  X-Folded": "1", "X Y": "2", "X-Ctl": "a\x01b",
-            "Host": ""}
+            "Host": host}
     release.faults[UPDATE, "notes.ctf"] = lambda content: Reply(content, headers=kept)
     assert installed.update(release) == 0
     [request] = [request for _, name, request in release.requests if name == package]

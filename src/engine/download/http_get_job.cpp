@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint16_t kStatusOk = 200;
 
-// A product may send the headers back with its next download: those that a request would refuse, or send otherwise
-// than they came, are left out.
+// A product may send the headers back with its next download: those that a request would refuse, send otherwise
+// than they came, or that would name another host, are left out.
 KivBasResult ListHeaders(const KivFmwHttpResponse& response, KivBasStringPairList& headers) {
   KivBasStringPairList list;
   KivBasListEnumerator lines = response.CreateHeaderEnumerator();

@@ -136,6 +136,8 @@ KivBasResult KivFmwHttpHeaderItem::GetToSendBack(KivBasStringPair& header) const
   const KivBasStringViewA name = GetName();
   const KivBasStringViewA value = GetValue().Trimmed();
   KIV_TRY(KivFmwHttpCheckHeader(name, value));
+  // A request names its own host: one that a reply gave would send it to another.
+  if (KivFmwHttpIsHeaderNamed(name, KivFmwHttpRequestHeaderName(HeaderId::kHost))) return BAS_E_INVALIDARG;
   KivBasStringPair converted;
   KIV_TRY(converted.first.AssignAnsi(name));
   KIV_TRY(converted.second.AssignAnsi(value));

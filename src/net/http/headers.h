@@ -101,7 +101,7 @@ class KivFmwHttpHeaderItem {
   KivBasResult GetName(KivBasString& name) const { return name.AssignAnsi(GetName()); }
   KivBasResult GetValue(KivBasString& value) const { return value.AssignAnsi(GetValue()); }
   // The name and the value without the white space around it, as a request would send them back, or
-  // BAS_E_INVALIDARG when it would refuse them or send them otherwise.
+  // BAS_E_INVALIDARG when it would refuse them, send them otherwise, or when they name the host.
   KivBasResult GetToSendBack(KivBasStringPair& header) const;
 
  private:
