@@ -13,7 +13,7 @@ import pytest
 
 from tests.ipc.wire import text, u32, u64
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
-                                      SHARE_READ_AND_DELETE, EngineSide, failed)
+                                      SHARE_READ_AND_DELETE, WORKER, EngineSide, failed)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
 NOT_SUPPORTED = 0xE0010054
@@ -291,6 +291,34 @@ def test_an_empty_path_is_no_success(engine, folder):
                           (207, text("") + text("content"))]:
         assert engine.request(code, payload) == INVALID_ARGUMENT, (code, payload)
     assert files_in(kept) == {"kept": b"kept"}
+
+
+def test_only_whole_paths_are_taken(wine, build, folder):
+    """A path that depends on the current folder, or that climbs out of the one that it names, changes nothing."""
+    current = make(folder / "current", {"kept": b"kept", "x/kept": b"kept", "sub/kept": b"kept", "from/a.dll": b"a"})
+    kept = files_in(current)
+    source, whole = text(wine.name(current / "from" / "a.dll")), wine.name(current)
+    folders = [".", "x\\..", "sub\\..", "C:", "C:sub", "\\\\.\\C:", rf"{whole}\x\..", rf"{whole}\x\.\..\sub",
+               rf"\\?\{whole}\sub\..", rf"{whole}\sub\.. "]
+    with EngineSide(wine, build, folder / "engine", current=current) as engine:
+        engine.start_worker()
+        for path in folders:
+            def inside(name, path=path):
+                return text(path + ("" if path.endswith(":") else "\\") + name)
+            requests = {
+                203: [source + text(path) + u32(OVERWRITE), inside(r"from\a.dll") + text(whole) + u32(OVERWRITE)],
+                204: [b"\0" + inside("kept"), b"\1" + inside("kept")],
+                205: [text(path)],
+                206: [text(path)],
+                207: [inside("written.txt") + text("content")],
+                300: [inside(WORKER) + u32(1) + u64(0), text("") + u32(1) + u64(1) + text(path)],
+                302: [u32(1) + inside("logs.cab")],
+            }
+            for code, payloads in requests.items():
+                for payload in payloads:
+                    assert engine.request(code, payload) == INVALID_ARGUMENT, (code, path, payload)
+        assert engine.stop_worker() == 0
+    assert files_in(current) == kept
 
 
 @pytest.fixture

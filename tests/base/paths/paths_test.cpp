@@ -192,6 +192,39 @@ TEST(PathChecks, Predicates) {
                 {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
 }
 
+// The elevated worker takes these alone: any other would depend on its current folder, or climb out of the one named.
+TEST(PathChecks, AWholePathNamesOnePlaceWhateverTheCurrentFolder) {
+  ExpectAnswers(KivBasIsWholePath,
+                {L"C:\\", L"c:/x", L"Z:\\a b\\...x\\x.", L"\\\\host\\share", L"//host/share/x", L"\\\\?\\C:\\x",
+                 L"\\\\?\\UNC\\host\\share\\", L"\\\\?\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\x"},
+                {{},
+                 L".",
+                 L"x\\..",
+                 L"sub\\..",
+                 L"C:",
+                 L"C:x",
+                 L"1:\\x",
+                 L"\\x",
+                 L"/x",
+                 L"x",
+                 L"C:\\x\\..",
+                 L"C:\\x\\.\\y",
+                 L"C:\\x/..",
+                 L"C:\\x\\...",
+                 L"C:\\x\\.. ",
+                 L"C:\\x\\ .",
+                 L"\\\\?\\C:\\x\\..",
+                 L"\\\\?\\",
+                 L"\\\\host",
+                 L"\\\\host\\",
+                 L"\\\\host\\\\share",
+                 L"\\\\.\\C:\\x",
+                 L"//?/C:/x",
+                 L"\\??\\C:\\x",
+                 L"\\\\host\\share\\..\\other",
+                 {L"C:\\x\0y", 6}});
+}
+
 TEST(PathChecks, AVolumeRootIsKnownInEachObjectPathThatLeadsToIt) {
   ExpectAnswers(
       KivBasIsVolumeRootObjectPath,
