@@ -25,7 +25,9 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path);
 // path whose "." and ".." lead back to one.
 bool KivBasIsDriveRoot(KivBasStringView path);
 
-// Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result.
+// Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result. A
+// recursive one refuses a root as KivBasIsDriveRoot knows it, and then also a top that, once open, is the root of its
+// volume or share however the path reached it.
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
 

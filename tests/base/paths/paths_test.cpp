@@ -239,6 +239,18 @@ TEST(PathChecks, AVolumeRootIsKnownInEachObjectPathThatLeadsToIt) {
        L"\\Device\\Harddisk0\\Partition1\\a", L"\\Device\\HarddiskVolume1\\a\\b\\..", L"\\??\\UNC\\host\\share\\a",
        L"\\Device\\Mup\\host\\share\\a", L"\\SystemRoot", L"\\??\\GLOBALROOT\\SystemRoot\\",
        L"\\??\\GLOBALROOT\\Windows"});
+  // Further ways to a volume, and a folder's own index addressed as a stream of the empty name.
+  ExpectAnswers(KivBasIsVolumeRootObjectPath,
+                {L"\\??\\GLOBALROOT\\ArcName\\multi(0)disk(0)rdisk(0)partition(1)\\",
+                 L"\\??\\GLOBALROOT\\Sessions\\0\\DosDevices\\00000000-0003e7a1\\Global\\C:\\",
+                 L"\\??\\GLOBALROOT\\Sessions\\1\\DosDevices\\00000000-0003e7a1\\C:",
+                 L"\\??\\GLOBALROOT\\Device\\WebDavRedirector\\host\\share\\", L"\\??\\C:\\:$I30:$INDEX_ALLOCATION",
+                 L"\\??\\C:\\::$INDEX_ALLOCATION", L"\\??\\UNC\\host\\share\\a\\..\\:$I30:$INDEX_ALLOCATION"},
+                {L"\\??\\C:\\a\\:$I30:$INDEX_ALLOCATION", L"\\??\\C:\\a::$DATA",
+                 L"\\??\\GLOBALROOT\\ArcName\\multi(0)disk(0)rdisk(0)partition(1)\\a",
+                 L"\\??\\GLOBALROOT\\Sessions\\0\\BaseNamedObjects\\x",
+                 L"\\??\\GLOBALROOT\\Sessions\\0\\DosDevices\\00000000-0003e7a1\\C:\\a",
+                 L"\\Device\\WebDavRedirector\\host\\share\\a"});
   // A redirector's own names, which begin with ";", come before the server.
   ExpectAnswers(
       KivBasIsVolumeRootObjectPath,
