@@ -1,5 +1,7 @@
 #include "worker/service/dispatcher.h"
 
+#include <initializer_list>
+
 #include "api/post_install/organizer.h"
 #include "base/paths/path_checks.h"
 #include "log/trace_failure.h"
