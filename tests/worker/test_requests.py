@@ -321,6 +321,25 @@ def test_only_whole_paths_are_taken(wine, build, folder):
     assert files_in(current) == kept
 
 
+def test_a_root_that_a_link_on_the_way_leads_to_is_neither_emptied_nor_left_for_the_restart(wine, idle_engine, folder):
+    """No spelling tells that R:\\sub\\up\\NAME is the root of drive R:, only the folder once it is open."""
+    volume = make(folder / "volume", {"file": b"precious", "sub/kept": b"kept"})
+    (volume / "sub" / "up").symlink_to(folder)
+    # A process learns the drives as it starts.
+    (wine.root / "dosdevices" / "r:").symlink_to(volume)
+    engine = idle_engine
+    try:
+        engine.start_worker()
+        for code in (205, 206):
+            assert engine.request(code, text(rf"R:\sub\up\{volume.name}")) == INVALID_ARGUMENT, code
+        pending = wine.builtin("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
+                               "PendingFileRenameOperations")
+        assert "volume" not in pending.text
+        assert files_in(volume) == {"file": b"precious", "sub/kept": b"kept"}
+    finally:
+        (wine.root / "dosdevices" / "r:").unlink()
+
+
 @pytest.fixture
 def planted(wine):
     """Folders below the worker's temporary folder, below the common application data, and elsewhere."""

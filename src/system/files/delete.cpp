@@ -70,7 +70,7 @@ class TreeEmptier {
   KivBasResult Enter(const KivBasEntryLocation& location) {
     KivBasHandle directory;
     KIV_TRY(NtResult(Open(location, Kind::kDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, directory)));
-    // The table of root spellings cannot know every way to a volume, so the top is asked what it is.
+    // The top that is walked is asked again, since the path may lead elsewhere by now.
     if (levels_.IsEmpty()) {
       bool is_root = false;
       KIV_TRY(NtResult(QueryIsVolumeRoot(directory.Get(), is_root)));
@@ -129,7 +129,13 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path) {
 
 bool KivBasIsDriveRoot(KivBasStringView path) {
   KivBasUnicodeString nt_path;
-  return Succeeded(BasDosPathToNtPath(path, nt_path)) && KivBasIsVolumeRootObjectPath(nt_path.View());
+  if (Failed(BasDosPathToNtPath(path, nt_path))) return false;
+  if (KivBasIsVolumeRootObjectPath(nt_path.View())) return true;
+  // No table knows every way to a volume, so a folder that opens is asked what it is.
+  KivBasHandle folder;
+  bool is_root = false;
+  return NtSuccess(Open({.name = *nt_path.Get()}, Kind::kDirectory, FILE_READ_ATTRIBUTES, folder)) &&
+         NtSuccess(QueryIsVolumeRoot(folder.Get(), is_root)) && is_root;
 }
 
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive, KivBasDeleteFlags flags) {
