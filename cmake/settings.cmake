@@ -109,6 +109,10 @@ kiv_setting(KIV_SEALING_KEY_FILE FILE ${KIV_KEYS}/sealing.pub)
 # text can use up a thread's stack.
 kiv_setting(KIV_JSON_MAX_DEPTH NUMBER 256)
 
+# The most numbered files that a RollingFile appender of the logs may keep (its FilesCount). Each roll renames all that
+# it keeps, so a larger count fails its section.
+kiv_setting(KIV_LOG_ROLLED_FILES_LIMIT NUMBER 500)
+
 # The sixteen bytes that every new GUID is combined with, so that the time and the network address of the machine that
 # made it do not stand in it as they are. Any value keeps GUIDs unique, and every file of one build shares it.
 kiv_setting(KIV_GUID_MASK BYTES "6B D2 19 8E 47 A3 0C F5 2A 91 E8 3D 74 BF 56 C0")

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Reads as Windows' own argument rules do: quotes never enter a token and may stand anywhere in it, and backslashes are
-// literal unless a quote follows them. Then each pair of them is one backslash, and an odd one makes the quote literal.
+// Reads as the C runtime reads its arguments: quotes may stand anywhere in a token and enter it only as two in a row
+// inside quotes, and backslashes are literal unless a quote follows them. Then each pair of them is one backslash, and
+// an odd one makes the quote literal.
 class OptionSplitter {
  public:
   explicit OptionSplitter(KivBasOptionList& options) : options_(options) {}
@@ -17,7 +18,15 @@ class OptionSplitter {
   KivBasResult Split(KivBasStringView text) {
     const wchar_t* const end = std::find(text.begin(), text.end(), L'\0');
     for (const wchar_t* position = text.begin(); position != end;) {
-      KIV_TRY(*position == L'\\' ? ReadBackslashes(position, end) : Read(*position++));
+      if (*position == L'\\') {
+        KIV_TRY(ReadBackslashes(position, end));
+      } else if (in_quotes_ && *position == L'"' && position + 1 != end && position[1] == L'"') {
+        // Quoting goes on after the pair.
+        position += 2;
+        KIV_TRY(token_.PushBack(L'"'));
+      } else {
+        KIV_TRY(Read(*position++));
+      }
     }
     return in_quotes_ ? StoreEntry() : EndEntry();
   }

@@ -21,11 +21,12 @@ class KivBasOptionList : public KivBasVector<KivBasOption> {
  public:
   static constexpr uint32_t kNoIndex = UINT32_MAX;
 
-  // A token reads as Windows' own rules read an argument: double quotes never enter it, text after a closing quote goes
-  // on with it, and backslashes are literal unless a quote follows them (KivBasAppendOption writes that form). Two
-  // quotes in a row end and begin quoting, where Windows versions differ. A quote left open loses its token. Outside
-  // quotes and values, '-' and '/' start an option even inside a word, unless the word holds a quote: then it is a
-  // plain argument. An empty text and a failure both leave the list as it was.
+  // A token reads as the C runtime reads an argument: a quote enters it only after an odd run of backslashes, or as two
+  // in a row inside quotes, which goes on quoting; text after a closing quote goes on with it; and backslashes are
+  // literal unless a quote follows them (KivBasAppendOption writes that form, with a backslash before every quote of a
+  // value). A quote left open loses its token. Outside quotes and values, '-' and '/' start an option even inside a
+  // word, unless the word holds a quote: then it is a plain argument. An empty text and a failure both leave the list
+  // as it was.
   KivBasResult Parse(KivBasStringView command_line);
 
   // `names` are alternatives separated by '|', compared without regard to case. FindNext searches from `index` on and

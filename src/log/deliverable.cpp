@@ -2,6 +2,7 @@
 
 #include "log/core/context/setup_context.h"
 #include "system/folders/known_folders.h"
+#include "system/startup/library_search.h"
 #include "system/startup/module_entry.h"
 
 const wchar_t kLogSetupPublicConfiguration[] = KIV_LOG_FILE_CONFIGURATION("setupPublicFileAppender", "setup_pub.log");
@@ -21,8 +22,9 @@ struct ExitStep {
   }
 };
 
-// The first of the module's statics, and so the last to end: all the others may trace until they are gone.
-[[gnu::init_priority(101)]] ExitStep exit_step;
+// The first of the module's statics after a program's restriction of the library search, and so the last to end: all
+// the others may trace until they are gone.
+[[gnu::init_priority(kKivBasEarlyStaticPriority)]] ExitStep exit_step;
 
 }  // namespace
 

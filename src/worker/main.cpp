@@ -10,7 +10,7 @@
 
 namespace {
 
-[[gnu::init_priority(101)]] const KivBasLibrarySearchRestriction library_search;
+[[gnu::init_priority(kKivBasLibrarySearchPriority)]] const KivBasLibrarySearchRestriction library_search;
 const KivBasFrameworkStatics framework_statics;
 const KivFmwOpenSslLibrary openssl_library;
 

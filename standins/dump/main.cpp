@@ -19,7 +19,7 @@
 namespace {
 
 // The tool runs from the setup's folder, with the rights of the process that crashed, which may be the elevated worker.
-[[gnu::init_priority(101)]] const KivBasLibrarySearchRestriction library_search;
+[[gnu::init_priority(kKivBasLibrarySearchPriority)]] const KivBasLibrarySearchRestriction library_search;
 constinit KivBasSystemEntryPoint<decltype(::MiniDumpWriteDump)> write_dump(L"dbghelp.dll", "MiniDumpWriteDump");
 
 struct Request {

@@ -32,6 +32,10 @@ TEST(OptionList, SplitsACommandLine) {
       {LR"(x -a:"b\" c)", L"[|x][a|]"},
       {LR"(x"/a b" "-c"/d -e=f"/g")", L"[|x/a b][|-c/d][e|f/g]"},
       {LR"(\"/a=b c\"-d -e:\"/f)", LR"([|"/a=b][|c"-d][e|"/f])"},
+      // Inside quotes two quotes in a row are one, and quoting goes on.
+      {LR"(/o="x""y")", LR"([o|x"y])"},
+      {LR"(/a="C:\My ""q"" dir")", LR"([a|C:\My "q" dir])"},
+      {LR"(/o="""" /p=""x /q="a\\""b c" /r=x"""y z")", LR"([o|"][p|x][q|a\"b c][r|x"y z])"},
   };
   for (const auto& [command_line, expected] : kCases) {
     KivBasOptionList options;

@@ -5,6 +5,7 @@
 #include "log/files/lock_file.h"
 #include "log/files/rolling_file_appender.h"
 #include "log/files/text_file.h"
+#include "settings.h"
 #include "tests/log/fixture.h"
 
 namespace {
@@ -65,7 +66,9 @@ TEST_F(LogFile, ARollTouchesOnlyTheNumberedFilesThatExist) {
   folder_.Write(L"a.log.2", "second");
   folder_.Write(L"a.log.02", "not numbered");
   folder_.Write(L"a.log.x", "not numbered");
-  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = 4294967295"));
+  const std::wstring most = std::to_wstring(kSettingLogRolledFilesLimit);
+  folder_.Write(L"a.log." + most, "oldest");
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = " + most));
   for (const wchar_t* text : {L"1", L"2", L"3"}) ASSERT_OK(Log(text));
   EXPECT_FALSE(folder_.Has(L"a.log"));
   EXPECT_EQ(folder_.Read(L"a.log.1"), kBom + "3\r\n");
@@ -73,6 +76,7 @@ TEST_F(LogFile, ARollTouchesOnlyTheNumberedFilesThatExist) {
   EXPECT_EQ(folder_.Read(L"a.log.3"), kBom + "1\r\n");
   EXPECT_FALSE(folder_.Has(L"a.log.4"));
   EXPECT_EQ(folder_.Read(L"a.log.5"), "second");
+  EXPECT_FALSE(folder_.Has(L"a.log." + most)) << "the oldest goes with the first roll";
   for (const wchar_t* name : {L"a.log.02", L"a.log.x"}) EXPECT_EQ(folder_.Read(name), "not numbered");
 
   // A smaller count deletes the files above it at once, as quickly.
@@ -84,6 +88,20 @@ TEST_F(LogFile, ARollTouchesOnlyTheNumberedFilesThatExist) {
   EXPECT_EQ(folder_.Read(L"a.log.2"), kBom + "3\r\n");
   EXPECT_FALSE(folder_.Has(L"a.log.3"));
   EXPECT_TRUE(folder_.Has(L"a.log.02"));
+}
+
+// Each roll renames every file that it keeps, so a count without a bound made each record slower than the last.
+TEST_F(LogFile, AFilesCountAboveTheLimitFailsItsSectionAndKeepsTheFiles) {
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = 3"));
+  for (const wchar_t* text : {L"1", L"2"}) ASSERT_OK(Log(text));
+  for (const std::wstring& count : {std::to_wstring(kSettingLogRolledFilesLimit + 1), std::wstring(L"4294967295")}) {
+    EXPECT_EQ(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = " + count), BAS_E_INVALIDARG) << count;
+    EXPECT_TRUE(folder_.Has(L"a.log.2"));
+  }
+  ASSERT_OK(Use(L"RollingFile", L"FileName = a.log\nSize = 1\nFilesCount = 3"));
+  for (const wchar_t* text : {L"3", L"4", L"5"}) ASSERT_OK(Log(text));
+  EXPECT_EQ(folder_.Read(L"a.log.3"), kBom + "3\r\n");
+  EXPECT_FALSE(folder_.Has(L"a.log.4"));
 }
 
 TEST_F(LogFile, ANegativeSizeRollsAfterEveryRecord) {

@@ -88,6 +88,7 @@ TEST_F(LogConfiguration, ABadSectionFailsEveryTimeItIsApplied) {
       {Appender(L"j", L"RollingFile", L"FileName = x\nSize = 1MB"), BAS_E_INVALIDARG},
       {Appender(L"j", L"RollingFile", L"FileName = x\nFilesCount = 0x"), BAS_E_INVALIDARG},
       {Appender(L"j", L"RollingFile", L"FileName = x\nFilesCount = 4294967296"), BAS_E_INVALIDARG},
+      {Appender(L"j", L"RollingFile", L"FileName = x\nFilesCount = 4294967295"), BAS_E_INVALIDARG},
       {Appender(L"k", L"RollingDateFile", L"FileName = x\nDaysCount = a"), BAS_E_INVALIDARG},
       {Appender(L"k", L"RollingDateFile", L"FileName = x\nDaysCount = 1\nFilesCount = 0x1"), BAS_E_INVALIDARG},
       {L"[l]\nAddAppenders = b,", LOG_E_UNKNOWN_APPENDER},

@@ -31,14 +31,14 @@ def worker_log(wine, build):
 class EngineSide:
     """An engine's process, for use in a `with`. Its folder is a new one that also holds the worker and the storage."""
 
-    def __init__(self, wine, build, folder, env=None):
-        """`env` is added to the environment of the engine, and so of the worker."""
+    def __init__(self, wine, build, folder, env=None, current=None):
+        """`env` is added to the environment of the engine, and so of the worker; `current` is their current folder."""
         self.wine, self.folder = wine, folder
         folder.mkdir()
         for file in (build.tests / "engine_side_probe.exe", build.bin / WORKER, build.bin / "kivfmwbasex.dll"):
             shutil.copy(file, folder)
         self.process = wine.start(folder / "engine_side_probe.exe", stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  env=env)
+                                  env=env, **({"cwd": current} if current else {}))
 
     def __enter__(self):
         return self

@@ -13,7 +13,7 @@ import pytest
 
 from tests.ipc.wire import text, u32, u64
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
-                                      SHARE_READ_AND_DELETE, EngineSide, failed)
+                                      SHARE_READ_AND_DELETE, WORKER, EngineSide, failed)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
 NOT_SUPPORTED = 0xE0010054
@@ -291,6 +291,53 @@ def test_an_empty_path_is_no_success(engine, folder):
                           (207, text("") + text("content"))]:
         assert engine.request(code, payload) == INVALID_ARGUMENT, (code, payload)
     assert files_in(kept) == {"kept": b"kept"}
+
+
+def test_only_whole_paths_are_taken(wine, build, folder):
+    """A path that depends on the current folder, or that climbs out of the one that it names, changes nothing."""
+    current = make(folder / "current", {"kept": b"kept", "x/kept": b"kept", "sub/kept": b"kept", "from/a.dll": b"a"})
+    kept = files_in(current)
+    source, whole = text(wine.name(current / "from" / "a.dll")), wine.name(current)
+    folders = [".", "x\\..", "sub\\..", "C:", "C:sub", "\\\\.\\C:", rf"{whole}\x\..", rf"{whole}\x\.\..\sub",
+               rf"\\?\{whole}\sub\..", rf"{whole}\sub\.. "]
+    with EngineSide(wine, build, folder / "engine", current=current) as engine:
+        engine.start_worker()
+        for path in folders:
+            def inside(name, path=path):
+                return text(path + ("" if path.endswith(":") else "\\") + name)
+            requests = {
+                203: [source + text(path) + u32(OVERWRITE), inside(r"from\a.dll") + text(whole) + u32(OVERWRITE)],
+                204: [b"\0" + inside("kept"), b"\1" + inside("kept")],
+                205: [text(path)],
+                206: [text(path)],
+                207: [inside("written.txt") + text("content")],
+                300: [inside(WORKER) + u32(1) + u64(0), text("") + u32(1) + u64(1) + text(path)],
+                302: [u32(1) + inside("logs.cab")],
+            }
+            for code, payloads in requests.items():
+                for payload in payloads:
+                    assert engine.request(code, payload) == INVALID_ARGUMENT, (code, path, payload)
+        assert engine.stop_worker() == 0
+    assert files_in(current) == kept
+
+
+def test_a_root_that_a_link_on_the_way_leads_to_is_neither_emptied_nor_left_for_the_restart(wine, idle_engine, folder):
+    """No spelling tells that R:\\sub\\up\\NAME is the root of drive R:, only the folder once it is open."""
+    volume = make(folder / "volume", {"file": b"precious", "sub/kept": b"kept"})
+    (volume / "sub" / "up").symlink_to(folder)
+    # A process learns the drives as it starts.
+    (wine.root / "dosdevices" / "r:").symlink_to(volume)
+    engine = idle_engine
+    try:
+        engine.start_worker()
+        for code in (205, 206):
+            assert engine.request(code, text(rf"R:\sub\up\{volume.name}")) == INVALID_ARGUMENT, code
+        pending = wine.builtin("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
+                               "PendingFileRenameOperations")
+        assert "volume" not in pending.text
+        assert files_in(volume) == {"file": b"precious", "sub/kept": b"kept"}
+    finally:
+        (wine.root / "dosdevices" / "r:").unlink()
 
 
 @pytest.fixture

@@ -13,6 +13,7 @@ enum FILE_INFORMATION_CLASS : ULONG {
   FileBothDirectoryInformation = 3,
   FileBasicInformation = 4,
   FileStandardInformation = 5,
+  FileNameInformation = 9,
   FileRenameInformation = 10,
   FileDispositionInformation = 13,
   FilePositionInformation = 14,
@@ -57,6 +58,12 @@ struct FILE_STANDARD_INFORMATION {
   ULONG NumberOfLinks;
   BOOLEAN DeletePending;
   BOOLEAN Directory;
+};
+
+// The name of an open file within its volume; the rest of the name follows.
+struct FILE_NAME_INFORMATION {
+  ULONG FileNameLength;
+  WCHAR FileName[1];
 };
 
 struct FILE_RENAME_INFORMATION {

@@ -34,12 +34,33 @@ bool StartsWithDriveRoot(KivBasStringView path) {
   return path.Length() > 2 && path[1] == L':' && KivBasIsPathSeparator(path[2]);
 }
 
+bool IsDotsAndBlanks(KivBasStringView name) { return !name.IsEmpty() && name.TrimmedLeft(L". ").IsEmpty(); }
+
+bool StartsWithDriveLetterRoot(KivBasStringView path) {
+  const wchar_t letter = path.IsEmpty() ? L'\0' : static_cast<wchar_t>(path[0] | 0x20);
+  return letter >= L'a' && letter <= L'z' && StartsWithDriveRoot(path);
+}
+
+// "\\.\" and "//?/" name devices, and "\\?\" is asked for on its own.
+bool StartsWithServerAndShare(KivBasStringView path) {
+  if (path.Length() < 2 || !KivBasIsPathSeparator(path[0]) || !KivBasIsPathSeparator(path[1])) return false;
+  const KivBasStringView server = path.Mid(2).Left(path.Mid(2).FindFirstOf(kKivBasPathSeparators));
+  const KivBasStringView rest = path.Mid(2 + server.Length());
+  return !server.IsEmpty() && server != L"." && server != L"?" && rest.Length() > 1 && !KivBasIsPathSeparator(rest[1]);
+}
+
 }  // namespace
 
 bool KivBasIsSafeRelativeName(KivBasStringView name) {
   const bool names_the_folder = name.TrimmedLeft(L". \\/").IsEmpty();
   return !names_the_folder && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
          !AnyComponent(name, MayNameParent);
+}
+
+bool KivBasIsWholePath(KivBasStringView path) {
+  const bool whole_start = StartsWithDriveLetterRoot(path) || StartsWithServerAndShare(path) ||
+                           (path.StartsWith(LR"(\\?\)") && path.Length() > 4);
+  return whole_start && !path.Contains(L'\0') && !AnyComponent(path, IsDotsAndBlanks);
 }
 
 bool KivBasPathHasDotComponent(KivBasStringView path) { return AnyComponent(path, IsDotName); }

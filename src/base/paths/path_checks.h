@@ -6,6 +6,11 @@
 // no ':', no NUL and no ".." component. Every such name passes here before it reaches a path.
 bool KivBasIsSafeRelativeName(KivBasStringView name);
 
+// Whether a path from outside names one place, whatever the current folder: a drive letter and a separator, a UNC path
+// with its server and share, or a "\\?\" path, with no NUL and no component of dots and blanks alone, which Windows
+// would read as "." or "..". Every path that the elevated worker is asked to act on passes here first.
+bool KivBasIsWholePath(KivBasStringView path);
+
 // Whether a component is exactly "." or "..".
 bool KivBasPathHasDotComponent(KivBasStringView path);
 

@@ -6,7 +6,19 @@ namespace {
 
 // Where a component of an object path stands. Each directory of the namespace that holds devices, and each link in
 // it that leads to another such directory, is a row below; any other name there is a device.
-enum class Place { kTop, kDeviceLinks, kDevices, kDisk, kNetwork, kServer, kVolume, kOutside };
+enum class Place {
+  kTop,
+  kDeviceLinks,
+  kDevices,
+  kDisk,
+  kNetwork,
+  kServer,
+  kVolume,
+  kSessions,
+  kSession,
+  kLogonDeviceLinks,
+  kOutside
+};
 
 struct Step {
   Place from;
@@ -19,11 +31,15 @@ constexpr Step kSteps[] = {
     {Place::kTop, L"GLOBAL??", Place::kDeviceLinks},
     {Place::kTop, L"DosDevices", Place::kDeviceLinks},
     {Place::kTop, L"Device", Place::kDevices},
+    {Place::kTop, L"ArcName", Place::kDeviceLinks},
+    {Place::kTop, L"Sessions", Place::kSessions},
+    {Place::kSession, L"DosDevices", Place::kLogonDeviceLinks},
     {Place::kDeviceLinks, L"GLOBALROOT", Place::kTop},
     {Place::kDeviceLinks, L"Global", Place::kDeviceLinks},
     {Place::kDeviceLinks, L"UNC", Place::kNetwork},
     {Place::kDevices, L"Mup", Place::kNetwork},
     {Place::kDevices, L"LanmanRedirector", Place::kNetwork},
+    {Place::kDevices, L"WebDavRedirector", Place::kNetwork},
 };
 
 // \Device\Harddisk0 is a directory of the disk's partitions.
@@ -42,7 +58,13 @@ Place Next(Place place, KivBasStringView name) {
   }
   switch (place) {
     case Place::kTop:
+    case Place::kSession:
       return Place::kOutside;
+    case Place::kSessions:
+      return Place::kSession;
+    case Place::kLogonDeviceLinks:
+      // Each logon session's own drive letters, named by its LUID.
+      return Place::kDeviceLinks;
     case Place::kDevices:
       return IsDiskDirectory(name) ? Place::kDisk : Place::kVolume;
     case Place::kNetwork:
@@ -70,7 +92,8 @@ bool KivBasIsVolumeRootObjectPath(KivBasStringView path) {
     } else if (name == L"..") {
       // The system does not climb out of a volume, so neither does the count.
       if (depth > 0) --depth;
-    } else if (name != L".") {
+    } else if (name != L"." && !name.StartsWith(L":")) {
+      // A stream of the empty name, such as ":$I30:$INDEX_ALLOCATION", is the folder that it stands in.
       ++depth;
     }
   }

@@ -9,6 +9,7 @@
 #include "log/config/vocabulary.h"
 #include "log/files/shared_file.h"
 #include "log/results.h"
+#include "settings.h"
 #include "system/files/copy_move.h"
 #include "system/files/delete.h"
 #include "system/files/directory_enumerator.h"
@@ -138,6 +139,7 @@ KivBasResult KivLogRollingFileAppender::Configure(const KivLogConfigSection& sec
   KIV_TRY(section.ReadNumber(kLogKeySize, size_limit_));
   uint32_t count = files_count_;
   KIV_TRY(section.ReadNumber(kLogKeyFilesCount, count));
+  if (count > kSettingLogRolledFilesLimit) return BAS_E_INVALIDARG;
   ReduceFiles(count);
   files_count_ = count;
   return KivLogFileAppenderBase::Configure(section);

@@ -35,13 +35,22 @@ KivBasResult RemovePath(KivBasStringView path, Kind kind, KivBasDeleteFlags flag
   return Remove({.name = *nt_path.Get()}, kind, flags);
 }
 
+// Whatever path led to it: the root of a volume or share has a lone backslash for its name within the volume. A longer
+// name does not fit, and says so.
+NTSTATUS QueryIsVolumeRoot(HANDLE folder, bool& is_root) {
+  FILE_NAME_INFORMATION name{};
+  const NTSTATUS status = BasQueryFileInformation(folder, FileNameInformation, name);
+  is_root = NtSuccess(status) && name.FileNameLength == sizeof(wchar_t) && name.FileName[0] == L'\\';
+  return status == STATUS_BUFFER_OVERFLOW ? STATUS_SUCCESS : status;
+}
+
 // Empties a directory with all below it. Every child is opened through its parent's handle, so that nobody can redirect
 // the walk by putting a link in a directory's place, and the levels are kept on the heap, so that no depth is too deep.
 class TreeEmptier {
  public:
   explicit TreeEmptier(KivBasDeleteFlags flags) : flags_(flags) {}
 
-  // Fails only when the top cannot be listed: what stays further down shows when the top is removed.
+  // Fails only when the top cannot be listed or is a root: what stays further down shows when the top is removed.
   KivBasResult Run(const KivBasEntryLocation& top) {
     KIV_TRY(Enter(top));
     while (!levels_.IsEmpty()) {
@@ -61,6 +70,12 @@ class TreeEmptier {
   KivBasResult Enter(const KivBasEntryLocation& location) {
     KivBasHandle directory;
     KIV_TRY(NtResult(Open(location, Kind::kDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, directory)));
+    // The top that is walked is asked again, since the path may lead elsewhere by now.
+    if (levels_.IsEmpty()) {
+      bool is_root = false;
+      KIV_TRY(NtResult(QueryIsVolumeRoot(directory.Get(), is_root)));
+      if (is_root) return BAS_E_INVALIDARG;
+    }
     bool is_link = false;
     KIV_TRY(NtResult(KivBasQueryIsLink(directory.Get(), is_link)));
     if (is_link) return BAS_OK;
@@ -114,7 +129,13 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path) {
 
 bool KivBasIsDriveRoot(KivBasStringView path) {
   KivBasUnicodeString nt_path;
-  return Succeeded(BasDosPathToNtPath(path, nt_path)) && KivBasIsVolumeRootObjectPath(nt_path.View());
+  if (Failed(BasDosPathToNtPath(path, nt_path))) return false;
+  if (KivBasIsVolumeRootObjectPath(nt_path.View())) return true;
+  // No table knows every way to a volume, so a folder that opens is asked what it is.
+  KivBasHandle folder;
+  bool is_root = false;
+  return NtSuccess(Open({.name = *nt_path.Get()}, Kind::kDirectory, FILE_READ_ATTRIBUTES, folder)) &&
+         NtSuccess(QueryIsVolumeRoot(folder.Get(), is_root)) && is_root;
 }
 
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive, KivBasDeleteFlags flags) {

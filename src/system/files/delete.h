@@ -21,11 +21,12 @@ KivBasResult KivBasMakeTempFileName(KivBasStringView path, KivBasDeleteFlags fla
 KivBasResult KivBasRemoveDirectory(KivBasStringView path);
 
 // A root cannot be removed, so emptying it would only destroy: tree deletes refuse it with BAS_E_INVALIDARG. This is
-// the root of a drive, volume or share in any spelling that the path functions take, whatever its case, and also a
-// path whose "." and ".." lead back to one.
+// the root of a drive, volume or share in any spelling that the path functions take, whatever its case, a path whose
+// "." and ".." lead back to one, and a folder that, once open, answers that it is one, however the path reached it.
 bool KivBasIsDriveRoot(KivBasStringView path);
 
-// Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result.
+// Deletes all that it can; whatever had to stay makes the removal of the top directory fail, which is the result. A
+// recursive one refuses a root, and asks the top that it walks again.
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
 

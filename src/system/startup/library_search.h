@@ -8,9 +8,14 @@
 // its update); there only the loads by full path are safe.
 KivBasResult KivBasRestrictLibrarySearch();
 
-// Every program's start-up file defines one at file scope, as [[gnu::init_priority(101)]], so that it runs before any
-// other static initialiser can load a library. There is no log yet then, so it keeps the result for the program to
-// trace once its log is up.
+// The first priority that our own static initialisers may take is kept for the restriction alone, so that it runs
+// before all the others whatever the order in which the files are linked; any other that must run early takes the next.
+inline constexpr int kKivBasLibrarySearchPriority = 101;
+inline constexpr int kKivBasEarlyStaticPriority = kKivBasLibrarySearchPriority + 1;
+
+// Every program's start-up file defines one at file scope, as [[gnu::init_priority(kKivBasLibrarySearchPriority)]], so
+// that it runs before any other static initialiser can load a library (tests/shipped checks the order in the built
+// files). There is no log yet then, so it keeps the result for the program to trace once its log is up.
 class KivBasLibrarySearchRestriction {
  public:
   KivBasLibrarySearchRestriction() : result_(KivBasRestrictLibrarySearch()) {}

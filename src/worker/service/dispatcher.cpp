@@ -1,6 +1,9 @@
 #include "worker/service/dispatcher.h"
 
+#include <initializer_list>
+
 #include "api/post_install/organizer.h"
+#include "base/paths/path_checks.h"
 #include "log/trace_failure.h"
 #include "services/log_mover.h"
 #include "system/registry/root_cache.h"
@@ -12,6 +15,15 @@ namespace {
 KivBasResult RootOf(uint32_t number, HKEY& root) {
   root = reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(number)));
   return KivBasRegRootCache::IsPredefined(root) ? BAS_OK : BAS_E_INVALID_DATA;
+}
+
+// A path that is not whole would name a place that depends on the worker's current folder, or climb out of the folder
+// that it names: it is refused before anything is done.
+KivBasResult RequireWholePaths(std::initializer_list<KivBasStringView> paths) {
+  for (const KivBasStringView path : paths) {
+    if (!KivBasIsWholePath(path)) return BAS_E_INVALIDARG;
+  }
+  return BAS_OK;
 }
 
 }  // namespace
@@ -71,26 +83,34 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) const {
+  KIV_TRY(RequireWholePaths({request.source, request.folder}));
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) const {
+  KIV_TRY(RequireWholePaths({request.path}));
   return request.at_reboot ? mover_.ScheduleFileDelete(request.path) : KivSetupFileOperations::DeleteFile(request.path);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeAtRebootRequest& request) const {
+  KIV_TRY(RequireWholePaths({request.folder}));
   return mover_.ScheduleTreeDelete(request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& request) {
+  KIV_TRY(RequireWholePaths({request.folder}));
   return KivSetupFileOperations::DeleteDirectoryTree(request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
+  KIV_TRY(RequireWholePaths({request.path}));
   return KivSetupFileOperations::WriteTextFile(request.path, request.text);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(KivSetupArmCleanupRequest request) {
+  // Without a program the worker starts itself.
+  if (!request.program.IsEmpty()) KIV_TRY(RequireWholePaths({request.program}));
+  for (const KivBasString& folder : request.folders) KIV_TRY(RequireWholePaths({folder}));
   return cleanup_.Arm(std::move(request));
 }
 
@@ -100,6 +120,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupArmRestartRequest& requ
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupLogPackRequest& request) const {
+  KIV_TRY(RequireWholePaths({request.cabinet}));
   return KivSetupLogMover(logger_).Collect(request.selection, request.cabinet);
 }
 

@@ -192,6 +192,39 @@ TEST(PathChecks, Predicates) {
                 {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
 }
 
+// The elevated worker takes these alone: any other would depend on its current folder, or climb out of the one named.
+TEST(PathChecks, AWholePathNamesOnePlaceWhateverTheCurrentFolder) {
+  ExpectAnswers(KivBasIsWholePath,
+                {L"C:\\", L"c:/x", L"Z:\\a b\\...x\\x.", L"\\\\host\\share", L"//host/share/x", L"\\\\?\\C:\\x",
+                 L"\\\\?\\UNC\\host\\share\\", L"\\\\?\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\x"},
+                {{},
+                 L".",
+                 L"x\\..",
+                 L"sub\\..",
+                 L"C:",
+                 L"C:x",
+                 L"1:\\x",
+                 L"\\x",
+                 L"/x",
+                 L"x",
+                 L"C:\\x\\..",
+                 L"C:\\x\\.\\y",
+                 L"C:\\x/..",
+                 L"C:\\x\\...",
+                 L"C:\\x\\.. ",
+                 L"C:\\x\\ .",
+                 L"\\\\?\\C:\\x\\..",
+                 L"\\\\?\\",
+                 L"\\\\host",
+                 L"\\\\host\\",
+                 L"\\\\host\\\\share",
+                 L"\\\\.\\C:\\x",
+                 L"//?/C:/x",
+                 L"\\??\\C:\\x",
+                 L"\\\\host\\share\\..\\other",
+                 {L"C:\\x\0y", 6}});
+}
+
 TEST(PathChecks, AVolumeRootIsKnownInEachObjectPathThatLeadsToIt) {
   ExpectAnswers(
       KivBasIsVolumeRootObjectPath,
@@ -206,6 +239,18 @@ TEST(PathChecks, AVolumeRootIsKnownInEachObjectPathThatLeadsToIt) {
        L"\\Device\\Harddisk0\\Partition1\\a", L"\\Device\\HarddiskVolume1\\a\\b\\..", L"\\??\\UNC\\host\\share\\a",
        L"\\Device\\Mup\\host\\share\\a", L"\\SystemRoot", L"\\??\\GLOBALROOT\\SystemRoot\\",
        L"\\??\\GLOBALROOT\\Windows"});
+  // Further ways to a volume, and a folder's own index addressed as a stream of the empty name.
+  ExpectAnswers(KivBasIsVolumeRootObjectPath,
+                {L"\\??\\GLOBALROOT\\ArcName\\multi(0)disk(0)rdisk(0)partition(1)\\",
+                 L"\\??\\GLOBALROOT\\Sessions\\0\\DosDevices\\00000000-0003e7a1\\Global\\C:\\",
+                 L"\\??\\GLOBALROOT\\Sessions\\1\\DosDevices\\00000000-0003e7a1\\C:",
+                 L"\\??\\GLOBALROOT\\Device\\WebDavRedirector\\host\\share\\", L"\\??\\C:\\:$I30:$INDEX_ALLOCATION",
+                 L"\\??\\C:\\::$INDEX_ALLOCATION", L"\\??\\UNC\\host\\share\\a\\..\\:$I30:$INDEX_ALLOCATION"},
+                {L"\\??\\C:\\a\\:$I30:$INDEX_ALLOCATION", L"\\??\\C:\\a::$DATA",
+                 L"\\??\\GLOBALROOT\\ArcName\\multi(0)disk(0)rdisk(0)partition(1)\\a",
+                 L"\\??\\GLOBALROOT\\Sessions\\0\\BaseNamedObjects\\x",
+                 L"\\??\\GLOBALROOT\\Sessions\\0\\DosDevices\\00000000-0003e7a1\\C:\\a",
+                 L"\\Device\\WebDavRedirector\\host\\share\\a"});
   // A redirector's own names, which begin with ";", come before the server.
   ExpectAnswers(
       KivBasIsVolumeRootObjectPath,

@@ -142,3 +142,19 @@ def test_a_tree_delete_refuses_the_root_of_a_volume_that_it_can_reach(probe, vol
     # The same spelling one level down does reach the folder, so the refusal is what kept the file.
     probe("delete", volume_name + "\\sub").check()
     assert not (volume / "sub").exists()
+
+
+# No table of names knows these: a link on the way leads back to the root. Only the folder that was opened can tell.
+@pytest.mark.parametrize("spelling", ["R:\\sub\\up\\{name}", "\\\\?\\R:\\sub\\up\\{name}\\", "C:\\{name}\\sub\\up\\{name}",
+                                      "\\\\kivhost\\data\\sub\\up\\{name}"])
+def test_a_tree_delete_refuses_a_root_that_a_link_on_the_way_leads_to(probe, volume, spelling):
+    (volume / "sub").mkdir()
+    (volume / "sub" / "up").symlink_to(volume.parent)
+    (volume / "below").mkdir()
+
+    root = spelling.format(name=volume.name)
+    assert probe("delete", root).code == INVALID_ARGUMENT
+    assert (volume / "file").read_bytes() == b"precious"
+
+    probe("delete", root.rstrip("\\") + "\\below").check()
+    assert not (volume / "below").exists()
