@@ -43,12 +43,12 @@ class Watch:
         """The text of the error box, once the setup has shown one."""
         return None if self._box.running else self._box.output.decode(errors="replace")
 
-    def check(self):
-        if self.box is not None or not self.setup.running:
-            raise SetupEnded()
-
     def ended(self):
         return self.box is not None or not self.setup.running
+
+    def check(self):
+        if self.ended():
+            raise SetupEnded()
 
 
 def click_through(prefix, screenshots, watch):
