@@ -1,34 +1,70 @@
-"""Runs the sample package's setup in a scratch prefix, and shows what it installed. `./dev demo` builds it first."""
+"""Runs the sample package's setup in a scratch prefix, and shows what it installed. `./dev demo` builds it first.
 
-import json
+With --keep the prefix stays, and `./dev demo --installed OPTION...` then runs the setup that it installed, with that
+command line: /update, or /repair=all. When the setup fails, the prefix stays too, with its logs.
+"""
+
+import argparse
 import os
 import shutil
 import sys
+from pathlib import Path
 
+from tools import logs
 from tools.browser import Browser
-from tools.sample_page import CHOICE, SamplePage
-from tools.wine import Prefix
+from tools.desktop import Desktop
+from tools.sample_page import CHOICE, TITLE_END, SamplePage
+from tools.setup_package import SETUP, SetupPackage
+from tools.wine import Prefix, wait_until
 from tools.wine.prefix import TIME_LIMIT
-from tools.workbench.shell import CHECKOUT, say
+from tools.workbench.cache import CACHE
+from tools.workbench.shell import say
 from tools.workbench.tree import BuildTree
 
 KEY = r"HKLM\SOFTWARE\KIV"
+FAILING = ("ERROR", "FATAL")
 
 
-def click_through(prefix, screenshots):
-    shutil.rmtree(screenshots, ignore_errors=True)
-    screenshots.mkdir()
-    page = SamplePage(prefix)
+class SetupEnded(Exception):
+    """The setup ended, or showed its error box, before the page got to its end."""
+
+
+class Watch:
+    """The setup and a probe that waits for its error box, which it reads and closes."""
+
+    def __init__(self, prefix, build, program, arguments):
+        # A kept prefix's logs hold the earlier runs too.
+        self.lines_before = {name: len(logs.read_lines(file)) for name, file in logs.files_in(prefix).items()}
+        self._box = prefix.start(build.tests / "message_box_probe.exe")
+        self.setup = prefix.start(program, *arguments)
+
+    @property
+    def box(self):
+        """The text of the error box, once the setup has shown one."""
+        return None if self._box.running else self._box.output.decode(errors="replace")
+
+    def ended(self):
+        return self.box is not None or not self.setup.running
+
+    def check(self):
+        if self.ended():
+            raise SetupEnded()
+
+
+def click_through(prefix, screenshots, watch):
+    """Returns at once if the setup ends or fails without a page, as /update does."""
+    page = SamplePage(prefix, watch.check)
 
     def capture(name):
         page.window.save_screenshot(screenshots / name)
         say(f"{page.window.title}: {screenshots / name}")
 
-    page.wait_for("choose", CHOICE)
-    capture("1-choose.png")
-    page.click("start")
+    if page.wait_for_view("choose", "work", "done") == "choose":
+        page.wait_for("choose", CHOICE)
+        capture("1-choose.png")
+        page.click("start")
     if page.wait_for_view("work", "done") == "work":
-        capture("2-install.png")
+        capture("2-work.png")
     page.wait_for_view("done")
     capture("3-done.png")
     page.click("finish")
@@ -55,23 +91,107 @@ def show_product(prefix, name):
     return installed
 
 
+def report_failure(prefix, build, watch):
+    """What the setup showed, and the lines of its logs that tell why."""
+    if watch.box is not None:
+        say(f'The setup showed the box "{watch.box}"')
+        try:
+            wait_until(lambda: not watch.setup.running, "the setup to end after its box")
+        except TimeoutError:
+            say("The setup still runs after its box")
+    if not watch.setup.running:
+        say(f"The setup ended with the exit code 0x{watch.setup.wait().code:08X}")
+    keys = logs.keys_of(build)
+    for name, file in logs.files_in(prefix).items():
+        lines = logs.read_lines(file)[watch.lines_before.get(name, 0):]
+        records = (logs.parse_line(line, keys) for line in lines)
+        failing = [str(record) for record in records if record and record.severity in FAILING]
+        if failing:
+            say(f"The failures in {name}, which python3 -m tools.logs {file} shows whole:")
+            print("\n".join(failing))
+
+
+def forget(kept):
+    """Deletes the prefix that an earlier demo kept."""
+    if kept.is_symlink():
+        target = kept.resolve()
+        kept.unlink()
+        if target.parent == CACHE / "prefixes":
+            shutil.rmtree(target, ignore_errors=True)
+
+
+def keep(prefix, kept):
+    prefix.keep()
+    if kept.resolve() != prefix.folder:
+        kept.parent.mkdir(parents=True, exist_ok=True)
+        kept.unlink(missing_ok=True)
+        kept.symlink_to(prefix.folder)
+    say(f"The prefix is kept in {kept} ({prefix.folder}); its drive C: is {prefix.drive_c}")
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(prog="./dev demo", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--keep", action="store_true", help="keep the prefix, for --installed")
+    parser.add_argument("--package", type=Path, help="the package to install, by default build/sample")
+    parser.add_argument("--folder", type=Path, help="for the screenshots and the kept prefix, by default build/demo")
+    parser.add_argument("--installed", nargs=argparse.REMAINDER, metavar="OPTION",
+                        help="run the installed kivsetupx.exe of the kept prefix with these options")
+    return parser.parse_args()
+
+
 def main():
+    options = parse_arguments()
     build = BuildTree.current()
     display = os.environ.get("DISPLAY")
-    with Prefix(display=display or True) as prefix:
+    screenshots = options.folder or build.folder / "demo"
+    kept = screenshots / "prefix"
+    if options.installed is not None:
+        if not kept.is_symlink():
+            return "No prefix was kept: run ./dev demo --keep first."
+        prefix = Prefix(display=display or True, kept=kept.resolve())
+    else:
+        forget(kept)
+        prefix = Prefix(display=display or True)
+    with prefix:
         browser = Browser(prefix, build)
-        package = shutil.copytree(build.folder / "sample", prefix.drive_c / "Package")
-        say("Starting kivsetupx.exe")
-        setup = prefix.start(package / "kivsetupx.exe")
-        if not display:
-            click_through(prefix, build.folder / "demo")
-        setup.wait(timeout=None if display else TIME_LIMIT).check()
+        package = prefix.drive_c / "Package"
+        if options.installed is None:
+            shutil.copytree(options.package or build.folder / "sample", package)
+            program, arguments = package / "kivsetupx.exe", []
+        else:
+            program = prefix.path(value_of(prefix, "Setup", "Setup_exe_path"))
+            program, arguments = (program if program.suffix else program / "kivsetupx.exe"), options.installed
+        screenshots.mkdir(parents=True, exist_ok=True)
+        for picture in screenshots.glob("*.png"):
+            picture.unlink()
+        say(f"Starting {prefix.name(program)} {' '.join(arguments)}")
+        watch, failure = Watch(prefix, build, program, arguments), None
+        try:
+            if not display:
+                desktop = Desktop(prefix)
+                wait_until(lambda: watch.ended() or desktop.windows(f".+{TITLE_END}"), "the setup's window or its end")
+                if not watch.ended():
+                    click_through(prefix, screenshots, watch)
+            wait_until(watch.ended, "the setup to end", timeout=float("inf") if display else TIME_LIMIT)
+        except SetupEnded:
+            pass
+        except (RuntimeError, TimeoutError) as error:
+            failure = str(error)
+        if failure or watch.box is not None or watch.setup.running or watch.setup.wait().code != 0:
+            if failure:
+                say(f"The demo stopped: {failure}")
+            report_failure(prefix, build, watch)
+            keep(prefix, kept)
+            return 1
         browser.wait_until_gone()
 
-        products = json.loads((CHECKOUT / "sample/package.json").read_text())["products"]
+        products = [name for name in SetupPackage(package).products if name != SETUP]
         installed = [show_product(prefix, name) for name in products]
         say("The setup's own record")
         print(query(prefix, "Setup").text)
+        if options.keep or options.installed is not None:
+            keep(prefix, kept)
     return 0 if all(installed) else 1
 
 

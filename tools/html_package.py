@@ -3,6 +3,7 @@
 import argparse
 import shutil
 import tempfile
+import zipfile
 from pathlib import Path
 
 from tools import languages
@@ -19,6 +20,18 @@ def pack(page, target, build, *zip_options):
         target.unlink(missing_ok=True)
         quietly("zip", "--recurse-paths", "-X", "--password", build.settings["KIV_HTML_PACKAGE_PASSWORD"], *zip_options,
                 target.resolve(), ".", cwd=folder)
+
+
+def same_files(one, other):
+    """Whether two archives hold the same files. Their names, sizes and checksums are not encrypted."""
+    def listed(archive):
+        with zipfile.ZipFile(archive) as opened:
+            return sorted((entry.filename, entry.file_size, entry.CRC) for entry in opened.infolist())
+
+    try:
+        return listed(one) == listed(other)
+    except (OSError, zipfile.BadZipFile):
+        return False
 
 
 def main():

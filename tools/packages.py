@@ -70,6 +70,41 @@ class PackedFile:
                 + _counted("B", second_name) + struct.pack("<HHIII", 0, 0, len(self.stored), self.size, self.crc))
 
 
+def _cabinet_members(data):
+    """The members of a cabinet that `cabinet` wrote, by name."""
+    header, folder, entry, block = (struct.Struct(layout) for layout in ("<4s4xI4xI4xBBHHHHH", "<IHH", "<IIHHHH", "<IHH"))
+    signature, _, table_at, _, _, _, count, *_ = header.unpack_from(data)
+    if signature != b"MSCF":
+        raise ValueError("not a cabinet")
+    blocks_at, block_count, _ = folder.unpack_from(data, header.size)
+    content, at = b"", blocks_at
+    for _ in range(block_count):
+        _, size, _ = block.unpack_from(data, at)
+        content += data[at + block.size:at + block.size + size]
+        at += block.size + size
+    members, at = {}, table_at
+    for _ in range(count):
+        size, offset, *_ = entry.unpack_from(data, at)
+        end = data.index(b"\0", at + entry.size)
+        members[data[at + entry.size:end].decode(ANSI)] = content[offset:offset + size]
+        at = end + 1
+    return members
+
+
+def files_of_update_package(data):
+    """The name, size and CRC-32 of each file of an update package that `update_package` wrote."""
+    directory = bz2.decompress(_cabinet_members(data)["info"])
+    files, at = [], 2
+    for _ in range(struct.unpack_from("<H", directory)[0]):
+        (length,) = struct.unpack_from("<H", directory, at)
+        record, at = directory[at + 2:at + 2 + length], at + 2 + length
+        name_end = 5 + record[4]
+        second_name_end = name_end + 2 + record[name_end + 1]
+        _, _, _, size, crc = struct.unpack_from("<HHIII", record, second_name_end)
+        files.append((record[5:name_end].decode(ANSI), size, crc))
+    return files
+
+
 def update_package(files):
     directory = struct.pack("<H", len(files)) + b"".join(_counted("<H", file.record()) for file in files)
     return cabinet({"info": bz2.compress(directory), "data": b"".join(file.stored for file in files)}, UPDATE_SET_ID)

@@ -1,16 +1,20 @@
-"""Turns a package folder into a folder that any static web server can publish as the update servers."""
+"""Turns a package folder into a folder that any static web server can publish as the update servers.
+
+A build that is published keeps its bytes: publishing another content under the same build number is refused, and
+publishing the same content again changes nothing.
+"""
 
 import argparse
 import collections
 import dataclasses
+import json
 import re
+import struct
 from pathlib import Path
 
-from tools.packages import Offer, PackedFile, control_file, update_package
-from tools.setup_package import SETUP, SetupPackage
+from tools.packages import Offer, PackedFile, control_file, files_of_update_package, update_package
+from tools.setup_package import HIGHEST_BUILD, NAME, SETUP, SetupPackage, check_params
 
-HIGHEST_BUILD = 0xFFFF
-NAME = re.compile(r"[A-Za-z0-9_-]+")
 PRODUCT_MODULE = re.compile(r"p_(.+)x")
 
 
@@ -48,8 +52,16 @@ def _component(package, product, entry):
 
 
 def components_of(package):
-    if not (package / "package.cfg").is_file():
-        raise ValueError(f"{package} has no package.cfg")
+    """Refuses a package that is not whole: one that lacks products.cfg, or whose params name a product it lacks."""
+    for name in ("package.cfg", "products.cfg"):
+        if not (package / name).is_file():
+            raise ValueError(f"{package} has no {name}, so it is not a whole package")
+    products = [product for product in SetupPackage(package).products if product != SETUP]
+    params = json.loads((package / "products.cfg").read_text())["params"]
+    try:
+        check_params({name: value for pair in params for name, value in pair.items()}, products)
+    except ValueError as error:
+        raise ValueError(f"{package / 'products.cfg'}: {error}") from None
     return [_component(package, product, entry)
             for product, components in SetupPackage(package).products.items() for entry in components.values()]
 
@@ -69,16 +81,56 @@ def _write(path, content):
     scratch.replace(path)
 
 
+def _difference(published, files):
+    """What a published package holds otherwise than these packed files."""
+    try:
+        earlier = {name: (size, crc) for name, size, crc in files_of_update_package(published)}
+    except (ValueError, KeyError, IndexError, OSError, struct.error):
+        return "another content"
+    now = {file.name: (file.size, file.crc) for file in files}
+    changed = sorted(name for name in earlier.keys() & now.keys() if earlier[name] != now[name])
+    return "; ".join([*(f"{name} differs" for name in changed),
+                      *(f"{name} is new" for name in sorted(now.keys() - earlier.keys())),
+                      *(f"{name} is gone" for name in sorted(earlier.keys() - now.keys()))]) or "another content"
+
+
+@dataclasses.dataclass
+class Published:
+    """A file that publishing wrote, and the component that it offers, or None for a control file."""
+
+    path: Path
+    component: Component | None
+
+    def __str__(self):
+        if not self.component:
+            return f"{self.path}"
+        files = ", ".join(file.name for file in self.component.files) or "no files"
+        return f"{self.path}: {self.component.code} {self.component.name} build {self.component.build} ({files})"
+
+
 def publish(package, site, beta=False):
-    """Earlier packages stay, for the setups that have just read the earlier control file."""
-    offers = collections.defaultdict(list)
+    """Returns what it wrote, which is nothing if the site had it all. Earlier packages stay, for the setups that have
+    just read the earlier control file. Everything is checked before anything is written."""
+    writes, offers = [], collections.defaultdict(list)
     for component in components_of(package):
-        content = update_package([_packed(file) for file in component.files])
-        _write(site / folder_of(component.code, beta) / component.package_name, content)
+        files = [_packed(file) for file in component.files]
+        content = update_package(files)
+        path = Path(folder_of(component.code, beta)) / component.package_name
+        if (site / path).is_file() and (published := (site / path).read_bytes()) != content:
+            raise ValueError(f"{component.code}: {component.name} build {component.build} is published already in "
+                             f"{site / path}, and {_difference(published, files)}. A published build never "
+                             f"changes: raise the build of {component.code}'s {component.name} instead")
+        if not (site / path).is_file():
+            writes.append((Published(path, component), content))
         offers[component.code].append(Offer(component.package_name, len(content), component.name, component.build))
     # Last, so that no control file names a package that is not there yet.
     for code, offered in offers.items():
-        _write(site / folder_of(code, beta) / f"{code}.ctf", control_file(offered))
+        path, content = Path(folder_of(code, beta)) / f"{code}.ctf", control_file(offered)
+        if not (site / path).is_file() or (site / path).read_bytes() != content:
+            writes.append((Published(path, None), content))
+    for published, content in writes:
+        _write(site / published.path, content)
+    return [published for published, _ in writes]
 
 
 def main():
@@ -88,9 +140,13 @@ def main():
     parser.add_argument("--beta", action="store_true", help="for the setups of the beta channel")
     options = parser.parse_args()
     try:
-        publish(options.package, options.site, options.beta)
+        written = publish(options.package, options.site, options.beta)
     except (OSError, ValueError) as error:
         parser.exit(1, f"{error}\n")
+    for published in written:
+        print(f"published {published}")
+    if not written:
+        print(f"{options.site} had all of {options.package} already")
 
 
 if __name__ == "__main__":

@@ -23,15 +23,20 @@ REFUSED = (192, 50, 43)
 
 
 class SamplePage:
-    """Waits for the window of the one setup that runs in a prefix with a display."""
+    """Waits for the window of the one setup that runs in a prefix with a display.
 
-    def __init__(self, prefix):
+    Each wait first calls `check`, which may raise to end it: when the setup has ended, say.
+    """
+
+    def __init__(self, prefix, check=lambda: None):
         self.desktop = Desktop(prefix)
-        self.window = self.desktop.wait_for_window(f".+{TITLE_END}")
+        self._check = check
+        self.window = wait_until(lambda: check() or self.desktop.windows(f".+{TITLE_END}"), "the setup's window")[0]
 
     def wait_for_view(self, *views):
         """Returns the first of these that is seen on the screen."""
         def shown():
+            self._check()
             picture = self.window.picture()
             return next((view for view in views if picture.pixel(*STEP_MARKS[view]) == CURRENT_STEP), None)
 

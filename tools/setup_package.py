@@ -4,15 +4,19 @@
   legal     the legal documents
   params    what the setup does when its command line does not say: the contents of products.cfg
   products  for each its build number, and a folder of files for each component that its module lists;
-            "module" names the signed module, which otherwise is the build tree's kivNAMEsetupx.dll
+            "module" names the signed module, which otherwise is the one that this build tree made for it
+            (a line sample_product(NAME ...) in sample/CMakeLists.txt)
   post_install_steps  optional: the DATA of /pck for each program that an install leaves to run afterwards
 
 Paths are relative to the description. The setup's own files come from the build tree, with its build number.
+The package is assembled beside the target and takes its place only when it is whole.
 """
 
 import argparse
 import json
+import re
 import shutil
+import tempfile
 from pathlib import Path
 
 from tools import html_package
@@ -29,6 +33,10 @@ BINARIES = {
     "suidllx": ["libcef.dll"],
 }
 PLACEHOLDER = b"This file only has to exist.\r\n"
+NAME = re.compile(r"[A-Za-z0-9_-]+")
+HIGHEST_BUILD = 0xFFFF
+# The params that list products, and whether "all" may stand alone in them, as the setup reads them.
+PRODUCT_LISTS = {"install": False, "uninstall": True, "repair": True}
 
 
 def module_name(product):
@@ -110,36 +118,135 @@ class SetupPackage:
         (self.folder / name).write_text(json.dumps({"data_version": 1} | members, indent=2) + "\n")
 
 
-def assemble(description_file, target, build):
-    description, base = json.loads(description_file.read_text(encoding="utf-8")), description_file.parent
-    package = SetupPackage(target)
+def check_params(params, products):
+    """Raises ValueError for a product that the params name and `products` lacks: the lists, and PRODUCT.PROPERTY."""
+    known = {product.lower() for product in products}
+    listed = f"the products are {', '.join(products)}" if products else "there are no products"
+    for option, value in params.items():
+        if option.lower() in PRODUCT_LISTS:
+            names = [name.strip().lower() for name in value.split(",") if name.strip()]
+            if names == ["all"] and PRODUCT_LISTS[option.lower()]:
+                continue
+            for name in names:
+                if name not in known:
+                    raise ValueError(f'"{option}" names {name}, which is not a product here: {listed}')
+        elif "." in option[:-1] and (product := option.partition(".")[0]).lower() not in known:
+            raise ValueError(f'"{option}" is a property of {product}, which is not a product here: {listed}')
 
+
+def _member(document, name, kind, where):
+    if name not in document:
+        raise ValueError(f'{where} has no "{name}"')
+    if not isinstance(document[name], kind):
+        raise ValueError(f'"{name}" of {where} must be a {kind.__name__}')
+    return document[name]
+
+
+def _existing(path, what, kind="folder"):
+    if not (path.is_dir() if kind == "folder" else path.is_file()):
+        raise ValueError(f"{what}: the {kind} {path} does not exist")
+    return path
+
+
+def _module_of(name, product, base, build):
+    if "module" in product:
+        return _existing(base / product["module"], f'the "module" of {name}', "file")
+    module = build.product_modules.get(name)
+    if module is None:
+        raise ValueError(f'{name} has no module in this build: add the line sample_product({name}) to '
+                         f'sample/CMakeLists.txt, followed by the products that it requires, or name its "module"')
+    return _existing(Path(module), f"the module of {name}, which ./dev build sample makes", "file")
+
+
+def read_description(description_file, build):
+    """The description with its paths resolved, or ValueError for what a package made from it would lack."""
+    description, base = json.loads(description_file.read_text(encoding="utf-8")), description_file.parent
+    if not isinstance(description, dict):
+        raise ValueError("it is not a JSON object")
+    _existing(base / _member(description, "page", str, "it"), '"page"')
+    for name in _member(description, "legal", list, "it"):
+        _existing(base / name, '"legal"', "file")
+    params = _member(description, "params", dict, "it")
+    if not all(isinstance(value, str) for value in params.values()):
+        raise ValueError('each value of "params" must be a text')
+    products = {}
+    for name, product in _member(description, "products", dict, "it").items():
+        if not NAME.fullmatch(name):
+            raise ValueError(f"{name}: a name holds only ASCII letters, digits, '_' and '-'")
+        if not isinstance(product, dict):
+            raise ValueError(f"the product {name} must be a JSON object")
+        build_number = _member(product, "build", int, name)
+        if not 1 <= build_number <= HIGHEST_BUILD:
+            raise ValueError(f"the build of {name} must lie between 1 and {HIGHEST_BUILD}")
+        components = {component: files_in(_existing(base / folder, f"the component {component} of {name}"))
+                      for component, folder in _member(product, "components", dict, name).items()}
+        products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
+                          "components": components}
+    check_params(params, products)
+    return {"page": base / description["page"], "legal": [base / name for name in description["legal"]],
+            "params": params, "products": products, "post_install_steps": description.get("post_install_steps", ())}
+
+
+def _fill(package, description, build, earlier_page):
     components = {component: {name: build.bin / name for name in names} for component, names in BINARIES.items()}
     # The engine looks for these two, but the interface and the browser need nothing from them.
     components["uispc"] = {"interface.txt": PLACEHOLDER}
     components["suidllx"]["icudt.dll"] = PLACEHOLDER
-    components["sldoc"] = {Path(name).name: base / name for name in description["legal"]}
+    components["sldoc"] = {path.name: path for path in description["legal"]}
     components["uispx"][PAGE] = package.folder / PAGE
-    html_package.pack(base / description["page"], package.folder / PAGE, build)
+    html_package.pack(description["page"], package.folder / PAGE, build)
+    # The archive differs at each packing, so the earlier one stays where it holds the same files: a build number
+    # that was published keeps its bytes.
+    if html_package.same_files(earlier_page, package.folder / PAGE):
+        shutil.copyfile(earlier_page, package.folder / PAGE)
     for component, files in components.items():
+        for path in files.values():
+            if isinstance(path, Path):
+                _existing(path, f"the setup's {component}", "file")
         package.set_component(SETUP, component, int(build.settings["KIV_BUILD_NUMBER"]), files)
 
     for name, product in description["products"].items():
-        module = base / product["module"] if "module" in product else build.bin / module_name(name)
-        package.set_product(name, product["build"], {module_name(name): module},
-                            {component: files_in(base / folder) for component, folder in product["components"].items()})
-    package.set_params(description["params"], description.get("post_install_steps", ()))
-    return package
+        package.set_product(name, product["build"], {module_name(name): product["module"]}, product["components"])
+    package.set_params(description["params"], description["post_install_steps"])
+
+
+def _move_into_place(scratch, target):
+    if target.is_dir() and not any(target.iterdir()):
+        target.rmdir()
+    if not target.exists():
+        scratch.rename(target)
+        return
+    old = Path(tempfile.mkdtemp(prefix=f".{target.name}.old.", dir=target.parent))
+    target.rename(old / target.name)
+    scratch.rename(target)
+    shutil.rmtree(old)
+
+
+def assemble(description_file, target, build):
+    """Leaves the target as it was if anything is missing."""
+    description = read_description(description_file, build)
+    target.parent.mkdir(parents=True, exist_ok=True)
+    scratch = Path(tempfile.mkdtemp(prefix=f".{target.name}.new.", dir=target.parent))
+    try:
+        _fill(SetupPackage(scratch), description, build, target / PAGE)
+        _move_into_place(scratch, target)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    return SetupPackage(target)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("description", type=Path)
     parser.add_argument("target", type=Path, help="a folder that is new or empty")
+    parser.add_argument("--replace", action="store_true", help="replace the package in the target folder")
     options = parser.parse_args()
-    if options.target.exists() and any(options.target.iterdir()):
+    if not options.replace and options.target.exists() and any(options.target.iterdir()):
         parser.error(f"{options.target} is not empty")
-    assemble(options.description, options.target, BuildTree.current())
+    try:
+        assemble(options.description, options.target, BuildTree.current())
+    except (OSError, ValueError) as error:
+        parser.exit(1, f"{options.description}: {error}\n")
 
 
 if __name__ == "__main__":

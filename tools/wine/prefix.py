@@ -15,11 +15,13 @@ from tools.workbench.cache import CACHE
 from tools.workbench.shell import quietly
 
 TIME_LIMIT = 180
+# In a prefix's folder: keep the folder when the prefix closes.
+KEEP = "keep"
 
 # Cleans up once its input closes, which also happens when the owner of the prefix is killed.
 JANITOR = """
 exec 3<&0
-(cat <&3; "$1" --kill; "$1" --wait; [ -z "$3" ] || kill "$3"; rm -rf "$2") &
+(cat <&3; "$1" --kill; "$1" --wait; [ -z "$3" ] || kill "$3"; [ -e "$2/keep" ] || rm -rf "$2") &
 """
 
 
@@ -109,13 +111,14 @@ class Prefix:
     """A 64-bit Windows of one's own, for use in a `with`. Closing it ends every process in it and deletes it.
 
     display: False for none, True for an Xvfb of its own, or the name of an existing X display.
+    kept: the folder of a prefix that was kept, to start it again; it is kept again.
     Files that came with the prefix are shared with all other prefixes: only ever write new ones.
     """
 
-    def __init__(self, display=False):
+    def __init__(self, display=False, kept=None):
         template = installation.template()
         (CACHE / "prefixes").mkdir(exist_ok=True)
-        self.folder = Path(tempfile.mkdtemp(dir=CACHE / "prefixes"))
+        self.folder = Path(kept) if kept else Path(tempfile.mkdtemp(dir=CACHE / "prefixes"))
         self.root = self.folder / "prefix"
         self.drive_c = self.root / "drive_c"
         self.environment = installation.environment(self.root)
@@ -128,11 +131,16 @@ class Prefix:
              str(self._xvfb.pid) if self._xvfb else ""],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.environment,
             start_new_session=True)
-        quietly("cp", "-al", template, self.root)
-        for hive in template.glob("*.reg"):
-            (self.root / hive.name).unlink()
-            shutil.copy(hive, self.root)
+        if not kept:
+            quietly("cp", "-al", template, self.root)
+            for hive in template.glob("*.reg"):
+                (self.root / hive.name).unlink()
+                shutil.copy(hive, self.root)
         self._boot()
+
+    def keep(self):
+        """Ends its programs on closing, as ever, but leaves the folder for Prefix(kept=folder)."""
+        (self.folder / KEEP).touch()
 
     def __enter__(self):
         return self

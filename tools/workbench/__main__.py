@@ -28,10 +28,11 @@ def test(tree, options):
                             "--tests-regex", options.only], stdin=subprocess.DEVNULL)
 
 
-def demo(tree, _options):
-    """install the sample products with the real setup: by hand on a display, else by itself with screenshots"""
-    tree.build("sample", "browser_relay")
-    return subprocess.call([sys.executable, "-m", "tools.demo"], cwd=CHECKOUT)
+def demo(tree, options):
+    """install the sample products with the real setup: by hand on a display, else by itself with screenshots;
+    --keep keeps the prefix, and --installed OPTION... runs its installed setup (./dev demo --help)"""
+    tree.build("sample", "browser_relay", "message_box_probe")
+    return subprocess.call([sys.executable, "-m", "tools.demo", *options.demo_options], cwd=CHECKOUT)
 
 
 def run(tree, options):
@@ -72,13 +73,14 @@ def parse_arguments():
                         help="release is what ships; checked traps undefined behaviour")
     commands = parser.add_subparsers(metavar="COMMAND")
 
-    def add(name, command):
-        subparser = commands.add_parser(name, help=command.__doc__, description=command.__doc__)
+    def add(name, command, **settings):
+        subparser = commands.add_parser(name, help=command.__doc__, description=command.__doc__, **settings)
         subparser.set_defaults(command=command)
         return subparser
 
     add("build", build).add_argument("targets", nargs="*", metavar="TARGET")
-    add("demo", demo)
+    # Its options, --help too, are the demo's own.
+    add("demo", demo, add_help=False)
     testing = add("test", test)
     testing.add_argument("label", nargs="?", metavar="LABEL")
     testing.add_argument("--only", default=".", metavar="PATTERN", help="only the programs and scripts whose names match")
@@ -90,9 +92,11 @@ def parse_arguments():
     add("bench", bench).add_argument("name", nargs="?", metavar="NAME")
 
     parser.error = lambda message: parser.exit(2, f"{parser.format_help()}\n{message}\n")
-    options = parser.parse_args()
+    options, options.demo_options = parser.parse_known_args()
     if "command" not in options:
         parser.error("Name a command.")
+    if options.demo_options and options.command is not demo:
+        parser.error(f"unrecognized arguments: {' '.join(options.demo_options)}")
     return options
 
 

@@ -35,6 +35,12 @@ class BuildTree:
         """The values of cmake/settings.cmake, as text, by their names."""
         return json.loads((self.folder / "generated/settings.json").read_text())
 
+    @functools.cached_property
+    def product_modules(self):
+        """The paths of the product modules that this tree builds, by product: sample/CMakeLists.txt lists them."""
+        listed = self.folder / "generated/product_modules.json"
+        return json.loads(listed.read_text()) if listed.exists() else {}
+
     def configure(self):
         libraries = str(dependencies.prefix())
         if (self.folder / "build.ninja").exists() and self.settings["KIV_LIBRARIES"] == libraries:
@@ -43,6 +49,7 @@ class BuildTree:
             say(f"Configuring {self.folder.name}")
             quietly("cmake", "--preset", self._preset, cwd=CHECKOUT)
         self.__dict__.pop("settings", None)
+        self.__dict__.pop("product_modules", None)
 
     def build(self, *targets):
         self.configure()

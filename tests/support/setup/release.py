@@ -33,6 +33,7 @@ class Release:
         for product, components in self.sample.products.items():
             for component in components:
                 self.package.set_component(product, component, 1, {})
+        shutil.copy(self.sample.folder / "products.cfg", self.package.folder)
         self.version = f"2.{self.number}"
         self.faults = {}  # By host and file name: what makes the reply of the file's bytes.
         self.requests = []

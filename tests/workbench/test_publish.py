@@ -1,0 +1,89 @@
+"""What the publishing tool refuses, and that a published build keeps its bytes. tests/e2e/test_update.py has the setup
+read what it writes."""
+
+import json
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+from tools.publish import publish
+from tools.setup_package import SetupPackage
+from tools.workbench.shell import CHECKOUT
+
+
+def snapshot(folder):
+    return {path: (path.read_bytes(), path.stat().st_mtime_ns) for path in sorted(folder.rglob("*")) if path.is_file()}
+
+
+@pytest.fixture
+def package(build, tmp_path):
+    return SetupPackage(shutil.copytree(build.folder / "sample", tmp_path / "package"))
+
+
+def run_publish(package, site):
+    return subprocess.run([sys.executable, "-m", "tools.publish", package.folder, site], cwd=CHECKOUT,
+                          capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("fault, message", [
+    ({"build_number": 65536}, "cannot offer build 65536"),
+    ({"files": ["..\\a.txt"]}, "not a bare file name"),
+    ({"comp_id": "p_../x"}, "only ASCII letters"),
+    ({"files": ["missing.txt"]}, "missing.txt"),
+])
+def test_a_package_that_no_setup_could_fetch_is_not_offered(tmp_path, fault, message):
+    good = {"comp_id": "sldoc", "build_number": 65535, "files": ["package.cfg"]}
+    components = [good, good | {"comp_id": "uispc"} | fault]
+    (tmp_path / "package.cfg").write_text(json.dumps({"products": [{"name": "setup", "components": components}]}))
+    (tmp_path / "products.cfg").write_text(json.dumps({"data_version": 1, "params": []}))
+    with pytest.raises((ValueError, FileNotFoundError), match=message):
+        publish(tmp_path, tmp_path / "site")
+    assert list(tmp_path.rglob("*.ctf")) == []
+
+
+@pytest.mark.parametrize("fault, message", [
+    (lambda package: (package.folder / "products.cfg").unlink(), "has no products.cfg, so it is not a whole package"),
+    (lambda package: package.set_params({"install": "notes,runtime,journal"}), '"install" names journal'),
+], ids=["no products.cfg", "unknown product"])
+def test_a_package_that_is_not_whole_is_not_published(package, tmp_path, fault, message):
+    fault(package)
+    done = run_publish(package, tmp_path / "site")
+    assert (done.returncode, done.stdout) == (1, "")
+    assert message in done.stderr and done.stderr.count("\n") == 1
+    assert not (tmp_path / "site").exists()
+
+
+def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(package, tmp_path):
+    site = tmp_path / "site"
+    done = run_publish(package, site)
+    assert done.returncode == 0
+    assert ("published softw/notes/ltst/update/payload_1.cab: notes payload build 1 "
+            "(example.txt, version.txt, welcome.txt)\n") in done.stdout
+    assert "published softw/notes/ltst/update/notes.ctf\n" in done.stdout
+    before = snapshot(site)
+    assert run_publish(package, site).stdout == f"{site} had all of {package.folder} already\n"
+    assert snapshot(site) == before
+
+    package.set_component("notes", "payload", 2, package.files("notes", "payload"))
+    assert run_publish(package, site).stdout == ("published softw/notes/ltst/update/payload_2.cab: notes payload build 2"
+                                                 " (example.txt, version.txt, welcome.txt)\n"
+                                                 "published softw/notes/ltst/update/notes.ctf\n")
+
+
+@pytest.mark.parametrize("change, difference", [
+    (lambda files: files | {"version.txt": b"9.9"}, "version.txt differs"),
+    (lambda files: {name: path for name, path in files.items() if name != "welcome.txt"}, "welcome.txt is gone"),
+    (lambda files: files | {"extra.txt": b"x"}, "extra.txt is new"),
+], ids=["changed", "gone", "new"])
+def test_a_published_build_with_other_files_is_refused_and_the_site_stays(package, tmp_path, change, difference):
+    site = tmp_path / "site"
+    assert run_publish(package, site).returncode == 0
+    before = snapshot(site)
+    package.set_component("notes", "payload", 1, change(package.files("notes", "payload")))
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr.startswith("notes: payload build 1 is published already in ")
+    assert difference in done.stderr and "raise the build of" in done.stderr
+    assert snapshot(site) == before
