@@ -16,12 +16,13 @@ constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONAL
 constexpr ACCESS_MASK kReadAndTraverse = 0x1200A9;
 constexpr SECURITY_INFORMATION kOwnerAndDacl = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
-// The object path of the file, and how long the part that names Kiv is; 0 when the file does not lie there.
+// The object path of the file, and how long the part that names Kiv is; 0 when the file does not lie there, or when
+// the path names nothing that could be opened.
 KivBasResult LocateBelowRoot(KivBasStringView path, KivBasUnicodeString& nt_path, size_t& root_length) {
-  KIV_TRY(BasDosPathToNtPath(path, nt_path));
+  root_length = 0;
+  if (path.IsEmpty() || Failed(BasDosPathToNtPath(path, nt_path))) return BAS_OK;
   KivBasString data;
   KivBasUnicodeString nt_data;
-  root_length = 0;
   if (Failed(KivBasGetKnownFolder(KivBasFolderId::kCommonAppData, data))) return BAS_OK;
   KIV_TRY(BasDosPathToNtPath(data, nt_data));
   root_length = KivBasProtectedRootLength(nt_path.View(), nt_data.View());

@@ -1,8 +1,10 @@
 #include "worker/service/dispatcher.h"
 
 #include "api/post_install/organizer.h"
+#include "base/paths/path_parts.h"
 #include "log/trace_failure.h"
 #include "services/log_mover.h"
+#include "system/files/protected_folders.h"
 #include "system/registry/root_cache.h"
 #include "worker/operations/registry.h"
 
@@ -71,6 +73,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) const {
+  KIV_TRY(KivBasProtectDataFolders(request.folder));
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
 }
 
@@ -87,6 +90,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& requ
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
+  KIV_TRY(KivBasProtectDataFolders(KivBasPathParentViewOf(request.path)));
   return KivSetupFileOperations::WriteTextFile(request.path, request.text);
 }
 
