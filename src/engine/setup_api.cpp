@@ -25,8 +25,7 @@ KivBasResult CreateBackupReader(KivSetupVariables& variables, KivFmwMessageRoute
   KivBasString path;
   KIV_TRY(SetupApiGetBackupPackageCfgPath(variables, path));
   KIV_TRY(reader.Create(&router, &variables));
-  const KivBasResult judged = SetupRequireProtectedData(path, logger);
-  return judged == BAS_E_FILE_NOT_FOUND ? reader->StartEmpty(path) : reader->Load(path);
+  return Succeeded(SetupRequireProtectedData(path, logger)) ? reader->Load(path) : reader->StartEmpty(path);
 }
 
 // The file outlives a run that crashed while writing it, and lists nothing that cannot be fetched again.

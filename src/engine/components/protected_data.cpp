@@ -5,9 +5,11 @@
 KivBasResult SetupRequireProtectedData(KivBasStringView path, KivNamedLogger logger) {
   KivBasProtectionRefusal refusal;
   const KivBasResult judged = KivBasRequireProtectedFile(path, KivBasTrustUser::kYes, refusal);
-  if (judged != BAS_E_NOT_OWNER && judged != BAS_E_NOT_SUPPORTED) return judged;
-  KivBasString owner;
-  (void)KivBasSidToString(refusal.owner, owner);
-  KIV_TRACE_WARN(logger, path, refusal.path, owner, judged);
+  if (Succeeded(judged)) return BAS_OK;
+  if (judged != BAS_E_FILE_NOT_FOUND && judged != BAS_E_PATH_NOT_FOUND) {
+    KivBasString owner;
+    if (refusal.owner.sub_authority_count > 0) (void)KivBasSidToString(refusal.owner, owner);
+    KIV_TRACE_WARN(logger, path, refusal.path, owner, judged);
+  }
   return BAS_E_FILE_NOT_FOUND;
 }

@@ -84,17 +84,29 @@ KivBasResult BuildProtected(KivBasSecurityDescriptor& security, SECURITY_DESCRIP
   return BAS_OK;
 }
 
-// Makes the level protected, or opens it and makes it so. What a system keeps of an owner that was set is read back:
-// where it does not keep one, a folder that this process made stays its user's.
-KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, SECURITY_DESCRIPTOR* protection,
+// The protected descriptor and whom a folder may be left to.
+struct Protection {
+  KivBasResult Build() {
+    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kNo, strict));
+    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, kept));
+    return BuildProtected(security, native);
+  }
+
+  KivBasSecurityDescriptor security;
+  SECURITY_DESCRIPTOR* native = nullptr;
+  KivBasTrustedSids strict;
+  // What a system keeps of an owner that was set is read back: where it keeps none, a folder that this process made,
+  // or set right, stays its user's.
+  KivBasTrustedSids kept;
+};
+
+// Makes the level protected, or opens it and makes it so.
+KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, const Protection& protection,
                           KivBasHandle& level) {
-  KivBasTrustedSids strict, kept;
-  KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kNo, strict));
-  KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, kept));
   KivBasOpenRequest request{.access = FILE_TRAVERSE | READ_CONTROL | WRITE_DAC | WRITE_OWNER | SYNCHRONIZE,
                             .disposition = FILE_CREATE,
                             .options = kFolderOptions,
-                            .security_descriptor = protection};
+                            .security_descriptor = protection.native};
   NTSTATUS status = OpenLevel(parent, name, full, request, level);
   if (status == STATUS_OBJECT_NAME_COLLISION) {
     request.disposition = FILE_OPEN;
@@ -104,9 +116,9 @@ KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView
   KIV_TRY(NtResult(status));
 
   KivBasSid owner;
-  if (Succeeded(KivBasRequireProtected(level.Get(), strict.View(), owner))) return BAS_OK;
-  if (!NtSuccess(ZwSetSecurityObject(level.Get(), kOwnerAndDacl, protection))) return BAS_E_NOT_SUPPORTED;
-  return Succeeded(KivBasRequireProtected(level.Get(), kept.View(), owner)) ? BAS_OK : BAS_E_NOT_SUPPORTED;
+  if (Succeeded(KivBasRequireProtected(level.Get(), protection.strict.View(), owner))) return BAS_OK;
+  if (!NtSuccess(ZwSetSecurityObject(level.Get(), kOwnerAndDacl, protection.native))) return BAS_E_NOT_SUPPORTED;
+  return Succeeded(KivBasRequireProtected(level.Get(), protection.kept.View(), owner)) ? BAS_OK : BAS_E_NOT_SUPPORTED;
 }
 
 }  // namespace
@@ -143,9 +155,8 @@ KivBasResult KivBasProtectDataFolders(KivBasStringView folder) {
   size_t root_length = 0;
   KIV_TRY(LocateBelowRoot(folder, nt_path, root_length));
   if (root_length == 0) return BAS_OK;
-  KivBasSecurityDescriptor security;
-  SECURITY_DESCRIPTOR* protection = nullptr;
-  KIV_TRY(BuildProtected(security, protection));
+  Protection protection;
+  KIV_TRY(protection.Build());
   return WalkFromRoot(nt_path.View(), root_length,
                       [&](HANDLE parent, KivBasStringView name, KivBasStringView full, bool, KivBasHandle& level) {
                         return ProtectLevel(parent, name, full, protection, level);
