@@ -195,18 +195,18 @@ def test_a_configuration_in_the_shared_folder_counts_only_from_a_trusted_owner(w
         assert refusals(local, keys) == []
 
 
-# Another user made the folders, or left them open to everyone, and the user's own file inside may be changed by them.
-@pytest.mark.parametrize("made", ["Kiv", "Kiv/log", "Kiv/log/setup1"])
+# Another user made a folder, or it or the user's own file inside is open to everyone: the file may be changed by them.
+@pytest.mark.parametrize("made", ["Kiv", "Kiv/log", "Kiv/log/setup1", "Kiv/log/setup1/lnglog.cfg"])
 @pytest.mark.parametrize("how", ["owned", "open"])
 def test_a_configuration_counts_only_where_no_other_user_may_change_the_folders(wine, probe, local, keys, shared,
                                                                                  document, made, how):
     (shared / "lnglog.cfg").write_text(DELETES_THE_DOCUMENT)
-    (shared / "lnglog.cfg").chmod(0o666)
-    folder = wine.drive_c / "ProgramData" / made
+    (shared / "lnglog.cfg").chmod(0o644)
+    made = wine.drive_c / "ProgramData" / made
     if how == "owned":
-        os.chown(folder, ANOTHER_USER, ANOTHER_USER)
+        os.chown(made, ANOTHER_USER, ANOTHER_USER)
     else:
-        folder.chmod(0o777)  # Wine grants Everyone the right to write.
+        made.chmod(0o777 if made.is_dir() else 0o666)  # Wine grants Everyone the right to write.
 
     wine.run(probe, "interface").check()
     assert document.read_text() == "precious"
