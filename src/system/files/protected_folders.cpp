@@ -45,7 +45,7 @@ NTSTATUS OpenLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, 
   return is_link ? STATUS_NOT_SUPPORTED : STATUS_SUCCESS;
 }
 
-// Calls `visit` with each level from Kiv down to the end of the path, opened with `request`, below the one before.
+// Calls `visit` with each level from Kiv down to the end of the path, for it to open that level below the one before.
 template <typename Visit>
 KivBasResult WalkFromRoot(KivBasStringView nt_path, size_t root_length, Visit visit) {
   const size_t data_length = root_length - kRootName.Length();
