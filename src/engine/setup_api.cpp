@@ -4,6 +4,7 @@
 #include "api/names.h"
 #include "engine/commander.h"
 #include "engine/components/package_cfg_reader.h"
+#include "engine/components/protected_data.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/products/product_queries.h"
@@ -18,12 +19,13 @@ namespace {
 
 using CfgReader = KivBasRefPtr<KivSetupPackageCfgReader>;
 
-// Only the worker may write this one.
-KivBasResult CreateBackupReader(KivSetupVariables& variables, KivFmwMessageRouter& router, CfgReader& reader) {
+// Only the worker may write this one, and one that anyone else could have changed counts as absent.
+KivBasResult CreateBackupReader(KivSetupVariables& variables, KivFmwMessageRouter& router, KivNamedLogger logger,
+                                CfgReader& reader) {
   KivBasString path;
   KIV_TRY(SetupApiGetBackupPackageCfgPath(variables, path));
   KIV_TRY(reader.Create(&router, &variables));
-  return reader->Load(path);
+  return Succeeded(SetupRequireProtectedData(path, logger)) ? reader->Load(path) : reader->StartEmpty(path);
 }
 
 // The file outlives a run that crashed while writing it, and lists nothing that cannot be fetched again.
@@ -77,7 +79,7 @@ KivBasResult KivSetupApi::CreateResourceHolder() {
   CfgReader package;
   KIV_TRY(package.Create());
   CfgReader backup;
-  KIV_TRY(CreateBackupReader(*variables, *router, backup));
+  KIV_TRY(CreateBackupReader(*variables, *router, logger_, backup));
   CfgReader temp;
   KIV_TRY(CreateTempReader(*variables, temp));
   return holder_.Create(variables.Get(), hub.Get(), products.Get(), router.Get(), package.Get(), backup.Get(),

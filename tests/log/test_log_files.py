@@ -195,6 +195,25 @@ def test_a_configuration_in_the_shared_folder_counts_only_from_a_trusted_owner(w
         assert refusals(local, keys) == []
 
 
+# Another user made a folder, or it or the user's own file inside is open to everyone: the file may be changed by them.
+@pytest.mark.parametrize("made", ["Kiv", "Kiv/log", "Kiv/log/setup1", "Kiv/log/setup1/lnglog.cfg"])
+@pytest.mark.parametrize("how", ["owned", "open"])
+def test_a_configuration_counts_only_where_no_other_user_may_change_the_folders(wine, probe, local, keys, shared,
+                                                                                 document, made, how):
+    (shared / "lnglog.cfg").write_text(DELETES_THE_DOCUMENT)
+    (shared / "lnglog.cfg").chmod(0o644)
+    made = wine.drive_c / "ProgramData" / made
+    if how == "owned":
+        os.chown(made, ANOTHER_USER, ANOTHER_USER)
+    else:
+        made.chmod(0o777 if made.is_dir() else 0o666)  # Wine grants Everyone the right to write.
+
+    wine.run(probe, "interface").check()
+    assert document.read_text() == "precious"
+    traced = [refusal for refusal in refusals(local, keys) if "lnglog.cfg" in refusal]
+    assert len(traced) == 1 and ("'STR:S-1-5-7'" in traced[0]) == (how == "owned"), traced
+
+
 @pytest.mark.parametrize("linked", ["Kiv", "Kiv/log/setup1"])
 def test_a_configuration_is_not_taken_through_a_linked_folder(wine, probe, local, keys, shared, document, tmp_path,
                                                               linked):

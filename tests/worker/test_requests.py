@@ -396,3 +396,37 @@ def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder
         assert engine.request(302, u32(1), top / "own" / "about.txt") == NOT_SUPPORTED
         (top / "own" / "about.txt").unlink()
     assert files_in(precious) == {"about.txt": b"EVIL"}
+
+
+ANOTHER_USER = 4242  # Wine reads a folder of another host user as owned by S-1-5-7.
+
+
+@pytest.fixture
+def kiv(wine):
+    r"""C:\ProgramData\Kiv, made anew by the test: the user's own, as Wine shows what this prefix makes."""
+    top = wine.drive_c / "ProgramData/Kiv"
+    shutil.rmtree(top, ignore_errors=True)
+    (top / "Setup").mkdir(parents=True)
+    yield top
+    shutil.rmtree(top, ignore_errors=True)
+
+
+@pytest.mark.parametrize("made", ["Kiv", "Kiv/Setup"])
+def test_nothing_is_written_below_a_shared_data_folder_that_another_user_made(engine, folder, kiv, made):
+    source = make(folder / "from", {"tool.dll": b"ours"}) / "tool.dll"
+    os.chown(kiv.parent / made, ANOTHER_USER, ANOTHER_USER)
+    assert engine("write", kiv / "Setup/package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert engine("copy", source, kiv / "Setup/tool", OVERWRITE) == NOT_SUPPORTED
+    assert files_in(kiv) == {}
+
+
+def test_a_shared_data_folder_that_everyone_may_change_is_set_right_before_the_write(engine, folder, kiv):
+    source = make(folder / "from", {"tool.dll": b"ours"}) / "tool.dll"
+    for path in (kiv, kiv / "Setup"):
+        path.chmod(0o777)  # Wine grants Everyone the right to write.
+    assert engine("write", kiv / "Setup/package_bck.cfg", "{}") == 0
+    assert engine("copy", source, kiv / "Setup/tool/deeper", OVERWRITE) == 0
+    assert files_in(kiv) == {"Setup/package_bck.cfg": b"{}", "Setup/tool/deeper/tool.dll": b"ours"}
+    # Wine keeps a granted right as the mode's bits: Users, the group here, may read and traverse, others nothing.
+    for path in (kiv, kiv / "Setup", kiv / "Setup/tool", kiv / "Setup/tool/deeper"):
+        assert path.stat().st_mode & 0o7 == 0, path

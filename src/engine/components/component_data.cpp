@@ -4,6 +4,7 @@
 #include "base/paths/path_parts.h"
 #include "engine/components/names.h"
 #include "engine/components/package_cfg_reader.h"
+#include "engine/components/protected_data.h"
 #include "engine/download/preparator.h"
 #include "engine/resource_holder.h"
 #include "engine/variables.h"
@@ -190,6 +191,7 @@ KivBasResult KivSetupComponentData::GetComponentFiles(KivBasStringView component
   KIV_TRY_TRACED(logger_, ReaderOf(source).GetComponentFiles(product_, component, names), component);
   for (KivBasString& name : names) {
     KIV_TRY(KivBasPathCombine(directory, name, name));
+    if (source == kInstalled) KIV_TRY(SetupRequireProtectedData(name, logger_));
     KIV_TRY(paths.PushBack(std::move(name)));
   }
   return BAS_OK;

@@ -133,8 +133,9 @@ KivBasResult KivLogRepository::OpenTrustedFile(KivBasStringView full_path, KivBa
   } else {
     KivBasString owner_text;
     (void)KivBasSidToString(owner, owner_text);
-    KIV_TRACE_WARN(KivNamedLogger(logger), L"the configuration file has an untrusted owner", full_path, owner_text,
-                   opened);
+    KIV_TRACE_WARN(KivNamedLogger(logger),
+                   L"the configuration file or a folder on its way has an untrusted owner or is open to others",
+                   full_path, owner_text, opened);
   }
   return opened;
 }

@@ -8,8 +8,10 @@
 #include "system/security/sid.h"
 
 // Opens a configuration file for reading when its owner is the Administrators group, SYSTEM or the current user, and
-// neither it nor a folder on its way is a link (LogOpenRefusingLinks). Otherwise the file counts as absent:
-// LOG_E_UNTRUSTED_OWNER, with the owner, or LOG_E_LINK_REFUSED.
+// neither it nor a folder on its way is a link (LogOpenRefusingLinks). Below <common application data>\Kiv it and every
+// folder from Kiv down must also be owned by one of them, and no one else may change them (KivBasRequireProtectedFile).
+// Otherwise the file counts as absent: LOG_E_UNTRUSTED_OWNER, with the owner of what was refused, or
+// LOG_E_LINK_REFUSED.
 KivBasResult LogOpenTrustedFile(KivBasStringView path, KivBasFileStream& file, KivBasSid& owner);
 
 inline bool LogIsRefusedFile(KivBasResult result) {

@@ -4,8 +4,10 @@
 
 #include "api/post_install/organizer.h"
 #include "base/paths/path_checks.h"
+#include "base/paths/path_parts.h"
 #include "log/trace_failure.h"
 #include "services/log_mover.h"
+#include "system/files/protected_folders.h"
 #include "system/registry/root_cache.h"
 #include "worker/operations/registry.h"
 
@@ -84,6 +86,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) const {
   KIV_TRY(RequireWholePaths({request.source, request.folder}));
+  KIV_TRY(KivBasProtectDataFolders(request.folder));
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
 }
 
@@ -104,6 +107,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& requ
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.path}));
+  KIV_TRY(KivBasProtectDataFolders(KivBasPathParentViewOf(request.path)));
   return KivSetupFileOperations::WriteTextFile(request.path, request.text);
 }
 

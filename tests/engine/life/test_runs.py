@@ -1,6 +1,7 @@
 """Runs in which a product fails, is cancelled, or asks for a restart or another pass."""
 
 import json
+import os
 
 import pytest
 
@@ -182,3 +183,27 @@ def test_an_update_that_cannot_load_a_product_says_so_and_updates_the_others(win
         answer = engine.prepare("/update")
     assert (answer["action"], answer["result"]) == (SHOW_ERROR, UNSUPPORTED_FILE)
     assert [machine.version_of(product) for product in ("runtime", "zulu", "notes")] == ["2.0", "1.0", None]
+
+
+ANOTHER_USER = 4242  # Wine reads a file of another host user as owned by S-1-5-7.
+
+
+# Relative to C:\ProgramData\Kiv: a backup, its folder, the list of backups, and the folders above them.
+@pytest.mark.parametrize("planted, action", [("Setup/tool/about.txt", RUN_UI), ("Setup/tool", RUN_UI),
+                                             ("Setup/package_bck.cfg", SHOW_ERROR), ("Setup", SHOW_ERROR),
+                                             ("", SHOW_ERROR)])
+def test_an_offline_repair_takes_nothing_that_another_user_may_have_changed(machine, package, planted, action):
+    package.add_scripted("tool", files={"about.txt": b"About"})
+    run(machine, package.folder, "/install=tool")
+    (machine.backup / "tool/about.txt").write_bytes(b"planted")
+    os.chown(machine.backup.parent / planted, ANOTHER_USER, ANOTHER_USER)
+
+    script_installed(machine, "tool")
+    (machine.base / "tool/about.txt").write_bytes(b"damaged")
+    with EngineHost(machine.wine, machine.setup) as engine:
+        # Without the list nothing is installed that could be repaired; without the file the product's staging fails.
+        assert engine.prepare("/repair=all /mode=offline")["action"] == action
+        if action == RUN_UI:
+            assert engine.execute()["result"] == ALL_FAILED
+    machine.wait_for_cleanup()
+    assert machine.files_of("tool")["about.txt"] == b"damaged"

@@ -1,0 +1,15 @@
+#include "engine/components/protected_data.h"
+
+#include "system/files/protected_folders.h"
+
+KivBasResult SetupRequireProtectedData(KivBasStringView path, KivNamedLogger logger) {
+  KivBasProtectionRefusal refusal;
+  const KivBasResult judged = KivBasRequireProtectedFile(path, KivBasTrustUser::kYes, refusal);
+  if (Succeeded(judged)) return BAS_OK;
+  if (judged != BAS_E_FILE_NOT_FOUND && judged != BAS_E_PATH_NOT_FOUND) {
+    KivBasString owner;
+    if (refusal.owner.sub_authority_count > 0) (void)KivBasSidToString(refusal.owner, owner);
+    KIV_TRACE_WARN(logger, path, refusal.path, owner, judged);
+  }
+  return BAS_E_FILE_NOT_FOUND;
+}

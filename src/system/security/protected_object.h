@@ -1,0 +1,37 @@
+#pragma once
+
+// Whether what lies below a folder that every user may add to, such as <common application data>\Kiv, is out of reach
+// of everyone but whom the process trusts. Both the worker, before it writes there, and the readers of what it wrote
+// judge in this one way. Any thread may call these.
+
+#include <array>
+#include <span>
+
+#include "base/native/windows.h"
+#include "base/result.h"
+#include "system/security/sid.h"
+
+// Whether the user of the process's token is trusted besides the Administrators group and SYSTEM.
+enum class KivBasTrustUser : bool { kNo, kYes };
+
+// The principals that may own and change an object.
+class KivBasTrustedSids {
+ public:
+  static KivBasResult Of(KivBasTrustUser user, KivBasTrustedSids& trusted);
+
+  std::span<const KivBasSid> View() const { return std::span(sids_).first(count_); }
+
+ private:
+  std::array<KivBasSid, 3> sids_{};
+  size_t count_ = 0;
+};
+
+// True when the descriptor has an owner among `trusted` and an access list that lets no one else write, add, delete,
+// or change the list or the owner, neither on the object nor on what it passes on to new children. A null list, which
+// grants everyone everything, an entry of a kind that cannot be judged and a malformed descriptor are refused; a
+// denial and a grant to CREATOR OWNER, which becomes whoever was allowed to create the child, are not.
+bool KivBasIsProtectedDescriptor(const void* descriptor, std::span<const KivBasSid> trusted);
+
+// Judges an open object, whose handle has READ_CONTROL: BAS_E_NOT_OWNER, with its owner (none without one), when it
+// is not protected.
+KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> trusted, KivBasSid& owner);
