@@ -33,6 +33,7 @@ def test_a_program_that_outlives_the_server_ends_with_its_prefix():
     with Prefix() as prefix:
         straggler = subprocess.Popen(["sleep", "600"], env=prefix.environment)
     try:
-        assert straggler.poll() == -signal.SIGKILL
+        # Killed, it may still be on its way out once its environment is gone: its end is the event to wait for.
+        assert straggler.wait(timeout=60) == -signal.SIGKILL
     finally:
         straggler.kill()
