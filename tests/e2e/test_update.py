@@ -180,13 +180,14 @@ def test_a_product_gets_back_the_headers_that_it_keeps_but_for_the_length(instal
     package = release.renew_notes()
     # Two are no headers of their own (one is folded into the line before it), and two would not go back as they came:
     # a control character, and a host, which would leave the request without its own or send it to another.
-    kept = {"X-Ticket": "7", "Pragma": "more", "X-Empty": "", "  X-Folded": "1", "X Y": "2", "X-Ctl": "a\x01b",
-            "Host": host}
+    # A name in other letters is still the setup's own header, and the value goes after the setup's.
+    kept = {"X-Ticket": "7", "Pragma": "more", "cache-control": "max-age=0", "X-Empty": "", "  X-Folded": "1",
+            "X Y": "2", "X-Ctl": "a\x01b", "Host": host}
     release.faults[UPDATE, "notes.ctf"] = lambda content: Reply(content, headers=kept)
     assert installed.update(release) == 0
     [request] = [request for _, name, request in release.requests if name == package]
-    assert [request.headers[name] for name in ("X-Ticket", "Pragma", "X-Empty", "Content-Length")] == [
-        "7", "no-cache more", "", None]
+    names = ("X-Ticket", "Pragma", "Cache-Control", "X-Empty", "Content-Length")
+    assert [request.headers[name] for name in names] == ["7", "no-cache more", "no-cache max-age=0", "", None]
     [host] = request.headers.get_all("Host")
     assert host.endswith(release.build.settings[DOWNLOAD])
     assert not [name for name in (b"X-Folded", b"X Y", b"X-Ctl") if name in request.head]

@@ -42,12 +42,13 @@ bool FramesABody(KivBasStringView header) {
   return KivBasEqualsNoCase(header, L"Content-Length") || KivBasEqualsNoCase(header, L"Transfer-Encoding");
 }
 
-// A stored value is sent after the one that the header has already.
+// A stored value is sent after the one that the header has already. Names are alike in any case, as the request
+// takes them: one in other letters would take the place of the setup's own.
 KivBasResult MergeHeaders(const KivBasStringPairList& stored, KivBasStringPairList& headers) {
   for (const auto& [name, value] : stored) {
     if (FramesABody(name)) continue;
     KivBasStringPair* same = headers.begin();
-    while (same != headers.end() && same->first != name) ++same;
+    while (same != headers.end() && !KivBasEqualsNoCase(same->first, name)) ++same;
     KIV_TRY(same == headers.end() ? KivBasAppendPair(headers, name, value) : same->second.Append(L' ', value));
   }
   return BAS_OK;

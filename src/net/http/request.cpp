@@ -158,8 +158,8 @@ void KivFmwHttpRequest::SetLowSpeedLimit(uint32_t bytes_per_second, uint32_t mil
 
 KivBasResult KivFmwHttpRequest::Credentials::Assign(KivBasStringView new_user, KivBasStringView new_password) {
   Credentials converted;
-  KIV_TRY(converted.user.AssignFromWide(new_user));
-  KIV_TRY(converted.password.AssignFromWide(new_password));
+  KIV_TRY(KivFmwHttpToAnsi(new_user, converted.user));
+  KIV_TRY(KivFmwHttpToAnsi(new_password, converted.password));
   *this = std::move(converted);
   return BAS_OK;
 }
@@ -174,7 +174,7 @@ KivBasResult KivFmwHttpRequest::SetAuthentication(KivFmwHttpAuthSchemes schemes,
 KivBasResult KivFmwHttpRequest::SetProxy(KivBasStringView host, uint32_t port, KivFmwHttpProxyType type,
                                          uint32_t curl_auth_schemes, KivBasStringView user, KivBasStringView password) {
   KivBasStringA narrow_host;
-  KIV_TRY(narrow_host.AssignFromWide(host));
+  KIV_TRY(KivFmwHttpToAnsi(host, narrow_host));
   KIV_TRY(proxy_credentials_.Assign(user, password));
   settings_.proxy_host = std::move(narrow_host);
   settings_.proxy_type = type;

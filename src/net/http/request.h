@@ -13,8 +13,9 @@ class KivFmwHttpSession;
 class KivFmwHttpTransfer;
 
 // What is to be sent, and how. One thread at a time sets it up and sends it, as often as it likes; only CancelAll may
-// come from another. Narrow text is in the ANSI code page, and wide text is converted to it. Streams and callbacks are
-// borrowed.
+// come from another. Narrow text is in the ANSI code page, and wide text is converted to it: wide text with a character
+// that the code page lacks, which would go out as another, gives BAS_E_INVALIDARG and changes nothing. Streams and
+// callbacks are borrowed.
 class KivFmwHttpRequest final : public KivBasRefObject {
  public:
   explicit KivFmwHttpRequest(KivFmwHttpSession& session);
@@ -23,9 +24,9 @@ class KivFmwHttpRequest final : public KivBasRefObject {
 
   // A method other than PUT, POST, GET and HEAD is sent as given, and no body is read for it.
   KivBasResult SetMethod(KivBasStringViewA method) { return settings_.method.Assign(method); }
-  KivBasResult SetMethod(KivBasStringView method) { return settings_.method.AssignFromWide(method); }
+  KivBasResult SetMethod(KivBasStringView method) { return KivFmwHttpToAnsi(method, settings_.method); }
   KivBasResult SetUrl(KivBasStringViewA url) { return settings_.url.Assign(url); }
-  KivBasResult SetUrl(KivBasStringView url) { return settings_.url.AssignFromWide(url); }
+  KivBasResult SetUrl(KivBasStringView url) { return KivFmwHttpToAnsi(url, settings_.url); }
   void SetHttpVersion(KivFmwHttpVersion version) { settings_.version = version; }
 
   // A header replaces the one of its name, and goes out as it is given, or not at all: a name must be one of HTTP's

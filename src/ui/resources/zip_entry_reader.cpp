@@ -61,10 +61,18 @@ KivBasResult KivUiZipEntryReader::OpenArchive(KivBasSeekableStream& zip_file) {
   return archive_ ? BAS_OK : BAS_E_INVALID_DATA;
 }
 
+// After the last of 65,535 entries minizip reads on, in case the count wrapped around; what follows the directory
+// there is no entry, and ends it.
 KivBasResult KivUiZipEntryReader::MoveNext() {
   if (std::exchange(entry_is_open_, false)) unzCloseCurrentFile(archive_);
+  unz64_file_pos here{};
+  unz_global_info64 archive{};
+  const bool is_last_counted = unzGetFilePos64(archive_, &here) == UNZ_OK &&
+                               unzGetGlobalInfo64(archive_, &archive) == UNZ_OK &&
+                               here.num_of_file + 1 == archive.number_entry;
   const int status = unzGoToNextFile(archive_);
-  return status == UNZ_END_OF_LIST_OF_FILE ? BAS_S_NO_MORE_ITEMS : ResultOf(status);
+  if (status == UNZ_END_OF_LIST_OF_FILE || (status != UNZ_OK && is_last_counted)) return BAS_S_NO_MORE_ITEMS;
+  return ResultOf(status);
 }
 
 KivBasResult KivUiZipEntryReader::GetName(KivBasString& name) const {

@@ -75,6 +75,26 @@ TEST_F(Request, RefusesValuesThatWouldGoOutChanged) {
   EXPECT_OK(request_->AddHeader(KivBasStringView(L"X-V"), KivBasStringView(L"caf\u00E9 \u20AC")));
 }
 
+// The address, the method, the proxy and the credentials go out as given too: a host in another code page's letters
+// would be another host.
+TEST_F(Request, RefusesSettingsThatWouldGoOutChanged) {
+  constexpr auto kBasic = KivFmwHttpAuthSchemes::kBasic;
+  constexpr auto kProxy = KivFmwHttpProxyType::kHttp;
+  for (const wchar_t* text : {L"\u0130", L"x\u2028", L"\u0441"}) {
+    EXPECT_EQ(request_->SetUrl(KivBasStringView(text)), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetMethod(KivBasStringView(text)), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetProxy(text, 8080, kProxy), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetProxy(L"proxy.localhost", 8080, kProxy, CURLAUTH_BASIC, text, L"p"), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetProxy(L"proxy.localhost", 8080, kProxy, CURLAUTH_BASIC, L"u", text), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetAuthentication(kBasic, text, L"p"), BAS_E_INVALIDARG);
+    EXPECT_EQ(request_->SetAuthentication(kBasic, L"u", text), BAS_E_INVALIDARG);
+  }
+  EXPECT_OK(request_->SetUrl(KivBasStringView(L"http://caf\u00E9.localhost/\u20AC")));
+  EXPECT_OK(request_->SetMethod(KivBasStringView(L"GET")));
+  EXPECT_OK(request_->SetProxy(L"caf\u00E9.localhost", 8080, kProxy, CURLAUTH_BASIC, L"\u00FC", L"\u20AC"));
+  EXPECT_OK(request_->SetAuthentication(kBasic, L"\u00FC", L"\u20AC"));
+}
+
 TEST_F(Request, HasOneKindOfBody) {
   KivFmwHttpForm* form = nullptr;
   KivBasMemoryStream stream;

@@ -140,10 +140,13 @@ def test_an_entry_is_read_no_further_than_its_headers_say(wine, build):
 
 
 def test_entries_are_found_among_many(wine, build):
-    """By name without case, the first of two names alike, and a name that is too long not even by its beginning."""
+    """By name without case, the first of two names alike, and a name that is too long not even by its beginning.
+
+    65,535 entries in all are as many as a directory's count can say: minizip goes on reading after the last of them,
+    as if the count had wrapped, and finds the directory's end."""
     site = Site(wine, build, {"a.html": b""})
     site.zip.unlink()
-    count = 20_000
+    count = 65_530
     with zipfile.ZipFile(site.zip, "w") as archive:
         for name, content in [*((f"{number}.png", str(number)) for number in range(count)), ("Twice.png", "first"),
                               ("TWICE.png", "second"), ("x" * 255, "255"), ("y" * 256, "256"), ("twice.png", "third")]:
