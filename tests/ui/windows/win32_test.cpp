@@ -115,12 +115,16 @@ TEST(Placement, AppliesOnlyARectangleThatShowsOnAMonitor) {
 
   const LONG beyond = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const RECT damaged[] = {
-      {10, 20, 10, 220},                   // no width
-      {10, 220, 310, 20},                  // a negative height
-      {10, 20, 40010, 220},                // wider than any window can be
-      {-5000, -5000, -4700, -4800},        // above and left of every monitor
-      {beyond, 20, beyond + 300, 220},     // right of every monitor
-      {beyond - 5, 20, beyond + 295, 220}  // a sliver on the screen
+      {10, 20, 10, 220},                    // no width
+      {10, 220, 310, 20},                   // a negative height
+      {10, 20, 40010, 220},                 // wider than any window can be
+      {-5000, -5000, -4700, -4800},         // above and left of every monitor
+      {beyond, 20, beyond + 300, 220},      // right of every monitor
+      {beyond - 5, 20, beyond + 295, 220},  // a sliver on the screen
+      {10, 20, 11, 21},                     // a single pixel
+      {10, 20, 13, 23},                     // shows whole, but is of no use
+      {10, 20, 10 + kUiSmallestRestoredWindow.cx - 1, 220},
+      {10, 20, 310, 20 + kUiSmallestRestoredWindow.cy - 1},
   };
   for (const RECT& rect : damaged) {
     const auto [result, placed] = restored(with_rect(rect));
