@@ -21,6 +21,7 @@ const ways = {
     app.RegisterCallback('appSystem.GetOsLanguage.Callback', () => app.SendMessage('appWindow.Close'));
     app.SendMessage('appSystem.GetOsLanguage', []);
   },
+  dialog: () => app.SendMessage('appOpenFile', ['Pick one']),
 };
 onmessage = ({data}) => ways[data]();
 setInterval(() => app.SendMessage('SetupApi.Set', [JSON.stringify({action: 'popup', data: '0', token: 'nobody'})]), 20);
@@ -69,6 +70,32 @@ def test_the_page_lives_on_after_its_popup_has_closed(way, session, desktop, tmp
     assert session.value("popup.closed") is True
     assert session.close() == 0
 
+
+
+# A dialog's thread is not its owner's, so the end of its owner's window does not end it.
+@pytest.mark.parametrize("opener, way", [("popup", "command"), ("popup", "alt+F4"), ("page", "command")])
+def test_closing_the_setup_ends_its_open_dialogs(opener, way, session, desktop, tmp_path):
+    session.value(TICKER)
+    desktop.wait_for_window("Popup").wait_for_pixel(5, 5, (0, 160, 0))
+    if opener == "popup":
+        session.value("popup.postMessage('dialog', '*')")
+    else:
+        session.value("void app.SendMessage('appOpenFile', ['Pick one'])")
+    desktop.wait_for_window("Pick one")
+
+    window = desktop.wait_for_window(TITLE)
+    ticks = len(session.lines("set", "tick"))
+    for number, colour in enumerate((RED, BLUE)):
+        window.wait_for_pixel(700, 500, colour, timeout=30)
+        window.save_screenshot(tmp_path / f"{opener} {way} {number}.png")
+    wait_until(lambda: len(session.lines("set", "tick")) > ticks + 2, "more ticks", timeout=30)
+    if way == "alt+F4":
+        window.click(700, 500)
+        desktop.press("alt+F4")
+    else:
+        session.start("app.SendMessage('appWindow.Close')")
+    assert session.result() == 0
+    assert not desktop.windows("Pick one")
 
 
 # Keeps calling, and leaves its document when told: at once, or from inside a reply that the native side hands to it.
