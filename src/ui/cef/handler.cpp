@@ -107,6 +107,7 @@ bool KivUiCefHandler::DoClose(const CefRefPtr<CefBrowser>& browser) {
   if (IsMainBrowser(*browser)) {
     browser->GetHost()->ParentWindowWillClose();
     closing_ = true;
+    dialogs_.CancelAll();
   }
   return !browser->IsPopup();
 }
@@ -167,7 +168,7 @@ void KivUiCefHandler::OnTitleChange(const CefRefPtr<CefBrowser>& browser, const 
 }
 
 KivBasResult KivUiCefHandler::RunTask(KivUiCefHandlerTask& task, uint32_t) {
-  if (const KivBasResult result = KivUiRunBuiltInCommand(task); result != BAS_E_NOT_FOUND) return result;
+  if (const KivBasResult result = KivUiRunBuiltInCommand(task, dialogs_); result != BAS_E_NOT_FOUND) return result;
   listeners_.ForEach([&](auto& listener) { return listener.OnMessage(task.name, task.argument); });
   return BAS_OK;
 }

@@ -6,6 +6,7 @@
 #include "ui/cef/task_pool.h"
 #include "ui/windows/listeners.h"
 #include "ui/windows/subscription_token.h"
+#include "ui/windows/win32/dialog_set.h"
 
 // How a host window appears once its page has loaded.
 struct KivUiAppearance {
@@ -21,7 +22,10 @@ class KivUiCefHandler final : public CefRefCounted<CefClient, CefLifeSpanHandler
                               public KivUiTaskPool {
  public:
   KivUiCefHandler(HWND host_window, KivUiAppearance appearance) : host_window_(host_window), appearance_(appearance) {}
-  ~KivUiCefHandler() override { Stop(); }
+  ~KivUiCefHandler() override {
+    dialogs_.CancelAll();
+    Stop();
+  }
 
   // Any thread may call these.
   KivBasResult AddListener(KivUiCefHandlerListener& listener, KivUiSubscription& token);
@@ -72,6 +76,7 @@ class KivUiCefHandler final : public CefRefCounted<CefClient, CefLifeSpanHandler
   const HWND host_window_;
   const KivUiAppearance appearance_;
   std::atomic<bool> closing_ = false;
+  KivUiDialogSet dialogs_;  // Those of the page and its popups, which end as cancelled when the page closes.
 
   // Only the browser's UI thread uses these two.
   int main_browser_id_ = 0;

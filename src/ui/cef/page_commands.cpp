@@ -123,18 +123,18 @@ void ReplyNothingChosen(const KivUiCefHandlerTask& task, KivBasResult reason) {
   ReplyNumber(task, L"Err", reason);
 }
 
-void RunDialog(const KivUiCefHandlerTask& task, const KivUiFileDialogRequest& request) {
+void RunDialog(const KivUiCefHandlerTask& task, const KivUiFileDialogRequest& request, KivUiDialogSet& dialogs) {
   KivBasStringVector paths;
-  if (const KivBasResult result = KivUiFileDialog(request, paths); Failed(result))
+  if (const KivBasResult result = dialogs.Run([&] { return KivUiFileDialog(request, paths); }); Failed(result))
     return ReplyNothingChosen(task, result);
   const CefRefPtr<CefListValue> list = CefListValue::Create();
   for (const KivBasString& path : paths) list->SetString(list->GetSize(), path);
   Reply(*task.browser, task.name, L"", [&](CefListValue& values) { values.SetList(0, list); });
 }
 
-void RunDialog(const KivUiCefHandlerTask& task, const KivUiFolderDialogRequest& request) {
+void RunDialog(const KivUiCefHandlerTask& task, const KivUiFolderDialogRequest& request, KivUiDialogSet& dialogs) {
   KivBasString path;
-  if (const KivBasResult result = KivUiFolderDialog(request, path); Failed(result))
+  if (const KivBasResult result = dialogs.Run([&] { return KivUiFolderDialog(request, path); }); Failed(result))
     return ReplyNothingChosen(task, result);
   Reply(*task.browser, task.name, L"", [&](CefListValue& values) { values.SetString(0, path); });
 }
@@ -161,12 +161,12 @@ KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask&
   return BAS_OK;
 }
 
-KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task) {
+KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task, KivUiDialogSet& dialogs) {
   if (!task.browser) return BAS_E_NOT_FOUND;
   if (const auto* file = std::get_if<KivUiFileDialogRequest>(&task.dialog)) {
-    RunDialog(task, *file);
+    RunDialog(task, *file, dialogs);
   } else if (const auto* folder = std::get_if<KivUiFolderDialogRequest>(&task.dialog)) {
-    RunDialog(task, *folder);
+    RunDialog(task, *folder, dialogs);
   } else {
     ReplyNumber(task, L"", KivUiOpenInDefaultBrowser(task.argument));
   }

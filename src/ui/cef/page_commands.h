@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cef/browser.h"
+#include "ui/windows/win32/dialog_set.h"
 #include "ui/windows/win32/file_dialog.h"
 #include "ui/windows/win32/folder_dialog.h"
 
@@ -31,5 +32,5 @@ bool KivUiRunImmediateCommand(const KivUiPageMessage& message);
 
 KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask& task);
 
-// Shows a dialog or starts the default browser, and replies. BAS_E_NOT_FOUND for any other message.
-KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task);
+// Shows a dialog as one of the set or starts the default browser, and replies. BAS_E_NOT_FOUND for any other message.
+KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task, KivUiDialogSet& dialogs);

@@ -41,7 +41,10 @@ void Bridge::QueueAdmission(ContextAddress address) {
 }
 
 void Bridge::QueueRelease(const CefRefPtr<Browser>& browser, std::optional<int> context_id) {
-  Post([this, browser, context_id] { Release(*browser, context_id); });
+  Post([this, browser, context_id] {
+    Release(*browser, context_id);
+    RefuseRequestsOfGoneDocuments();
+  });
 }
 
 bool Bridge::QueueMessage(const CefRefPtr<Browser>& browser, const CefRefPtr<CefProcessMessage>& message) {
@@ -50,16 +53,28 @@ bool Bridge::QueueMessage(const CefRefPtr<Browser>& browser, const CefRefPtr<Cef
   });
 }
 
+// Only the first name counts, and a document that may not call has none.
+void Bridge::QueueDocumentName(const CefRefPtr<Browser>& browser, int context_id, Json name) {
+  if (!name.is_string() || name.get_ref<const std::string&>().empty()) return;
+  Post([this, browser, context_id, name = name.get<std::string>()] {
+    const auto caller = FindCaller(*browser, context_id);
+    if (caller != callers_.end() && caller->document.empty() && !gone_documents_.contains(name))
+      caller->document = name;
+  });
+}
+
 void Bridge::QueueCall(const CefRefPtr<Browser>& browser, int context_id, Json call) {
   Post([this, browser, context_id, call = std::move(call)] { Call(*browser, context_id, call); });
 }
 
 void Bridge::QueueAnswerRequest(const std::string& ticket, const std::string& request_id, const std::string& frame_id) {
-  Post([this, ticket, request = WaitingRequest{request_id, frame_id}] {
+  const size_t number = ticket.rfind('-');
+  const std::string document = number == std::string::npos ? std::string() : ticket.substr(0, number);
+  Post([this, ticket, request = WaitingRequest{request_id, frame_id, document}] {
     waiting_requests_[ticket] = request;
     for (const Caller& caller : callers_) Deliver(caller.answer);
     for (const auto& [document, refusal] : refusals_) Deliver(refusal);
-    RefuseRequestsOfClosedFrames();
+    RefuseRequestsOfGoneDocuments();
   });
 }
 
@@ -69,7 +84,15 @@ void Bridge::QueueFarewell(std::vector<std::string> frame_ids) {
     for (const std::string& id : frame_ids) {
       if (!id.empty()) closed_frames_.insert(id);
     }
-    RefuseRequestsOfClosedFrames();
+    RefuseRequestsOfGoneDocuments();
+  });
+}
+
+void Bridge::QueueFrameLeaving(const std::string& frame_id, bool leaving) {
+  Post([this, frame_id, leaving] {
+    if (!leaving) return (void)leaving_frames_.erase(frame_id);
+    leaving_frames_.insert(frame_id);
+    RefuseRequestsOfGoneDocuments();
   });
 }
 
@@ -95,6 +118,7 @@ void Bridge::Release(const Browser& browser, std::optional<int> context_id) {
     const ContextAddress& address = caller.context->address();
     if (address.browser.get() != &browser || address.id != context_id.value_or(address.id)) return false;
     released.push_back(caller.context);
+    if (!caller.document.empty()) gone_documents_.insert(caller.document);
     return true;
   });
   for (const auto& context : released) {
@@ -103,10 +127,14 @@ void Bridge::Release(const Browser& browser, std::optional<int> context_id) {
   }
 }
 
-void Bridge::Call(const Browser& browser, int context_id, const Json& call) {
-  const auto caller = std::ranges::find_if(callers_, [&](const Caller& it) {
+std::vector<Bridge::Caller>::iterator Bridge::FindCaller(const Browser& browser, int context_id) {
+  return std::ranges::find_if(callers_, [&](const Caller& it) {
     return it.context->address().browser.get() == &browser && it.context->address().id == context_id;
   });
+}
+
+void Bridge::Call(const Browser& browser, int context_id, const Json& call) {
+  const auto caller = FindCaller(browser, context_id);
   const bool admitted = caller != callers_.end();
   if (!admitted) runtime_.log.Write("A document of another origin tried to call an extension.");
   if (!call.contains("ticket") || !call["ticket"].is_string()) return;
@@ -136,10 +164,12 @@ void Bridge::Deliver(const Answer& answer) {
         .Fulfill({.mime_type = "application/json", .body = answer.text});
 }
 
-void Bridge::RefuseRequestsOfClosedFrames() {
+void Bridge::RefuseRequestsOfGoneDocuments() {
   std::erase_if(waiting_requests_, [this](const auto& entry) {
     const WaitingRequest& request = entry.second;
-    if (!closed_frames_.contains(request.frame_id)) return false;
+    if (!closed_frames_.contains(request.frame_id) && !leaving_frames_.contains(request.frame_id) &&
+        !gone_documents_.contains(request.document))
+      return false;
     PausedRequest(runtime_.connection, request.id)
         .Fulfill({.mime_type = "application/json", .body = ToText(Json::object())});
     return true;

@@ -77,6 +77,8 @@ class Browser final : public CefRefCounted<CefBrowser, CefBrowserHost>, private 
   void OnFrameAttached(const Json& params);
   void OnFrameDetached(const Json& params);
   void OnFrameNavigated(const Json& params);
+  void OnFrameStartedNavigating(const Json& params);
+  void OnFrameStoppedLoading(const Json& params);
   void OnLoaded(const Json& params);
   void OnScreencastFrame(const Json& params) { screencast_.OnFrame(params); }
   void OnWindowOpen(const Json& params);

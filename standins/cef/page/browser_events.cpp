@@ -10,6 +10,8 @@ void Browser::OnEvent(const Connection::Event& event) {
       {"Page.frameAttached", &Browser::OnFrameAttached},
       {"Page.frameDetached", &Browser::OnFrameDetached},
       {"Page.frameNavigated", &Browser::OnFrameNavigated},
+      {"Page.frameStartedNavigating", &Browser::OnFrameStartedNavigating},
+      {"Page.frameStoppedLoading", &Browser::OnFrameStoppedLoading},
       {"Page.javascriptDialogOpening", &Browser::OnDialog},
       {"Page.loadEventFired", &Browser::OnLoaded},
       {"Page.screencastFrame", &Browser::OnScreencastFrame},
@@ -32,9 +34,21 @@ void Browser::OnFrameDetached(const Json& params) {
   if (params.value("reason", "") != "swap") frame_names_.erase(params.at("frameId").get<std::string>());
 }
 
+void Browser::OnFrameStartedNavigating(const Json& params) {
+  const std::string type = params.value("navigationType", "");
+  if (type.find("ameDocument") == std::string::npos)  // Neither sameDocument nor historySameDocument.
+    runtime_->bridge.QueueFrameLeaving(params.at("frameId"), true);
+}
+
+// A navigation that came to nothing, as a refused download does, leaves the document where it was.
+void Browser::OnFrameStoppedLoading(const Json& params) {
+  runtime_->bridge.QueueFrameLeaving(params.at("frameId"), false);
+}
+
 void Browser::OnFrameNavigated(const Json& params) {
   const Json& frame = params.at("frame");
   const std::string id = frame.at("id");
+  runtime_->bridge.QueueFrameLeaving(id, false);
   const std::string failed_url = frame.value("unreachableUrl", "");
   if (id != target_) {
     frame_names_[id] = frame.value("name", "");
@@ -101,6 +115,8 @@ void Browser::OnBindingCalled(const Json& params) {
   Json message = Json::parse(params.at("payload").get_ref<const std::string&>());
   if (message.contains("call")) {
     runtime_->bridge.QueueCall(this, context, std::move(message["call"]));
+  } else if (message.contains("document")) {
+    runtime_->bridge.QueueDocumentName(this, context, message["document"]);
   } else if (message.contains("cursor")) {
     view_.SetPointerShape(message["cursor"].get<std::string>());
   } else if (const auto handler = client_->GetDisplayHandler(); handler && context == main_context_) {

@@ -47,8 +47,10 @@ function decode(value) {
 // The binding tells the DLL who is calling but returns nothing, so the result is fetched by a request that blocks.
 // While a document is being left such requests are refused; the call is made all the same.
 const Request = XMLHttpRequest;
+// The prefix names this document, so that requests which it leaves waiting are refused when it goes.
 const ticketPrefix = crypto.getRandomValues(new Uint32Array(4)).join('-');
 let lastTicket = 0;
+post({document: ticketPrefix});
 
 function awaitAnswer(ticket) {
   try {

@@ -49,8 +49,9 @@ class Session:
         printed = [json.loads(line) for line in self.process.output.split(b"\n")[:-1] if line.startswith(b"[")]
         return [line[len(start):] for line in printed if tuple(line[:len(start)]) == start]
 
-    def wait_for(self, *start, count=1):
-        wait_until(lambda: not self.process.running or len(self.lines(*start)) >= count, start)
+    def wait_for(self, *start, count=1, timeout=None):
+        wait_until(lambda: not self.process.running or len(self.lines(*start)) >= count, start,
+                   **({"timeout": timeout} if timeout else {}))
         assert len(self.lines(*start)) >= count, self.process.wait()
         return self.lines(*start)[count - 1]
 
@@ -59,11 +60,11 @@ class Session:
         self.process.stdin.write(" ".join(script.split()).encode() + b"\n")
         self.process.stdin.flush()
 
-    def value(self, script):
+    def value(self, script, timeout=None):
         """A promise is waited for."""
         count = len(self.lines("set", "value")) + 1
         self.start(script)
-        return json.loads(self.wait_for("set", "value", count=count)[0])
+        return json.loads(self.wait_for("set", "value", count=count, timeout=timeout)[0])
 
     def close(self):
         self.start("app.SendMessage('APPWINDOW.CLOSE')")

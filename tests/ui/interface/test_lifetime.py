@@ -7,6 +7,7 @@ import pytest
 
 from tests.ui.interface.session import TITLE, Session
 from tools.desktop import Rectangle
+from tools.wine import wait_until
 
 pytestmark = pytest.mark.display
 
@@ -41,6 +42,18 @@ def test_a_saved_place_that_fits_no_screen_is_not_taken(start, wine, desktop):
     value = bytearray.fromhex(listed.split("REG_BINARY")[1].split()[0])
     value[31] ^= 0x80  # The sign of the left edge, which the check word never sees.
     wine.builtin("reg", "add", key, "/v", "WndPos", "/t", "REG_BINARY", "/d", value.hex(), "/f").check()
+
+    session = start()
+    assert desktop.wait_for_window(TITLE).rectangle == Rectangle(100, 100, 754, 520)
+    assert session.close() == 0
+
+
+def test_a_saved_place_too_small_to_use_is_not_taken(start, desktop):
+    session = start()
+    window = desktop.wait_for_window(TITLE)
+    session.value("app.SendMessage('appWindow.Size', [1, 1])")
+    wait_until(lambda: window.rectangle.width == 1, "the window to shrink")
+    assert session.close() == 0
 
     session = start()
     assert desktop.wait_for_window(TITLE).rectangle == Rectangle(100, 100, 754, 520)

@@ -5,6 +5,7 @@
 #include "ui/windows/win32/app.h"
 #include "ui/windows/win32/default_browser.h"
 #include "ui/windows/win32/desktop.h"
+#include "ui/windows/win32/dialog_set.h"
 #include "ui/windows/win32/file_dialog.h"
 #include "ui/windows/win32/placement.h"
 #include "ui/windows/win32/slide.h"
@@ -16,6 +17,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -115,12 +118,16 @@ TEST(Placement, AppliesOnlyARectangleThatShowsOnAMonitor) {
 
   const LONG beyond = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const RECT damaged[] = {
-      {10, 20, 10, 220},                   // no width
-      {10, 220, 310, 20},                  // a negative height
-      {10, 20, 40010, 220},                // wider than any window can be
-      {-5000, -5000, -4700, -4800},        // above and left of every monitor
-      {beyond, 20, beyond + 300, 220},     // right of every monitor
-      {beyond - 5, 20, beyond + 295, 220}  // a sliver on the screen
+      {10, 20, 10, 220},                    // no width
+      {10, 220, 310, 20},                   // a negative height
+      {10, 20, 40010, 220},                 // wider than any window can be
+      {-5000, -5000, -4700, -4800},         // above and left of every monitor
+      {beyond, 20, beyond + 300, 220},      // right of every monitor
+      {beyond - 5, 20, beyond + 295, 220},  // a sliver on the screen
+      {10, 20, 11, 21},                     // a single pixel
+      {10, 20, 13, 23},                     // shows whole, but is of no use
+      {10, 20, 10 + kUiSmallestRestoredWindow.cx - 1, 220},
+      {10, 20, 310, 20 + kUiSmallestRestoredWindow.cy - 1},
   };
   for (const RECT& rect : damaged) {
     const auto [result, placed] = restored(with_rect(rect));
@@ -200,6 +207,32 @@ TEST(FileDialog, SplitsOnlyAMultipleSelection) {
   ASSERT_OK(KivUiReadFileSelection(kBuffer, 0, paths));
   ASSERT_EQ(paths.Size(), 1u);
   EXPECT_EQ(paths[0], L"C:\\dir");
+}
+
+// The hook's case is a cancel that comes after the dialog's thread has joined the set and before its window is there.
+TEST(DialogSet, EndsOpenDialogsAndLaterOnesAsCancelled) {
+  KivUiDialogSet dialogs;
+  KivUiFileDialogRequest request;
+  ASSERT_OK(request.title.Assign(L"Pick one"));
+  request.flags = OFN_EXPLORER;
+  KivBasStringVector paths;
+  std::promise<KivBasResult> open;
+  std::thread thread([&] { open.set_value(dialogs.Run([&] { return KivUiFileDialog(request, paths); })); });
+  while (!FindWindowW(L"#32770", L"Pick one")) Sleep(10);
+  dialogs.CancelAll();
+  EXPECT_EQ(open.get_future().get(), BAS_E_ABORTED);
+  thread.join();
+
+  KivUiDialogSet other;
+  EXPECT_EQ(other.Run([&] {
+    other.CancelAll();
+    return KivUiFileDialog(request, paths);
+  }),
+            BAS_E_ABORTED);
+  bool shown = false;
+  EXPECT_EQ(other.Run([&] { return (shown = true), BAS_OK; }), BAS_E_ABORTED);
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(FindWindowW(L"#32770", L"Pick one"));
 }
 
 TEST(Toaster, SlidesOutBesideTheTaskbar) {

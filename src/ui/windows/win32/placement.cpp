@@ -75,7 +75,10 @@ KivBasResult KivUiWindowPlacement::Load(KivBasStringView name, WINDOWPLACEMENT& 
   if (stored.check_word != CheckWord(stored.placement) || stored.placement.length != sizeof(stored.placement))
     return BAS_E_INVALID_DATA;
   // The check word drops the bits that it shifts past its top, so a damaged rectangle can pass it.
-  if (!KivUiFitsOnScreen(stored.placement.rcNormalPosition)) return BAS_E_INVALID_DATA;
+  const RECT& rect = stored.placement.rcNormalPosition;
+  if (!KivUiFitsOnScreen(rect) || int64_t{rect.right} - rect.left < kUiSmallestRestoredWindow.cx ||
+      int64_t{rect.bottom} - rect.top < kUiSmallestRestoredWindow.cy)
+    return BAS_E_INVALID_DATA;
   placement = stored.placement;
   return BAS_OK;
 }

@@ -18,13 +18,17 @@ class KivUiWin32Api : public KivBasRefObject {
   virtual bool IsWindow(HWND window) { return ::IsWindow(window); }
 };
 
+// A saved window that is narrower or lower than this is not restored, since no page can be used at such a size, and
+// the window opens at its default rectangle instead.
+inline constexpr SIZE kUiSmallestRestoredWindow{200, 150};
+
 // Remembers in the user's registry where each named window stood. Any thread may make and use one.
 class KivUiWindowPlacement {
  public:
   explicit KivUiWindowPlacement(KivBasRefPtr<KivUiWin32Api> api = KivUiWin32Api::Get()) : api_(std::move(api)) {}
 
   KivBasResult Save(HWND window, KivBasStringView name) const;
-  // A value that is damaged or not ours gives BAS_E_INVALID_DATA. A failure leaves `placement` alone.
+  // A value that is damaged, not ours or too small gives BAS_E_INVALID_DATA. A failure leaves `placement` alone.
   KivBasResult Load(KivBasStringView name, WINDOWPLACEMENT& placement) const;
   // The window stays hidden.
   KivBasResult Restore(HWND window, KivBasStringView name) const;
