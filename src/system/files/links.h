@@ -10,11 +10,22 @@ struct KivBasEntryLocation {
   bool listed_as_link = false;
 };
 
-// Opens that entry and never what it points to, whatever the request's options. Where the system follows a
-// link although it was told not to, the answer is STATUS_NOT_SUPPORTED and the target is left alone.
-NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request, KivBasHandle& file);
+// Opens that entry and never what it points to, whatever the request's options: every open asks not to follow a
+// reparse point, and none is tried without. Where the system follows a link although it was told not to, the answer
+// is STATUS_NOT_SUPPORTED and the target is left alone.
+// `open` stands in for the system's open in a test.
+using KivBasNtOpen = NTSTATUS (*)(HANDLE parent, const UNICODE_STRING& name, const KivBasOpenRequest& request,
+                                  KivBasHandle& file);
+NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request, KivBasHandle& file,
+                                    KivBasNtOpen open = KivBasOpenNtFile);
 
-// Whether the open file is a reparse point. One on a file system that knows none is not.
+// Whether a reparse point stands for another name, as a mount point or a symbolic link does. A deduplicated,
+// compressed or cloud file keeps a reparse point of its own and is an ordinary file.
+constexpr bool KivBasIsLinkTag(ULONG attributes, ULONG reparse_tag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparse_tag);
+}
+
+// Whether the open file is a link by its reparse tag. One on a file system that knows no reparse points is not.
 NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link);
 
 // Whether the open file is a link, or a file that has another name elsewhere (a hard link): either may lead to a file
