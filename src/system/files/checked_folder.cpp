@@ -14,6 +14,11 @@ namespace {
 constexpr ACCESS_MASK kFolderAccess = FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
 
+// A drive's root keeps its backslash: without it the name is the volume's.
+KivBasStringView WithoutTrailingBackslash(KivBasStringView folder) {
+  return folder.EndsWith(L":\\") ? folder : folder.TrimmedRight(L"\\");
+}
+
 bool IsAtOrBelow(KivBasStringView path, KivBasStringView folder) {
   folder = folder.TrimmedRight(L"\\");
   if (folder.IsEmpty() || !KivBasStartsWithNoCase(path, folder)) return false;
@@ -39,7 +44,8 @@ class Roots {
     if (!base.IsEmpty()) KIV_TRY(BasDosPathToNtPath(base, base_));
     root = {};
     for (const KivBasStringView candidate : {temp_.View(), data_.View(), base_.View()}) {
-      if (IsAtOrBelow(nt_folder, candidate) && candidate.Length() > root.Length()) root = candidate.TrimmedRight(L"\\");
+      if (IsAtOrBelow(nt_folder, candidate) && candidate.Length() > root.Length())
+        root = WithoutTrailingBackslash(candidate);
     }
     if (root.IsEmpty()) root = ParentOf(nt_folder);
     return BAS_OK;
@@ -114,8 +120,7 @@ KivBasResult KivBasCheckedFolder::Open(KivBasStringView folder, KivBasStringView
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(folder, nt_path));
-  KivBasStringView nt_folder = nt_path.View();
-  if (!nt_folder.EndsWith(L":\\")) nt_folder = nt_folder.TrimmedRight(L"\\");
+  const KivBasStringView nt_folder = WithoutTrailingBackslash(nt_path.View());
   KIV_TRY(nt_path_.Assign(nt_folder));
   KIV_TRY(given_.Assign(folder));
 

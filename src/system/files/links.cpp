@@ -61,6 +61,12 @@ NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATIO
   return STATUS_SUCCESS;
 }
 
+KivBasResult KivBasRefuseShared(HANDLE file, FILE_STANDARD_INFORMATION& standard) {
+  bool shared = false;
+  KIV_TRY(NtResult(KivBasQueryIsShared(file, shared, standard)));
+  return shared ? BAS_E_NOT_SUPPORTED : BAS_OK;
+}
+
 bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name) {
   const OBJECT_ATTRIBUTES attributes{.RootDirectory = parent, .ObjectName = &name};
   FILE_BASIC_INFORMATION information;

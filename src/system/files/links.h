@@ -32,6 +32,9 @@ NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link);
 // that another user chose. The file's standard information comes with the answer.
 NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATION& standard);
 
+// KivBasQueryIsShared as a result: BAS_E_NOT_SUPPORTED for a link or a file with another name.
+KivBasResult KivBasRefuseShared(HANDLE file, FILE_STANDARD_INFORMATION& standard);
+
 // Whether the entry, named below an open folder or by object path, is listed as a reparse point; one that cannot be
 // asked about is not. Where the system follows a link whatever an open asks, this is how it still shows one (Wine
 // answers only for an object path).

@@ -8,12 +8,6 @@ namespace {
 
 constexpr ULONG kDataOptions = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
 
-KivBasResult RefuseShared(HANDLE opened, FILE_STANDARD_INFORMATION& standard) {
-  bool shared = false;
-  KIV_TRY(NtResult(KivBasQueryIsShared(opened, shared, standard)));
-  return shared ? BAS_E_NOT_SUPPORTED : BAS_OK;
-}
-
 // An entry that is there, opened to look at and to change its attributes where that is allowed. A link, or a file that
 // has another name elsewhere and so may be another user's, gives BAS_E_NOT_SUPPORTED.
 KivBasResult OpenOwnEntry(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& entry,
@@ -28,7 +22,7 @@ KivBasResult OpenOwnEntry(const KivBasCheckedFolder& folder, KivBasStringView na
   }
   KIV_TRY(opened);
   FILE_STANDARD_INFORMATION standard{};
-  return RefuseShared(entry.Get(), standard);
+  return KivBasRefuseShared(entry.Get(), standard);
 }
 
 // No attributes at all would leave them unchanged.
@@ -100,7 +94,7 @@ KivBasResult CheckTarget(const KivBasCheckedFolder& folder, KivBasStringView nam
   KIV_TRY(opened);
   if (if_exists == KivBasIfExists::kFail) return BAS_E_ALREADY_EXISTS;
   FILE_STANDARD_INFORMATION standard{};
-  return RefuseShared(target.Get(), standard);
+  return KivBasRefuseShared(target.Get(), standard);
 }
 
 }  // namespace

@@ -3,16 +3,6 @@
 #include "system/files/checked_folder.h"
 #include "system/files/whole_file.h"
 
-namespace {
-
-KivBasResult RefuseShared(HANDLE opened, FILE_STANDARD_INFORMATION& standard) {
-  bool shared = false;
-  KIV_TRY(NtResult(KivBasQueryIsShared(opened, shared, standard)));
-  return shared ? BAS_E_NOT_SUPPORTED : BAS_OK;
-}
-
-}  // namespace
-
 KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exists, KivBasFileAccess access,
                                   KivBasFileShare share, KivBasHandle& file) {
   KivBasCheckedFolder folder;
@@ -30,7 +20,7 @@ KivBasResult KivBasOpenForWriting(KivBasStringView path, KivBasIfExists if_exist
   KivBasHandle opened;
   KIV_TRY(folder.OpenEntry(name, request, opened));
   FILE_STANDARD_INFORMATION standard{};
-  KIV_TRY(RefuseShared(opened.Get(), standard));
+  KIV_TRY(KivBasRefuseShared(opened.Get(), standard));
   if (standard.EndOfFile != 0)
     KIV_TRY(NtResult(BasSetFileInformation(opened.Get(), FileEndOfFileInformation, FILE_END_OF_FILE_INFORMATION{0})));
   file = std::move(opened);
