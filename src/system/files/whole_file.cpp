@@ -85,14 +85,10 @@ class ReadOnlyCleared {
   bool cleared_ = false;
 };
 
-// The target as it is before anything is written: missing, or an own file that may be replaced.
-KivBasResult CheckTarget(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists) {
+// An own file that may be replaced: neither a link nor a file with another name.
+KivBasResult CheckTarget(const KivBasCheckedFolder& folder, KivBasStringView name) {
   KivBasHandle target;
-  const KivBasResult opened =
-      folder.OpenEntry(name, {.access = FILE_READ_ATTRIBUTES | SYNCHRONIZE, .options = kDataOptions}, target);
-  if (opened == BAS_E_FILE_NOT_FOUND) return BAS_OK;
-  KIV_TRY(opened);
-  if (if_exists == KivBasIfExists::kFail) return BAS_E_ALREADY_EXISTS;
+  KIV_TRY(folder.OpenEntry(name, {.access = FILE_READ_ATTRIBUTES | SYNCHRONIZE, .options = kDataOptions}, target));
   FILE_STANDARD_INFORMATION standard{};
   return KivBasRefuseShared(target.Get(), standard);
 }
@@ -110,7 +106,13 @@ KivBasResult KivBasWholeFile::Begin(KivBasStringView path, KivBasIfExists if_exi
 KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,
                                     uint64_t size) {
   Discard();
-  KIV_TRY(CheckTarget(folder, name, if_exists));
+  // With kFail nothing is written for a target that is there. Whether one that is there may be replaced is asked only
+  // when the rename meets it: each lookup of a new name reads the whole folder on some systems.
+  if (if_exists == KivBasIfExists::kFail) {
+    KivBasFileBasicInfo info;
+    const KivBasResult found = folder.QueryEntry(name, info);
+    if (found != BAS_E_FILE_NOT_FOUND) return Failed(found) ? found : BAS_E_ALREADY_EXISTS;
+  }
   KIV_TRY(name_.Assign(name));
   if_exists_ = if_exists;
 
@@ -138,7 +140,11 @@ KivBasResult KivBasWholeFile::Commit() {
   if (!stream_.IsOpen() || folder_ == nullptr) return BAS_E_NOT_INITIALIZED;
   IO_STATUS_BLOCK io_status{};
   KIV_TRY(NtResult(ZwFlushBuffersFile(stream_.handle(), &io_status)));
-  KivBasResult renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, if_exists_);
+  KivBasResult renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kFail);
+  if (renamed == BAS_E_ALREADY_EXISTS && if_exists_ == KivBasIfExists::kReplace) {
+    KIV_TRY(CheckTarget(*folder_, name_));
+    renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kReplace);
+  }
   if (renamed == BAS_E_ACCESS_DENIED && if_exists_ == KivBasIfExists::kReplace) {
     ReadOnlyCleared read_only(*folder_, name_);
     KIV_TRY(read_only.Clear());

@@ -23,16 +23,17 @@ class KivBasWholeFile {
   // Opens the folder of `path` as KivBasCheckedFolder::Open does, with the same `base`, and begins the file there.
   KivBasResult Begin(KivBasStringView path, KivBasIfExists if_exists, KivBasStringView base = {}, uint64_t size = 0);
 
-  // Begins the file `name` in an open folder, which must stay open until the file is committed or discarded. A target
-  // that is a link or has another name elsewhere (a hard link) gives BAS_E_NOT_SUPPORTED, and with kFail one that is
-  // there gives BAS_E_ALREADY_EXISTS, both before anything is written. `size` is what the file will hold, if known.
+  // Begins the file `name` in an open folder, which must stay open until the file is committed or discarded. With kFail
+  // a target that is there gives BAS_E_ALREADY_EXISTS before anything is written. `size` is what the file will hold,
+  // if known.
   KivBasResult Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,
                      uint64_t size = 0);
 
   // Where the new content goes. It may be read back too.
   KivBasFileStream& stream() { return stream_; }
 
-  // Puts the new file in the target's place. A read-only target is replaced too; a target that another process holds
+  // Puts the new file in the target's place. A target that is a link or has another name elsewhere (a hard link) gives
+  // BAS_E_NOT_SUPPORTED and is not touched. A read-only target is replaced too; a target that another process holds
   // open may make the rename fail, and then the old target stays. Either way the temporary file is gone.
   KivBasResult Commit();
 
