@@ -68,6 +68,7 @@ class EngineSide final : private KivFmwRequestHandler {
         {"send", [&] { return Send(a[0], a[1].As(), a[2].bytes, out); }},
         {"describe", [&] { return Describe(a[0], a[1], a[2].As<KivBasGuid>(), a[3]); }},
         {"hold", [&] { return Hold(a[0], a[1].As<KivBasFileShare>()); }},
+        {"read_held", [&] { return ReadHeld(out); }},
         {"add_steps", [&] { return AddSteps(a, out); }},
         {"set_value", [&] { return registry_.SetRegistryValue(HKEY_LOCAL_MACHINE, a[0], a[1]); }},
         {"delete_value", [&] { return registry_.DeleteRegistryValue(HKEY_LOCAL_MACHINE, a[0]); }},
@@ -116,6 +117,14 @@ class EngineSide final : private KivFmwRequestHandler {
 
   KivBasResult Hold(KivBasStringView path, KivBasFileShare share) {
     return held_.Open(path, KivBasFileDisposition::kOpenExisting, KivBasFileAccess::kRead, share);
+  }
+
+  // What the held file gives from its start, as its reader sees it.
+  KivBasResult ReadHeld(KivBasStream& out) {
+    uint8_t bytes[4096];
+    uint32_t done = 0;
+    KIV_TRY(held_.ReadAt(0, bytes, sizeof(bytes), &done));
+    return out.Write(bytes, done);
   }
 
   // A restart mode, and then a package and a URL for each step. The answer tells whether anything was new.

@@ -13,7 +13,7 @@ import pytest
 
 from tests.ipc.wire import text, u32, u64
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
-                                      SHARE_READ_AND_DELETE, WORKER, EngineSide, failed)
+                                      SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
 NOT_SUPPORTED = 0xE0010054
@@ -152,6 +152,28 @@ def test_a_read_only_second_name_of_a_file_elsewhere_is_not_touched(engine, fold
     # the last change.
     assert (after.st_mode, after.st_ctime_ns, after.st_nlink) == (before.st_mode, before.st_ctime_ns, 2)
     assert (outside.read_bytes(), attributes(wine, outside)) == (b"EVIL", {"R"})
+
+
+def test_a_copy_whose_source_fails_halfway_leaves_the_old_target(engine, folder):
+    # The kernel gives the size of a page for this file, and less data: the read after the data fails.
+    shrinking = Path("/sys/kernel/uevent_seqnum")
+    assert shrinking.stat().st_size > len(shrinking.read_bytes())
+    target = make(folder / "to", {shrinking.name: b"old"})
+    for mode in (OVERWRITE, MOVE_ASIDE):
+        assert failed(engine("copy", shrinking, target, mode))
+        assert files_in(target) == {shrinking.name: b"old"}
+
+
+@pytest.mark.parametrize("share", [SHARE_READ, SHARE_READ_AND_WRITE, SHARE_READ_AND_DELETE])
+def test_a_target_that_another_process_reads_is_replaced_whole_or_not_at_all(engine, folder, share):
+    source = make(folder / "from", {"a.cfg": b"new"}) / "a.cfg"
+    target = make(folder / "to", {"a.cfg": b"old"})
+    assert engine("hold", target / "a.cfg", share) == 0
+    copied = engine("copy", source, target, OVERWRITE)
+    written = engine("write", target / "a.cfg", "newer")
+    assert engine.ask("read_held") == (0, b"old")
+    latest = b"newer" if not failed(written) else b"new" if not failed(copied) else b"old"
+    assert files_in(target) == {"a.cfg": latest}
 
 
 def test_the_target_comes_back_when_the_second_copy_fails_too(engine, folder):
@@ -369,6 +391,36 @@ def test_no_file_is_written_through_a_link_to_a_folder(engine, folder, planted, 
     assert engine("write", target / "package_bck.cfg", "{}") == NOT_SUPPORTED
     assert engine.request(302, u32(1), planted[top] / link / "logs.cab") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
+
+
+@pytest.fixture
+def install_base(wine, planted):
+    """The install base folder, as the setup records it before it installs a product there."""
+    base = planted["other"] / "base"
+    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/f", "/reg:64")
+    wine.builtin("reg", "add", *recorded, "/d", wine.name(base)).check()
+    yield base
+    wine.builtin("reg", "delete", *recorded).check()
+
+
+@pytest.mark.parametrize("written", ["runtime/bin", "runtime/bin/deep"])
+def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engine, folder, install_base, written):
+    source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
+    precious = make(folder / "precious", {"about.txt": b"EVIL"})
+    install_base.mkdir()
+    (install_base / "runtime").symlink_to(precious)
+    for mode in (FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE):
+        assert engine("copy", source, install_base / written, mode) == NOT_SUPPORTED, mode
+    assert engine("write", install_base / written / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+
+    # The base folder itself may be a link that an administrator made.
+    (install_base / "runtime").unlink()
+    install_base.rmdir()
+    install_base.symlink_to(precious)
+    assert engine("copy", source, install_base / written, OVERWRITE) == 0
+    assert engine("write", install_base / written / "package_bck.cfg", "{}") == 0
+    assert files_in(precious / written) == {"about.txt": b"new", "package_bck.cfg": b"{}"}
 
 
 def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder, planted):

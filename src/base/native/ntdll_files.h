@@ -13,6 +13,7 @@ enum FILE_INFORMATION_CLASS : ULONG {
   FileBothDirectoryInformation = 3,
   FileBasicInformation = 4,
   FileStandardInformation = 5,
+  FileInternalInformation = 6,
   FileNameInformation = 9,
   FileRenameInformation = 10,
   FileDispositionInformation = 13,
@@ -58,6 +59,11 @@ struct FILE_STANDARD_INFORMATION {
   ULONG NumberOfLinks;
   BOOLEAN DeletePending;
   BOOLEAN Directory;
+};
+
+// What tells one file on a volume from another, whatever its names.
+struct FILE_INTERNAL_INFORMATION {
+  ULONGLONG IndexNumber;
 };
 
 // The name of an open file within its volume; the rest of the name follows.

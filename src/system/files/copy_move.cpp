@@ -28,15 +28,23 @@ KivBasResult CopySecurity(KivBasStringView source, KivBasStringView target) {
   return security.ApplyToObject(KivBasSecurableObject::File(target));
 }
 
-KivBasResult MakeRenameRecord(KivBasStringView nt_target, KivBasIfExists if_exists, KivBasByteVector& block) {
-  const size_t name_size = nt_target.Length() * sizeof(wchar_t);
+KivBasResult MakeRenameRecord(HANDLE folder, KivBasStringView name, KivBasIfExists if_exists, KivBasByteVector& block) {
+  const size_t name_size = name.Length() * sizeof(wchar_t);
   KIV_TRY(block.Resize(sizeof(FILE_RENAME_INFORMATION) + name_size));
 
   auto* const rename = new (block.Data()) FILE_RENAME_INFORMATION{};
   rename->ReplaceIfExists = if_exists == KivBasIfExists::kReplace;
+  rename->RootDirectory = folder;
   rename->FileNameLength = name_size;
-  KivBasCopyElements(rename->FileName, nt_target.Data(), nt_target.Length());
+  KivBasCopyElements(rename->FileName, name.Data(), name.Length());
   return BAS_OK;
+}
+
+NTSTATUS Rename(HANDLE file, HANDLE folder, KivBasStringView name, KivBasIfExists if_exists) {
+  KivBasByteVector record;
+  if (Failed(MakeRenameRecord(folder, name, if_exists, record))) return STATUS_NO_MEMORY;
+  IO_STATUS_BLOCK io_status{};
+  return ZwSetInformationFile(file, &io_status, record.Data(), record.Size(), FileRenameInformation);
 }
 
 }  // namespace
@@ -55,6 +63,10 @@ KivBasResult KivBasCopyFile(KivBasStringView source, KivBasStringView target, Ki
   return BAS_OK;
 }
 
+KivBasResult KivBasRenameOpenFile(HANDLE file, HANDLE folder, KivBasStringView name, KivBasIfExists if_exists) {
+  return NtResult(Rename(file, folder, name, if_exists));
+}
+
 KivBasResult KivBasMoveFile(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists) {
   KivBasUnicodeString from;
   KivBasUnicodeString to;
@@ -67,11 +79,7 @@ KivBasResult KivBasMoveFile(KivBasStringView source, KivBasStringView target, Ki
   KivBasHandle file;
   KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.name = *from.Get()}, request, file)));
 
-  KivBasByteVector record;
-  KIV_TRY(MakeRenameRecord(to.View(), if_exists, record));
-  IO_STATUS_BLOCK io_status{};
-  const NTSTATUS status =
-      ZwSetInformationFile(file.Get(), &io_status, record.Data(), record.Size(), FileRenameInformation);
+  const NTSTATUS status = Rename(file.Get(), nullptr, to.View(), if_exists);
   if (status != STATUS_NOT_SAME_DEVICE) return NtResult(status);
 
   // Copying a link would copy its target, which the caller never named.

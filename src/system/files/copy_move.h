@@ -21,5 +21,9 @@ KivBasResult KivBasCopyFileNative(KivBasStringView source, KivBasStringView targ
 // failure deletes the target where it was opened with DELETE, so that no partial target stays.
 KivBasResult KivBasCopyOpenFile(HANDLE source, HANDLE target, uint64_t size);
 
+// Renames an open file that was opened with DELETE: to `name` in the open folder `folder`, or without a folder to the
+// object path `name`.
+KivBasResult KivBasRenameOpenFile(HANDLE file, HANDLE folder, KivBasStringView name, KivBasIfExists if_exists);
+
 // Renames a file, a directory or a link itself. A file also moves to another volume, by a copy and a delete.
 KivBasResult KivBasMoveFile(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists);

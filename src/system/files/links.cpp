@@ -12,29 +12,33 @@ UNICODE_STRING WithoutTrailingBackslashes(UNICODE_STRING name) {
   return name;
 }
 
+// A file system that knows no reparse points has none.
+NTSTATUS QueryTag(HANDLE file, FILE_ATTRIBUTE_TAG_INFORMATION& information) {
+  const NTSTATUS status = BasQueryFileInformation(file, FileAttributeTagInformation, information);
+  if (status != STATUS_NOT_IMPLEMENTED && status != STATUS_INVALID_PARAMETER) return status;
+  information = {};
+  return STATUS_SUCCESS;
+}
+
 }  // namespace
 
-NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request,
-                                    KivBasHandle& file) {
+NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request, KivBasHandle& file,
+                                    KivBasNtOpen open) {
   const UNICODE_STRING entry = WithoutTrailingBackslashes(location.name);
   const bool named_as_link = location.parent ? location.listed_as_link : KivBasIsListedAsLink(nullptr, entry);
   if (named_as_link) request.access |= FILE_READ_ATTRIBUTES;
 
   KivBasHandle opened;
   request.options |= FILE_OPEN_REPARSE_POINT;
-  NTSTATUS status = KivBasOpenNtFile(location.parent, entry, request, opened);
-  if (status == STATUS_INVALID_PARAMETER && !named_as_link) {
-    // A file system without reparse points may refuse the option.
-    request.options &= ~FILE_OPEN_REPARSE_POINT;
-    status = KivBasOpenNtFile(location.parent, entry, request, opened);
-  }
+  NTSTATUS status = open(location.parent, entry, request, opened);
   if (!NtSuccess(status)) return status;
 
   if (named_as_link) {
-    bool opened_as_link = false;
-    status = KivBasQueryIsLink(opened.Get(), opened_as_link);
+    // Named as a reparse point, the entry is one once it is open, unless the system followed it.
+    FILE_ATTRIBUTE_TAG_INFORMATION opened_as{};
+    status = QueryTag(opened.Get(), opened_as);
     if (!NtSuccess(status)) return status;
-    if (!opened_as_link) return STATUS_NOT_SUPPORTED;
+    if ((opened_as.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return STATUS_NOT_SUPPORTED;
   }
   file = std::move(opened);
   return STATUS_SUCCESS;
@@ -42,9 +46,9 @@ NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasO
 
 NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link) {
   FILE_ATTRIBUTE_TAG_INFORMATION information{};
-  const NTSTATUS status = BasQueryFileInformation(file, FileAttributeTagInformation, information);
-  is_link = NtSuccess(status) && (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  return status == STATUS_NOT_IMPLEMENTED || status == STATUS_INVALID_PARAMETER ? STATUS_SUCCESS : status;
+  const NTSTATUS status = QueryTag(file, information);
+  is_link = NtSuccess(status) && KivBasIsLinkTag(information.FileAttributes, information.ReparseTag);
+  return status;
 }
 
 NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATION& standard) {
@@ -55,6 +59,12 @@ NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATIO
   if (!NtSuccess(status)) return status;
   shared = is_link || standard.NumberOfLinks > 1;
   return STATUS_SUCCESS;
+}
+
+KivBasResult KivBasRefuseShared(HANDLE file, FILE_STANDARD_INFORMATION& standard) {
+  bool shared = false;
+  KIV_TRY(NtResult(KivBasQueryIsShared(file, shared, standard)));
+  return shared ? BAS_E_NOT_SUPPORTED : BAS_OK;
 }
 
 bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name) {

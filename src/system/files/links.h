@@ -10,16 +10,30 @@ struct KivBasEntryLocation {
   bool listed_as_link = false;
 };
 
-// Opens that entry and never what it points to, whatever the request's options. Where the system follows a
-// link although it was told not to, the answer is STATUS_NOT_SUPPORTED and the target is left alone.
-NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request, KivBasHandle& file);
+// Opens that entry and never what it points to, whatever the request's options: every open asks not to follow a
+// reparse point, and none is tried without. Where the system follows a link although it was told not to, the answer
+// is STATUS_NOT_SUPPORTED and the target is left alone.
+// `open` stands in for the system's open in a test.
+using KivBasNtOpen = NTSTATUS (*)(HANDLE parent, const UNICODE_STRING& name, const KivBasOpenRequest& request,
+                                  KivBasHandle& file);
+NTSTATUS KivBasOpenWithoutFollowing(const KivBasEntryLocation& location, KivBasOpenRequest request, KivBasHandle& file,
+                                    KivBasNtOpen open = KivBasOpenNtFile);
 
-// Whether the open file is a reparse point. One on a file system that knows none is not.
+// Whether a reparse point stands for another name, as a mount point or a symbolic link does. A deduplicated,
+// compressed or cloud file keeps a reparse point of its own and is an ordinary file.
+constexpr bool KivBasIsLinkTag(ULONG attributes, ULONG reparse_tag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparse_tag);
+}
+
+// Whether the open file is a link by its reparse tag. One on a file system that knows no reparse points is not.
 NTSTATUS KivBasQueryIsLink(HANDLE file, bool& is_link);
 
 // Whether the open file is a link, or a file that has another name elsewhere (a hard link): either may lead to a file
 // that another user chose. The file's standard information comes with the answer.
 NTSTATUS KivBasQueryIsShared(HANDLE file, bool& shared, FILE_STANDARD_INFORMATION& standard);
+
+// KivBasQueryIsShared as a result: BAS_E_NOT_SUPPORTED for a link or a file with another name.
+KivBasResult KivBasRefuseShared(HANDLE file, FILE_STANDARD_INFORMATION& standard);
 
 // Whether the entry, named below an open folder or by object path, is listed as a reparse point; one that cannot be
 // asked about is not. Where the system follows a link whatever an open asks, this is how it still shows one (Wine

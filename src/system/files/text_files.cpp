@@ -2,7 +2,7 @@
 
 #include "base/streams/text_file.h"
 #include "system/files/file_stream.h"
-#include "system/files/write_without_links.h"
+#include "system/files/whole_file.h"
 
 KivBasResult KivBasReadTextFile(KivBasStringView path, KivBasString& text) {
   KivBasFileStream file;
@@ -10,9 +10,9 @@ KivBasResult KivBasReadTextFile(KivBasStringView path, KivBasString& text) {
   return KivSetupTextFile(file).ReadAll(text);
 }
 
-KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text) {
-  KivBasFileStream file;
-  KIV_TRY(KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file));
-  KIV_TRY(KivSetupTextFile(file, KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf).Write(text));
-  return file.Close();
+KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text, KivBasStringView base) {
+  KivBasWholeFile file;
+  KIV_TRY(file.Begin(path, KivBasIfExists::kReplace, base));
+  KIV_TRY(KivSetupTextFile(file.stream(), KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf).Write(text));
+  return file.Commit();
 }

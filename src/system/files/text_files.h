@@ -7,6 +7,6 @@
 // Finds the encoding by the byte order mark, and ends every line with one LF.
 KivBasResult KivBasReadTextFile(KivBasStringView path, KivBasString& text);
 
-// Replaces the file by the text in UTF-8 without a byte order mark, with CR LF for every LF. It is written as
-// KivBasCreateForWritingWithoutLinks writes, with the folders that it needs.
-KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text);
+// Replaces the file by the text in UTF-8 without a byte order mark, with CR LF for every LF. It is written whole or not
+// at all, as KivBasWholeFile writes, with the folders that it needs; `base` is as KivBasCheckedFolder::Open takes it.
+KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text, KivBasStringView base = {});

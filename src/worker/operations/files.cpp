@@ -1,18 +1,25 @@
 #include "worker/operations/files.h"
 
-#include "base/paths/path_combine.h"
+#include "api/setup_key.h"
 #include "base/paths/path_parts.h"
-#include "base/streams/text_file.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
 #include "system/files/delete.h"
-#include "system/files/file_stream.h"
-#include "system/files/write_without_links.h"
+#include "system/files/text_files.h"
+#include "system/files/whole_file.h"
 #include "worker/operations/missing.h"
 
 namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
+
+// Below the install base folder that the setup recorded every folder is checked; before the first install there is
+// none, and only a file's own folder is.
+KivBasResult ReadInstallBase(KivBasString& base) {
+  const KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
+  if (Failed(read)) base.Clear();
+  return KivSetupForgiveMissing(read);
+}
 
 }  // namespace
 
@@ -20,16 +27,19 @@ KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, 
                                                          KivSetupCopyMode mode) const {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
   if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
-  KivBasString target;
-  KIV_TRY(KivBasPathCombine(folder, KivBasPathFileNameOf(file), target));
+  KivBasString base;
+  KIV_TRY(ReadInstallBase(base));
+  KivBasCheckedFolder target;
+  KIV_TRY(target.Open(folder, base));
 
   // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
   // read-only target itself.
+  const KivBasStringView name = KivBasPathFileNameOf(file);
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, if_exists);
+  const KivBasResult copied = KivBasCopyFileWhole(file, target, name, if_exists);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
-  return may_retry && Succeeded(KivBasFileExists(file)) ? ReplaceFileInUse(file, target) : copied;
+  return may_retry && Succeeded(KivBasFileExists(file)) ? ReplaceFileInUse(file, target, name) : copied;
 }
 
 KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content) {
@@ -37,11 +47,9 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   KivBasString lines;
   KIV_TRY(lines.Assign(content));
   KIV_TRY(lines.ReplaceAll(L"\r\n", L"\n"));
-
-  KivBasFileStream file;
-  KIV_TRY(KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kWrite, file));
-  KIV_TRY(KivSetupTextFile(file, KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf).Write(lines));
-  return file.Close();
+  KivBasString base;
+  KIV_TRY(ReadInstallBase(base));
+  return KivBasWriteTextFile(path, lines, base);
 }
 
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
@@ -56,37 +64,46 @@ KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder
       KivBasDeleteDirectoryTree(folder, KivBasRecursive::kYes, KivBasDeleteFlags::kClearAttributes));
 }
 
-// The old file is given up only when the new one is in its place.
-KivBasResult KivSetupFileOperations::ReplaceFileInUse(KivBasStringView file, KivBasStringView target) const {
+// The old file is given up only when the new one is in its place. Both moves go through the folder's checked handle.
+KivBasResult KivSetupFileOperations::ReplaceFileInUse(KivBasStringView file, const KivBasCheckedFolder& folder,
+                                                      KivBasStringView name) const {
   KivBasString side_name;
-  KIV_TRY(RenameToOld(target, side_name));
-  const KivBasResult copied = KivBasCopyFileWithoutLinks(file, target, KivBasIfExists::kFail);
+  KIV_TRY(RenameToOld(folder, name, side_name));
+  const KivBasResult copied = KivBasCopyFileWhole(file, folder, name, KivBasIfExists::kFail);
   if (side_name.IsEmpty()) return copied;
 
   if (Failed(copied)) {
-    KIV_TRACE_IF_FAILED(logger_, kError, KivBasMoveFile(side_name, target, KivBasIfExists::kReplace), target);
+    KIV_TRACE_IF_FAILED(logger_, kError, folder.Rename(side_name, name, KivBasIfExists::kReplace), name);
   } else {
-    (void)mover_.ScheduleFileDelete(side_name);
+    (void)ScheduleDelete(folder, side_name);
   }
   return copied;
 }
 
 // `side_name` stays empty when there is no file to move. An earlier side file moves on in the same way, and is left for
 // the next restart.
-KivBasResult KivSetupFileOperations::RenameToOld(KivBasStringView path, KivBasString& side_name) const {
+KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& folder, KivBasStringView name,
+                                                 KivBasString& side_name) const {
   KivBasFileBasicInfo info;
-  const KivBasResult found = KivBasGetFileAttributes(path, info);
+  const KivBasResult found = folder.QueryEntry(name, info);
   if (KivSetupIsMissing(found) || info.IsDirectory()) return BAS_OK;
 
   KivBasString next_name;
-  KIV_TRY(next_name.Concat(path, kSideSuffix));
+  KIV_TRY(next_name.Concat(name, kSideSuffix));
   // A name that cannot even be looked up is no earlier side file, and a longer one would fare no better.
-  if (Succeeded(KivBasFileExists(next_name))) {
+  KivBasFileBasicInfo next;
+  if (Succeeded(folder.QueryEntry(next_name, next)) && !next.IsDirectory()) {
     KivBasString displaced;
-    KIV_TRY(RenameToOld(next_name, displaced));
-    KIV_TRY(mover_.ScheduleFileDelete(displaced));
+    KIV_TRY(RenameToOld(folder, next_name, displaced));
+    KIV_TRY(ScheduleDelete(folder, displaced));
   }
-  KIV_TRY(KivBasMoveFile(path, next_name, KivBasIfExists::kFail));
+  KIV_TRY(folder.Rename(name, next_name, KivBasIfExists::kFail));
   side_name = std::move(next_name);
   return BAS_OK;
+}
+
+KivBasResult KivSetupFileOperations::ScheduleDelete(const KivBasCheckedFolder& folder, KivBasStringView name) const {
+  KivBasString path;
+  KIV_TRY(folder.PathOf(name, path));
+  return mover_.ScheduleFileDelete(path);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/worker/requests.h"
-#include "system/files/copy_move.h"
+#include "system/files/checked_folder.h"
 #include "worker/operations/file_mover.h"
 
 // The worker's file operations. It keeps nothing but the logger of whoever made it.
@@ -9,7 +9,8 @@ class KivSetupFileOperations {
  public:
   explicit KivSetupFileOperations(KivNamedLogger logger) : logger_(logger), mover_(logger) {}
 
-  // Both create the folders that are missing. An unknown mode gives BAS_E_INVALID_DATA.
+  // Both create the folders that are missing, and replace a file whole or not at all. Below the install base folder
+  // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED. An unknown mode gives BAS_E_INVALID_DATA.
   KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode) const;
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
 
@@ -18,8 +19,9 @@ class KivSetupFileOperations {
   static KivBasResult DeleteDirectoryTree(KivBasStringView folder);
 
  private:
-  KivBasResult ReplaceFileInUse(KivBasStringView file, KivBasStringView target) const;
-  KivBasResult RenameToOld(KivBasStringView path, KivBasString& side_name) const;
+  KivBasResult ReplaceFileInUse(KivBasStringView file, const KivBasCheckedFolder& folder, KivBasStringView name) const;
+  KivBasResult RenameToOld(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasString& side_name) const;
+  KivBasResult ScheduleDelete(const KivBasCheckedFolder& folder, KivBasStringView name) const;
 
   KivNamedLogger logger_;
   KivSetupFileMover mover_;

@@ -1,0 +1,183 @@
+#include "system/files/whole_file.h"
+
+#include "base/native/counted_string.h"
+#include "system/files/open_file.h"
+#include "system/files/temp_names.h"
+
+namespace {
+
+constexpr ULONG kDataOptions = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
+
+// An entry that is there, opened to look at and to change its attributes where that is allowed. A link, or a file that
+// has another name elsewhere and so may be another user's, gives BAS_E_NOT_SUPPORTED.
+KivBasResult OpenOwnEntry(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& entry,
+                          bool& may_change) {
+  KivBasOpenRequest request{.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                            .options = kDataOptions};
+  KivBasResult opened = folder.OpenEntry(name, request, entry);
+  may_change = opened != BAS_E_ACCESS_DENIED;
+  if (!may_change) {
+    request.access &= ~FILE_WRITE_ATTRIBUTES;
+    opened = folder.OpenEntry(name, request, entry);
+  }
+  KIV_TRY(opened);
+  FILE_STANDARD_INFORMATION standard{};
+  return KivBasRefuseShared(entry.Get(), standard);
+}
+
+// No attributes at all would leave them unchanged.
+KivBasResult SetAttributes(HANDLE file, ULONG attributes) {
+  attributes &= ~ULONG{FILE_ATTRIBUTE_NORMAL};
+  const FILE_BASIC_INFORMATION basic{.FileAttributes = attributes == 0 ? ULONG{FILE_ATTRIBUTE_NORMAL} : attributes};
+  return NtResult(BasSetFileInformation(file, FileBasicInformation, basic));
+}
+
+// A read-only file cannot be replaced, and the copy of a read-only file is read-only itself, so the backup of a
+// package's read-only file could not be replaced. Its attribute is cleared through a handle that shows the file to be
+// no link with no other name: by its path the attribute of whatever file the name leads to would change, one that
+// another user shares too. A file that is open cannot be replaced either, so that handle is closed again. Unless the
+// replacement succeeds the attribute comes back, on the same file only.
+class ReadOnlyCleared {
+ public:
+  ReadOnlyCleared(const KivBasCheckedFolder& folder, KivBasStringView name) : folder_(folder), name_(name) {}
+  ReadOnlyCleared(const ReadOnlyCleared&) = delete;
+  ReadOnlyCleared& operator=(const ReadOnlyCleared&) = delete;
+  ~ReadOnlyCleared() { Restore(); }
+
+  // A file that is not read-only, or whose attributes may not be changed, is left as it is.
+  KivBasResult Clear() {
+    KivBasHandle file;
+    bool may_change = false;
+    KIV_TRY(OpenOwnEntry(folder_, name_, file, may_change));
+    FILE_BASIC_INFORMATION basic{};
+    KIV_TRY(NtResult(BasQueryFileInformation(file.Get(), FileBasicInformation, basic)));
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 || !may_change) return BAS_OK;
+    FILE_INTERNAL_INFORMATION identity{};
+    KIV_TRY(NtResult(BasQueryFileInformation(file.Get(), FileInternalInformation, identity)));
+    KIV_TRY(SetAttributes(file.Get(), basic.FileAttributes & ~ULONG{FILE_ATTRIBUTE_READONLY}));
+    identity_ = identity.IndexNumber;
+    attributes_ = basic.FileAttributes;
+    cleared_ = true;
+    return BAS_OK;
+  }
+
+  bool IsCleared() const { return cleared_; }
+
+  // The file was replaced.
+  void Dismiss() { cleared_ = false; }
+
+ private:
+  void Restore() const {
+    KivBasHandle file;
+    bool may_change = false;
+    FILE_INTERNAL_INFORMATION identity{};
+    if (!cleared_ || Failed(OpenOwnEntry(folder_, name_, file, may_change)) || !may_change ||
+        Failed(NtResult(BasQueryFileInformation(file.Get(), FileInternalInformation, identity))) ||
+        identity.IndexNumber != identity_)
+      return;
+    (void)SetAttributes(file.Get(), attributes_);
+  }
+
+  const KivBasCheckedFolder& folder_;
+  const KivBasStringView name_;
+  ULONGLONG identity_ = 0;
+  ULONG attributes_ = 0;
+  bool cleared_ = false;
+};
+
+// An own file that may be replaced: neither a link nor a file with another name.
+KivBasResult CheckTarget(const KivBasCheckedFolder& folder, KivBasStringView name) {
+  KivBasHandle target;
+  KIV_TRY(folder.OpenEntry(name, {.access = FILE_READ_ATTRIBUTES | SYNCHRONIZE, .options = kDataOptions}, target));
+  FILE_STANDARD_INFORMATION standard{};
+  return KivBasRefuseShared(target.Get(), standard);
+}
+
+}  // namespace
+
+KivBasResult KivBasWholeFile::Begin(KivBasStringView path, KivBasIfExists if_exists, KivBasStringView base,
+                                    uint64_t size) {
+  Discard();
+  KivBasString name;
+  KIV_TRY(own_folder_.OpenFolderOf(path, name, base));
+  return Begin(own_folder_, name, if_exists, size);
+}
+
+KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,
+                                    uint64_t size) {
+  Discard();
+  // With kFail nothing is written for a target that is there. Whether one that is there may be replaced is asked only
+  // when the rename meets it: each lookup of a new name reads the whole folder on some systems.
+  if (if_exists == KivBasIfExists::kFail) {
+    KivBasFileBasicInfo info;
+    const KivBasResult found = folder.QueryEntry(name, info);
+    if (found != BAS_E_FILE_NOT_FOUND) return Failed(found) ? found : BAS_E_ALREADY_EXISTS;
+  }
+  KIV_TRY(name_.Assign(name));
+  if_exists_ = if_exists;
+
+  KivBasString temporary;
+  KIV_TRY(KivBasTempFileNameToBuffer(temporary));
+  UNICODE_STRING counted;
+  KIV_TRY(BasCountedStringOf(temporary, counted));
+  const LARGE_INTEGER allocation{.QuadPart = static_cast<LONGLONG>(size)};
+  // A new name opens nothing that was there, so there is no link to follow.
+  const KivBasOpenRequest request{
+      .access = GENERIC_READ | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+      .share = 0,
+      .disposition = FILE_CREATE,
+      .options = kDataOptions | FILE_SEQUENTIAL_ONLY,
+      .attributes = FILE_ATTRIBUTE_NORMAL,
+      .allocation_size = size != 0 ? &allocation : nullptr};
+  KivBasHandle file;
+  KIV_TRY(NtResult(KivBasOpenNtFile(folder.handle(), counted, request, file)));
+  stream_.Adopt(std::move(file), KivBasFileAccess::kReadWrite);
+  folder_ = &folder;
+  return BAS_OK;
+}
+
+KivBasResult KivBasWholeFile::Commit() {
+  if (!stream_.IsOpen() || folder_ == nullptr) return BAS_E_NOT_INITIALIZED;
+  IO_STATUS_BLOCK io_status{};
+  KIV_TRY(NtResult(ZwFlushBuffersFile(stream_.handle(), &io_status)));
+  KivBasResult renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kFail);
+  if (renamed == BAS_E_ALREADY_EXISTS && if_exists_ == KivBasIfExists::kReplace) {
+    KIV_TRY(CheckTarget(*folder_, name_));
+    renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kReplace);
+  }
+  if (renamed == BAS_E_ACCESS_DENIED && if_exists_ == KivBasIfExists::kReplace) {
+    ReadOnlyCleared read_only(*folder_, name_);
+    KIV_TRY(read_only.Clear());
+    if (!read_only.IsCleared()) return renamed;
+    renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, if_exists_);
+    if (Succeeded(renamed)) read_only.Dismiss();
+  }
+  KIV_TRY(renamed);
+  folder_ = nullptr;
+  return stream_.Close();
+}
+
+void KivBasWholeFile::Discard() {
+  if (stream_.IsOpen() && folder_ != nullptr)
+    (void)BasSetFileInformation(stream_.handle(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE});
+  (void)stream_.Close();
+  folder_ = nullptr;
+}
+
+KivBasResult KivBasCopyFileWhole(KivBasStringView source, const KivBasCheckedFolder& folder, KivBasStringView name,
+                                 KivBasIfExists if_exists) {
+  if (source.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasHandle from;
+  KIV_TRY(KivBasOpenFile(source, FILE_GENERIC_READ, FILE_SHARE_READ, kDataOptions | FILE_SEQUENTIAL_ONLY, from));
+  FILE_STANDARD_INFORMATION standard{};
+  KIV_TRY(NtResult(BasQueryFileInformation(from.Get(), FileStandardInformation, standard)));
+  return KivBasCopyOpenFileWhole(from.Get(), standard.EndOfFile, folder, name, if_exists);
+}
+
+KivBasResult KivBasCopyOpenFileWhole(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
+                                     KivBasStringView name, KivBasIfExists if_exists) {
+  KivBasWholeFile file;
+  KIV_TRY(file.Begin(folder, name, if_exists, size));
+  KIV_TRY(KivBasCopyOpenFile(source, file.stream().handle(), size));
+  return file.Commit();
+}
