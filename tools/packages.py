@@ -131,6 +131,40 @@ def control_record(kind, payload):
     return f"{kind}{len(payload):04x}{zlib.crc32(payload):08x}\n".encode() + payload + b"\n"
 
 
+def _records_of_control_file(data):
+    """The payloads of a control file's records, each checked against its length and CRC-32."""
+    magic = b"KIVCTF;b\n"
+    if not data.startswith(magic):
+        raise ValueError("not a control file")
+    # Its kind, the length and the CRC-32 of the payload in hexadecimal, and a line end, as `control_record` writes.
+    payloads, at, header = [], len(magic), 1 + 4 + 8 + 1
+    while at < len(data):
+        length, crc = int(data[at + 1:at + 5], 16), int(data[at + 5:at + 13], 16)
+        payload = data[at + header:at + header + length]
+        if data[at:at + 1] != b"b" or len(payload) != length or zlib.crc32(payload) != crc:
+            raise ValueError("a record of the control file is damaged")
+        payloads.append(payload)
+        at += header + length + 1
+    return payloads
+
+
+def offers_of_control_file(data):
+    """The offers of a control file that `control_file` wrote."""
+    offers = []
+    for payload in _records_of_control_file(data):
+        *lines, encoded = payload.split(b"\n")
+        binary, at = bz2.decompress(base64.b64decode(encoded, validate=True)), 0
+        for line in lines:
+            (length,) = struct.unpack_from("<H", binary, at)
+            record, at = binary[at + 2:at + 2 + length], at + 2 + length
+            # Offer.record: ten bytes, the component's name counted by a byte, and the build.
+            name_end = 11 + record[10]
+            file_name, size = line.decode(ANSI).split(" ")
+            offers.append(Offer(file_name, int(size, 16), record[11:name_end].decode(ANSI),
+                                struct.unpack_from("<H", record, name_end)[0]))
+    return offers
+
+
 def control_file(offers):
     records, offers_in_a_record = [], 100
     for at in range(0, len(offers), offers_in_a_record):

@@ -9,7 +9,7 @@ import sys
 import pytest
 
 from tools.publish import publish
-from tools.setup_package import SetupPackage
+from tools.setup_package import SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
 
@@ -85,5 +85,44 @@ def test_a_published_build_with_other_files_is_refused_and_the_site_stays(packag
     done = run_publish(package, site)
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr.startswith("notes: payload build 1 is published already in ")
-    assert difference in done.stderr and "raise the build of" in done.stderr
+    assert difference in done.stderr and 'raise the "build" of notes in its description instead' in done.stderr
+    assert snapshot(site) == before
+
+
+NOTES_HINT = 'raise the "build" of notes in its description above 3 instead'
+LOWER = {
+    "never published": ("notes", "payload", [3, 2], NOTES_HINT),
+    "published before": ("notes", "payload", [1, 3, 1], NOTES_HINT),
+    "the setup's": (SETUP, "sapix", [3, 2], "raise KIV_BUILD_NUMBER in cmake/settings.cmake above 3 instead"),
+}
+
+
+@pytest.mark.parametrize("product, component, builds, hint", LOWER.values(), ids=LOWER)
+def test_a_build_below_the_one_that_the_site_offers_is_refused_and_the_site_stays(package, tmp_path, product,
+                                                                                  component, builds, hint):
+    site, files = tmp_path / "site", package.files(product, component)
+    *earlier, lower = builds
+    for build in earlier:
+        package.set_component(product, component, build, files)
+        assert run_publish(package, site).returncode == 0
+    before = snapshot(site)
+    package.set_component(product, component, lower, files)
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    control = site / "softw" / product / "ltst/update" / f"{product}.ctf"
+    assert done.stderr == (f"{product}: {control} offers {component} build 3, and {package.folder} holds the lower "
+                           f"build {lower}. A setup fetches only a higher build: {hint}\n")
+    assert snapshot(site) == before
+
+
+def test_a_control_file_that_cannot_be_read_is_not_replaced(package, tmp_path):
+    site = tmp_path / "site"
+    assert run_publish(package, site).returncode == 0
+    control = site / "softw/notes/ltst/update/notes.ctf"
+    control.write_bytes(control.read_bytes()[:-20])
+    before = snapshot(site)
+    package.set_component("notes", "payload", 2, package.files("notes", "payload"))
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr.startswith(f"notes: {control} cannot be read, so the builds that it offers are unknown")
     assert snapshot(site) == before
