@@ -35,10 +35,12 @@ def _counted(length_format, data):
     return struct.pack(length_format, len(data)) + data
 
 
+# A dictionary of one mebibyte, and the property byte that says so.
+LZMA2_FILTERS, LZMA2_PROPERTY = [{"id": lzma.FILTER_LZMA2, "dict_size": 1 << 20}], b"\x10"
+
+
 def _lzma2(content):
-    one_mebibyte, its_property_byte = 1 << 20, b"\x10"
-    filters = [{"id": lzma.FILTER_LZMA2, "dict_size": one_mebibyte}]
-    return its_property_byte + lzma.compress(content, lzma.FORMAT_RAW, filters=filters)
+    return LZMA2_PROPERTY + lzma.compress(content, lzma.FORMAT_RAW, filters=LZMA2_FILTERS)
 
 
 # For each way to store a file: the flag of its record, and what compresses it.
@@ -63,6 +65,13 @@ class PackedFile:
         if len(stored) == len(content):
             flags, stored = 0, content
         return cls(name, stored, len(content), zlib.crc32(content), flags)
+
+    def content(self):
+        if len(self.stored) == self.size:
+            return self.stored
+        if self.flags & STORAGES["lzma2"][0]:
+            return lzma.decompress(self.stored.removeprefix(LZMA2_PROPERTY), lzma.FORMAT_RAW, filters=LZMA2_FILTERS)
+        return bz2.decompress(self.stored)
 
     def record(self):
         kind, second_name = 1, b""
@@ -92,16 +101,18 @@ def _cabinet_members(data):
 
 
 def files_of_update_package(data):
-    """The name, size and CRC-32 of each file of an update package that `update_package` wrote."""
-    directory = bz2.decompress(_cabinet_members(data)["info"])
-    files, at = [], 2
+    """The files of an update package that `update_package` wrote."""
+    members = _cabinet_members(data)
+    directory, stored, files, at = bz2.decompress(members["info"]), members["data"], [], 2
     for _ in range(struct.unpack_from("<H", directory)[0]):
         (length,) = struct.unpack_from("<H", directory, at)
         record, at = directory[at + 2:at + 2 + length], at + 2 + length
+        (flags,) = struct.unpack_from("<I", record)
         name_end = 5 + record[4]
         second_name_end = name_end + 2 + record[name_end + 1]
-        _, _, _, size, crc = struct.unpack_from("<HHIII", record, second_name_end)
-        files.append((record[5:name_end].decode(ANSI), size, crc))
+        _, _, stored_size, size, crc = struct.unpack_from("<HHIII", record, second_name_end)
+        files.append(PackedFile(record[5:name_end].decode(ANSI), stored[:stored_size], size, crc, flags))
+        stored = stored[stored_size:]
     return files
 
 

@@ -1,20 +1,24 @@
 """Turns a package folder into a folder that any static web server can publish as the update servers.
 
 A build that is published keeps its bytes: publishing another content under the same build number is refused, and
-publishing the same content again changes nothing. Nor does the site ever offer a lower build than it offers already.
+publishing the same content again changes nothing, even where the page's archive was packed again. Nor does the site
+ever offer a lower build than it offers already.
 """
 
 import argparse
 import collections
 import dataclasses
+import io
 import json
+import lzma
 import re
 import struct
 from pathlib import Path
 
+from tools import html_package
 from tools.packages import (Offer, PackedFile, control_file, files_of_update_package, offers_of_control_file,
                             update_package)
-from tools.setup_package import HIGHEST_BUILD, NAME, SETUP, SetupPackage, check_params
+from tools.setup_package import HIGHEST_BUILD, NAME, PAGE, SETUP, SetupPackage, check_params
 
 PRODUCT_MODULE = re.compile(r"p_(.+)x")
 
@@ -92,17 +96,24 @@ def _write(path, content):
     scratch.replace(path)
 
 
+def _same_file(earlier, now):
+    """The page's archive is encrypted afresh at each packing, so one that holds the same files is the same."""
+    if (earlier.size, earlier.crc) == (now.size, now.crc):
+        return True
+    return now.name == PAGE and html_package.same_files(io.BytesIO(earlier.content()), io.BytesIO(now.content()))
+
+
 def _difference(published, files):
-    """What a published package holds otherwise than these packed files."""
+    """What a published package holds otherwise than these packed files, or nothing if it holds the same."""
     try:
-        earlier = {name: (size, crc) for name, size, crc in files_of_update_package(published)}
-    except (ValueError, KeyError, IndexError, OSError, struct.error):
+        earlier = {file.name: file for file in files_of_update_package(published)}
+        now = {file.name: file for file in files}
+        changed = sorted(name for name in earlier.keys() & now.keys() if not _same_file(earlier[name], now[name]))
+    except (ValueError, KeyError, IndexError, OSError, EOFError, lzma.LZMAError, struct.error):
         return "another content"
-    now = {file.name: (file.size, file.crc) for file in files}
-    changed = sorted(name for name in earlier.keys() & now.keys() if earlier[name] != now[name])
     return "; ".join([*(f"{name} differs" for name in changed),
                       *(f"{name} is new" for name in sorted(now.keys() - earlier.keys())),
-                      *(f"{name} is gone" for name in sorted(earlier.keys() - now.keys()))]) or "another content"
+                      *(f"{name} is gone" for name in sorted(earlier.keys() - now.keys()))])
 
 
 def _offered(site, code, beta):
@@ -146,9 +157,11 @@ def publish(package, site, beta=False):
         content = update_package(files)
         path = Path(folder_of(component.code, beta)) / component.package_name
         if (site / path).is_file() and (published := (site / path).read_bytes()) != content:
-            raise ValueError(f"{component.code}: {component.name} build {component.build} is published already in "
-                             f"{site / path}, and {_difference(published, files)}. A published build never "
-                             f"changes: {_how_to_raise(component.code)} instead")
+            if difference := _difference(published, files):
+                raise ValueError(f"{component.code}: {component.name} build {component.build} is published already "
+                                 f"in {site / path}, and {difference}. A published build never changes: "
+                                 f"{_how_to_raise(component.code)} instead")
+            content = published
         if not (site / path).is_file():
             writes.append((Published(path, component), content))
         offers[component.code].append(Offer(component.package_name, len(content), component.name, component.build))

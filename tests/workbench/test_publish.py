@@ -8,8 +8,9 @@ import sys
 
 import pytest
 
+from tools import html_package
 from tools.publish import publish
-from tools.setup_package import SETUP, SetupPackage
+from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
 
@@ -55,7 +56,7 @@ def test_a_package_that_is_not_whole_is_not_published(package, tmp_path, fault, 
     assert not (tmp_path / "site").exists()
 
 
-def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(package, tmp_path):
+def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(build, package, tmp_path):
     site = tmp_path / "site"
     done = run_publish(package, site)
     assert done.returncode == 0
@@ -63,6 +64,13 @@ def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(pack
             "(example.txt, version.txt, welcome.txt)\n") in done.stdout
     assert "published softw/notes/ltst/update/notes.ctf\n" in done.stdout
     before = snapshot(site)
+    assert run_publish(package, site).stdout == f"{site} had all of {package.folder} already\n"
+    assert snapshot(site) == before
+
+    # The page's archive is encrypted afresh at each packing, so one with the same files is the same content.
+    page = (package.folder / PAGE).read_bytes()
+    html_package.pack(CHECKOUT / "sample/page", package.folder / PAGE, build)
+    assert (package.folder / PAGE).read_bytes() != page
     assert run_publish(package, site).stdout == f"{site} had all of {package.folder} already\n"
     assert snapshot(site) == before
 
@@ -86,6 +94,20 @@ def test_a_published_build_with_other_files_is_refused_and_the_site_stays(packag
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr.startswith("notes: payload build 1 is published already in ")
     assert difference in done.stderr and 'raise the "build" of notes in its description instead' in done.stderr
+    assert snapshot(site) == before
+
+
+def test_a_page_with_other_files_is_another_content(build, package, tmp_path):
+    site = tmp_path / "site"
+    assert run_publish(package, site).returncode == 0
+    before = snapshot(site)
+    page = shutil.copytree(CHECKOUT / "sample/page", tmp_path / "page")
+    (page / "extra.txt").write_text("x")
+    html_package.pack(page, package.folder / PAGE, build)
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr.startswith("setup: uispx build 1 is published already in ")
+    assert "setuphtml.zip differs" in done.stderr and "raise KIV_BUILD_NUMBER in cmake/settings.cmake" in done.stderr
     assert snapshot(site) == before
 
 
