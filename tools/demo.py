@@ -16,7 +16,7 @@ from tools.desktop import Desktop
 from tools.sample_page import CHOICE, TITLE_END, SamplePage
 from tools.setup_package import SETUP, SetupPackage
 from tools.wine import Prefix, wait_until
-from tools.wine.prefix import TIME_LIMIT
+from tools.wine.prefix import KEEP, TIME_LIMIT
 from tools.workbench.cache import CACHE
 from tools.workbench.shell import say
 from tools.workbench.tree import BuildTree
@@ -149,6 +149,8 @@ def main():
     if options.installed is not None:
         if not kept.is_symlink():
             return "No prefix was kept: run ./dev demo --keep first."
+        if not (kept.resolve() / KEEP).is_file():
+            return f"The kept prefix {kept.resolve()} is gone: run ./dev demo --keep again."
         prefix = Prefix(display=display or True, kept=kept.resolve())
     else:
         forget(kept)

@@ -35,10 +35,12 @@ def _counted(length_format, data):
     return struct.pack(length_format, len(data)) + data
 
 
+# A dictionary of one mebibyte, and the property byte that says so.
+LZMA2_FILTERS, LZMA2_PROPERTY = [{"id": lzma.FILTER_LZMA2, "dict_size": 1 << 20}], b"\x10"
+
+
 def _lzma2(content):
-    one_mebibyte, its_property_byte = 1 << 20, b"\x10"
-    filters = [{"id": lzma.FILTER_LZMA2, "dict_size": one_mebibyte}]
-    return its_property_byte + lzma.compress(content, lzma.FORMAT_RAW, filters=filters)
+    return LZMA2_PROPERTY + lzma.compress(content, lzma.FORMAT_RAW, filters=LZMA2_FILTERS)
 
 
 # For each way to store a file: the flag of its record, and what compresses it.
@@ -63,6 +65,13 @@ class PackedFile:
         if len(stored) == len(content):
             flags, stored = 0, content
         return cls(name, stored, len(content), zlib.crc32(content), flags)
+
+    def content(self):
+        if len(self.stored) == self.size:
+            return self.stored
+        if self.flags & STORAGES["lzma2"][0]:
+            return lzma.decompress(self.stored.removeprefix(LZMA2_PROPERTY), lzma.FORMAT_RAW, filters=LZMA2_FILTERS)
+        return bz2.decompress(self.stored)
 
     def record(self):
         kind, second_name = 1, b""
@@ -92,16 +101,18 @@ def _cabinet_members(data):
 
 
 def files_of_update_package(data):
-    """The name, size and CRC-32 of each file of an update package that `update_package` wrote."""
-    directory = bz2.decompress(_cabinet_members(data)["info"])
-    files, at = [], 2
+    """The files of an update package that `update_package` wrote."""
+    members = _cabinet_members(data)
+    directory, stored, files, at = bz2.decompress(members["info"]), members["data"], [], 2
     for _ in range(struct.unpack_from("<H", directory)[0]):
         (length,) = struct.unpack_from("<H", directory, at)
         record, at = directory[at + 2:at + 2 + length], at + 2 + length
+        (flags,) = struct.unpack_from("<I", record)
         name_end = 5 + record[4]
         second_name_end = name_end + 2 + record[name_end + 1]
-        _, _, _, size, crc = struct.unpack_from("<HHIII", record, second_name_end)
-        files.append((record[5:name_end].decode(ANSI), size, crc))
+        _, _, stored_size, size, crc = struct.unpack_from("<HHIII", record, second_name_end)
+        files.append(PackedFile(record[5:name_end].decode(ANSI), stored[:stored_size], size, crc, flags))
+        stored = stored[stored_size:]
     return files
 
 
@@ -129,6 +140,40 @@ def control_record(kind, payload):
     if len(payload) > 0xFFFF:
         raise ValueError("a record of a control file holds at most 65,535 bytes")
     return f"{kind}{len(payload):04x}{zlib.crc32(payload):08x}\n".encode() + payload + b"\n"
+
+
+def _records_of_control_file(data):
+    """The payloads of a control file's records, each checked against its length and CRC-32."""
+    magic = b"KIVCTF;b\n"
+    if not data.startswith(magic):
+        raise ValueError("not a control file")
+    # Its kind, the length and the CRC-32 of the payload in hexadecimal, and a line end, as `control_record` writes.
+    payloads, at, header = [], len(magic), 1 + 4 + 8 + 1
+    while at < len(data):
+        length, crc = int(data[at + 1:at + 5], 16), int(data[at + 5:at + 13], 16)
+        payload = data[at + header:at + header + length]
+        if data[at:at + 1] != b"b" or len(payload) != length or zlib.crc32(payload) != crc:
+            raise ValueError("a record of the control file is damaged")
+        payloads.append(payload)
+        at += header + length + 1
+    return payloads
+
+
+def offers_of_control_file(data):
+    """The offers of a control file that `control_file` wrote."""
+    offers = []
+    for payload in _records_of_control_file(data):
+        *lines, encoded = payload.split(b"\n")
+        binary, at = bz2.decompress(base64.b64decode(encoded, validate=True)), 0
+        for line in lines:
+            (length,) = struct.unpack_from("<H", binary, at)
+            record, at = binary[at + 2:at + 2 + length], at + 2 + length
+            # Offer.record: ten bytes, the component's name counted by a byte, and the build.
+            name_end = 11 + record[10]
+            file_name, size = line.decode(ANSI).split(" ")
+            offers.append(Offer(file_name, int(size, 16), record[11:name_end].decode(ANSI),
+                                struct.unpack_from("<H", record, name_end)[0]))
+    return offers
 
 
 def control_file(offers):

@@ -1,19 +1,24 @@
 """Turns a package folder into a folder that any static web server can publish as the update servers.
 
 A build that is published keeps its bytes: publishing another content under the same build number is refused, and
-publishing the same content again changes nothing.
+publishing the same content again changes nothing, even where the page's archive was packed again. Nor does the site
+ever offer a lower build than it offers already.
 """
 
 import argparse
 import collections
 import dataclasses
+import io
 import json
+import lzma
 import re
 import struct
 from pathlib import Path
 
-from tools.packages import Offer, PackedFile, control_file, files_of_update_package, update_package
-from tools.setup_package import HIGHEST_BUILD, NAME, SETUP, SetupPackage, check_params
+from tools import html_package
+from tools.packages import (Offer, PackedFile, control_file, files_of_update_package, offers_of_control_file,
+                            update_package)
+from tools.setup_package import HIGHEST_BUILD, NAME, PAGE, SETUP, SetupPackage, check_params
 
 PRODUCT_MODULE = re.compile(r"p_(.+)x")
 
@@ -33,6 +38,16 @@ class Component:
 def folder_of(code, beta=False):
     """Where a server keeps the control file and the packages of the setup or of a product."""
     return f"{'beta' if beta else 'softw'}/{code}/ltst/update"
+
+
+def _control_path(code, beta=False):
+    return Path(folder_of(code, beta)) / f"{code}.ctf"
+
+
+def _how_to_raise(code):
+    if code == SETUP:
+        return "raise KIV_BUILD_NUMBER in cmake/settings.cmake"
+    return f'raise the "build" of {code} in its description'
 
 
 def _component(package, product, entry):
@@ -81,17 +96,36 @@ def _write(path, content):
     scratch.replace(path)
 
 
+def _same_file(earlier, now):
+    """The page's archive is encrypted afresh at each packing, so one that holds the same files is the same."""
+    if (earlier.size, earlier.crc) == (now.size, now.crc):
+        return True
+    return now.name == PAGE and html_package.same_files(io.BytesIO(earlier.content()), io.BytesIO(now.content()))
+
+
 def _difference(published, files):
-    """What a published package holds otherwise than these packed files."""
+    """What a published package holds otherwise than these packed files, or nothing if it holds the same."""
     try:
-        earlier = {name: (size, crc) for name, size, crc in files_of_update_package(published)}
-    except (ValueError, KeyError, IndexError, OSError, struct.error):
+        earlier = {file.name: file for file in files_of_update_package(published)}
+        now = {file.name: file for file in files}
+        changed = sorted(name for name in earlier.keys() & now.keys() if not _same_file(earlier[name], now[name]))
+    except (ValueError, KeyError, IndexError, OSError, EOFError, lzma.LZMAError, struct.error):
         return "another content"
-    now = {file.name: (file.size, file.crc) for file in files}
-    changed = sorted(name for name in earlier.keys() & now.keys() if earlier[name] != now[name])
     return "; ".join([*(f"{name} differs" for name in changed),
                       *(f"{name} is new" for name in sorted(now.keys() - earlier.keys())),
-                      *(f"{name} is gone" for name in sorted(earlier.keys() - now.keys()))]) or "another content"
+                      *(f"{name} is gone" for name in sorted(earlier.keys() - now.keys()))])
+
+
+def _offered(site, code, beta):
+    """The builds that the site offers now, by component."""
+    path = site / _control_path(code, beta)
+    if not path.is_file():
+        return {}
+    try:
+        return {offer.component: offer.build for offer in offers_of_control_file(path.read_bytes())}
+    except (ValueError, IndexError, OSError, struct.error):
+        raise ValueError(f"{code}: {path} cannot be read, so the builds that it offers are unknown. Move it away to "
+                         f"publish into {site} again") from None
 
 
 @dataclasses.dataclass
@@ -112,20 +146,28 @@ def publish(package, site, beta=False):
     """Returns what it wrote, which is nothing if the site had it all. Earlier packages stay, for the setups that have
     just read the earlier control file. Everything is checked before anything is written."""
     writes, offers = [], collections.defaultdict(list)
-    for component in components_of(package):
+    components = components_of(package)
+    on_site = {code: _offered(site, code, beta) for code in dict.fromkeys(component.code for component in components)}
+    for component in components:
+        if component.build < (now := on_site[component.code].get(component.name, 0)):
+            raise ValueError(f"{component.code}: {site / _control_path(component.code, beta)} offers {component.name} "
+                             f"build {now}, and {package} holds the lower build {component.build}. A setup fetches "
+                             f"only a higher build: {_how_to_raise(component.code)} above {now} instead")
         files = [_packed(file) for file in component.files]
         content = update_package(files)
         path = Path(folder_of(component.code, beta)) / component.package_name
         if (site / path).is_file() and (published := (site / path).read_bytes()) != content:
-            raise ValueError(f"{component.code}: {component.name} build {component.build} is published already in "
-                             f"{site / path}, and {_difference(published, files)}. A published build never "
-                             f"changes: raise the build of {component.code}'s {component.name} instead")
+            if difference := _difference(published, files):
+                raise ValueError(f"{component.code}: {component.name} build {component.build} is published already "
+                                 f"in {site / path}, and {difference}. A published build never changes: "
+                                 f"{_how_to_raise(component.code)} instead")
+            content = published
         if not (site / path).is_file():
             writes.append((Published(path, component), content))
         offers[component.code].append(Offer(component.package_name, len(content), component.name, component.build))
     # Last, so that no control file names a package that is not there yet.
     for code, offered in offers.items():
-        path, content = Path(folder_of(code, beta)) / f"{code}.ctf", control_file(offered)
+        path, content = _control_path(code, beta), control_file(offered)
         if not (site / path).is_file() or (site / path).read_bytes() != content:
             writes.append((Published(path, None), content))
     for published, content in writes:

@@ -37,6 +37,8 @@ NAME = re.compile(r"[A-Za-z0-9_-]+")
 HIGHEST_BUILD = 0xFFFF
 # The params that list products, and whether "all" may stand alone in them, as the setup reads them.
 PRODUCT_LISTS = {"install": False, "uninstall": True, "repair": True}
+# The setup's own properties, such as fmw.pkg, which names the package in its statistics.
+OWN_PROPERTIES = "fmw"
 
 
 def module_name(product):
@@ -120,7 +122,7 @@ class SetupPackage:
 
 def check_params(params, products):
     """Raises ValueError for a product that the params name and `products` lacks: the lists, and PRODUCT.PROPERTY."""
-    known = {product.lower() for product in products}
+    known = {product.lower() for product in products} | {OWN_PROPERTIES}
     listed = f"the products are {', '.join(products)}" if products else "there are no products"
     for option, value in params.items():
         if option.lower() in PRODUCT_LISTS:
@@ -134,12 +136,25 @@ def check_params(params, products):
             raise ValueError(f'"{option}" is a property of {product}, which is not a product here: {listed}')
 
 
-def _member(document, name, kind, where):
+# What JSON calls the kinds of a member.
+KINDS = {str: "text", int: "number", list: "list", dict: "JSON object"}
+
+
+def _member(document, name, kind, where, default=None):
+    if name not in document and default is not None:
+        return default
     if name not in document:
         raise ValueError(f'{where} has no "{name}"')
-    if not isinstance(document[name], kind):
-        raise ValueError(f'"{name}" of {where} must be a {kind.__name__}')
+    # JSON's true and false are no numbers, although Python's bool is an int.
+    if not isinstance(document[name], kind) or isinstance(document[name], bool):
+        raise ValueError(f'"{name}" of {where} must be a {KINDS[kind]}')
     return document[name]
+
+
+def _texts(values, what):
+    if not all(isinstance(value, str) for value in values):
+        raise ValueError(f"each {what} must be a text")
+    return values
 
 
 def _existing(path, what, kind="folder"):
@@ -150,7 +165,7 @@ def _existing(path, what, kind="folder"):
 
 def _module_of(name, product, base, build):
     if "module" in product:
-        return _existing(base / product["module"], f'the "module" of {name}', "file")
+        return _existing(base / _member(product, "module", str, name), f'the "module" of {name}', "file")
     module = build.product_modules.get(name)
     if module is None:
         raise ValueError(f'{name} has no module in this build: add the line sample_product({name}) to '
@@ -164,11 +179,11 @@ def read_description(description_file, build):
     if not isinstance(description, dict):
         raise ValueError("it is not a JSON object")
     _existing(base / _member(description, "page", str, "it"), '"page"')
-    for name in _member(description, "legal", list, "it"):
+    for name in _texts(_member(description, "legal", list, "it"), 'entry of "legal"'):
         _existing(base / name, '"legal"', "file")
     params = _member(description, "params", dict, "it")
-    if not all(isinstance(value, str) for value in params.values()):
-        raise ValueError('each value of "params" must be a text')
+    _texts(params.values(), 'value of "params"')
+    steps = _texts(_member(description, "post_install_steps", list, "it", []), 'entry of "post_install_steps"')
     products = {}
     for name, product in _member(description, "products", dict, "it").items():
         if not NAME.fullmatch(name):
@@ -178,13 +193,15 @@ def read_description(description_file, build):
         build_number = _member(product, "build", int, name)
         if not 1 <= build_number <= HIGHEST_BUILD:
             raise ValueError(f"the build of {name} must lie between 1 and {HIGHEST_BUILD}")
+        folders = _member(product, "components", dict, name)
+        _texts(folders.values(), f"folder of a component of {name}")
         components = {component: files_in(_existing(base / folder, f"the component {component} of {name}"))
-                      for component, folder in _member(product, "components", dict, name).items()}
+                      for component, folder in folders.items()}
         products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
                           "components": components}
     check_params(params, products)
     return {"page": base / description["page"], "legal": [base / name for name in description["legal"]],
-            "params": params, "products": products, "post_install_steps": description.get("post_install_steps", ())}
+            "params": params, "products": products, "post_install_steps": steps}
 
 
 def _fill(package, description, build, earlier_page):

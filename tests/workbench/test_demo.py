@@ -56,6 +56,15 @@ def test_a_setup_that_fails_shows_its_box_and_log_and_keeps_the_prefix(build, tm
     assert (kept / KEEP).exists() and list(kept.glob("prefix/drive_c/users/*/AppData/Local/KivSetupLog/setup.log"))
 
 
+def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
+    """The cache that holds the prefixes may be deleted at any time."""
+    folder.mkdir()
+    (folder / "prefix").symlink_to(tmp_path / "gone")
+    done = demo(build, folder, "--installed", "/update")
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == f"The kept prefix {tmp_path / 'gone'} is gone: run ./dev demo --keep again.\n"
+
+
 def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_path, folder, quiet_hosts):
     assert demo(build, folder, "--installed", "/update").stderr.endswith(
         "No prefix was kept: run ./dev demo --keep first.\n")

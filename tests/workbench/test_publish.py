@@ -8,8 +8,9 @@ import sys
 
 import pytest
 
+from tools import html_package
 from tools.publish import publish
-from tools.setup_package import SetupPackage
+from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
 
@@ -55,7 +56,7 @@ def test_a_package_that_is_not_whole_is_not_published(package, tmp_path, fault, 
     assert not (tmp_path / "site").exists()
 
 
-def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(package, tmp_path):
+def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(build, package, tmp_path):
     site = tmp_path / "site"
     done = run_publish(package, site)
     assert done.returncode == 0
@@ -63,6 +64,13 @@ def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(pack
             "(example.txt, version.txt, welcome.txt)\n") in done.stdout
     assert "published softw/notes/ltst/update/notes.ctf\n" in done.stdout
     before = snapshot(site)
+    assert run_publish(package, site).stdout == f"{site} had all of {package.folder} already\n"
+    assert snapshot(site) == before
+
+    # The page's archive is encrypted afresh at each packing, so one with the same files is the same content.
+    page = (package.folder / PAGE).read_bytes()
+    html_package.pack(CHECKOUT / "sample/page", package.folder / PAGE, build)
+    assert (package.folder / PAGE).read_bytes() != page
     assert run_publish(package, site).stdout == f"{site} had all of {package.folder} already\n"
     assert snapshot(site) == before
 
@@ -85,5 +93,58 @@ def test_a_published_build_with_other_files_is_refused_and_the_site_stays(packag
     done = run_publish(package, site)
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr.startswith("notes: payload build 1 is published already in ")
-    assert difference in done.stderr and "raise the build of" in done.stderr
+    assert difference in done.stderr and 'raise the "build" of notes in its description instead' in done.stderr
+    assert snapshot(site) == before
+
+
+def test_a_page_with_other_files_is_another_content(build, package, tmp_path):
+    site = tmp_path / "site"
+    assert run_publish(package, site).returncode == 0
+    before = snapshot(site)
+    page = shutil.copytree(CHECKOUT / "sample/page", tmp_path / "page")
+    (page / "extra.txt").write_text("x")
+    html_package.pack(page, package.folder / PAGE, build)
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr.startswith("setup: uispx build 1 is published already in ")
+    assert "setuphtml.zip differs" in done.stderr and "raise KIV_BUILD_NUMBER in cmake/settings.cmake" in done.stderr
+    assert snapshot(site) == before
+
+
+NOTES_HINT = 'raise the "build" of notes in its description above 3 instead'
+LOWER = {
+    "never published": ("notes", "payload", [3, 2], NOTES_HINT),
+    "published before": ("notes", "payload", [1, 3, 1], NOTES_HINT),
+    "the setup's": (SETUP, "sapix", [3, 2], "raise KIV_BUILD_NUMBER in cmake/settings.cmake above 3 instead"),
+}
+
+
+@pytest.mark.parametrize("product, component, builds, hint", LOWER.values(), ids=LOWER)
+def test_a_build_below_the_one_that_the_site_offers_is_refused_and_the_site_stays(package, tmp_path, product,
+                                                                                  component, builds, hint):
+    site, files = tmp_path / "site", package.files(product, component)
+    *earlier, lower = builds
+    for build in earlier:
+        package.set_component(product, component, build, files)
+        assert run_publish(package, site).returncode == 0
+    before = snapshot(site)
+    package.set_component(product, component, lower, files)
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    control = site / "softw" / product / "ltst/update" / f"{product}.ctf"
+    assert done.stderr == (f"{product}: {control} offers {component} build 3, and {package.folder} holds the lower "
+                           f"build {lower}. A setup fetches only a higher build: {hint}\n")
+    assert snapshot(site) == before
+
+
+def test_a_control_file_that_cannot_be_read_is_not_replaced(package, tmp_path):
+    site = tmp_path / "site"
+    assert run_publish(package, site).returncode == 0
+    control = site / "softw/notes/ltst/update/notes.ctf"
+    control.write_bytes(control.read_bytes()[:-20])
+    before = snapshot(site)
+    package.set_component("notes", "payload", 2, package.files("notes", "payload"))
+    done = run_publish(package, site)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr.startswith(f"notes: {control} cannot be read, so the builds that it offers are unknown")
     assert snapshot(site) == before

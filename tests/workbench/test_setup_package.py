@@ -35,7 +35,7 @@ def description(tmp_path, **changes):
     (tmp_path / "diary/version.txt").write_text("1.0")
     described["products"]["diary"] = {"build": 1, "components": {"payload": "diary"},
                                       "module": str(SAMPLE / "products/notes/version.txt")}
-    described["params"]["install"] = "notes,runtime,diary"
+    described["params"] |= {"install": "notes,runtime,diary", "fmw.pkg": "spring"}
     for name, change in changes.items():
         change(described)
     path = tmp_path / "package.json"
@@ -64,6 +64,7 @@ def test_a_whole_package_replaces_the_earlier_one_and_keeps_its_unchanged_page(t
     assert sorted(package.files("diary", "payload")) == ["diary.txt", "version.txt"]
     assert (target / "kivdiarysetupx.dll").read_bytes() == (SAMPLE / "products/notes/version.txt").read_bytes()
     assert json.loads((target / "products.cfg").read_text())["params"][0] == {"install": "notes,runtime,diary"}
+    assert {"fmw.pkg": "spring"} in json.loads((target / "products.cfg").read_text())["params"]
     assert (target / PAGE).read_bytes() == page
     assert sorted(path.name for path in tmp_path.iterdir()) == ["build", "diary", "package", "package.json"]
 
@@ -98,6 +99,13 @@ FAULTS = {
                  "di ary: a name holds only"),
     "no module of this build": ({"module": _set(["products", "diary", "module"], None)},
                                 "diary has no module in this build: add the line sample_product(diary)"),
+    "folder not a text": ({"folder": _set(["products", "diary", "components", "payload"], ["diary"])},
+                          "each folder of a component of diary must be a text"),
+    "legal document not a text": ({"legal": _set(["legal"], [1])}, 'each entry of "legal" must be a text'),
+    "module not a text": ({"module": _set(["products", "diary", "module"], 3)}, '"module" of diary must be a text'),
+    "steps not a list": ({"steps": _set(["post_install_steps"], "abc")}, '"post_install_steps" of it must be a list'),
+    "step not a text": ({"steps": _set(["post_install_steps"], [1])}, 'each entry of "post_install_steps" must be a text'),
+    "build not a number": ({"build": _set(["products", "diary", "build"], True)}, '"build" of diary must be a number'),
 }
 
 
