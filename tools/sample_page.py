@@ -34,13 +34,24 @@ class SamplePage:
         self.window = wait_until(lambda: check() or self.desktop.windows(f".+{TITLE_END}"), "the setup's window")[0]
 
     def wait_for_view(self, *views):
-        """Returns the first of these that is seen on the screen."""
+        """Returns the first of these that is seen on the screen.
+
+        The page sets the title with each view, so a timeout names both: a title that is already the awaited view's
+        means that its picture never came, and an older one that the page never got there.
+        """
         def shown():
             self._check()
-            picture = self.window.picture()
-            return next((view for view in views if picture.pixel(*STEP_MARKS[view]) == CURRENT_STEP), None)
+            return next((view for view in views if view in self.shown_views()), None)
 
-        return wait_until(shown, f"the view {' or '.join(views)}")
+        try:
+            return wait_until(shown, f"the view {' or '.join(views)}")
+        except TimeoutError as timeout:
+            seen = " and ".join(self.shown_views()) or "no view"
+            raise TimeoutError(f'{timeout}; the screen shows {seen}, titled "{self.window.title}"') from None
+
+    def shown_views(self):
+        picture = self.window.picture()
+        return [view for view, mark in STEP_MARKS.items() if picture.pixel(*mark) == CURRENT_STEP]
 
     def wait_for(self, view, heading):
         """Until that view is on the screen with that heading. Raises at once if the setup ends in another way."""
