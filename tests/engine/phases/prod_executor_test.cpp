@@ -192,18 +192,24 @@ TEST_F(ProdExecutor, ASourceThatVanishesMeanwhileIsNotRecorded) {
   ExpectBackup(1, "core 1");
 }
 
+// Whether one of its files or its record cannot be written.
 TEST_F(ProdExecutor, ABackupThatCannotBeReplacedWholeStaysAsItWas) {
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
   Offer(L"a", L"docs", 2, L"docs.txt", "docs 2");
-  const std::wstring held = scratch / L"backup\\a\\docs.txt";
-  const HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  EXPECT_OK(Execute(kUpdate));
-  CloseHandle(file);
-  ExpectBackup(1, "core 1");
-  EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 1");
-  EXPECT_FALSE(scratch.Has(L"backup\\a.new"));
-  EXPECT_FALSE(scratch.Has(L"backup\\a.previous"));
+  for (const wchar_t* held : {L"backup\\a\\docs.txt", L"backup\\package_bck.cfg"}) {
+    const std::wstring path = scratch / held;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_OK(Execute(kUpdate));
+    CloseHandle(file);
+    ExpectBackup(1, "core 1");
+    EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 1");
+    EXPECT_FALSE(scratch.Has(L"backup\\a.new"));
+    EXPECT_FALSE(scratch.Has(L"backup\\a.previous"));
+    KivBasStringMap<uint32_t> builds;
+    ASSERT_OK(backup->GetComponents(L"a", builds));
+    EXPECT_EQ(*builds.FindValue(L"core"), 1u) << held;
+  }
 
   EXPECT_OK(Execute(kUpdate));
   EXPECT_EQ(RecordedBuild(L"a", L"docs"), 2u);
