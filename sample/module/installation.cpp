@@ -1,6 +1,7 @@
 #include "installation.h"
 
 #include "api/setup_key.h"
+#include "base/format/number_parser.h"
 #include "base/paths/path_combine.h"
 #include "system/files/directory_enumerator.h"
 #include "system/files/text_files.h"
@@ -11,11 +12,14 @@ namespace {
 constexpr KivBasStringView kProductsKey = L"SOFTWARE\\KIV\\Products";
 constexpr KivBasStringView kDirValue = L"Dir";
 constexpr KivBasStringView kFilesValue = L"Files";
+// Written once the files are in place, just before the version.
+constexpr KivBasStringView kBuildValue = L"Build";
 // Written last: a product that has it is installed.
 constexpr KivBasStringView kVersionValue = L"Version";
 constexpr KivBasStringView kVersionFile = L"version.txt";
 // It follows each name in the value "Files", and no file name can hold it.
 constexpr wchar_t kNameEnd = L'|';
+constexpr uint32_t kDecimalRadix = 10;
 
 KivBasResult ReadRecord(KivBasStringView product, KivBasStringView name, KivBasString& text) {
   KivBasString path;
@@ -35,11 +39,18 @@ KivBasResult KivSampleInstallation::ReadVersion(KivBasStringView product, KivBas
   return ReadRecord(product, kVersionValue, version);
 }
 
-KivBasResult KivSampleInstallation::Deploy(KivBasStringView source, const std::atomic<bool>& canceled) {
+uint32_t KivSampleInstallation::ReadBuild(KivBasStringView product) {
+  KivBasString text;
+  uint32_t build = 0;
+  if (Failed(ReadRecord(product, kBuildValue, text)) || Failed(KivBasParseUInt32(text, build, kDecimalRadix))) return 0;
+  return build;
+}
+
+KivBasResult KivSampleInstallation::Deploy(KivBasStringView source, uint32_t build, const std::atomic<bool>& canceled) {
   KivBasString version;
   const bool was_installed = Succeeded(ReadVersion(product_, version));
   KIV_TRY(Load());
-  const KivBasResult result = Replace(source, canceled);
+  const KivBasResult result = Replace(source, build, canceled);
   if (Failed(result) && !was_installed) KIV_TRACE_IF_FAILED(logger_, kError, Remove(), product_);
   return result;
 }
@@ -68,7 +79,8 @@ KivBasResult KivSampleInstallation::Load() {
   return BAS_OK;
 }
 
-KivBasResult KivSampleInstallation::Replace(KivBasStringView source, const std::atomic<bool>& canceled) {
+KivBasResult KivSampleInstallation::Replace(KivBasStringView source, uint32_t build,
+                                            const std::atomic<bool>& canceled) {
   KivBasString path;
   KivBasString version;
   KIV_TRY(KivBasPathJoin({source, kVersionFile}, path));
@@ -90,7 +102,21 @@ KivBasResult KivSampleInstallation::Replace(KivBasStringView source, const std::
     const KivBasResult copied = files_.CopyFile(path, folder_, KivSetupCopyMode::kOverwriteOrMoveAside);
     KIV_TRY(copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied);
   }
+  KIV_TRY(RecordBuild(build));
   return Record(kVersionValue, version);
+}
+
+// The engine keeps a copy of the build that this names for repairs, so an old build number must not outlive its files.
+KivBasResult KivSampleInstallation::RecordBuild(uint32_t build) {
+  if (build != 0) {
+    KivBasString text;
+    KIV_TRY(text.Format(L"%u", build));
+    return Record(kBuildValue, text);
+  }
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kProductsKey, product_, kBuildValue}, path));
+  const KivBasResult deleted = registry_.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
+  return deleted == BAS_E_FILE_NOT_FOUND ? BAS_OK : deleted;
 }
 
 KivBasResult KivSampleInstallation::DeleteAllBut(const Names& kept) {

@@ -15,10 +15,12 @@ class KivSampleInstallation {
 
   // Fails for a product that is not installed.
   static KivBasResult ReadVersion(KivBasStringView product, KivBasString& version);
+  // The build of the files that are installed: 0 where none is, or where the engine did not name it.
+  static uint32_t ReadBuild(KivBasStringView product);
 
-  // Installs, repairs or updates: afterwards the product's files are those of `source`, whose version.txt names the
-  // version. A first installation that fails or is cancelled is undone.
-  KivBasResult Deploy(KivBasStringView source, const std::atomic<bool>& canceled);
+  // Installs, repairs or updates: afterwards the product's files are those of `source`, of the build that the engine
+  // named (0 for none), whose version.txt names the version. A first installation that fails or is cancelled is undone.
+  KivBasResult Deploy(KivBasStringView source, uint32_t build, const std::atomic<bool>& canceled);
   // Files that the product did not bring stay, and so does their folder.
   KivBasResult Remove();
 
@@ -29,7 +31,8 @@ class KivSampleInstallation {
   using Names = KivBasSet<KivBasString>;
 
   KivBasResult Load();
-  KivBasResult Replace(KivBasStringView source, const std::atomic<bool>& canceled);
+  KivBasResult Replace(KivBasStringView source, uint32_t build, const std::atomic<bool>& canceled);
+  KivBasResult RecordBuild(uint32_t build);
   KivBasResult DeleteAllBut(const Names& kept);
   KivBasResult RecordFiles();
   KivBasResult Record(KivBasStringView name, KivBasStringView text);

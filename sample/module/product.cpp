@@ -9,14 +9,14 @@ namespace {
 
 // The one component of the product, as package.cfg lists it under the product's name.
 constexpr KivBasStringView kComponent = L"payload";
-constexpr uint32_t kComponentVersion = 1;
 
 // Endpoints share one name space with "setup", "worker" and the other products.
 constexpr KivBasStringView kEndpointPrefix = L"product.";
 
-KivBasResult WriteComponents(KivBasStringBuffer json) {
+// With the build that is installed, so that the engine keeps the copy of that build for repairs.
+KivBasResult WriteComponents(KivBasStringView product, KivBasStringBuffer json) {
   KivBasStringMap<uint32_t> components;
-  KIV_TRY(components.Insert(kComponent, kComponentVersion));
+  KIV_TRY(components.Insert(kComponent, KivSampleInstallation::ReadBuild(product)));
   return SetupJsonWriteComponents(components, json);
 }
 
@@ -43,7 +43,7 @@ KivBasResult KivSampleProduct::Finish() {
 
 KivBasResult KivSampleProduct::GetInfo(KivBasStringView name, KivBasStringBuffer json) {
   if (name == kInfoMode) return SetupJsonWriteSetupMode(mode_, json);
-  if (name == kInfoComponentList) return WriteComponents(json);
+  if (name == kInfoComponentList) return WriteComponents(name_, json);
   // A page can only call GetInfo, and wants the version and the requirements too.
   return QueryInfo(name, json);
 }
@@ -72,7 +72,10 @@ KivBasResult KivSampleProduct::RunCommand(KivBasStringView name, KivBasStringVie
 }
 
 KivBasResult KivSampleProduct::SetParam(KivBasStringView name, KivBasStringView json) {
-  if (name == kParamSetupFilesPath) return SetupJsonReadSetupFilesPath(json, staged_files_);
+  if (name == kParamSetupFilesPath) {
+    staged_builds_.Clear();
+    return SetupJsonReadSetupFilesPath(json, staged_files_, staged_builds_);
+  }
   if (name == kParamProductCleanup) return ReportCleanup();
   // Refusing one of these would fail it for every product.
   return name == kParamInstallBasePath || name == kParamHttpHeader ? BAS_OK : BAS_E_INVALIDARG;
@@ -81,8 +84,10 @@ KivBasResult KivSampleProduct::SetParam(KivBasStringView name, KivBasStringView 
 KivBasResult KivSampleProduct::Execute(KivSetupMode mode, KivSetupRestartMode& restart) {
   if (mode == KivSetupMode::kNone) return KIV_E_SETUP_NO_MODE;
   KivSampleInstallation installation(name_, channel_.Get());
-  const KivBasResult result =
-      mode == KivSetupMode::kUninstall ? installation.Remove() : installation.Deploy(staged_files_, canceled_);
+  const uint32_t* build = staged_builds_.FindValue(kComponent);
+  const KivBasResult result = mode == KivSetupMode::kUninstall
+                                  ? installation.Remove()
+                                  : installation.Deploy(staged_files_, build ? *build : 0, canceled_);
   if (installation.needs_restart()) restart = KivSetupRestartMode::kAtEnd;
   return result;
 }

@@ -5,6 +5,7 @@
 #include "api/channel_factory.h"
 #include "api/modes.h"
 #include "api/product.h"
+#include "base/containers/tree.h"
 #include "base/sync/lock_guard.h"
 #include "base/sync/thread.h"
 #include "system/startup/module_entry.h"
@@ -46,8 +47,9 @@ class KivSampleProduct : public KivFmwProductApi, private KivBasSyncThread {
   KivBasRefPtr<KivFmwMessageChannel> channel_;
   std::atomic<KivSetupMode> mode_ = KivSetupMode::kNone;
   std::atomic<bool> canceled_ = false;
-  // The engine sets it only between runs.
+  // The engine sets these only between runs.
   KivBasString staged_files_;
+  KivBasStringMap<uint32_t> staged_builds_;
 };
 
 // What the module's GetKivObject hands out. Each module that is built on this class defines it.

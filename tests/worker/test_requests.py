@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 from tests.ipc.wire import text, u32, u64
+from tests.support.immutable import immutable
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
                                       SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed)
 
@@ -116,17 +117,6 @@ def test_a_read_only_hidden_or_system_target_keeps_its_attributes_until_it_is_re
     # Wine lets root write such a file at the first try.
     assert engine("copy", source, target, OVERWRITE) == 0
     assert files_in(target) == {"a.dll": b"new"}
-
-
-@contextlib.contextmanager
-def immutable(file):
-    """A file that not even root may open for writing, as Windows treats a read-only file."""
-    made = subprocess.run(["chattr", "+i", file], capture_output=True, text=True)
-    assert made.returncode == 0, f"the tests need root on a file system that keeps the immutable flag: {made.stderr}"
-    try:
-        yield
-    finally:
-        subprocess.run(["chattr", "-i", file], check=True)
 
 
 # How the first try to open the target fails: Wine lets root open a read-only file for writing, a target that another

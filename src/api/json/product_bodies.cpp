@@ -41,7 +41,8 @@ constexpr KivJsonBody kComponents{KivJsonListMember<KivJsonPair<kComponent>>{L"c
 constexpr KivJsonBody kSetupMode{KivJsonMember<KivJsonUnsigned<KivSetupMode::kUpdate>>{L"setup_mode"}};
 constexpr KivJsonBody kHttpHeaders{KivJsonListMember<KivJsonPair<kHeader>>{L"http_headers"}};
 constexpr KivJsonBody kProperties{KivJsonListMember<KivJsonPair<kProperty>>{L"properties"}};
-constexpr KivJsonBody kSetupFilesPath{KivJsonTextMember{L"setup_files_path"}};
+constexpr KivJsonBody kSetupFilesPath{KivJsonTextMember{L"setup_files_path"},
+                                      KivJsonListMember<KivJsonPair<kComponent>>{L"components"}};
 
 KivBasResult CheckNamesDiffer(const KivBasStringPairList& headers) {
   for (size_t later = 1; later < headers.Size(); ++later) {
@@ -114,10 +115,12 @@ KivBasResult SetupJsonReadProperties(KivBasStringView json, KivBasStringPairList
   return kProperties.Read(json, properties);
 }
 
-KivBasResult SetupJsonBuildSetupFilesPath(KivBasStringView path, KivBasVariant& body) {
-  return kSetupFilesPath.Build(body, path);
+KivBasResult SetupJsonBuildSetupFilesPath(KivBasStringView path, const KivBasStringMap<uint32_t>& builds,
+                                          KivBasVariant& body) {
+  return kSetupFilesPath.Build(body, path, builds);
 }
 
-KivBasResult SetupJsonReadSetupFilesPath(KivBasStringView json, KivBasStringBuffer path) {
-  return kSetupFilesPath.Read(json, path);
+KivBasResult SetupJsonReadSetupFilesPath(KivBasStringView json, KivBasStringBuffer path,
+                                         KivBasStringMap<uint32_t>& builds) {
+  return kSetupFilesPath.Read(json, path, builds);
 }

@@ -56,6 +56,9 @@ KivBasResult SetupJsonReadHttpHeaders(KivBasStringView json, KivBasStringPairLis
 KivBasResult SetupJsonBuildProperties(const KivBasStringPairList& properties, KivBasVariant& body);
 KivBasResult SetupJsonReadProperties(KivBasStringView json, KivBasStringPairList& properties);
 
-// "setup_files_path"
-KivBasResult SetupJsonBuildSetupFilesPath(KivBasStringView path, KivBasVariant& body);
-KivBasResult SetupJsonReadSetupFilesPath(KivBasStringView json, KivBasStringBuffer path);
+// "setup_files_path": the folder, and the build of each component whose files lie in it, listed as in "component_list".
+// A module records the builds with the files, so that its "component_list" names those that it has installed.
+KivBasResult SetupJsonBuildSetupFilesPath(KivBasStringView path, const KivBasStringMap<uint32_t>& builds,
+                                          KivBasVariant& body);
+KivBasResult SetupJsonReadSetupFilesPath(KivBasStringView json, KivBasStringBuffer path,
+                                         KivBasStringMap<uint32_t>& builds);

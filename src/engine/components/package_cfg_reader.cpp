@@ -214,3 +214,26 @@ KivBasResult KivSetupPackageCfgReader::RemoveProduct(KivBasStringView product) {
   KIV_TRACE_DEBUG(logger_, product);
   return products_.EraseKey(product);
 }
+
+KivBasResult KivSetupPackageCfgReader::GetProduct(KivBasStringView product, KivSetupComponentMap& components) const {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  const KivSetupComponentMap* found = products_.FindValue(KeyOf(product));
+  if (!found) {
+    components.Clear();
+    return BAS_OK;
+  }
+  return components.Assign(*found);
+}
+
+KivBasResult KivSetupPackageCfgReader::RestoreProduct(KivBasStringView product, KivSetupComponentMap components) {
+  if (!loaded_) return BAS_E_NOT_INITIALIZED;
+  KIV_TRACE_DEBUG(logger_, product);
+  if (components.IsEmpty()) {
+    (void)products_.EraseKey(KeyOf(product));
+    return BAS_OK;
+  }
+  KivSetupProductMap::Iterator position;
+  KIV_TRY(products_.FindOrAdd(KeyOf(product), position));
+  position->value.Swap(components);
+  return BAS_OK;
+}

@@ -12,6 +12,11 @@ class KivSetupVariables;
 struct KivSetupPackageComponent {
   uint32_t build = 0;
   KivBasStringVector files;
+
+  KivBasResult Assign(const KivSetupPackageComponent& other) {
+    build = other.build;
+    return files.Assign(other.files);
+  }
 };
 using KivSetupComponentMap = KivBasStringMap<KivSetupPackageComponent>;
 using KivSetupProductMap = KivBasStringMap<KivSetupComponentMap>;
@@ -41,6 +46,11 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
                             const KivBasStringVector& files);
   // BAS_S_NOT_FOUND when it is not listed.
   KivBasResult RemoveProduct(KivBasStringView product);
+
+  // All that is listed of one product, to put back with RestoreProduct. One that is not listed is empty.
+  KivBasResult GetProduct(KivBasStringView product, KivSetupComponentMap& components) const;
+  // Lists the product with exactly these, or not at all when there are none.
+  KivBasResult RestoreProduct(KivBasStringView product, KivSetupComponentMap components);
 
  private:
   KivBasResult Parse(KivBasStringView text, KivSetupProductMap& products) const;

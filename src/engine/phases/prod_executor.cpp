@@ -32,39 +32,45 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
   }
   const KivBasScopeGuard tidy([&] { files.RemoveTemporaryFiles(); });
 
-  const std::optional<KivSetupProductInfo> before = AskProductInfo(product);
   // Until the module runs nothing has changed, so the backup still matches what is installed.
   KivSetupProductAnswer answer(product, kEventExecProdFinished);
   KIV_TRY(Start(product, answer));
   const KivBasResult result = AwaitOutcome(product, answer);
   if (Failed(result)) {
-    KeepBackupOfWhatStays(files, product, mode, before, IfUnanswered::kKeepBackup);
+    KeepBackupOfWhatStays(files, product, IfUnanswered::kAsBuildsTell);
   } else if (mode == KivSetupMode::kUninstall) {
     // A module can report a removal that its record belies. Where it cannot say, its report is all there is to go by.
-    KeepBackupOfWhatStays(files, product, mode, before, IfUnanswered::kRemoveBackup);
+    KeepBackupOfWhatStays(files, product, IfUnanswered::kRemoveBackup);
   } else {
     files.BackupComponents();
   }
   return result;
 }
 
-// A repair needs the copy of what the product's record names, and only a product that is gone can do without one. A
-// record that names another version than before the run names the staged files; one that is the same names the copy
-// that is kept. After a failure what cannot be told leaves the backup as it is, since offline nothing else could bring
-// it back.
+// A repair needs the copy of the builds that the product's record names, and only a product that is gone can do
+// without one. The version text is no build: a new build may keep it. Where the product cannot tell, no copy that may
+// be of another build is kept, and a repair then finds that its source is missing.
 void KivSetupProdExecutor::KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product,
-                                                 KivSetupMode mode, const std::optional<KivSetupProductInfo>& before,
                                                  IfUnanswered unanswered) const {
   const std::optional<KivSetupProductInfo> after = AskProductInfo(product);
-  if (!after && unanswered == IfUnanswered::kKeepBackup) return;
-  if (!after || !after->installed) {
+  if ((!after && unanswered == IfUnanswered::kRemoveBackup) || (after && !after->installed)) {
     KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
     return;
   }
-  const bool names_staged_files =
-      mode != KivSetupMode::kUninstall && before && (!before->installed || before->version != after->version);
-  KIV_TRACE_INFO(logger_, product, after->version, names_staged_files);
-  if (names_staged_files) files.BackupComponents();
+  KivBasStringMap<uint32_t> named;
+  if (const KivBasResult asked = SetupQueryProductComponents(products(), product, named); Failed(asked)) {
+    KIV_TRACE_ERROR(logger_, asked, product);
+    named.Clear();
+  }
+  switch (files.CopyOfNamedBuilds(named)) {
+    case KivSetupNamedCopy::kBackup:
+      return;
+    case KivSetupNamedCopy::kStaged:
+      return files.BackupComponents();
+    case KivSetupNamedCopy::kNone:
+      KIV_TRACE_IF_FAILED(logger_, kError, files.RemoveBackup(), product);
+      return;
+  }
 }
 
 std::optional<KivSetupProductInfo> KivSetupProdExecutor::AskProductInfo(KivBasStringView product) const {

@@ -22,11 +22,11 @@ class KivSetupProdExecutor final : KivSetupStep {
   KivBasResult RunProduct(KivBasStringView product);
   KivBasResult Start(KivBasStringView product, KivSetupProductAnswer& answer);
   KivBasResult AwaitOutcome(KivBasStringView product, KivSetupProductAnswer& answer);
-  enum class IfUnanswered { kKeepBackup, kRemoveBackup };
+  enum class IfUnanswered { kAsBuildsTell, kRemoveBackup };
   // After a run that failed or was cancelled, and after a removal. The last argument is for a product that cannot say
   // whether it is still installed.
-  void KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product, KivSetupMode mode,
-                             const std::optional<KivSetupProductInfo>& before, IfUnanswered unanswered) const;
+  void KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product,
+                             IfUnanswered unanswered) const;
   // Empty where the product cannot say.
   std::optional<KivSetupProductInfo> AskProductInfo(KivBasStringView product) const;
 };

@@ -5,16 +5,16 @@
 #include "api/names.h"
 #include "api/results.h"
 #include "api/worker/proxies.h"
+#include "engine/components/copy_replacement.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/products/product_api_manager.h"
+#include "engine/products/product_queries.h"
 #include "system/files/delete.h"
 
 KivBasResult KivSetupProductFiles::UpdateComponents() {
-  KivBasString json;
-  KIV_TRY(products().GetProductInfo(kInfoComponentList, product_, json));
-  KivBasStringMap<uint32_t> versions;
-  KIV_TRY(SetupJsonReadComponents(json, versions));
-  for (const auto& component : versions) KIV_TRY(components_.PushBack(component.key));
+  KivBasStringMap<uint32_t> installed;
+  KIV_TRY(SetupQueryProductComponents(products(), product_, installed));
+  for (const auto& component : installed) KIV_TRY(components_.PushBack(component.key));
   KIV_TRY(CreateComponentData(context_, product_, data_));
   return data_->UpdateComponents(components_);
 }
@@ -44,12 +44,16 @@ KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component
 KivBasResult KivSetupProductFiles::StageComponentFiles() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svTempUnpackDir, product_, folder));
+  KivBasStringMap<uint32_t> builds;
   for (const KivBasString& component : components_) {
     KivBasStringVector paths;
     KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder, paths), component);
+    uint32_t build = 0;
+    KIV_TRY(data_->GetBuild(component, build));
+    KIV_TRY(builds.Insert(component, build));
   }
   KivBasVariant body;
-  KIV_TRY(SetupJsonBuildSetupFilesPath(folder, body));
+  KIV_TRY(SetupJsonBuildSetupFilesPath(folder, builds, body));
   KivBasString json;
   KIV_TRY(SetupJsonToText(body, json));
   return products().SetProductParam(kParamSetupFilesPath, json, product_);
@@ -57,20 +61,47 @@ KivBasResult KivSetupProductFiles::StageComponentFiles() const {
 
 void KivSetupProductFiles::BackupComponents() const {
   if (!HasUpdatableComponent()) return;
-  for (const KivBasString& component : components_)
-    if (!IsInstalledCopy(component)) KIV_TRACE_IF_FAILED(logger_, kError, BackupComponent(component), component);
-  KIV_TRACE_IF_FAILED(logger_, kError, context_.GetBackupPackageCfgReader()->Save(), product_);
+  KIV_TRACE_IF_FAILED(logger_, kError, RenewBackup(), product_);
 }
 
-KivBasResult KivSetupProductFiles::BackupComponent(KivBasStringView component) const {
+KivBasResult KivSetupProductFiles::RenewBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
-  uint32_t build = 0;
-  KIV_TRY(data_->GetBuild(component, build));
-  KivBasStringVector paths, names;
-  KIV_TRY(CopyComponentFiles(component, folder, paths));
-  KIV_TRY(SetupFileNamesOf(paths, names));
-  return context_.GetBackupPackageCfgReader()->SetComponent(product_, component, build, names);
+  KivSetupCopyReplacement copy(logger_, context_, product_, folder, KivSetupCopyMode::kOverwrite);
+  for (const KivBasString& component : components_) {
+    if (IsInstalledCopy(component)) continue;
+    uint32_t build = 0;
+    KIV_TRY(data_->GetBuild(component, build));
+    KivBasStringVector paths;
+    KIV_TRY(data_->GetComponentFiles(component, paths));
+    KIV_TRY_TRACED(logger_, copy.Add(component, build, paths), component);
+  }
+  return copy.Commit();
+}
+
+// A component whose build the product cannot tell is of the one build that there is of it, or of an unknown one.
+KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<uint32_t>& named) const {
+  KivBasStringMap<uint32_t> kept;
+  KIV_TRACE_IF_FAILED(logger_, kInfo, context_.GetBackupPackageCfgReader()->GetComponents(product_, kept), product_);
+  KivBasStringMap<uint32_t> staged;
+  for (const KivBasString& component : components_) {
+    uint32_t build = 0;
+    if (Failed(data_->GetBuild(component, build)) || Failed(staged.Insert(component, build)))
+      return KivSetupNamedCopy::kNone;
+  }
+  const auto is_named = [&named](KivBasStringView component, uint32_t build, const KivBasStringMap<uint32_t>& other) {
+    const uint32_t* says = named.FindValue(component);
+    const uint32_t* alternative = other.FindValue(component);
+    if (says && *says != 0) return *says == build;
+    return !alternative || *alternative == build;
+  };
+  bool kept_named = !kept.IsEmpty();
+  for (const auto& [component, build] : kept) kept_named = kept_named && is_named(component, build, staged);
+  bool staged_named = !staged.IsEmpty();
+  for (const auto& [component, build] : staged) staged_named = staged_named && is_named(component, build, kept);
+  KIV_TRACE_INFO(logger_, product_, kept_named, staged_named);
+  if (kept_named) return KivSetupNamedCopy::kBackup;
+  return staged_named ? KivSetupNamedCopy::kStaged : KivSetupNamedCopy::kNone;
 }
 
 KivBasResult KivSetupProductFiles::RemoveBackup() const {

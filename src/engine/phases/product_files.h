@@ -3,9 +3,13 @@
 #include "engine/components/component_data.h"
 #include "engine/phases/step.h"
 
+// Which copy holds the builds that a product names: the backup that was there before the run, the files that the run
+// staged, or neither.
+enum class KivSetupNamedCopy { kBackup, kStaged, kNone };
+
 // The files of one product's run. Before it they are staged in a folder of their own. After a success, or a failure
-// after which the product names another version than before, they are kept as a backup, from which a later repair
-// works without the package.
+// after which the product names their builds, they are kept as a backup, from which a later repair works without the
+// package.
 class KivSetupProductFiles final : KivSetupStep {
  public:
   // The name must outlive the object.
@@ -19,6 +23,9 @@ class KivSetupProductFiles final : KivSetupStep {
   // Also tells the product where they are.
   KivBasResult StageComponentFiles() const;
   void BackupComponents() const;
+  // `named` holds the build of each component that the product says it has installed, 0 where it cannot tell, and
+  // is empty when it gave no answer.
+  KivSetupNamedCopy CopyOfNamedBuilds(const KivBasStringMap<uint32_t>& named) const;
 
   KivBasResult RemoveBackup() const;
   void RemoveTemporaryFiles() const;
@@ -26,7 +33,8 @@ class KivSetupProductFiles final : KivSetupStep {
  private:
   bool IsInstalledCopy(KivBasStringView component) const;
   KivBasResult CopyComponentFiles(KivBasStringView component, KivBasStringView folder, KivBasStringVector& paths) const;
-  KivBasResult BackupComponent(KivBasStringView component) const;
+  // The components that do not come from the backup replace what it has of them, all or none.
+  KivBasResult RenewBackup() const;
   KivBasResult RemoveDownloads() const;
   KivBasResult RemoveStagingFolder() const;
 

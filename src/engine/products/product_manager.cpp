@@ -5,6 +5,7 @@
 #include "base/native/ntdll_locale.h"
 #include "base/paths/path_combine.h"
 #include "base/time/system_time.h"
+#include "engine/components/copy_replacement.h"
 #include "engine/components/names.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/components/version_data.h"
@@ -114,36 +115,24 @@ KivBasResult KivSetupProductManager::InstallSetup() {
 
 KivBasResult KivSetupProductManager::UpdateSetup() { return InstallSetup(); }
 
+// The folder is never left with files of two builds: a setup of mixed parts may not even start. A file that the
+// running setup holds is moved aside and goes at the next restart.
 KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& components, KivBasStringView setup_folder) {
   KivBasStringVector names;
   KIV_TRY(components.ListComponents(names));
-  bool recorded = false;
+  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder, KivSetupCopyMode::kOverwriteOrMoveAside);
   for (const KivBasString& component : names) {
     KivSetupComponentSource source{};
     KIV_TRY(components.GetSource(component, source));
     if (source != KivSetupComponentSource::kStartDir && source != KivSetupComponentSource::kTempUnpack) continue;
-    KIV_TRY(CopyComponent(components, component, setup_folder));
-    recorded = true;
+    uint32_t build = 0;
+    KIV_TRY(components.GetBuild(component, build));
+    if (build == 0) return BAS_E_INVALID_DATA;
+    KivBasStringVector paths;
+    KIV_TRY(components.GetComponentFiles(component, paths));
+    KIV_TRY_TRACED(logger_, copy.Add(component, build, paths), component);
   }
-  return recorded ? holder_->GetBackupPackageCfgReader()->Save() : BAS_OK;
-}
-
-KivBasResult KivSetupProductManager::CopyComponent(KivSetupComponentData& components, KivBasStringView component,
-                                                   KivBasStringView setup_folder) {
-  uint32_t build = 0;
-  KIV_TRY(components.GetBuild(component, build));
-  if (build == 0) return BAS_E_INVALID_DATA;
-  KivBasStringVector paths;
-  KIV_TRY(components.GetComponentFiles(component, paths));
-  KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
-  for (const KivBasString& path : paths) {
-    const KivBasResult copied = files.CopyFile(path, setup_folder, KivSetupCopyMode::kOverwriteOrMoveAside);
-    // The worker forgives a file that has gone since the package was read, but the setup is not whole without it.
-    KIV_TRY_TRACED(logger_, copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied, path);
-  }
-  KivBasStringVector file_names;
-  KIV_TRY(SetupFileNamesOf(paths, file_names));
-  return holder_->GetBackupPackageCfgReader()->SetComponent({}, component, build, file_names);
+  return copy.Commit();
 }
 
 KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder, KivBasStringView setup_folder) {

@@ -50,8 +50,6 @@ class KivSetupProductManager : public KivBasRefObject {
 
   KivBasResult GetPackage(Package& package);
   KivBasResult CopySetupFiles(KivSetupComponentData& components, KivBasStringView setup_folder);
-  KivBasResult CopyComponent(KivSetupComponentData& components, KivBasStringView component,
-                             KivBasStringView setup_folder);
   KivBasResult RegisterSetup(KivBasStringView base_folder, KivBasStringView setup_folder);
 
   const KivNamedLogger logger_{L".SPM"};

@@ -12,6 +12,13 @@ KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStrin
   return SetupJsonReadProductInfo(json, info.standalone, info.installed, info.version);
 }
 
+KivBasResult SetupQueryProductComponents(KivFmwProductApiManager& manager, KivBasStringView product,
+                                         KivBasStringMap<uint32_t>& builds) {
+  KivBasString json;
+  KIV_TRY(manager.GetProductInfo(kInfoComponentList, product, json));
+  return SetupJsonReadComponents(json, builds);
+}
+
 KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode) {
   KivBasString json;
   KIV_TRY(manager.GetProductInfo(kInfoMode, product, json));

@@ -2,6 +2,7 @@
 
 #include "api/modes.h"
 #include "base/containers/byte_view.h"
+#include "base/containers/tree.h"
 #include "base/streams/stream.h"
 #include "base/text/string.h"
 #include "log/trace.h"
@@ -17,6 +18,9 @@ struct KivSetupProductInfo {
 
 KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStringView product,
                                    KivSetupProductInfo& info);
+// A product's answer to "component_list": its components, each with the build that it has installed, 0 for none.
+KivBasResult SetupQueryProductComponents(KivFmwProductApiManager& manager, KivBasStringView product,
+                                         KivBasStringMap<uint32_t>& builds);
 // A product's answer to "mode".
 KivBasResult SetupQueryProductMode(KivFmwProductApiManager& manager, KivBasStringView product, KivSetupMode& mode);
 

@@ -5,6 +5,7 @@ import os
 
 import pytest
 
+from tests.support.immutable import immutable
 from tests.support.setup.host import RUN_UI, SHOW_ERROR, EngineHost
 from tests.support.setup.machine import RUN_ONCE_KEY, files_in, registry
 
@@ -98,15 +99,17 @@ def test_a_cancelled_repair_and_a_removal_that_leaves_the_product_keep_the_copy_
         assert repair_offline(machine, "tool") == payload
 
 
-@pytest.mark.parametrize("how", ["cancelled", "stopped by a folder", "failed once recorded"])
-def test_after_an_update_that_fails_the_copy_is_of_the_version_that_the_product_names(wine, machine, package, how):
-    """The module replaces files one by one and records the new version last, so only the last of these names it."""
+@pytest.mark.parametrize("how", ["cancelled", "stopped by a folder", "failed once recorded", "failed under the old version"])
+def test_after_an_update_that_fails_the_copy_is_of_the_build_that_the_product_names(wine, machine, package, how):
+    """The module replaces files one by one and records the new build last, so only the last two of these name it. The
+    version text is no build: the last keeps it at "1.0"."""
     package.add_scripted("tool", files={"about.txt": b"Old"})
     old = package.payload("tool")
     run(machine, package.folder, "/install=tool")
-    new_files = {"version.txt": b"2.0", "about.txt": b"New", "zz.txt": b"Added"}
-    script = {"cancelled": {"block": True}, "stopped by a folder": {}, "failed once recorded": {"late_result": FAIL}}
-    package.add_scripted("tool", files=new_files, build=2, **script[how])
+    version = "1.0" if how == "failed under the old version" else "2.0"
+    new_files = {"version.txt": version.encode(), "about.txt": b"New", "zz.txt": b"Added"}
+    script = {"cancelled": {"block": True}, "stopped by a folder": {}}.get(how, {"late_result": FAIL})
+    package.add_scripted("tool", files=new_files, build=2, **script)
     new = package.payload("tool")
     blocker = machine.base / "tool" / "zz.txt"
     if how == "stopped by a folder":
@@ -125,11 +128,26 @@ def test_after_an_update_that_fails_the_copy_is_of_the_version_that_the_product_
         assert machine.files_of("tool")["about.txt"] == b"New"
         blocker.rmdir()
 
-    version, build, payload = ("2.0", 2, new) if how == "failed once recorded" else ("1.0", 1, old)
+    version, build, payload = (version, 2, new) if how.startswith("failed") else ("1.0", 1, old)
     assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == (version, {"payload": build})
     assert files_in(machine.backup / "tool").items() >= payload.items()
     assert repair_offline(machine, "tool") == payload
     assert machine.version_of("tool") == version
+
+
+def test_a_copy_that_cannot_be_replaced_whole_stays_as_it_was(wine, machine, package):
+    package.add_scripted("tool", files={"about.txt": b"Old"})
+    old = package.payload("tool")
+    run(machine, package.folder, "/install=tool")
+    package.add_scripted("tool", files={"version.txt": b"2.0", "about.txt": b"New", "zz.txt": b"Added"}, build=2)
+    with immutable(machine.backup / "tool" / "about.txt"), EngineHost(wine, package.folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    machine.wait_for_cleanup()
+    assert engine.product_results() == [("tool", 0)]
+    assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == ("2.0", {"payload": 1})
+    assert files_in(machine.backup / "tool") == old
+    assert sorted(path.name for path in machine.backup.iterdir()) == ["package_bck.cfg", "tool"]
 
 
 @pytest.mark.parametrize("restart, first_run", [(AT_END, ["driver", "addon"]), (AT_ONCE, ["driver"])])

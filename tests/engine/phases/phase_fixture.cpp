@@ -28,7 +28,10 @@ class PhaseTest::Product final : public KivFmwProductApi {
     if (name == L"mode") return SetupJsonWriteSetupMode(script_.mode, json);
     if (name != L"component_list") return BAS_E_NOT_FOUND;
     KivBasStringMap<uint32_t> versions;
-    for (const std::wstring& component : script_.components) KIV_TRY(versions.Insert(KivBasStringView(component), 1u));
+    for (const std::wstring& component : script_.components) {
+      const auto named = script_.builds.find(component);
+      KIV_TRY(versions.Insert(KivBasStringView(component), named == script_.builds.end() ? 1u : named->second));
+    }
     return SetupJsonWriteComponents(versions, json);
   }
 
@@ -52,8 +55,11 @@ class PhaseTest::Product final : public KivFmwProductApi {
   KivBasResult SetParam(KivBasStringView name, KivBasStringView json) override {
     if (name == L"setup_files_path") {
       KivBasString path;
-      KIV_TRY(SetupJsonReadSetupFilesPath(json, path));
+      KivBasStringMap<uint32_t> builds;
+      KIV_TRY(SetupJsonReadSetupFilesPath(json, path, builds));
       script_.files_path = ToStd(path);
+      script_.staged_builds.clear();
+      for (const auto& [component, build] : builds) script_.staged_builds[ToStd(component)] = build;
       return BAS_OK;
     }
     test_.journal.push_back(name_ + L"." + ToStd(name));

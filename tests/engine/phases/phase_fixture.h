@@ -30,6 +30,10 @@ struct ProductScript {
   KivSetupRestartMode restart = KivSetupRestartMode::kNone;
   bool installed = false;
   std::wstring version = L"1.0";
+  // What its "component_list" names as installed: 1 for a component that this does not list.
+  std::map<std::wstring, uint32_t> builds{};
+  // The builds that "setup_files_path" named.
+  std::map<std::wstring, uint32_t> staged_builds{};
   // Whether it answers "product_info" at all.
   bool informs = true;
   bool standalone = false;

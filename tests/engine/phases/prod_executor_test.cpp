@@ -71,6 +71,7 @@ TEST_F(ProdExecutor, ADownloadedUpdateReplacesTheBackupAndLeavesNoTemporaryFiles
 
   ExpectStaged("core 2");
   EXPECT_OK(Execute(kUpdate));
+  EXPECT_EQ(product().staged_builds, (std::map<std::wstring, uint32_t>{{L"core", 2}, {L"docs", 1}}));
   ExpectBackup(2, "core 2");
   EXPECT_FALSE(scratch.Has(L"temp\\download\\core.pkg"));
   EXPECT_FALSE(scratch.Has(L"temp\\unpack\\a"));
@@ -85,33 +86,38 @@ TEST_F(ProdExecutor, ARemovalThatTheProductCannotConfirmTakesTheBackupAway) {
 
 enum class Outcome { kFails, kIsCancelled, kSucceeds };
 
-// A run that fails, is cancelled or removes the product, and what the product's "product_info" says afterwards. Build 2
-// of "core" is offered.
+// A run that fails, is cancelled or removes the product, and what the product's "product_info" and "component_list" say
+// afterwards. Build 2 of "core" is offered, and the product's version text stays "1.0" throughout: only builds tell.
 struct AfterARun {
   KivSetupMode mode;
   Outcome outcome;
   bool installed_before;
   bool installed;
-  const wchar_t* version;
+  // The build of "core" that the product names afterwards, 0 where it cannot tell.
+  uint32_t named_build;
   // 0 for no backup at all.
   uint32_t kept_build;
+  bool answered_before = true;
 };
 
 std::ostream& operator<<(std::ostream& out, const AfterARun& c) {
   constexpr const char* kOutcomes[] = {" failed", " cancelled", " succeeded"};
   return out << static_cast<int>(c.mode) << kOutcomes[static_cast<int>(c.outcome)] << ", installed "
-             << c.installed_before << " then " << c.installed << " " << testing::PrintToString(std::wstring(c.version));
+             << c.installed_before << (c.answered_before ? "" : " (unanswered)") << " then " << c.installed
+             << " at build " << c.named_build;
 }
 
 class ProdExecutorOutcome : public ProdExecutor, public testing::WithParamInterface<AfterARun> {};
 
-TEST_P(ProdExecutorOutcome, LeavesTheBackupOfWhatTheProductSaysIsInstalled) {
+TEST_P(ProdExecutorOutcome, LeavesTheBackupOfTheBuildsThatTheProductNames) {
   const AfterARun& c = GetParam();
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
   product().installed = c.installed_before;
+  product().informs = c.answered_before;
   product().on_execute = [this, &c] {
     product().installed = c.installed;
-    product().version = c.version;
+    product().informs = true;
+    product().builds[L"core"] = c.named_build;
     if (c.outcome == Outcome::kSucceeds) return Answer(L"a", BAS_OK);
     if (c.outcome == Outcome::kFails) return Answer(L"a", BAS_E_ACCESS_DENIED);
     Cancel();
@@ -126,20 +132,26 @@ TEST_P(ProdExecutorOutcome, LeavesTheBackupOfWhatTheProductSaysIsInstalled) {
 INSTANTIATE_TEST_SUITE_P(
     , ProdExecutorOutcome,
     testing::ValuesIn(std::vector<AfterARun>{
-        {kRepair, Outcome::kFails, true, false, L"", 0},
-        {kRepair, Outcome::kIsCancelled, true, true, L"1.0", 1},
-        {kInstall, Outcome::kFails, true, true, L"1.0", 1},
-        // The module stopped before it recorded the new version, so a repair brings the old one back whole.
-        {kUpdate, Outcome::kIsCancelled, true, true, L"1.0", 1},
+        {kRepair, Outcome::kFails, true, false, 0, 0},
+        {kRepair, Outcome::kIsCancelled, true, true, 1, 1},
+        {kInstall, Outcome::kFails, true, true, 1, 1},
+        // The module stopped before it recorded the new build, so a repair brings the old one back whole.
+        {kUpdate, Outcome::kIsCancelled, true, true, 1, 1},
         // It had recorded it, so the files that it had been given are what a repair must bring back.
-        {kUpdate, Outcome::kFails, true, true, L"2.0", 2},
-        {kInstall, Outcome::kIsCancelled, false, true, L"1.0", 2},
-        {kInstall, Outcome::kIsCancelled, false, false, L"", 0},
-        {kUninstall, Outcome::kIsCancelled, true, true, L"1.0", 1},
-        {kUninstall, Outcome::kFails, true, false, L"", 0},
+        {kUpdate, Outcome::kFails, true, true, 2, 2},
+        {kInstall, Outcome::kIsCancelled, false, true, 2, 2},
+        {kInstall, Outcome::kIsCancelled, false, true, 2, 2, /*answered_before=*/false},
+        {kInstall, Outcome::kIsCancelled, false, false, 0, 0},
+        // It cannot tell, or names a build that neither copy is of.
+        {kUpdate, Outcome::kFails, true, true, 0, 0},
+        {kUpdate, Outcome::kFails, true, true, 3, 0},
+        {kUninstall, Outcome::kIsCancelled, true, true, 1, 1},
+        // A removal brings no other build, so the copy is of the only one there can be.
+        {kUninstall, Outcome::kFails, true, true, 0, 1},
+        {kUninstall, Outcome::kFails, true, false, 0, 0},
         // The module reported the removal, but its record still says that the product is there.
-        {kUninstall, Outcome::kSucceeds, true, true, L"1.0", 1},
-        {kUninstall, Outcome::kSucceeds, true, false, L"", 0},
+        {kUninstall, Outcome::kSucceeds, true, true, 1, 1},
+        {kUninstall, Outcome::kSucceeds, true, false, 0, 0},
     }));
 
 TEST_F(ProdExecutor, AFailureLeavesTheBackupAloneWhenTheProductCannotSayWhatIsInstalled) {
@@ -178,6 +190,30 @@ TEST_F(ProdExecutor, ASourceThatVanishesMeanwhileIsNotRecorded) {
   };
   EXPECT_OK(Execute(kUpdate));
   ExpectBackup(1, "core 1");
+}
+
+// Whether one of its files or its record cannot be written.
+TEST_F(ProdExecutor, ABackupThatCannotBeReplacedWholeStaysAsItWas) {
+  Offer(L"a", L"core", 2, L"core.bin", "core 2");
+  Offer(L"a", L"docs", 2, L"docs.txt", "docs 2");
+  for (const wchar_t* held : {L"backup\\a\\docs.txt", L"backup\\package_bck.cfg"}) {
+    const std::wstring path = scratch / held;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_OK(Execute(kUpdate));
+    CloseHandle(file);
+    ExpectBackup(1, "core 1");
+    EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 1");
+    EXPECT_FALSE(scratch.Has(L"backup\\a.new"));
+    EXPECT_FALSE(scratch.Has(L"backup\\a.previous"));
+    KivBasStringMap<uint32_t> builds;
+    ASSERT_OK(backup->GetComponents(L"a", builds));
+    EXPECT_EQ(*builds.FindValue(L"core"), 1u) << held;
+  }
+
+  EXPECT_OK(Execute(kUpdate));
+  EXPECT_EQ(RecordedBuild(L"a", L"docs"), 2u);
+  EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 2");
 }
 
 TEST_F(ProdExecutor, OnlyTheProductsOwnAnswerEndsTheWaitAndACancelIsPassedOn) {
