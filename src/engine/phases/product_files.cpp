@@ -124,7 +124,10 @@ KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<
 KivBasResult KivSetupProductFiles::RemoveBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
-  KIV_TRY(KivSetupWorkerFileProxy(logger_, context_.GetMessageRouter()).DeleteTree(folder));
+  KivBasStringVector folders;
+  KIV_TRY(SetupListCopyFolders(folder, folders));
+  KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
+  for (const KivBasString& each : folders) KIV_TRY_TRACED(logger_, worker.DeleteTree(each), each);
   KIV_TRY(context_.GetBackupPackageCfgReader()->RemoveProduct(product_));
   return context_.GetBackupPackageCfgReader()->Save();
 }

@@ -158,6 +158,21 @@ def test_a_copy_that_cannot_be_replaced_whole_stays_as_it_was(wine, machine, pac
     assert (machine.version_of("tool"), machine.files_of("tool")) == ("2.0", new)
 
 
+def test_what_a_replacement_cut_short_left_beside_a_copy_goes_with_the_copy(machine, package):
+    package.add_scripted("tool")
+    run(machine, package.folder, "/install=tool,runtime")
+    beside = [machine.backup / f"tool.{kind}" for kind in ("new", "previous")]
+    beside_setup = [machine.base / f"Setup.{kind}" for kind in ("new", "previous")]
+    for folder in beside + beside_setup:
+        folder.mkdir()
+        (folder / "kivsetupx.exe").write_bytes(b"left by a power cut")
+
+    assert run(machine, machine.setup, "/uninstall=tool")[1] == [("tool", 0)]
+    assert [folder.exists() for folder in beside + beside_setup] == [False, False, True, True]
+    assert run(machine, machine.setup, "/uninstall=all")[0]["result"] == 0
+    assert files_in(machine.base) == {}
+
+
 @pytest.mark.parametrize("restart, first_run", [(AT_END, ["driver", "addon"]), (AT_ONCE, ["driver"])])
 def test_a_restart_holds_the_next_setup_back_until_it_has_happened(wine, machine, package, restart, first_run):
     package.add_scripted("driver", restart=restart)
