@@ -13,11 +13,10 @@ constexpr KivBasStringView kSavedSuffix = L".previous";
 
 }  // namespace
 
-KivBasResult SetupListCopyFolders(KivBasStringView folder, KivBasStringVector& folders) {
+KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders) {
   KivBasString staged, saved;
   KIV_TRY(staged.Concat(folder, kStagedSuffix));
   KIV_TRY(saved.Concat(folder, kSavedSuffix));
-  KIV_TRY(folders.PushBack(folder));
   KIV_TRY(folders.PushBack(std::move(staged)));
   return folders.PushBack(std::move(saved));
 }

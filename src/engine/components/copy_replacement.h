@@ -14,9 +14,9 @@ class KivSetupResourceHolder;
 //   KivSetupCopyReplacement copy(logger_, context_, product, folder, KivSetupCopyMode::kOverwrite);
 //   KIV_TRY(copy.Add(component, build, paths));
 //   return copy.Commit();
-// Appends the copy's folder and the two beside it that a replacement works in, which a run cut short may leave: what
-// removes the copy removes all three.
-KivBasResult SetupListCopyFolders(KivBasStringView folder, KivBasStringVector& folders);
+// Appends the two folders beside a copy's that a replacement works in, which a run cut short may leave: what removes
+// the copy removes them too.
+KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders);
 
 class KivSetupCopyReplacement {
  public:

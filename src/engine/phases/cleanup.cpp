@@ -125,7 +125,8 @@ KivBasResult KivSetupCleanup::AddSetupFolders(KivBasStringVector& folders) const
   KivBasString folder;
   KIV_TRY(variables().GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
   KIV_TRACE_INFO(logger_, folder);
-  return SetupListCopyFolders(folder, folders);
+  KIV_TRY(folders.PushBack(folder.View()));
+  return SetupListFoldersBesideCopy(folder, folders);
 }
 
 KivBasResult KivSetupCleanup::GetInstalledWorker(KivBasString& program) const {

@@ -124,12 +124,14 @@ KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<
 KivBasResult KivSetupProductFiles::RemoveBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
-  KivBasStringVector folders;
-  KIV_TRY(SetupListCopyFolders(folder, folders));
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
-  for (const KivBasString& each : folders) KIV_TRY_TRACED(logger_, worker.DeleteTree(each), each);
+  KIV_TRY(worker.DeleteTree(folder));
   KIV_TRY(context_.GetBackupPackageCfgReader()->RemoveProduct(product_));
-  return context_.GetBackupPackageCfgReader()->Save();
+  KIV_TRY(context_.GetBackupPackageCfgReader()->Save());
+  KivBasStringVector beside;
+  KIV_TRY(SetupListFoldersBesideCopy(folder, beside));
+  for (const KivBasString& each : beside) KIV_TRACE_IF_FAILED(logger_, kWarn, worker.DeleteTree(each), each);
+  return BAS_OK;
 }
 
 void KivSetupProductFiles::RemoveTemporaryFiles() const {
