@@ -13,6 +13,14 @@ constexpr KivBasStringView kSavedSuffix = L".previous";
 
 }  // namespace
 
+KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders) {
+  KivBasString staged, saved;
+  KIV_TRY(staged.Concat(folder, kStagedSuffix));
+  KIV_TRY(saved.Concat(folder, kSavedSuffix));
+  KIV_TRY(folders.PushBack(std::move(staged)));
+  return folders.PushBack(std::move(saved));
+}
+
 KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context,
                                                  KivBasStringView product, KivBasStringView folder,
                                                  KivSetupCopyMode mode)

@@ -14,6 +14,10 @@ class KivSetupResourceHolder;
 //   KivSetupCopyReplacement copy(logger_, context_, product, folder, KivSetupCopyMode::kOverwrite);
 //   KIV_TRY(copy.Add(component, build, paths));
 //   return copy.Commit();
+// Appends the two folders beside a copy's that a replacement works in, which a run cut short may leave: what removes
+// the copy removes them too.
+KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders);
+
 class KivSetupCopyReplacement {
  public:
   // `folder` holds the copy of `product`, the setup's own for the empty one. A new file replaces an old one as `mode`

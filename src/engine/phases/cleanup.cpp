@@ -9,6 +9,7 @@
 #include "api/worker/proxies.h"
 #include "base/native/ntdll.h"
 #include "base/paths/path_combine.h"
+#include "engine/components/copy_replacement.h"
 #include "engine/components/names.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/phases/product_answer.h"
@@ -104,7 +105,7 @@ KivBasResult KivSetupCleanup::ListRecordedProducts(KivBasStringVector& names) co
 KivBasResult KivSetupCleanup::ArmWorkerCleanup(bool remove_all) const {
   KivSetupArmCleanupRequest request{.process_id = BasCurrentProcessId()};
   KivBasStringVector& folders = request.folders;
-  if (remove_all) KIV_TRACE_IF_FAILED(logger_, kError, AddFolder(svInstallBaseDir, kInstalledSetupFolder, folders));
+  if (remove_all) KIV_TRACE_IF_FAILED(logger_, kError, AddSetupFolders(folders));
   KIV_TRACE_IF_FAILED(logger_, kError, AddFolder(svTempBaseDir, {}, folders));
   if (folders.IsEmpty()) return BAS_OK;
 
@@ -118,6 +119,14 @@ KivBasResult KivSetupCleanup::AddFolder(KivBasStringView variable, KivBasStringV
   KIV_TRY(variables().GetPath(variable, below, folder));
   KIV_TRACE_INFO(logger_, folder);
   return folders.PushBack(std::move(folder));
+}
+
+KivBasResult KivSetupCleanup::AddSetupFolders(KivBasStringVector& folders) const {
+  KivBasString folder;
+  KIV_TRY(variables().GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
+  KIV_TRACE_INFO(logger_, folder);
+  KIV_TRY(folders.PushBack(folder.View()));
+  return SetupListFoldersBesideCopy(folder, folders);
 }
 
 KivBasResult KivSetupCleanup::GetInstalledWorker(KivBasString& program) const {

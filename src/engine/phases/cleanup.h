@@ -21,6 +21,8 @@ class KivSetupCleanup final : KivSetupStep {
 
   KivBasResult ArmWorkerCleanup(bool remove_all) const;
   KivBasResult AddFolder(KivBasStringView variable, KivBasStringView below, KivBasStringVector& folders) const;
+  // The installed setup's folder, and those beside it that an update of it cut short may leave.
+  KivBasResult AddSetupFolders(KivBasStringVector& folders) const;
   KivBasResult GetInstalledWorker(KivBasString& program) const;
   KivBasResult CopyWorkerToTemp(KivBasString& program) const;
 

@@ -11,10 +11,23 @@
 #include "engine/products/product_queries.h"
 #include "system/files/delete.h"
 
+namespace {
+
+// Whether a copy of a component's build is of the one that the product names. Where the product cannot tell, it is of
+// the one build that there is of it: unless the other copy has another.
+bool IsNamedBuild(const KivBasStringMap<uint32_t>& named, KivBasStringView component, uint32_t build,
+                  const KivBasStringMap<uint32_t>& other) {
+  const uint32_t* says = named.FindValue(component);
+  const uint32_t* alternative = other.FindValue(component);
+  if (says && *says != 0) return *says == build;
+  return !alternative || *alternative == build;
+}
+
+}  // namespace
+
 KivBasResult KivSetupProductFiles::UpdateComponents() {
-  KivBasStringMap<uint32_t> installed;
-  KIV_TRY(SetupQueryProductComponents(products(), product_, installed));
-  for (const auto& component : installed) KIV_TRY(components_.PushBack(component.key));
+  KIV_TRY(SetupQueryProductComponents(products(), product_, installed_));
+  for (const auto& component : installed_) KIV_TRY(components_.PushBack(component.key));
   KIV_TRY(CreateComponentData(context_, product_, data_));
   return data_->UpdateComponents(components_);
 }
@@ -22,6 +35,15 @@ KivBasResult KivSetupProductFiles::UpdateComponents() {
 bool KivSetupProductFiles::IsInstalledCopy(KivBasStringView component) const {
   KivSetupComponentSource source;
   return Succeeded(data_->GetSource(component, source)) && source == KivSetupComponentSource::kInstalled;
+}
+
+// A copy whose replacement failed stays of the build before, and putting that back over a newer one is no repair. So
+// it is no source, as one that is missing is not.
+KivBasResult KivSetupProductFiles::RequireInstalledBuild(KivBasStringView component) const {
+  if (!IsInstalledCopy(component)) return BAS_OK;
+  uint32_t build = 0;
+  KIV_TRY(data_->GetBuild(component, build));
+  return IsNamedBuild(installed_, component, build, {}) ? BAS_OK : BAS_E_INVALID_DATA;
 }
 
 bool KivSetupProductFiles::HasUpdatableComponent() const {
@@ -46,6 +68,7 @@ KivBasResult KivSetupProductFiles::StageComponentFiles() const {
   KIV_TRY(variables().GetPath(svTempUnpackDir, product_, folder));
   KivBasStringMap<uint32_t> builds;
   for (const KivBasString& component : components_) {
+    KIV_TRY_TRACED(logger_, RequireInstalledBuild(component), component);
     KivBasStringVector paths;
     KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder, paths), component);
     uint32_t build = 0;
@@ -79,7 +102,6 @@ KivBasResult KivSetupProductFiles::RenewBackup() const {
   return copy.Commit();
 }
 
-// A component whose build the product cannot tell is of the one build that there is of it, or of an unknown one.
 KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<uint32_t>& named) const {
   KivBasStringMap<uint32_t> kept;
   KIV_TRACE_IF_FAILED(logger_, kInfo, context_.GetBackupPackageCfgReader()->GetComponents(product_, kept), product_);
@@ -89,16 +111,11 @@ KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<
     if (Failed(data_->GetBuild(component, build)) || Failed(staged.Insert(component, build)))
       return KivSetupNamedCopy::kNone;
   }
-  const auto is_named = [&named](KivBasStringView component, uint32_t build, const KivBasStringMap<uint32_t>& other) {
-    const uint32_t* says = named.FindValue(component);
-    const uint32_t* alternative = other.FindValue(component);
-    if (says && *says != 0) return *says == build;
-    return !alternative || *alternative == build;
-  };
   bool kept_named = !kept.IsEmpty();
-  for (const auto& [component, build] : kept) kept_named = kept_named && is_named(component, build, staged);
+  for (const auto& [component, build] : kept) kept_named = kept_named && IsNamedBuild(named, component, build, staged);
   bool staged_named = !staged.IsEmpty();
-  for (const auto& [component, build] : staged) staged_named = staged_named && is_named(component, build, kept);
+  for (const auto& [component, build] : staged)
+    staged_named = staged_named && IsNamedBuild(named, component, build, kept);
   KIV_TRACE_INFO(logger_, product_, kept_named, staged_named);
   if (kept_named) return KivSetupNamedCopy::kBackup;
   return staged_named ? KivSetupNamedCopy::kStaged : KivSetupNamedCopy::kNone;
@@ -107,9 +124,14 @@ KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<
 KivBasResult KivSetupProductFiles::RemoveBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
-  KIV_TRY(KivSetupWorkerFileProxy(logger_, context_.GetMessageRouter()).DeleteTree(folder));
+  KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
+  KIV_TRY(worker.DeleteTree(folder));
   KIV_TRY(context_.GetBackupPackageCfgReader()->RemoveProduct(product_));
-  return context_.GetBackupPackageCfgReader()->Save();
+  KIV_TRY(context_.GetBackupPackageCfgReader()->Save());
+  KivBasStringVector beside;
+  KIV_TRY(SetupListFoldersBesideCopy(folder, beside));
+  for (const KivBasString& each : beside) KIV_TRACE_IF_FAILED(logger_, kWarn, worker.DeleteTree(each), each);
+  return BAS_OK;
 }
 
 void KivSetupProductFiles::RemoveTemporaryFiles() const {

@@ -32,6 +32,9 @@ class KivSetupProductFiles final : KivSetupStep {
 
  private:
   bool IsInstalledCopy(KivBasStringView component) const;
+  // BAS_E_INVALID_DATA, as for a component that is nowhere, when it would come from a copy of another build than the
+  // one that the product names.
+  KivBasResult RequireInstalledBuild(KivBasStringView component) const;
   KivBasResult CopyComponentFiles(KivBasStringView component, KivBasStringView folder, KivBasStringVector& paths) const;
   // The components that do not come from the backup replace what it has of them, all or none.
   KivBasResult RenewBackup() const;
@@ -40,5 +43,7 @@ class KivSetupProductFiles final : KivSetupStep {
 
   const KivBasStringView product_;
   KivBasRefPtr<KivSetupComponentData> data_;
+  // What the product's "component_list" named before the run: its components, each with its installed build.
+  KivBasStringMap<uint32_t> installed_;
   KivBasStringVector components_;
 };

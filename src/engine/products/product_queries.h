@@ -18,7 +18,8 @@ struct KivSetupProductInfo {
 
 KivBasResult SetupQueryProductInfo(KivFmwProductApiManager& manager, KivBasStringView product,
                                    KivSetupProductInfo& info);
-// A product's answer to "component_list": its components, each with the build that it has installed, 0 for none.
+// A product's answer to "component_list": its components, each with the build that it has installed, 0 where it has
+// none or cannot tell.
 KivBasResult SetupQueryProductComponents(KivFmwProductApiManager& manager, KivBasStringView product,
                                          KivBasStringMap<uint32_t>& builds);
 // A product's answer to "mode".

@@ -140,6 +140,7 @@ def test_a_copy_that_cannot_be_replaced_whole_stays_as_it_was(wine, machine, pac
     old = package.payload("tool")
     run(machine, package.folder, "/install=tool")
     package.add_scripted("tool", files={"version.txt": b"2.0", "about.txt": b"New", "zz.txt": b"Added"}, build=2)
+    new = package.payload("tool")
     with immutable(machine.backup / "tool" / "about.txt"), EngineHost(wine, package.folder) as engine:
         engine.set("offline")
         assert engine.prepare("/update")["result"] == 0
@@ -148,6 +149,28 @@ def test_a_copy_that_cannot_be_replaced_whole_stays_as_it_was(wine, machine, pac
     assert (machine.version_of("tool"), machine.backed_up_builds()["tool"]) == ("2.0", {"payload": 1})
     assert files_in(machine.backup / "tool") == old
     assert sorted(path.name for path in machine.backup.iterdir()) == ["package_bck.cfg", "tool"]
+
+    # That copy is of the build before, so a repair from it would be a downgrade: its source is missing, and the
+    # product's module does not run.
+    script_installed(machine, "tool")
+    outcome, results = run(machine, machine.setup, "/repair=all /mode=offline")
+    assert (outcome["result"], results) == (ALL_FAILED, [])
+    assert (machine.version_of("tool"), machine.files_of("tool")) == ("2.0", new)
+
+
+def test_what_a_replacement_cut_short_left_beside_a_copy_goes_with_the_copy(machine, package):
+    package.add_scripted("tool")
+    run(machine, package.folder, "/install=tool,runtime")
+    beside = [machine.backup / f"tool.{kind}" for kind in ("new", "previous")]
+    beside_setup = [machine.base / f"Setup.{kind}" for kind in ("new", "previous")]
+    for folder in beside + beside_setup:
+        folder.mkdir()
+        (folder / "kivsetupx.exe").write_bytes(b"left by a power cut")
+
+    assert run(machine, machine.setup, "/uninstall=tool")[1] == [("tool", 0)]
+    assert [folder.exists() for folder in beside + beside_setup] == [False, False, True, True]
+    assert run(machine, machine.setup, "/uninstall=all")[0]["result"] == 0
+    assert files_in(machine.base) == {}
 
 
 @pytest.mark.parametrize("restart, first_run", [(AT_END, ["driver", "addon"]), (AT_ONCE, ["driver"])])

@@ -58,7 +58,8 @@ TEST_F(Cleanup, TheSetupGoesWithTheLastProductThatNeedsIt) {
   last.installed = false;
   EXPECT_OK(Run());
   EXPECT_TRUE(setup.removed);
-  EXPECT_EQ(ToNames(Armed().folders), (Names{scratch / L"base\\Setup", scratch / L"temp"}));
+  EXPECT_EQ(ToNames(Armed().folders), (Names{scratch / L"base\\Setup", scratch / L"base\\Setup.new",
+                                             scratch / L"base\\Setup.previous", scratch / L"temp"}));
   const std::wstring copy = L"user\\KivClean_2cd25579-8334-42dd-901a-6c98f5133bca\\kivsetupwrkx.exe";
   EXPECT_EQ(ToStd(Armed().program), scratch / copy);
   EXPECT_EQ(scratch.Read(copy), "worker");

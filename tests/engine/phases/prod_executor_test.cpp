@@ -182,6 +182,24 @@ TEST_F(ProdExecutor, AMissingSourceIsNotStaged) {
   ExpectBackup(1, "core 1");
 }
 
+// As a replacement of it that failed leaves it. Putting it back would undo the newer build, so it is missing.
+TEST_F(ProdExecutor, ABackupOfAnotherBuildThanTheOneInstalledIsNoSource) {
+  ASSERT_OK(package->RemoveProduct(L"a"));
+  product().builds[L"core"] = 2;
+  EXPECT_EQ(Execute(kRepair), BAS_E_INVALID_DATA);
+  EXPECT_EQ(Execute(kInstall), BAS_E_INVALID_DATA);
+  EXPECT_EQ(Execute(kUpdate), BAS_OK);
+  EXPECT_EQ(journal, Names{});
+  ExpectBackup(1, "core 1");
+
+  // It is of the one build that there is where the product cannot tell.
+  product().builds[L"core"] = 0;
+  EXPECT_OK(Execute(kRepair));
+  product().builds[L"core"] = 1;
+  EXPECT_OK(Execute(kRepair));
+  EXPECT_EQ(journal, (Names{L"a.execute", L"a.execute"}));
+}
+
 TEST_F(ProdExecutor, ASourceThatVanishesMeanwhileIsNotRecorded) {
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
   product().on_execute = [this] {
