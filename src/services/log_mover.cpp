@@ -105,11 +105,8 @@ KivBasResult KivSetupLogMover::AddEntry(HANDLE folder, KivBasStringView folder_p
     return BAS_OK;
   }
   KivBasHandle opened;
-  // Where the system follows a link to a folder whatever an open asks, only the listing still shows one.
-  const KivBasResult result =
-      kind.IsReparsePoint()
-          ? LOG_E_LINK_REFUSED
-          : LogOpenEntryRefusingLinks(folder, entry.name, kind.IsDirectory() ? kListing : kReading, opened);
+  const KivBasResult result = LogOpenEntryRefusingLinks(folder, entry.name, kind.IsDirectory() ? kListing : kReading,
+                                                        opened, kind.IsReparsePoint());
   if (result == LOG_E_LINK_REFUSED) {
     KIV_TRACE_WARN(logger_, L"link left out", path);
     return BAS_OK;

@@ -413,6 +413,18 @@ def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engin
     assert files_in(precious / written) == {"about.txt": b"new", "package_bck.cfg": b"{}"}
 
 
+@pytest.mark.parametrize("link", ["runtime", "runtime/bin"])
+def test_nothing_is_deleted_through_a_link_on_the_way_below_the_install_base_folder(engine, folder, install_base,
+                                                                                    link):
+    precious = make(folder / "precious", {"bin/about.txt": b"EVIL", "bin/deep/about.txt": b"EVIL"})
+    install_base.mkdir()
+    (install_base / link).parent.mkdir(parents=True, exist_ok=True)
+    (install_base / link).symlink_to(precious / link.removeprefix("runtime").lstrip("/"))
+    assert engine("delete", install_base / "runtime/bin/about.txt") == NOT_SUPPORTED
+    assert engine("delete_tree", install_base / "runtime/bin/deep") == NOT_SUPPORTED
+    assert files_in(precious) == {"bin/about.txt": b"EVIL", "bin/deep/about.txt": b"EVIL"}
+
+
 def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder, planted):
     source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
     chosen = folder / "chosen"

@@ -1,7 +1,8 @@
 #pragma once
 
-// package_bck.cfg and the backups that a repair copies into the install folder lie below <common application
-// data>\Kiv, where another user may have made a folder first and keep the right to change what the worker writes.
+// package_bck.cfg, the backups that a repair copies into the install folder and the marker of a pending restart lie
+// below <common application data>\Kiv, where another user may have made a folder first and keep the right to change
+// what the worker writes.
 
 #include "base/result.h"
 #include "base/text/string_view.h"

@@ -9,6 +9,7 @@
 #include "base/json/variant.h"
 #include "base/paths/path_combine.h"
 #include "engine/components/package_cfg_reader.h"
+#include "engine/components/protected_data.h"
 #include "engine/prepare/storage_access.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
@@ -143,7 +144,9 @@ KivBasResult KivSetupDirector::RunUnattendedPackage() {
 KivBasResult KivSetupDirector::CheckNoRestartIsPending() {
   KivBasString marker;
   KIV_TRY(SetupBuildBackupDataPath(variables_, marker));
-  return Succeeded(KivBasFileExists(marker)) ? KIV_E_SETUP_REBOOT_NEEDED : BAS_OK;
+  // Only the worker may leave the mark: one that another user could have left holds no setup back.
+  const bool pending = Succeeded(SetupRequireProtectedData(marker, logger_)) && Succeeded(KivBasFileExists(marker));
+  return pending ? KIV_E_SETUP_REBOOT_NEEDED : BAS_OK;
 }
 
 KivBasResult KivSetupDirector::ApplyOfflineAndBeta() {

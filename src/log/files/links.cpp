@@ -75,12 +75,14 @@ KivBasResult RefuseLinksFrom(KivBasStringView path, size_t first_suspect) {
 }  // namespace
 
 KivBasResult LogOpenEntryRefusingLinks(HANDLE folder, KivBasStringView name, KivBasOpenRequest request,
-                                       KivBasHandle& entry) {
+                                       KivBasHandle& entry, bool listed_as_link) {
   UNICODE_STRING counted_name;
   KIV_TRY(BasCountedStringOf(name, counted_name));
   request.access |= FILE_READ_ATTRIBUTES;
   KivBasHandle opened;
-  KIV_TRY(NtResult(KivBasOpenWithoutFollowing({.parent = folder, .name = counted_name}, request, opened)));
+  const NTSTATUS status = KivBasOpenWithoutFollowing(
+      {.parent = folder, .name = counted_name, .listed_as_link = listed_as_link}, request, opened);
+  KIV_TRY(status == STATUS_NOT_SUPPORTED ? LOG_E_LINK_REFUSED : NtResult(status));
 
   bool shared = false;
   FILE_STANDARD_INFORMATION standard;

@@ -24,6 +24,7 @@ KivBasResult LogOpenRefusingLinks(KivBasStringView path, const KivBasOpenRequest
 KivBasResult LogOpenRefusingLinksFromRoot(KivBasStringView path, const KivBasOpenRequest& request, KivBasHandle& file);
 
 // Opens the entry of that name below an open folder, unless it is a link or has a second name: LOG_E_LINK_REFUSED.
-// Where the system follows a link to a folder whatever an open asks, only the folder's listing still shows one.
+// Where the system follows a link to a folder whatever an open asks, only the folder's listing still shows one: an
+// entry that it `listed_as_link` and that opens as no reparse point is refused as well.
 KivBasResult LogOpenEntryRefusingLinks(HANDLE folder, KivBasStringView name, KivBasOpenRequest request,
-                                       KivBasHandle& entry);
+                                       KivBasHandle& entry, bool listed_as_link = false);

@@ -55,12 +55,12 @@ class Roots {
   KivBasUnicodeString temp_, data_, base_;
 };
 
-KivBasResult OpenRoot(KivBasStringView nt_folder, KivBasHandle& folder) {
+KivBasResult OpenRoot(KivBasStringView nt_folder, bool make, KivBasHandle& folder) {
   UNICODE_STRING name;
   KIV_TRY(BasCountedStringOf(nt_folder, name));
   const KivBasOpenRequest request{.access = kFolderAccess, .options = kFolderOptions};
   KivBasResult opened = NtResult(KivBasOpenNtFile(nullptr, name, request, folder));
-  if (opened == BAS_E_FILE_NOT_FOUND || opened == BAS_E_PATH_NOT_FOUND) {
+  if (make && (opened == BAS_E_FILE_NOT_FOUND || opened == BAS_E_PATH_NOT_FOUND)) {
     KIV_TRY(KivBasEnsureDirectory(nt_folder));
     opened = NtResult(KivBasOpenNtFile(nullptr, name, request, folder));
   }
@@ -102,13 +102,14 @@ KivBasResult OpenLocated(const KivBasEntryLocation& location, const KivBasOpenRe
   return BAS_OK;
 }
 
-// Opens or makes one level below `folder`, which it then replaces. `path` ends with the component.
-KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, KivBasHandle& folder) {
+// Opens, or where `make` says makes, one level below `folder`, which it then replaces. `path` ends with the component.
+KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, bool make, KivBasHandle& folder) {
   KivBasEntryLocation location;
   KIV_TRY(LocateBelow(folder.Get(), path, component, location));
+  const ULONG disposition = make ? FILE_OPEN_IF : FILE_OPEN;
   KivBasHandle inner;
   KIV_TRY(
-      OpenLocated(location, {.access = kFolderAccess, .disposition = FILE_OPEN_IF, .options = kFolderOptions}, inner));
+      OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions}, inner));
   folder = std::move(inner);
   return BAS_OK;
 }
@@ -116,6 +117,14 @@ KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, KivB
 }  // namespace
 
 KivBasResult KivBasCheckedFolder::Open(KivBasStringView folder, KivBasStringView base) {
+  return OpenWith(folder, base, Missing::kMake);
+}
+
+KivBasResult KivBasCheckedFolder::OpenExisting(KivBasStringView folder, KivBasStringView base) {
+  return OpenWith(folder, base, Missing::kFail);
+}
+
+KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasStringView base, Missing missing) {
   folder_.Reset();
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
@@ -128,10 +137,11 @@ KivBasResult KivBasCheckedFolder::Open(KivBasStringView folder, KivBasStringView
   KivBasStringView root;
   KIV_TRY(roots.Find(nt_folder, base, root));
   KivBasHandle opened;
-  KIV_TRY(OpenRoot(root, opened));
+  const bool make = missing == Missing::kMake;
+  KIV_TRY(OpenRoot(root, make, opened));
   KivBasStringView rest = nt_folder.Mid(root.Length());
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);)
-    KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, opened));
+    KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, make, opened));
   folder_ = std::move(opened);
   return BAS_OK;
 }

@@ -22,6 +22,10 @@ class KivBasCheckedFolder {
   // those are asked for first.
   KivBasResult Open(KivBasStringView folder, KivBasStringView base = {});
 
+  // Opens a folder that is there in the same way, and makes none: one that is missing gives BAS_E_FILE_NOT_FOUND or
+  // BAS_E_PATH_NOT_FOUND. For what is only to be deleted.
+  KivBasResult OpenExisting(KivBasStringView folder, KivBasStringView base = {});
+
   // Opens the folder of the file `path` in the same way, and gives the file's name in it.
   KivBasResult OpenFolderOf(KivBasStringView path, KivBasString& name, KivBasStringView base = {});
 
@@ -45,6 +49,9 @@ class KivBasCheckedFolder {
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
 
  private:
+  enum class Missing : bool { kFail, kMake };
+  KivBasResult OpenWith(KivBasStringView folder, KivBasStringView base, Missing missing);
+
   KivBasString given_;
   KivBasString nt_path_;
   KivBasHandle folder_;

@@ -2,6 +2,7 @@
 
 #include "base/paths/path_parts.h"
 #include "base/paths/volume_root.h"
+#include "system/files/checked_folder.h"
 #include "system/files/copy_move.h"
 #include "system/files/directory_enumerator.h"
 #include "system/files/links.h"
@@ -110,6 +111,15 @@ class TreeEmptier {
   KivBasVector<KivBasOwnerPtr<KivBasDirectoryEnumerator>> levels_;
 };
 
+// The entry that the path names, located in its folder, which is opened through no link on the way.
+KivBasResult LocateChecked(KivBasStringView path, KivBasStringView base, KivBasCheckedFolder& folder,
+                           KivBasEntryLocation& location) {
+  KivBasStringView parent, name;
+  KIV_TRY(KivBasPathParentView(path, parent, name));
+  KIV_TRY(folder.OpenExisting(parent, base));
+  return folder.Locate(name, location);
+}
+
 }  // namespace
 
 KivBasResult KivBasDeleteFile(KivBasStringView path, KivBasDeleteFlags flags) {
@@ -145,6 +155,22 @@ KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive re
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(path, nt_path));
   const KivBasEntryLocation top{.name = *nt_path.Get()};
+  KIV_TRY(TreeEmptier(flags).Run(top));
+  return Remove(top, Kind::kDirectory, flags);
+}
+
+KivBasResult KivBasDeleteFileWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasDeleteFlags flags) {
+  KivBasCheckedFolder folder;
+  KivBasEntryLocation location;
+  KIV_TRY(LocateChecked(path, base, folder, location));
+  return Remove(location, Kind::kFile, flags);
+}
+
+KivBasResult KivBasDeleteTreeWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasDeleteFlags flags) {
+  if (KivBasIsDriveRoot(path)) return BAS_E_INVALIDARG;
+  KivBasCheckedFolder folder;
+  KivBasEntryLocation top;
+  KIV_TRY(LocateChecked(path, base, folder, top));
   KIV_TRY(TreeEmptier(flags).Run(top));
   return Remove(top, Kind::kDirectory, flags);
 }

@@ -30,6 +30,14 @@ bool KivBasIsDriveRoot(KivBasStringView path);
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
 
+// The same deletes below the folders that the setup makes for itself: the folder that holds the file or the tree is
+// opened as KivBasCheckedFolder::OpenExisting opens it with `base`, so that no link on the way leads the delete to
+// another folder, and one there gives BAS_E_NOT_SUPPORTED before anything is deleted.
+KivBasResult KivBasDeleteFileWithoutLinks(KivBasStringView path, KivBasStringView base,
+                                          KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
+KivBasResult KivBasDeleteTreeWithoutLinks(KivBasStringView path, KivBasStringView base,
+                                          KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
+
 // The matching files directly in the directory (all for an empty pattern), up to the first that cannot be deleted.
 // The count is stored in every case.
 KivBasResult KivBasDeleteFilesByPattern(KivBasStringView directory, KivBasStringView pattern,

@@ -1,6 +1,6 @@
 #include "system/files/links.h"
 
-#include "system/files/attributes.h"
+#include "system/files/nt_path.h"
 
 namespace {
 
@@ -74,12 +74,24 @@ bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name) {
          (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first) {
+NTSTATUS KivBasQueryTagWithoutFollowing(KivBasStringView path, FILE_ATTRIBUTE_TAG_INFORMATION& tag) {
+  tag = {};
+  KivBasUnicodeString nt_path;
+  if (Failed(BasDosPathToNtPath(path, nt_path))) return STATUS_OBJECT_NAME_INVALID;
+  if (!KivBasIsListedAsLink(nullptr, *nt_path.Get())) return STATUS_SUCCESS;
+  KivBasHandle entry;
+  const NTSTATUS status = KivBasOpenWithoutFollowing(
+      {.name = *nt_path.Get()}, {.access = FILE_READ_ATTRIBUTES | SYNCHRONIZE, .options = FILE_SYNCHRONOUS_IO_NONALERT},
+      entry);
+  return NtSuccess(status) ? QueryTag(entry.Get(), tag) : status;
+}
+
+bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first, KivBasTagQuery query) {
   for (size_t end = first; end < path.Length(); ++end) {
     const size_t separator = path.Mid(end).FindChar(L'\\');
     end = separator == kKivBasNotFound ? path.Length() : end + separator;
-    KivBasFileBasicInfo info;
-    if (Succeeded(KivBasGetFileAttributes(path.Left(end), info)) && info.IsReparsePoint()) return true;
+    FILE_ATTRIBUTE_TAG_INFORMATION tag{};
+    if (!NtSuccess(query(path.Left(end), tag)) || KivBasIsLinkTag(tag.FileAttributes, tag.ReparseTag)) return true;
   }
   return false;
 }

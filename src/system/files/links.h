@@ -40,6 +40,13 @@ KivBasResult KivBasRefuseShared(HANDLE file, FILE_STANDARD_INFORMATION& standard
 // answers only for an object path).
 bool KivBasIsListedAsLink(HANDLE parent, const UNICODE_STRING& name);
 
-// Whether the components of the path from the one that begins at `first` on include a link. Asked by name, a link
-// reports itself even where every open would follow it. A component that does not exist is no link.
-bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first);
+// The attributes and reparse tag of the entry at the path, asked of the entry itself and not of what it points to; one
+// that is no reparse point, or is not there, gives none. Asked by name first, a link reports itself even where every
+// open would follow it: one that the system followed all the same gives STATUS_NOT_SUPPORTED.
+using KivBasTagQuery = NTSTATUS (*)(KivBasStringView path, FILE_ATTRIBUTE_TAG_INFORMATION& tag);
+NTSTATUS KivBasQueryTagWithoutFollowing(KivBasStringView path, FILE_ATTRIBUTE_TAG_INFORMATION& tag);
+
+// Whether the components of the path from the one that begins at `first` on include a link (KivBasIsLinkTag). A
+// reparse point that cannot be asked about counts as one, and a component that does not exist as none.
+// `query` stands in for the system in a test.
+bool KivBasHasLinkOnTheWay(KivBasStringView path, size_t first, KivBasTagQuery query = KivBasQueryTagWithoutFollowing);

@@ -29,15 +29,16 @@ KivBasResult LocateBelowRoot(KivBasStringView path, KivBasUnicodeString& nt_path
   return BAS_OK;
 }
 
-// Opens the entry below the open folder, or the object path without one, never what a link there points to.
+// Opens the entry below the open folder, or the object path without one, never what a link there points to. A
+// reparse point that stands for no other name, as a deduplicated or cloud folder keeps, is an ordinary folder.
 NTSTATUS OpenLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, const KivBasOpenRequest& request,
                    KivBasHandle& opened) {
   UNICODE_STRING counted;
   if (Failed(BasCountedStringOf(full, counted))) return STATUS_INVALID_PARAMETER;
   // Asked by its whole name, a link shows itself even where every open follows it.
-  if (KivBasIsListedAsLink(nullptr, counted)) return STATUS_NOT_SUPPORTED;
-  if (parent && Failed(BasCountedStringOf(name, counted))) return STATUS_INVALID_PARAMETER;
-  const NTSTATUS status = KivBasOpenWithoutFollowing({.parent = parent, .name = counted}, request, opened);
+  KivBasEntryLocation location{.parent = parent, .listed_as_link = KivBasIsListedAsLink(nullptr, counted)};
+  if (Failed(BasCountedStringOf(parent ? name : full, location.name))) return STATUS_INVALID_PARAMETER;
+  const NTSTATUS status = KivBasOpenWithoutFollowing(location, request, opened);
   if (!NtSuccess(status)) return status;
   bool is_link = false;
   const NTSTATUS queried = KivBasQueryIsLink(opened.Get(), is_link);

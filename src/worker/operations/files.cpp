@@ -54,14 +54,17 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
 
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
-  return KivSetupForgiveMissing(KivBasDeleteFile(path));
+  KivBasString base;
+  KIV_TRY(ReadInstallBase(base));
+  return KivSetupForgiveMissing(KivBasDeleteFileWithoutLinks(path, base));
 }
 
 KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder) {
   // An empty path would name the worker's current folder.
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
-  return KivSetupForgiveMissing(
-      KivBasDeleteDirectoryTree(folder, KivBasRecursive::kYes, KivBasDeleteFlags::kClearAttributes));
+  KivBasString base;
+  KIV_TRY(ReadInstallBase(base));
+  return KivSetupForgiveMissing(KivBasDeleteTreeWithoutLinks(folder, base, KivBasDeleteFlags::kClearAttributes));
 }
 
 // The old file is given up only when the new one is in its place. Both moves go through the folder's checked handle.

@@ -14,7 +14,8 @@ class KivSetupFileOperations {
   KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode) const;
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
 
-  // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target.
+  // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
+  // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
   static KivBasResult DeleteFile(KivBasStringView path);
   static KivBasResult DeleteDirectoryTree(KivBasStringView folder);
 

@@ -248,3 +248,14 @@ def test_an_offline_repair_takes_nothing_that_another_user_may_have_changed(mach
             assert engine.execute()["result"] == ALL_FAILED
     machine.wait_for_cleanup()
     assert machine.files_of("tool")["about.txt"] == b"damaged"
+
+
+# Any user may make the shared data folder before the setup first runs, and leave the mark of a pending restart there.
+@pytest.mark.parametrize("planted", ["Setup/KivSetup_4FB6F1D9-7DE3-4E95-A226-42E1711E3F86.dat", "Setup", ""])
+def test_a_restart_mark_that_another_user_may_have_left_holds_no_setup_back(machine, package, planted):
+    package.add_scripted("tool")
+    machine.restart_marker.parent.mkdir(parents=True)
+    machine.restart_marker.write_bytes(b"")
+    os.chown(machine.backup.parent / planted, ANOTHER_USER, ANOTHER_USER)
+    with EngineHost(machine.wine, package.folder) as engine:
+        assert engine.prepare("/install=tool")["action"] == RUN_UI

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "system/files/links.h"
@@ -55,6 +56,53 @@ TEST(OpenWithoutFollowing, NeverTriesAnOpenThatFollowsALink) {
     ASSERT_FALSE(tried.empty());
     for (const KivBasOpenRequest& request : tried) EXPECT_TRUE(request.options & FILE_OPEN_REPARSE_POINT);
   }
+}
+
+// What a path's components are, as the system would answer for each.
+struct Component {
+  const wchar_t* path;
+  NTSTATUS status;
+  ULONG tag;
+};
+std::vector<Component> components;
+std::vector<std::wstring> asked;
+
+NTSTATUS AnswerFromTable(KivBasStringView path, FILE_ATTRIBUTE_TAG_INFORMATION& tag) {
+  asked.emplace_back(path.Data(), path.Length());
+  tag = {};
+  for (const Component& component : components) {
+    if (path != component.path) continue;
+    if (component.tag != 0) tag = {.FileAttributes = FILE_ATTRIBUTE_REPARSE_POINT, .ReparseTag = component.tag};
+    return component.status;
+  }
+  return STATUS_SUCCESS;
+}
+
+TEST(LinkOnTheWay, CountsOnlyTagsThatStandForAnotherNameAndWhatCannotBeAskedAbout) {
+  struct Case {
+    Component middle;
+    bool link;
+  };
+  const Case kCases[] = {
+      {{L"C:\\a\\b", STATUS_SUCCESS, 0}, false},
+      {{L"C:\\a\\b", STATUS_SUCCESS, IO_REPARSE_TAG_MOUNT_POINT}, true},
+      {{L"C:\\a\\b", STATUS_SUCCESS, IO_REPARSE_TAG_SYMLINK}, true},
+      {{L"C:\\a\\b", STATUS_SUCCESS, IO_REPARSE_TAG_DEDUP}, false},
+      {{L"C:\\a\\b", STATUS_SUCCESS, 0x80000017}, false},  // kept compressed by WOF
+      {{L"C:\\a\\b", STATUS_SUCCESS, 0x9000601A}, false},  // a cloud placeholder of a folder
+      {{L"C:\\a\\b", STATUS_NOT_SUPPORTED, 0}, true},      // the system followed it all the same
+      {{L"C:\\a\\b", STATUS_ACCESS_DENIED, 0}, true},
+  };
+  for (const Case& c : kCases) {
+    components = {c.middle};
+    asked.clear();
+    EXPECT_EQ(KivBasHasLinkOnTheWay(L"C:\\a\\b\\c", 5, AnswerFromTable), c.link) << std::hex << c.middle.tag;
+  }
+  // What lies above the first component that is looked at is not asked about.
+  components = {{L"C:\\a", STATUS_SUCCESS, IO_REPARSE_TAG_SYMLINK}};
+  asked.clear();
+  EXPECT_FALSE(KivBasHasLinkOnTheWay(L"C:\\a\\b\\c", 5, AnswerFromTable));
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"C:\\a\\b", L"C:\\a\\b\\c"}));
 }
 
 }  // namespace
