@@ -108,8 +108,11 @@ KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, bool
   KIV_TRY(LocateBelow(folder.Get(), path, component, location));
   const ULONG disposition = make ? FILE_OPEN_IF : FILE_OPEN;
   KivBasHandle inner;
-  KIV_TRY(
-      OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions}, inner));
+  const KivBasResult opened =
+      OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions}, inner);
+  // A file where a folder of the path should be leaves nothing below it, as the system says of such a path.
+  if (!make && opened == KivBasResultFromNtStatus(STATUS_NOT_A_DIRECTORY)) return BAS_E_PATH_NOT_FOUND;
+  KIV_TRY(opened);
   folder = std::move(inner);
   return BAS_OK;
 }
