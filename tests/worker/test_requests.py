@@ -410,6 +410,14 @@ def test_no_file_is_written_through_a_link_to_a_folder(engine, folder, planted, 
     assert files_in(precious) == {"about.txt": b"EVIL"}
 
 
+def test_a_staging_folder_that_the_worker_copied_into_can_be_deleted_by_the_engine(wine, engine, folder, planted):
+    source = make(folder / "from", {"a.dll": b"a"}) / "a.dll"
+    staged = planted["temp"] / "install" / "runtime"
+    assert engine("copy", source, staged, OVERWRITE) == 0
+    wine.builtin("cmd", "/c", "rmdir", "/s", "/q", wine.name(planted["temp"] / "install")).check()
+    assert not (planted["temp"] / "install").exists()
+
+
 @pytest.fixture
 def install_base(wine, planted):
     """The install base folder, as the setup records it before it installs a product there."""

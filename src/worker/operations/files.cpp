@@ -32,7 +32,8 @@ KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, 
   const KivBasCheckedFolder* target = nullptr;
   KIV_TRY(folders_.Open(folder, base, target));
   const KivBasResult copied = CopyInto(file, *target, mode);
-  if (Failed(copied)) folders_.Forget(*target);
+  // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
+  if (Failed(copied) || target->IsTemporary()) folders_.Forget(*target);
   return copied;
 }
 

@@ -8,7 +8,8 @@
 // opens it, and makes the data folders on its way the worker's own, once. An open handle names the folder that was
 // checked, wherever its path leads later. A folder that is held open cannot be removed, and one that was removed
 // cannot be written into: they are let go before the worker deletes, moves or cleans up anything, when a copy into one
-// fails, and at the end of the session. One thread uses it at a time.
+// fails, and at the end of the session, and the caller lets go of those that others may remove. One thread uses it at
+// a time.
 class KivSetupOpenFolders {
  public:
   // The folder as KivBasCheckedFolder::Open opens it with `base`, once KivBasProtectDataFolders has made its data
