@@ -17,7 +17,7 @@ from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DAT
                                       SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed)
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
-NOT_SUPPORTED = 0xE0010054
+NOT_SUPPORTED, PATH_NOT_FOUND = 0xE0010054, 0xE001003F
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
 HKLM = u32(0x80000002)
 
@@ -193,6 +193,33 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
         assert not (folder / "top").exists()
     assert engine("delete_tree", file.parent) == engine("delete", file) == 0
     assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == NO_SUCH_FILE
+
+
+def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
+    source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
+    target, moved = folder / "to", folder / "moved"
+    precious = make(folder / "precious", {"about.txt": b"EVIL"})
+    assert engine("copy", source / "a.dll", target, OVERWRITE) == 0
+    # The next copy goes into the folder that was opened, wherever its path leads now. Wine renames by that path, so
+    # there the copy fails instead; nothing goes through the link either way.
+    target.rename(moved)
+    target.symlink_to(precious)
+    assert engine("copy", source / "b.dll", target, OVERWRITE) in (0, PATH_NOT_FOUND)
+    assert {"a.dll": b"a"}.items() <= files_in(moved).items()
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+    # A delete lets go of it: the path is checked anew.
+    assert engine("delete", folder / "from" / "missing") == 0
+    assert engine("copy", source / "c.dll", target, OVERWRITE) == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+
+    target.unlink()
+    for tree in (target, target / "deeper"):
+        assert engine("copy", source / "a.dll", tree, OVERWRITE) == 0
+        assert engine("delete_tree", target) == 0
+        assert not target.exists()
+        assert engine("copy", source / "b.dll", tree, OVERWRITE) == 0
+        assert files_in(target) == {str(tree.relative_to(target) / "b.dll"): b"b"}
+        assert engine("delete_tree", target) == 0
 
 
 def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_wine, build):
@@ -381,6 +408,14 @@ def test_no_file_is_written_through_a_link_to_a_folder(engine, folder, planted, 
     assert engine("write", target / "package_bck.cfg", "{}") == NOT_SUPPORTED
     assert engine.request(302, u32(1), planted[top] / link / "logs.cab") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
+
+
+def test_a_staging_folder_that_the_worker_copied_into_can_be_deleted_by_the_engine(wine, engine, folder, planted):
+    source = make(folder / "from", {"a.dll": b"a"}) / "a.dll"
+    staged = planted["temp"] / "install" / "runtime"
+    assert engine("copy", source, staged, OVERWRITE) == 0
+    wine.builtin("cmd", "/c", "rmdir", "/s", "/q", wine.name(planted["temp"] / "install")).check()
+    assert not (planted["temp"] / "install").exists()
 
 
 @pytest.fixture

@@ -51,6 +51,8 @@ class Roots {
     return BAS_OK;
   }
 
+  bool IsTemporary(KivBasStringView nt_folder) const { return IsAtOrBelow(nt_folder, temp_.View()); }
+
  private:
   KivBasUnicodeString temp_, data_, base_;
 };
@@ -129,6 +131,7 @@ KivBasResult KivBasCheckedFolder::OpenExisting(KivBasStringView folder, KivBasSt
 
 KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasStringView base, Missing missing) {
   folder_.Reset();
+  temporary_ = false;
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(folder, nt_path));
@@ -146,6 +149,7 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);)
     KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, make, opened));
   folder_ = std::move(opened);
+  temporary_ = roots.IsTemporary(nt_folder);
   return BAS_OK;
 }
 

@@ -32,6 +32,9 @@ class KivBasCheckedFolder {
   bool IsOpen() const { return folder_.IsValid(); }
   HANDLE handle() const { return folder_.Get(); }
 
+  // Whether it lies in the current user's temporary folder, where the setup keeps only what it can make again.
+  bool IsTemporary() const { return temporary_; }
+
   // The path of an entry in it, spelt as the folder was given to Open, for the calls that take only a path.
   KivBasResult PathOf(KivBasStringView name, KivBasString& path) const;
 
@@ -55,4 +58,5 @@ class KivBasCheckedFolder {
   KivBasString given_;
   KivBasString nt_path_;
   KivBasHandle folder_;
+  bool temporary_ = false;
 };

@@ -133,22 +133,36 @@ KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStr
   KIV_TRY(NtResult(KivBasOpenNtFile(folder.handle(), counted, request, file)));
   stream_.Adopt(std::move(file), KivBasFileAccess::kReadWrite);
   folder_ = &folder;
+  flushed_ = false;
+  return BAS_OK;
+}
+
+// The flush keeps an old target's content safe: once the rename has put the new file in its place, a crash before the
+// system wrote the new data would leave neither. So the new data is flushed before a rename that replaces a target,
+// and only then. A rename that takes a free name loses nothing if the data never arrives, and in the temporary folder
+// the setup makes all again that it finds missing: there a file that replaces another is not flushed either. Under
+// Wine each flush is an fsync of the host's file, which costs far more than the rest of a small file's write.
+KivBasResult KivBasWholeFile::FlushBeforeReplacing() {
+  if (flushed_ || folder_->IsTemporary()) return BAS_OK;
+  IO_STATUS_BLOCK io_status{};
+  KIV_TRY(NtResult(ZwFlushBuffersFile(stream_.handle(), &io_status)));
+  flushed_ = true;
   return BAS_OK;
 }
 
 KivBasResult KivBasWholeFile::Commit() {
   if (!stream_.IsOpen() || folder_ == nullptr) return BAS_E_NOT_INITIALIZED;
-  IO_STATUS_BLOCK io_status{};
-  KIV_TRY(NtResult(ZwFlushBuffersFile(stream_.handle(), &io_status)));
   KivBasResult renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kFail);
   if (renamed == BAS_E_ALREADY_EXISTS && if_exists_ == KivBasIfExists::kReplace) {
     KIV_TRY(CheckTarget(*folder_, name_));
+    KIV_TRY(FlushBeforeReplacing());
     renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kReplace);
   }
   if (renamed == BAS_E_ACCESS_DENIED && if_exists_ == KivBasIfExists::kReplace) {
     ReadOnlyCleared read_only(*folder_, name_);
     KIV_TRY(read_only.Clear());
     if (!read_only.IsCleared()) return renamed;
+    KIV_TRY(FlushBeforeReplacing());
     renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, if_exists_);
     if (Succeeded(renamed)) read_only.Dismiss();
   }

@@ -1,9 +1,10 @@
 #pragma once
 
 // A file that is replaced whole or not at all. The new content goes into a file of a fresh temporary name in the same
-// checked folder; Commit flushes it and renames it over the target through the folder's handle. Until then the old
-// target stays exactly as it was, and unless Commit succeeds the temporary file is deleted when the object ends.
-// Readers of the target see either the old file or the new one, never a part. One thread uses it at a time.
+// checked folder; Commit renames it over the target through the folder's handle, and flushes it first where it replaces
+// a file outside the temporary folder. Until then the old target stays exactly as it was, and unless Commit succeeds
+// the temporary file is deleted when the object ends. Readers of the target see either the old file or the new one,
+// never a part. One thread uses it at a time.
 //
 //   KivBasWholeFile file;
 //   KIV_TRY(file.Begin(path, KivBasIfExists::kReplace));
@@ -41,10 +42,13 @@ class KivBasWholeFile {
   void Discard();
 
  private:
+  KivBasResult FlushBeforeReplacing();
+
   KivBasCheckedFolder own_folder_;
   const KivBasCheckedFolder* folder_ = nullptr;
   KivBasString name_;
   KivBasIfExists if_exists_ = KivBasIfExists::kReplace;
+  bool flushed_ = false;
   KivBasFileStream stream_;
 };
 

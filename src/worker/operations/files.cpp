@@ -24,14 +24,21 @@ KivBasResult ReadInstallBase(KivBasString& base) {
 }  // namespace
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
-                                                         KivSetupCopyMode mode) const {
+                                                         KivSetupCopyMode mode) {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
   if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(ReadInstallBase(base));
-  KivBasCheckedFolder target;
-  KIV_TRY(target.Open(folder, base));
+  const KivBasCheckedFolder* target = nullptr;
+  KIV_TRY(folders_.Open(folder, base, target));
+  const KivBasResult copied = CopyInto(file, *target, mode);
+  // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
+  if (Failed(copied) || target->IsTemporary()) folders_.Forget(*target);
+  return copied;
+}
 
+KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBasCheckedFolder& target,
+                                              KivSetupCopyMode mode) const {
   // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
   // read-only target itself.
   const KivBasStringView name = KivBasPathFileNameOf(file);

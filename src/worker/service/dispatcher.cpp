@@ -84,24 +84,26 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
   return BAS_E_INVALID_DATA;
 }
 
-KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) const {
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.source, request.folder}));
-  KIV_TRY(KivBasProtectDataFolders(request.folder));
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
 }
 
-KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) const {
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.path}));
+  files_.ReleaseFolders();
   return request.at_reboot ? mover_.ScheduleFileDelete(request.path) : KivSetupFileOperations::DeleteFile(request.path);
 }
 
-KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeAtRebootRequest& request) const {
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeAtRebootRequest& request) {
   KIV_TRY(RequireWholePaths({request.folder}));
+  files_.ReleaseFolders();
   return mover_.ScheduleTreeDelete(request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& request) {
   KIV_TRY(RequireWholePaths({request.folder}));
+  files_.ReleaseFolders();
   return KivSetupFileOperations::DeleteDirectoryTree(request.folder);
 }
 
@@ -115,6 +117,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(KivSetupArmCleanupRequest request) {
   // Without a program the worker starts itself.
   if (!request.program.IsEmpty()) KIV_TRY(RequireWholePaths({request.program}));
   for (const KivBasString& folder : request.folders) KIV_TRY(RequireWholePaths({folder}));
+  files_.ReleaseFolders();
   return cleanup_.Arm(std::move(request));
 }
 
@@ -123,8 +126,9 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupArmRestartRequest& requ
   return BAS_OK;
 }
 
-KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupLogPackRequest& request) const {
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupLogPackRequest& request) {
   KIV_TRY(RequireWholePaths({request.cabinet}));
+  files_.ReleaseFolders();
   return KivSetupLogMover(logger_).Collect(request.selection, request.cabinet);
 }
 

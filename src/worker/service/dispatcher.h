@@ -13,6 +13,9 @@ class KivSetupWorkerDispatcher {
   // and that failure is the outcome.
   KivBasResult Dispatch(uint32_t code, KivBasByteView payload, KivBasResult& outcome);
 
+  // Lets go of the folders that the copies keep open, once no more requests come.
+  void End() { files_.ReleaseFolders(); }
+
  private:
   struct Entry;
 
@@ -21,14 +24,14 @@ class KivSetupWorkerDispatcher {
 
   static KivBasResult Run(const KivSetupSetRegistryValueRequest& request);
   static KivBasResult Run(const KivSetupDeleteFromRegistryRequest& request);
-  KivBasResult Run(const KivSetupCopyFileRequest& request) const;
-  KivBasResult Run(const KivSetupDeleteFileRequest& request) const;
-  KivBasResult Run(const KivSetupDeleteTreeAtRebootRequest& request) const;
-  static KivBasResult Run(const KivSetupDeleteTreeRequest& request);
+  KivBasResult Run(const KivSetupCopyFileRequest& request);
+  KivBasResult Run(const KivSetupDeleteFileRequest& request);
+  KivBasResult Run(const KivSetupDeleteTreeAtRebootRequest& request);
+  KivBasResult Run(const KivSetupDeleteTreeRequest& request);
   static KivBasResult Run(const KivSetupWriteTextFileRequest& request);
   KivBasResult Run(KivSetupArmCleanupRequest request);
   KivBasResult Run(const KivSetupArmRestartRequest& request);
-  KivBasResult Run(const KivSetupLogPackRequest& request) const;
+  KivBasResult Run(const KivSetupLogPackRequest& request);
   static KivBasResult Run(const KivSetupStorePostInstallRequest& request);
 
   KivNamedLogger logger_;

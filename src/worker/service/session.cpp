@@ -27,6 +27,7 @@ KivBasResult KivSetupWorkerSession::Serve() {
   KIV_TRACE_INFO(logger_);
   KIV_TRY(finished_.Wait(kInfinite));
   KIV_TRY(router_->Stop());
+  dispatcher_.End();
   return was_connected_ ? BAS_OK : FMW_E_NOT_CONNECTED;
 }
 
