@@ -81,6 +81,9 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     assert f"== notes {release.version} is installed" in updated.stderr
     assert (folder / "prefix").resolve() == kept
 
+    # The window's title may have moved on by the time that it is read: the file put back shows the repair.
+    version = kept / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "notes" / "version.txt"
+    version.unlink()
     repaired = demo(build, folder, "--installed", "/repair=all", "/mode=offline")
     assert repaired.returncode == 0, repaired.stderr
-    assert "Repairing - Kiv Setup" in repaired.stderr and f"== notes {release.version} is installed" in repaired.stderr
+    assert version.exists() and f"== notes {release.version} is installed" in repaired.stderr
