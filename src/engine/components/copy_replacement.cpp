@@ -11,12 +11,16 @@ namespace {
 constexpr KivBasStringView kStagedSuffix = L".new";
 constexpr KivBasStringView kSavedSuffix = L".previous";
 
+KivBasResult NameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved) {
+  KIV_TRY(staged.Concat(folder, kStagedSuffix));
+  return saved.Concat(folder, kSavedSuffix);
+}
+
 }  // namespace
 
 KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders) {
   KivBasString staged, saved;
-  KIV_TRY(staged.Concat(folder, kStagedSuffix));
-  KIV_TRY(saved.Concat(folder, kSavedSuffix));
+  KIV_TRY(NameFoldersBeside(folder, staged, saved));
   KIV_TRY(folders.PushBack(std::move(staged)));
   return folders.PushBack(std::move(saved));
 }
@@ -40,8 +44,7 @@ KivSetupCopyReplacement::~KivSetupCopyReplacement() {
 // What an earlier run left beside the copy is of no use: the record names only what is in the copy itself.
 KivBasResult KivSetupCopyReplacement::Begin() {
   KivBasString staged, saved;
-  KIV_TRY(staged.Concat(folder_, kStagedSuffix));
-  KIV_TRY(saved.Concat(folder_, kSavedSuffix));
+  KIV_TRY(NameFoldersBeside(folder_, staged, saved));
   staged_folder_ = std::move(staged);
   saved_folder_ = std::move(saved);
   KIV_TRY_TRACED(logger_, worker_.DeleteTree(staged_folder_), staged_folder_.View());
