@@ -104,7 +104,7 @@ KivBasResult KivBasWholeFile::Begin(KivBasStringView path, KivBasIfExists if_exi
 }
 
 KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,
-                                    uint64_t size) {
+                                    uint64_t size, KivBasStandsIn stands_in) {
   Discard();
   // With kFail nothing is written for a target that is there. Whether one that is there may be replaced is asked only
   // when the rename meets it: each lookup of a new name reads the whole folder on some systems.
@@ -115,6 +115,7 @@ KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStr
   }
   KIV_TRY(name_.Assign(name));
   if_exists_ = if_exists;
+  stands_in_ = stands_in;
 
   KivBasString temporary;
   KIV_TRY(KivBasTempFileNameToBuffer(temporary));
@@ -139,9 +140,10 @@ KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStr
 
 // The flush keeps an old target's content safe: once the rename has put the new file in its place, a crash before the
 // system wrote the new data would leave neither. So the new data is flushed before a rename that replaces a target,
-// and only then. A rename that takes a free name loses nothing if the data never arrives, and in the temporary folder
-// the setup makes all again that it finds missing: there a file that replaces another is not flushed either. Under
-// Wine each flush is an fsync of the host's file, which costs far more than the rest of a small file's write.
+// or that stands in for one that the caller moved aside, and only then. A rename that takes a free name loses nothing
+// if the data never arrives, and in the temporary folder the setup makes all again that it finds missing: there a file
+// that replaces another is not flushed either. Under Wine each flush is an fsync of the host's file, which costs far
+// more than the rest of a small file's write.
 KivBasResult KivBasWholeFile::FlushBeforeReplacing() {
   if (flushed_ || folder_->IsTemporary()) return BAS_OK;
   IO_STATUS_BLOCK io_status{};
@@ -152,6 +154,7 @@ KivBasResult KivBasWholeFile::FlushBeforeReplacing() {
 
 KivBasResult KivBasWholeFile::Commit() {
   if (!stream_.IsOpen() || folder_ == nullptr) return BAS_E_NOT_INITIALIZED;
+  if (stands_in_ == KivBasStandsIn::kForOneMovedAside) KIV_TRY(FlushBeforeReplacing());
   KivBasResult renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kFail);
   if (renamed == BAS_E_ALREADY_EXISTS && if_exists_ == KivBasIfExists::kReplace) {
     KIV_TRY(CheckTarget(*folder_, name_));
@@ -179,19 +182,19 @@ void KivBasWholeFile::Discard() {
 }
 
 KivBasResult KivBasCopyFileWhole(KivBasStringView source, const KivBasCheckedFolder& folder, KivBasStringView name,
-                                 KivBasIfExists if_exists) {
+                                 KivBasIfExists if_exists, KivBasStandsIn stands_in) {
   if (source.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasHandle from;
   KIV_TRY(KivBasOpenFile(source, FILE_GENERIC_READ, FILE_SHARE_READ, kDataOptions | FILE_SEQUENTIAL_ONLY, from));
   FILE_STANDARD_INFORMATION standard{};
   KIV_TRY(NtResult(BasQueryFileInformation(from.Get(), FileStandardInformation, standard)));
-  return KivBasCopyOpenFileWhole(from.Get(), standard.EndOfFile, folder, name, if_exists);
+  return KivBasCopyOpenFileWhole(from.Get(), standard.EndOfFile, folder, name, if_exists, stands_in);
 }
 
 KivBasResult KivBasCopyOpenFileWhole(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
-                                     KivBasStringView name, KivBasIfExists if_exists) {
+                                     KivBasStringView name, KivBasIfExists if_exists, KivBasStandsIn stands_in) {
   KivBasWholeFile file;
-  KIV_TRY(file.Begin(folder, name, if_exists, size));
+  KIV_TRY(file.Begin(folder, name, if_exists, size, stands_in));
   KIV_TRY(KivBasCopyOpenFile(source, file.stream().handle(), size));
   return file.Commit();
 }

@@ -14,6 +14,10 @@
 #include "system/files/checked_folder.h"
 #include "system/files/file_stream.h"
 
+// Whether the new file stands in for one that the caller moved aside itself, so that its data is flushed before it
+// takes the free name too, as before any rename that replaces a target.
+enum class KivBasStandsIn { kForNone, kForOneMovedAside };
+
 class KivBasWholeFile {
  public:
   KivBasWholeFile() = default;
@@ -28,7 +32,7 @@ class KivBasWholeFile {
   // a target that is there gives BAS_E_ALREADY_EXISTS before anything is written. `size` is what the file will hold,
   // if known.
   KivBasResult Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,
-                     uint64_t size = 0);
+                     uint64_t size = 0, KivBasStandsIn stands_in = KivBasStandsIn::kForNone);
 
   // Where the new content goes. It may be read back too.
   KivBasFileStream& stream() { return stream_; }
@@ -48,6 +52,7 @@ class KivBasWholeFile {
   const KivBasCheckedFolder* folder_ = nullptr;
   KivBasString name_;
   KivBasIfExists if_exists_ = KivBasIfExists::kReplace;
+  KivBasStandsIn stands_in_ = KivBasStandsIn::kForNone;
   bool flushed_ = false;
   KivBasFileStream stream_;
 };
@@ -55,8 +60,9 @@ class KivBasWholeFile {
 // The source's data, times of last access and write and attributes, written whole to the target `name` in an open
 // folder. The source is any file that this process may read, a link to one too.
 KivBasResult KivBasCopyFileWhole(KivBasStringView source, const KivBasCheckedFolder& folder, KivBasStringView name,
-                                 KivBasIfExists if_exists);
+                                 KivBasIfExists if_exists, KivBasStandsIn stands_in = KivBasStandsIn::kForNone);
 
 // The same from a source that is open for synchronous reading and holds `size` bytes.
 KivBasResult KivBasCopyOpenFileWhole(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
-                                     KivBasStringView name, KivBasIfExists if_exists);
+                                     KivBasStringView name, KivBasIfExists if_exists,
+                                     KivBasStandsIn stands_in = KivBasStandsIn::kForNone);

@@ -79,7 +79,9 @@ KivBasResult KivSetupFileOperations::ReplaceFileInUse(KivBasStringView file, con
                                                       KivBasStringView name) const {
   KivBasString side_name;
   KIV_TRY(RenameToOld(folder, name, side_name));
-  const KivBasResult copied = KivBasCopyFileWhole(file, folder, name, KivBasIfExists::kFail);
+  // The old file goes at the restart, so the new one must be on the disk by then.
+  const KivBasStandsIn stands_in = side_name.IsEmpty() ? KivBasStandsIn::kForNone : KivBasStandsIn::kForOneMovedAside;
+  const KivBasResult copied = KivBasCopyFileWhole(file, folder, name, KivBasIfExists::kFail, stands_in);
   if (side_name.IsEmpty()) return copied;
 
   if (Failed(copied)) {
