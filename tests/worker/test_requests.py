@@ -460,11 +460,15 @@ def test_nothing_is_deleted_through_a_link_on_the_way_below_the_install_base_fol
     assert files_in(precious) == {"bin/about.txt": b"EVIL", "bin/deep/about.txt": b"EVIL"}
 
 
-def test_what_lies_below_a_file_on_the_way_is_already_gone(engine, install_base):
-    make(install_base, {"runtime": b"a file where a folder was"})
-    assert engine("delete", install_base / "runtime/bin/about.txt") == 0
-    assert engine("delete_tree", install_base / "runtime/bin") == 0
-    assert files_in(install_base) == {"runtime": b"a file where a folder was"}
+@pytest.mark.parametrize("recorded", [True, False], ids=["below the install base", "where no base is recorded"])
+def test_what_lies_below_a_file_on_the_way_is_already_gone(engine, request, folder, recorded):
+    # Without a base the walk starts at the folder above the file's own, which is then the file itself.
+    top = request.getfixturevalue("install_base") if recorded else folder / "unrecorded"
+    make(top, {"runtime": b"a file where a folder was"})
+    assert engine("delete", top / "runtime/bin/about.txt") == 0
+    assert engine("delete", top / "runtime/bin/deep/about.txt") == 0
+    assert engine("delete_tree", top / "runtime/bin") == 0
+    assert files_in(top) == {"runtime": b"a file where a folder was"}
 
 
 def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder, planted):

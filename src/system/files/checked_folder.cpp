@@ -57,6 +57,11 @@ class Roots {
   KivBasUnicodeString temp_, data_, base_;
 };
 
+// A file where a folder of the path should be leaves nothing below it, as the system says of such a path.
+KivBasResult NothingBelowAFile(bool make, KivBasResult opened) {
+  return !make && opened == KivBasResultFromNtStatus(STATUS_NOT_A_DIRECTORY) ? BAS_E_PATH_NOT_FOUND : opened;
+}
+
 KivBasResult OpenRoot(KivBasStringView nt_folder, bool make, KivBasHandle& folder) {
   UNICODE_STRING name;
   KIV_TRY(BasCountedStringOf(nt_folder, name));
@@ -66,7 +71,7 @@ KivBasResult OpenRoot(KivBasStringView nt_folder, bool make, KivBasHandle& folde
     KIV_TRY(KivBasEnsureDirectory(nt_folder));
     opened = NtResult(KivBasOpenNtFile(nullptr, name, request, folder));
   }
-  return opened;
+  return NothingBelowAFile(make, opened);
 }
 
 bool IsOneName(KivBasStringView name) {
@@ -110,11 +115,9 @@ KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, bool
   KIV_TRY(LocateBelow(folder.Get(), path, component, location));
   const ULONG disposition = make ? FILE_OPEN_IF : FILE_OPEN;
   KivBasHandle inner;
-  const KivBasResult opened =
-      OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions}, inner);
-  // A file where a folder of the path should be leaves nothing below it, as the system says of such a path.
-  if (!make && opened == KivBasResultFromNtStatus(STATUS_NOT_A_DIRECTORY)) return BAS_E_PATH_NOT_FOUND;
-  KIV_TRY(opened);
+  KIV_TRY(NothingBelowAFile(
+      make,
+      OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions}, inner)));
   folder = std::move(inner);
   return BAS_OK;
 }
