@@ -1,6 +1,8 @@
 #include "system/files/protected_folders.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/guid.h"
 #include "base/native/ntdll_security.h"
@@ -9,7 +11,10 @@
 #include "system/files/copy_move.h"
 #include "system/files/links.h"
 #include "system/files/nt_path.h"
+#include "system/files/open_file.h"
+#include "system/files/temp_names.h"
 #include "system/folders/known_folders.h"
+#include "system/security/owner.h"
 #include "system/security/security_descriptor.h"
 
 namespace {
@@ -109,16 +114,50 @@ KivBasResult BuildProtected(KivBasSecurityDescriptor& security, SECURITY_DESCRIP
 // The protected descriptor, and whom a folder that is there may be left to.
 struct Protection {
   KivBasResult Build() {
-    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, kept));
+    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kNo, strict));
+    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, with_user));
     return BuildProtected(security, native);
+  }
+
+  // Where a system keeps no owner that a create call gives, as Wine keeps none, what this process made reads as its
+  // user's; where it keeps one, a folder of the user's own was made by one of the user's programs without elevation,
+  // which may change its access list whenever they like. A folder made below `parent` and gone once closed tells.
+  KivBasResult TrustsUser(HANDLE parent, bool& trusts) {
+    if (!owners_kept) {
+      KivBasString name;
+      KIV_TRY(KivBasTempFileNameToBuffer(name));
+      UNICODE_STRING counted;
+      KIV_TRY(BasCountedStringOf(name, counted));
+      KivBasHandle made;
+      KIV_TRY(NtResult(KivBasOpenNtFile(parent, counted,
+                                        {.access = READ_CONTROL | DELETE | SYNCHRONIZE,
+                                         .disposition = FILE_CREATE,
+                                         .options = kFolderOptions | FILE_DELETE_ON_CLOSE,
+                                         .security_descriptor = native},
+                                        made)));
+      KivBasSid owner;
+      KIV_TRY(KivBasQueryOwner(made.Get(), owner));
+      owners_kept = std::ranges::find(strict.View(), owner) != strict.View().end();
+    }
+    trusts = !*owners_kept;
+    return BAS_OK;
   }
 
   KivBasSecurityDescriptor security;
   SECURITY_DESCRIPTOR* native = nullptr;
-  // The readers' judgement: where a system keeps no owner that was set, a folder that this process made reads as its
-  // user's.
-  KivBasTrustedSids kept;
+  KivBasTrustedSids strict;
+  KivBasTrustedSids with_user;
+  std::optional<bool> owners_kept;
 };
+
+// Whether the folder that is there may be left as it is: no one but the Administrators and SYSTEM, or the current
+// user where that is whom this process's own folders read as, may change it.
+KivBasResult IsProtectedLevel(HANDLE parent, HANDLE level, Protection& protection, bool& passes) {
+  KivBasSid owner;
+  passes = Succeeded(KivBasRequireProtected(level, protection.strict.View(), owner));
+  if (passes || Failed(KivBasRequireProtected(level, protection.with_user.View(), owner))) return BAS_OK;
+  return protection.TrustsUser(parent, passes);
+}
 
 // Renames the entry, which is neither opened for more than that nor looked into, to a fresh name beside it.
 KivBasResult MoveAside(HANDLE parent, KivBasStringView name, KivBasStringView full) {
@@ -141,7 +180,7 @@ KivBasResult MoveAside(HANDLE parent, KivBasStringView name, KivBasStringView fu
 // Opens the level as it is where it is protected, or makes it, with the protected descriptor in the create itself.
 // One that is there and not protected, or not a folder, is moved aside first: a right to change it that its maker
 // holds on an open handle would outlast any change to its owner or access list.
-KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, const Protection& protection,
+KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, Protection& protection,
                           KivBasHandle& level) {
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     NTSTATUS status = OpenLevel(parent, name, full,
@@ -153,9 +192,9 @@ KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView
     if (NtSuccess(status)) return BAS_OK;
     if (status == STATUS_OBJECT_NAME_COLLISION) {
       status = OpenLevel(parent, name, full, {.access = kJudge, .options = kFolderOptions}, level);
-      KivBasSid owner;
-      if (NtSuccess(status) && Succeeded(KivBasRequireProtected(level.Get(), protection.kept.View(), owner)))
-        return BAS_OK;
+      bool passes = false;
+      if (NtSuccess(status)) KIV_TRY(IsProtectedLevel(parent, level.Get(), protection, passes));
+      if (passes) return BAS_OK;
       level.Reset();
       if (status == STATUS_NOT_SUPPORTED) return BAS_E_NOT_SUPPORTED;  // A link.
       if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;

@@ -36,9 +36,10 @@ KivBasResult KivBasOpenProtectedFile(KivBasStringView path, KivBasTrustUser user
 
 // For a process with administrator rights, before it writes into `folder`: where that lies in one of those folders,
 // it and every folder below it down to `folder` are opened through the one above, each as it is where it passes the
-// judgement of KivBasRequireProtectedFile with the current user trusted, or else made, owned by the Administrators
-// group with an access list of its own (Administrators and SYSTEM full, Users read and traverse) given in the create
-// call itself. One that is there and fails, or is no folder, is first renamed through the folder above to NAME.moved-
-// and a GUID, and nothing in it is opened. Where that fails, where the folder is made again each time, or where a link
-// is on the way, nothing is changed further down: BAS_E_NOT_SUPPORTED.
+// judgement of KivBasRequireProtectedFile (with the current user trusted only where the system keeps no owner that a
+// create call gives, since only there may a folder that this process made read as its user's), or else made, owned by
+// the Administrators group with an access list of its own (Administrators and SYSTEM full, Users read and traverse)
+// given in the create call itself. One that is there and fails, or is no folder, is first renamed through the folder
+// above to NAME.moved- and a GUID, and nothing in it is opened. Where that fails, where the folder is made again each
+// time, or where a link is on the way, nothing is changed further down: BAS_E_NOT_SUPPORTED.
 KivBasResult KivBasProtectDataFolders(KivBasStringView folder);

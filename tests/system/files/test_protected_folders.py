@@ -90,9 +90,12 @@ def test_a_folder_that_it_made_is_kept_as_it_is(probe, data):
         assert probe("protect", r"C:\ProgramData\Kiv\Setup\tool").code == 0
         seen = events.taken()
     assert [(data / level).stat().st_ino for level in ("Kiv", "Kiv/Setup")] == before
-    assert not [event for event in seen if event[1] in ("moved_from", "attrib", "delete")], seen
+    # Wine keeps no owner that a create call gives, so what this prefix made reads as its user's, as a folder made to
+    # ask that and gone at once tells.
+    assert not [event for event in seen if event[1] in ("moved_from", "attrib", "delete") and event[2] in ("Kiv", "Setup")]
     assert sorted(os.listdir(data / "Kiv/Setup")) == ["package_bck.cfg", "tool"]
-    assert not list(data.glob("*.moved-*"))
+    assert sorted(entry.name for entry in data.iterdir() if entry.name.startswith("Kiv")) == ["Kiv"]
+    assert not list(data.glob("kiv-*.tmp"))
 
 
 def test_a_link_in_place_of_a_shared_folder_is_refused_and_left(probe, data, tmp_path):
