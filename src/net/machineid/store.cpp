@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/hash/crc32.h"
+#include "base/native/ntdll_files.h"
 #include "base/paths/path_combine.h"
 #include "base/streams/stream_values.h"
 #include "log/trace_failure.h"
@@ -17,10 +18,11 @@
 
 namespace {
 
-void Hide(KivBasStringView path) {
+// The folder is one that no one else may rename or replace.
+void Hide(KivBasStringView folder) {
   KivBasFileBasicInfo info;
   info.AddHidden();
-  (void)KivBasSetFileBasicInfo(path, info);
+  (void)KivBasSetFileBasicInfo(folder, info);
 }
 
 KivBasResult GetCheckText(KivBasStringView id, KivBasString& check) {
@@ -125,7 +127,8 @@ KivBasResult KivFmwMachineIdStore::WriteStore(KivBasStringView id) const {
   KivBasWholeFile file;
   KIV_TRY_TRACED(logger_, file.Begin(path, KivBasIfExists::kReplace), path);
   KIV_TRY_TRACED(logger_, Encipher(id, file.stream()), path);
+  (void)BasSetFileInformation(file.stream().handle(), FileBasicInformation,
+                              FILE_BASIC_INFORMATION{.FileAttributes = FILE_ATTRIBUTE_HIDDEN});
   KIV_TRY_TRACED(logger_, file.Commit(), path);
-  Hide(path);
   return BAS_OK;
 }

@@ -19,6 +19,7 @@ LEGACY = "SOFTWARE\\Wow6432Node\\Kiv"
 ID, UNKNOWN = "0123456789abcdef" * 2, "f" * 32
 DAMAGED, PATH_NOT_FOUND = 0xE0019408, 0xE001003E
 ANOTHER_USER = 4242  # Wine reads a file of another host user as owned by S-1-5-7.
+HIDDEN = 0x2
 
 
 def store_of(machine_id, key, check=None):
@@ -133,6 +134,7 @@ def test_a_store_that_another_user_may_change_is_ignored_and_a_new_one_written(m
     result, made = machine.ask("create")
     assert result == 0 and re.fullmatch("[0-9a-f]{32}", made) and made not in (ID, UNKNOWN)
     assert machine.holds(made) and machine.store.stat().st_uid == os.getuid()
+    assert int(os.getxattr(machine.store, "user.DOSATTRIB").rstrip(b"\0"), 16) & HIDDEN  # Wine keeps it there.
     assert machine.ask("read") == (0, made)
     if planted == "folder":
         (aside,) = machine.store.parent.parent.glob("Common Files.moved-*")
