@@ -37,6 +37,9 @@ class Machine:
     def run(self, *arguments):
         return self.wine.run(self.probe, *arguments).check().text
 
+    def warnings(self, mode):
+        return self.wine.run(self.probe, mode).check().errors.splitlines()
+
     def ask(self, mode):
         result, machine_id, hardware_id, identity = self.run(mode).split()
         assert identity == f"{machine_id}-{hardware_id}"
@@ -130,6 +133,9 @@ def test_a_store_that_another_user_may_change_is_ignored_and_a_new_one_written(m
         os.chown(machine.store.parent, ANOTHER_USER, ANOTHER_USER)
     result, _ = machine.ask("read")
     assert result != 0 and machine.ask("read")[1] == UNKNOWN
+    refused = machine.store.parent if planted == "folder" else machine.store
+    warnings = machine.warnings("read")
+    assert any(f"'STR:\\??\\{machine.wine.name(refused)}', 'STR:S-1-5-7'" in line for line in warnings), warnings
 
     result, made = machine.ask("create")
     assert result == 0 and re.fullmatch("[0-9a-f]{32}", made) and made not in (ID, UNKNOWN)
