@@ -78,7 +78,7 @@ def test_a_folder_that_another_user_may_change_is_moved_aside_unread_and_made_an
     assert ("create", planted.name) in made and ("attrib", planted.name) not in made
     for folder in (planted, planted / "tool"):
         assert stat.S_ISDIR(folder.stat().st_mode) and folder.stat().st_mode & 0o7 == 0, folder
-        assert os.listdir(planted) == ["tool"]
+    assert os.listdir(planted) == ["tool"]
     assert "WD" not in probe("owner", rf"C:\ProgramData\{level}").check().text
 
 
