@@ -508,19 +508,24 @@ def kiv(wine):
     shutil.rmtree(top, ignore_errors=True)
     (top / "Setup").mkdir(parents=True)
     yield top
-    shutil.rmtree(top, ignore_errors=True)
+    for made in top.parent.glob("Kiv*"):
+        shutil.rmtree(made, ignore_errors=True)
 
 
 @pytest.mark.parametrize("made", ["Kiv", "Kiv/Setup"])
-def test_nothing_is_written_below_a_shared_data_folder_that_another_user_made(engine, folder, kiv, made):
+def test_a_shared_data_folder_that_another_user_made_is_moved_aside_before_the_write(engine, folder, kiv, made):
     source = make(folder / "from", {"tool.dll": b"ours"}) / "tool.dll"
+    planted = make(kiv / "Setup", {"package_bck.cfg": b"planted", "tool/tool.dll": b"planted"})
     os.chown(kiv.parent / made, ANOTHER_USER, ANOTHER_USER)
-    assert engine("write", kiv / "Setup/package_bck.cfg", "{}") == NOT_SUPPORTED
-    assert engine("copy", source, kiv / "Setup/tool", OVERWRITE) == NOT_SUPPORTED
-    assert files_in(kiv) == {}
+    assert engine("write", kiv / "Setup/package_bck.cfg", "{}") == 0
+    assert engine("copy", source, kiv / "Setup/tool", OVERWRITE) == 0
+    assert files_in(kiv / "Setup") == {"package_bck.cfg": b"{}", "tool/tool.dll": b"ours"}
+    (aside,) = (kiv.parent / made).parent.glob(f"{Path(made).name}.moved-*")
+    assert files_in(aside) == {str((planted / name).relative_to(kiv.parent / made)): b"planted"
+                               for name in ("package_bck.cfg", "tool/tool.dll")}
 
 
-def test_a_shared_data_folder_that_everyone_may_change_is_set_right_before_the_write(engine, folder, kiv):
+def test_a_shared_data_folder_that_everyone_may_change_is_made_anew_before_the_write(engine, folder, kiv):
     source = make(folder / "from", {"tool.dll": b"ours"}) / "tool.dll"
     for path in (kiv, kiv / "Setup"):
         path.chmod(0o777)  # Wine grants Everyone the right to write.
