@@ -28,7 +28,8 @@ class KivSetupWorkerRequestProxy : public KivBasRefObject {
 
 enum class KivSetupDeleteTime : bool { kNow, kAtReboot };
 
-// Where the worker finds no file to copy, or nothing to leave for the restart, the answer is KIV_S_WORKER_NO_SUCH_FILE.
+// Where the worker finds no file to copy, or nothing to leave for the restart, nor the folder that would hold it, the
+// answer is KIV_S_WORKER_NO_SUCH_FILE.
 class KivSetupWorkerFileProxy : public KivBasRefObject {
  public:
   KivSetupWorkerFileProxy(KivNamedLogger logger, KivSetupWorkerRoute route)
