@@ -1,5 +1,6 @@
 """One life of the sample products, through the built engine and the real worker."""
 
+import re
 import shutil
 
 from tests.support import hosts
@@ -46,11 +47,10 @@ def assert_installed(machine, package, build_number, version):
                                       "Version": str(1 << 48 | build_number)}
 
 
-def errors_logged(wine, build):
-    """The ERROR lines of every log that the setup and its worker have written so far."""
+def logged(wine, build):
+    """The records of every log that the setup and its worker have written so far."""
     keys = logs.keys_of(build)
-    return [str(record) for file in logs.files_in(wine).values() for record in logs.read_records(file, keys)
-            if record.severity == "ERROR"]
+    return [record for file in logs.files_in(wine).values() for record in logs.read_records(file, keys)]
 
 
 def install(machine, package, build):
@@ -64,8 +64,11 @@ def install(machine, package, build):
     assert events_of(engine) == PREPARE + execution("runtime", "notes") + framed("finalize")
     assert_installed(machine, package, 7, "1.0")
     assert registry(machine.wine, SETUP_KEY, view=32) is None
-    # The copies that a first install replaces are not there yet, which is no failure.
-    assert errors_logged(machine.wine, build) == []
+    # The copies that a first install replaces are not there yet, which is no failure, and the worker is not asked to
+    # save their files.
+    records = logged(machine.wine, build)
+    assert [str(record) for record in records if record.severity == "ERROR"] == []
+    assert [str(record) for record in records if re.search(r"\.previous', 'DWORD:", record.message)] == []
 
 
 def repair_from_the_installed_copy(machine, package):
