@@ -18,7 +18,7 @@ from tests.support.http_server import Reply
 from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
-from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, UPDATE, Release
+from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, NOT_FOUND, UPDATE, Release
 from tools.publish import publish
 from tools.setup_package import SETUP, SetupPackage
 from tools.wine.prefix import TIME_LIMIT, wait_until
@@ -125,6 +125,17 @@ def test_a_newer_bootstrap_is_started_and_gets_past_the_mutex(installed, release
     assert successor in installed.processes_with(engine_folder / "kivsetupapix.dll")
     assert [name for name, content in newer.items() if (installed.setup / name).read_bytes() != content] == []
     assert installed.version_of("notes") == release.version
+
+
+def test_a_newer_bootstrap_answers_with_the_result_of_the_update(installed, release):
+    """The bootstrap that started it waits for it: /update ends with the code of the one that did the update."""
+    release.renew_code("setpx")
+    package = release.renew_notes()
+    release.faults = {(host, package): lambda content: NOT_FOUND for host in HOSTS}
+    before = installed.version_of("notes")
+    assert installed.update(release) == SOME_FAILED
+    assert installed.processes_with(installed.downloads / "kivsetupx.exe")
+    assert installed.version_of("notes") == before
 
 
 def test_a_beta_installation_takes_a_whole_package_from_its_own_channel(installed, release):
