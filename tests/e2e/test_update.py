@@ -137,6 +137,8 @@ def test_a_newer_bootstrap_answers_with_the_result_of_the_update(installed, rele
     assert installed.update(release) == SOME_FAILED
     assert installed.processes_with(installed.downloads / "kivsetupx.exe")
     assert installed.version_of("notes") == before
+    # The one that waited held nothing that kept the newer one's clean-up from deleting the temporary folder.
+    assert not installed.temp.exists()
 
 
 def test_a_beta_installation_takes_a_whole_package_from_its_own_channel(installed, release):
