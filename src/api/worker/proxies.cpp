@@ -24,7 +24,13 @@ KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryKey(HKEY root, KivBasStri
 }
 
 KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryValue(HKEY root, KivBasStringView path) {
-  KIV_TRY_TRACED(logger_, SendDelete(root, path, KivSetupRegistryItem::kValue), path);
+  const KivBasResult result = SendDelete(root, path, KivSetupRegistryItem::kValue);
+  // Whether a missing value matters is for the caller to say.
+  if (result == BAS_E_FILE_NOT_FOUND || result == BAS_E_KEY_NOT_FOUND) {
+    KIV_TRACE_INFO(logger_, result, path);
+    return result;
+  }
+  KIV_TRY_TRACED(logger_, result, path);
   return BAS_OK;
 }
 

@@ -16,7 +16,8 @@ class KivSetupWorkerRequestProxy : public KivBasRefObject {
   virtual KivBasResult SetRegistryValue(HKEY root, KivBasStringView path, KivBasStringView value);
   // With all that is below it. A missing key is no failure.
   virtual KivBasResult DeleteRegistryKey(HKEY root, KivBasStringView path);
-  // A missing value gives BAS_E_FILE_NOT_FOUND, and one in a missing key BAS_E_KEY_NOT_FOUND.
+  // A missing value gives BAS_E_FILE_NOT_FOUND, and one in a missing key BAS_E_KEY_NOT_FOUND, which it traces as no
+  // failure: that is for the caller to say.
   virtual KivBasResult DeleteRegistryValue(HKEY root, KivBasStringView path);
 
  private:
