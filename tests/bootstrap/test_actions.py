@@ -119,7 +119,8 @@ def test_a_newer_setup_is_started_only_with_its_signature(wine, build, setup, tm
 def test_a_newer_setup_answers_for_the_run_and_shows_its_own_failure(wine, build, setup, tmp_path):
     """The run that started it waits for it: its exit code is the newer one's, and only the newer one shows a box."""
     newer = tmp_path / "newer"
-    program = shutil.copy(setup, newer.mkdir() or newer / setup.name)
+    newer.mkdir()
+    program = shutil.copy(setup, newer / setup.name)
     failure = 0xE0011234
     for options, params in [(["/update"], " /update"), ([], "")]:
         put_engine(build, newer, SHOW_ERROR, result=failure)
