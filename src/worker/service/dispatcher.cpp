@@ -60,7 +60,7 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
     outcome = (this->*entry.serve)(payload);
-    // The engine may expect a file or key to be missing, and traces it as a failure where it is not.
+    // The engine may expect a file or key to be missing; where it needs one, it traces the failure itself.
     if (KivSetupIsMissing(outcome)) {
       KIV_TRACE_INFO(logger_, outcome, code);
     } else {
