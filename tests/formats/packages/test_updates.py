@@ -130,7 +130,8 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
     assert extract([PackedFile.of("a", b"3")]) == (0, {"a": b"3", "a.old": b"2", "a.old.old": b"1", "b": b"b"})
 
 
-@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", ""])
+@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", "", "CON", "aux.dll",
+                                  "lpt1.log"])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
 
