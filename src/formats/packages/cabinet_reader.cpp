@@ -262,3 +262,17 @@ KivBasResult KivCabinetReader::ExtractToStream(KivBasStringView name, KivBasStre
   KIV_TRY(GetFileSize(name, count));
   return ExtractRangeToStream(name, sink, 0, count);
 }
+
+KivBasResult KivCabinetRangeStream::Read(void* buffer, uint32_t size, uint32_t* done,
+                                         KivBasStreamOperation* operation) {
+  if (done) *done = 0;
+  if (operation) return BAS_E_STREAM_FLAGS;
+  const uint32_t count = std::min(size, left_);
+  if (count < size && !done) return BAS_E_END_OF_DATA;
+  if (count == 0) return size == 0 ? BAS_OK : BAS_E_END_OF_DATA;
+  KIV_TRY(cabinet_.ExtractRangeToBuffer(name_, buffer, count, next_, count));
+  next_ += count;
+  left_ -= count;
+  if (done) *done = count;
+  return count < size ? BAS_S_PARTIAL_DATA : BAS_OK;
+}

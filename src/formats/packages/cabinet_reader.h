@@ -88,3 +88,27 @@ class KivCabinetReader : public KivBasRefObject {
   KivBasVector<KivCabinetFileEntry> files_;
   KivBasVector<uint16_t> files_by_name_;  // Indexes into files_; those of one name in the cabinet's order.
 };
+
+// Reads a range of a member from its start on, piece by piece, for a decoder that pulls its input. The reader, and the
+// text of the name, must outlive it.
+class KivCabinetRangeStream final : public KivBasStream {
+ public:
+  KivCabinetRangeStream(KivCabinetReader& cabinet, KivBasStringView name, uint32_t offset, uint32_t count)
+      : cabinet_(cabinet), name_(name), next_(offset), left_(count) {}
+
+  bool IsOpen() const override { return true; }
+  bool IsAsync() const override { return false; }
+  bool CanRead() const override { return true; }
+
+  KivBasResult Read(void* buffer, uint32_t size, uint32_t* done = nullptr,
+                    KivBasStreamOperation* operation = nullptr) override;
+  KivBasResult Write(const void*, uint32_t, uint32_t* = nullptr, KivBasStreamOperation* = nullptr) override {
+    return BAS_E_NOT_AVAILABLE;
+  }
+
+ private:
+  KivCabinetReader& cabinet_;
+  KivBasStringView name_;
+  uint32_t next_;
+  uint32_t left_;
+};

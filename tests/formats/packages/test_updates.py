@@ -3,6 +3,7 @@
 import base64
 import bz2
 import dataclasses
+import lzma
 import random
 import struct
 import zlib
@@ -10,10 +11,13 @@ import zlib
 import pytest
 
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
+from tests.support.small_disk import small_disk
 from tools.packages import (STORAGES, UPDATE_SET_ID, Offer, PackedFile, cabinet, control_file, control_record,
                             update_package)
 
 INVALID_ARGUMENT, INVALID_DATA, END_OF_DATA = 0xE0010002, 0xE0010045, 0xE001018B
+TOO_LARGE, DISK_FULL = 0xE0010186, 0xE0010097
+MIB = 1 << 20
 TEXT = b"the quick brown fox " * 200
 OFFERS = [Offer("old.bin", 1, "SETP", 118), Offer("newer.bin", 2, "setp", 121), Offer("newest.bin", 0xABC, "Setp", 125),
           Offer("twin.bin", 4, "setp", 125), Offer("other.bin", 5, "other", 200)]
@@ -144,3 +148,61 @@ def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_
     assert {path.name: path.read_bytes() for path in target.iterdir()} == {"a": b"1", "b": b"2"}
     assert wine.run(probe, "unpack", tmp_path, target, "missing", "p2").code == 0xE001003D
     assert {path.name for path in target.iterdir()} == {"a", "b"}
+
+
+def zeros(name, size, storage, dictionary_property=None):
+    """A file of `size` zero bytes, packed quickly however large. An LZMA2 file may ask for a dictionary of its choice."""
+    compressor = (bz2.BZ2Compressor() if storage == "bzip2" else
+                  lzma.LZMACompressor(lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_LZMA2, "preset": 0,
+                                                                 "dict_size": 1 << 20}]))
+    piece, crc, stored = bytes(MIB), 0, []
+    for _ in range(size // MIB):
+        stored.append(compressor.compress(piece))
+        crc = zlib.crc32(piece, crc)
+    stored = b"".join(stored) + compressor.flush()
+    flags, property_byte = (0x800, bytes([dictionary_property or 0x10])) if storage == "lzma2" else (0, b"")
+    return PackedFile(name, property_byte + stored, size, crc, flags)
+
+
+def crc_of_file(path):
+    crc = 0
+    with open(path, "rb") as file:
+        while piece := file.read(16 * MIB):
+            crc = zlib.crc32(piece, crc)
+    return crc
+
+
+def test_a_file_of_any_size_is_decoded_in_little_memory(wine, probe, tmp_path):
+    """Half a gibibyte of each kind, one of them asking for a dictionary of 4 GiB, and the probe's peak stays far below
+    either."""
+    files = [zeros("a.bin", 512 * MIB, "bzip2"), zeros("b.bin", 512 * MIB, "lzma2", dictionary_property=40)]
+    (tmp_path / "package").write_bytes(update_package(files))
+    result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
+    assert int(result.text) < 128 * MIB
+    assert {path.name: crc_of_file(path) for path in (tmp_path / "out").iterdir()} == {
+        file.name: file.crc for file in files}
+
+
+def test_what_a_package_decodes_to_is_counted_as_it_is_written(wine, probe):
+    files = [PackedFile.of(f"{number}.bin", bytes([number]) * MIB, storage)
+             for number, storage in enumerate(["stored", "bzip2", "lzma2"])]
+    assert len(files[0].stored) == MIB
+    reports = judge(wine, probe, [update_package(files)], "package", str(2 * MIB + MIB // 2))
+    assert reports[0]["result"] == TOO_LARGE
+    assert reports[0]["crc"] == zlib.crc32(bytes([1]) * MIB)
+    assert reports[0]["decoded"] == MIB // 2
+
+
+def test_a_package_that_its_bounds_cannot_hold_writes_nothing(extract, wine, probe, tmp_path):
+    """More than any real package, or than the disk can take: refused before any file is written or moved aside."""
+    assert extract([PackedFile.of("a", b"1")]) == (0, {"a": b"1"})
+    declared = [dataclasses.replace(PackedFile.of(name, b"2"), size=0x80000000) for name in ("a", "b")]
+    assert extract(declared) == (TOO_LARGE, {"a": b"1"})
+
+    disk, files = tmp_path / "disk", [zeros("a.bin", 2 * MIB, "bzip2"), zeros("b.bin", 7 * MIB, "lzma2")]
+    disk.mkdir()
+    with small_disk(disk, 8 * MIB):
+        for package, code, written in [(files, DISK_FULL, {}), (files[:1], 0, {"a.bin": files[0].crc})]:
+            (tmp_path / "package").write_bytes(update_package(package))
+            assert wine.run(probe, "extract", tmp_path / "package", disk).code == code
+            assert {path.name: crc_of_file(path) for path in disk.iterdir()} == written
