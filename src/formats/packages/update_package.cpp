@@ -104,15 +104,13 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
   if (!cabinet->HasFile(kUpdatePackageDirectory) || !cabinet->HasFile(kUpdatePackageData)) return BAS_E_INVALID_DATA;
   KivBasByteVector compressed;
   KIV_TRY(cabinet->ExtractToVector(kUpdatePackageDirectory, compressed));
-  KivBasByteVector directory;
-  KIV_TRY(KivDecompressRecords(compressed, directory));
-
-  KivBasByteReader reader(directory, BAS_E_END_OF_DATA);
+  KivCompressedRecords directory;
+  KIV_TRY(directory.Open(compressed));
   uint16_t count = 0;
-  KIV_TRY(reader.Read(count));
+  KIV_TRY(directory.ReadCount(count));
   for (uint64_t data_offset = 0; count != 0; --count) {
     KivBasByteView record;
-    KIV_TRY(KivReadCountedBytes<uint16_t>(reader, record));
+    KIV_TRY(directory.Next(record));
     if (record.IsEmpty()) return BAS_E_INVALID_DATA;
     KivBasRefPtr<KivUpdatePackageEntry> entry;
     KIV_TRY(entry.Create(logger_));
@@ -120,7 +118,7 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
     data_offset += entry->GetStoredSize();
     KIV_TRY(entries.PushBack(std::move(entry)));
   }
-  return BAS_OK;
+  return directory.Finish();
 }
 
 KivBasResult KivUpdatePackage::OpenFile(KivBasStringView path, KivUpdatePackageEntries& entries) {

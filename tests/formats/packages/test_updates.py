@@ -23,8 +23,8 @@ OFFERS = [Offer("old.bin", 1, "SETP", 118), Offer("newer.bin", 2, "setp", 121), 
           Offer("twin.bin", 4, "setp", 125), Offer("other.bin", 5, "other", 200)]
 
 
-def listing(lines, record, after_stream=b""):
-    compressed = bz2.compress(struct.pack("<H", len(record)) + record) + after_stream
+def listing(lines, record, after_stream=b"", after_records=b""):
+    compressed = bz2.compress(struct.pack("<H", len(record)) + record + after_records) + after_stream
     return control_file([]) + control_record("b", lines + base64.b64encode(compressed))
 
 
@@ -46,6 +46,9 @@ def test_control_files(wine, probe):
         "every optional part": (listing(b"a.bin 1\r\n", every_part), {"result": 0, "number": 77, "time": 2001011200}),
         "a part cut short": (listing(b"a.bin 1\n", every_part[:-1]), {"result": INVALID_DATA, "verified": 1}),
         "bytes after the stream": (listing(b"a.bin 1\n", plain, b"more"), {"result": 0, "selected": "a.bin"}),
+        "a list that decodes to 60 MiB": (listing(b"a.bin 1\n", plain, after_records=bytes(60 * MIB)),
+                                          {"result": 0, "selected": "a.bin"}),
+        "one of 70 MiB": (listing(b"a.bin 1\n", plain, after_records=bytes(70 * MIB)), {"result": INVALID_DATA}),
         "a wrong CRC": (flipped(good, 30), {"result": INVALID_DATA, "verified": 0}),
         "a short header": (good + b"m0004\n", {"result": INVALID_DATA}),
         "a negative length": (patched(good, 10, b"-"), {"result": INVALID_DATA}),
@@ -63,6 +66,28 @@ def test_control_files_on_disk_load_until_one_fails(wine, probe, tmp_path):
     assert report == {"verified": "1010", "result": str(INVALID_DATA), "count": str(len(OFFERS))}
 
 
+def test_a_reader_holds_no_more_entries_than_its_limit(wine, probe, build, tmp_path):
+    """Each line of four bytes would be an entry: the reader refuses the record that would pass the limit, also when
+    the entries before it came from another file."""
+    limit = int(build.settings["KIV_CONTROL_FILE_ENTRY_LIMIT"])
+    record = struct.pack("<HII", 8, 0, 0)
+
+    def listing_of(count):
+        half = count // 2
+        return control_file([]) + b"".join(control_record("b", b"a 1\n" * n + base64.b64encode(bz2.compress(record * n)))
+                                           for n in (half, count - half))
+
+    judge_table(wine, probe, {
+        "as many as the limit": (listing_of(limit), {"verified": 1, "count": limit}),
+        "one more": (listing_of(limit + 1), {"verified": 1, "result": TOO_LARGE, "count": None}),
+    }, "control", "a:1")
+    paths = [tmp_path / "first.ctf", tmp_path / "second.ctf"]
+    paths[0].write_bytes(listing_of(limit - 1))
+    paths[1].write_bytes(listing_of(2))
+    report = dict(field.split("=") for field in wine.run(probe, "controls", *paths).check().text.split())
+    assert report == {"verified": "11", "result": str(TOO_LARGE), "count": str(limit)}
+
+
 @pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
                                                  ("a:1:2", INVALID_DATA), ("setp:12x", INVALID_ARGUMENT)])
 def test_requirements(wine, probe, requirement, result):
@@ -74,8 +99,9 @@ def package_with(storage, **changes):
     return update_package([dataclasses.replace(PackedFile.of("a", TEXT, storage), **changes)])
 
 
-def package_of_record(record):
-    return cabinet({"info": bz2.compress(struct.pack("<HH", 1, len(record)) + record), "data": b"x"}, UPDATE_SET_ID)
+def package_of_record(record, after_records=b""):
+    directory = bz2.compress(struct.pack("<HH", 1, len(record)) + record + after_records)
+    return cabinet({"info": directory, "data": b"x"}, UPDATE_SET_ID)
 
 
 def test_package_entries(wine, probe):
@@ -87,6 +113,8 @@ def test_package_entries(wine, probe):
                         {"result": 0, "kind": 1, "word_e": 0x41, "dword_j": 9, "text_p": 2, "crc": zlib.crc32(b"x")}),
         "a field cut short": (package_of_record(every_field[:-1]), {"result": END_OF_DATA}),
         "an empty record": (package_of_record(b""), {"result": INVALID_DATA}),
+        "a directory that decodes to 60 MiB": (package_of_record(every_field, bytes(60 * MIB)), {"result": 0, "kind": 1}),
+        "one of 70 MiB": (package_of_record(every_field, bytes(70 * MIB)), {"result": INVALID_DATA}),
         "stored files have no CRC": (package_with("stored", crc=0), {"result": 0}),
         "a size that the data lacks": (package_with("lzma2", size=0xFFFFFFF0), {"result": INVALID_DATA}),
         "a dictionary of 4 GiB for a small file": (package_with("lzma2", stored=b"\x28" + lzma2[1:]), {"result": 0}),
