@@ -232,9 +232,10 @@ KivBasResult ReadUpdatePackage(KivBasByteView bytes) {
   KivUpdatePackageEntries entries;
   KIV_TRY(KivBasMakeRef<KivUpdatePackage>(KivNamedLogger())->OpenFile(kScratchFile, entries));
   KivUpdatePackageAllowance allowance = KivUpdatePackageAllowance::ForOnePackage();
+  KivBasByteVector piece;
   for (const auto& entry : entries) {
     ChecksumSink content;
-    KIV_TRY(entry->CopyData(content, allowance));
+    KIV_TRY(entry->CopyData(content, allowance, piece));
   }
   return BAS_OK;
 }

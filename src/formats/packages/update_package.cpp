@@ -64,20 +64,21 @@ KivBasResult PutInPlace(KivBasStringView new_path, KivBasStringView path) {
   return result;
 }
 
-KivBasResult WriteNewFile(KivBasStringView path, KivUpdatePackageEntry& entry, KivUpdatePackageAllowance& allowance) {
+KivBasResult WriteNewFile(KivBasStringView path, KivUpdatePackageEntry& entry, KivUpdatePackageAllowance& allowance,
+                          KivBasByteVector& piece) {
   KivBasFileStream file;
   KIV_TRY(file.Open(path, KivBasFileDisposition::kCreateNew, KivBasFileAccess::kWrite, KivBasFileShare::kRead));
-  if (entry.GetSize() != 0) KIV_TRY(entry.CopyData(file, allowance));
+  if (entry.GetSize() != 0) KIV_TRY(entry.CopyData(file, allowance, piece));
   return file.Close();
 }
 
 // The new file is complete before the old one is touched, so bad data or a full disk costs the user nothing.
-KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory,
-                        KivUpdatePackageAllowance& allowance) {
+KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory, KivUpdatePackageAllowance& allowance,
+                        KivBasByteVector& piece) {
   KivBasString scratch_path;
   KIV_TRY(KivBasTempFilePathIn(directory, scratch_path));
   KivBasScopeGuard remove_scratch([&] { return KivBasDeleteFile(scratch_path); });
-  KIV_TRY(WriteNewFile(scratch_path, entry, allowance));
+  KIV_TRY(WriteNewFile(scratch_path, entry, allowance, piece));
 
   KivBasString path;
   KIV_TRY(KivBasPathCombine(directory, entry.GetName(), path));
@@ -191,8 +192,9 @@ KivBasResult KivUpdatePackage::WriteEntries(const KivUpdatePackageEntries& entri
   }
 
   KivBasResult first_failure = BAS_OK;
+  KivBasByteVector piece;
   for (const auto& entry : entries) {
-    const KivBasResult written = WriteEntry(*entry, target_directory, allowance);
+    const KivBasResult written = WriteEntry(*entry, target_directory, allowance, piece);
     if (Succeeded(written)) continue;
     KIV_TRACE_ERROR(logger_, written, target_directory, entry->GetName());
     if (Succeeded(first_failure)) first_failure = written;

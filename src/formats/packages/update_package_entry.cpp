@@ -144,19 +144,21 @@ KivBasResult KivUpdatePackageAllowance::Take(uint64_t count) {
   return BAS_OK;
 }
 
-KivBasResult KivUpdatePackageEntry::CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance) {
+KivBasResult KivUpdatePackageEntry::CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                                             KivBasByteVector& piece) {
   if (size_ == 0) return BAS_E_INVALID_DATA;
-  const KivBasResult result = CopyContent(sink, allowance);
+  const KivBasResult result = CopyContent(sink, allowance, piece);
   if (Failed(result)) KIV_TRACE_ERROR(logger_, result, package_name_, name_);
   return result;
 }
 
-KivBasResult KivUpdatePackageEntry::CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance) {
+KivBasResult KivUpdatePackageEntry::CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                                                KivBasByteVector& piece) {
   if (!cabinet_) return BAS_E_NOT_INITIALIZED;
   if (data_offset_ > UINT32_MAX) return BAS_E_END_OF_DATA;
   const auto offset = static_cast<uint32_t>(data_offset_);
   KIV_TRY(cabinet_->CheckRange(kUpdatePackageData, offset, stored_size_));
-  return stored_size_ == size_ ? CopyStored(offset, sink, allowance) : CopyDecoded(offset, sink, allowance);
+  return stored_size_ == size_ ? CopyStored(offset, sink, allowance) : CopyDecoded(offset, sink, allowance, piece);
 }
 
 // A stored file has no CRC to check.
@@ -173,7 +175,7 @@ KivBasResult KivUpdatePackageEntry::CopyStored(uint32_t offset, KivBasStream& si
 
 // Only the directory vouches for the size, and the data may end before it: nothing is held for the size in advance.
 KivBasResult KivUpdatePackageEntry::CopyDecoded(uint32_t offset, KivBasStream& sink,
-                                                KivUpdatePackageAllowance& allowance) {
+                                                KivUpdatePackageAllowance& allowance, KivBasByteVector& piece) {
   KivCabinetRangeStream stored(*cabinet_, kUpdatePackageData, offset, stored_size_);
   const bool is_lzma2 = flags_ & kLzma2;
   KivBasLzma2DecodeStream lzma2;
@@ -186,8 +188,7 @@ KivBasResult KivUpdatePackageEntry::CopyDecoded(uint32_t offset, KivBasStream& s
   }
   KivBasStream& decoder = is_lzma2 ? static_cast<KivBasStream&>(lzma2) : bzip2;
 
-  KivBasByteVector piece;
-  KIV_TRY(piece.Resize(std::min(size_, kPieceSize)));
+  if (piece.Size() < std::min(size_, kPieceSize)) KIV_TRY(piece.Resize(std::min(size_, kPieceSize)));
   BasCrc32 crc;
   for (uint32_t decoded = 0; decoded < size_;) {
     const uint32_t size = std::min(size_ - decoded, kPieceSize);

@@ -39,8 +39,9 @@ class KivUpdatePackageEntry : public KivBasRefObject {
 
   // Decodes the file's content into the sink piece by piece, in memory of a bounded size whatever the size of the file,
   // and takes each piece from the allowance before it is written. An empty file has none: BAS_E_INVALID_DATA, which is
-  // also the answer to a wrong CRC, when all is written.
-  KivBasResult CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance);
+  // also the answer to a wrong CRC, when all is written. `piece` holds each piece on its way; whoever keeps it for the
+  // next file spares the memory a new one.
+  KivBasResult CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
   void ReleaseSource() { cabinet_.Reset(); }
 
   KivBasStringView GetName() const { return name_; }
@@ -73,9 +74,10 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   KivBasResult ReadFieldsAfterSizes(KivBasByteReader& reader);
   KivBasResult NormaliseKind();
 
-  KivBasResult CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance);
+  KivBasResult CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
   KivBasResult CopyStored(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance);
-  KivBasResult CopyDecoded(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance);
+  KivBasResult CopyDecoded(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                           KivBasByteVector& piece);
 
   KivNamedLogger logger_;
   KivBasRefPtr<KivCabinetReader> cabinet_;

@@ -86,13 +86,14 @@ KivBasResult ReportPackage(KivBasSeekableStream& file, std::span<wchar_t*> allow
   KivUpdatePackageAllowance left = allowance.empty()
                                        ? KivUpdatePackageAllowance::ForOnePackage()
                                        : KivUpdatePackageAllowance(std::stoull(allowance[0]), BAS_E_STREAM_TOO_LARGE);
+  KivBasByteVector piece;
   for (const auto& entry : entries) {
     Report("kind", entry->GetKind());
     Report("word_e", entry->GetWordE());
     Report("dword_j", entry->GetDwordJ());
     Report("text_p", entry->GetTextP().Length());
     ChecksumSink content;
-    const KivBasResult decoded = entry->CopyData(content, left);
+    const KivBasResult decoded = entry->CopyData(content, left, piece);
     Report("decoded", content.count());
     KIV_TRY(decoded);
     Report("crc", content.Checksum());
