@@ -48,14 +48,6 @@ KivBasResult ReadTextUpToNul(KivBasByteReader& reader, KivBasString& text) {
   return text.SetLength(kKivBasToEnd);
 }
 
-// Reads exactly `size` bytes, or fails with the decoder's own code for data that ends early.
-KivBasResult ReadPiece(KivBasStream& decoder, bool is_lzma2, uint8_t* piece, uint32_t size) {
-  if (!is_lzma2) return decoder.Read(piece, size);
-  uint32_t done = size;
-  KIV_TRY(static_cast<KivBasLzma2DecodeStream&>(decoder).Decode(piece, done));
-  return done == size ? BAS_OK : BAS_E_INVALID_DATA;
-}
-
 }  // namespace
 
 KivBasResult KivUpdatePackageEntry::Parse(KivBasByteView record, uint64_t data_offset,
@@ -158,19 +150,27 @@ KivBasResult KivUpdatePackageEntry::CopyContent(KivBasStream& sink, KivUpdatePac
   if (data_offset_ > UINT32_MAX) return BAS_E_END_OF_DATA;
   const auto offset = static_cast<uint32_t>(data_offset_);
   KIV_TRY(cabinet_->CheckRange(kUpdatePackageData, offset, stored_size_));
-  return stored_size_ == size_ ? CopyStored(offset, sink, allowance) : CopyDecoded(offset, sink, allowance, piece);
+  return stored_size_ == size_ ? CopyStored(offset, sink, allowance, piece)
+                               : CopyDecoded(offset, sink, allowance, piece);
 }
 
 // A stored file has no CRC to check.
 KivBasResult KivUpdatePackageEntry::CopyStored(uint32_t offset, KivBasStream& sink,
-                                               KivUpdatePackageAllowance& allowance) {
+                                               KivUpdatePackageAllowance& allowance, KivBasByteVector& piece) {
+  KIV_TRY(MakeRoom(piece));
   for (uint32_t copied = 0; copied < size_;) {
-    const uint32_t piece = std::min(size_ - copied, kPieceSize);
-    KIV_TRY(allowance.Take(piece));
-    KIV_TRY(cabinet_->ExtractRangeToStream(kUpdatePackageData, sink, offset + copied, piece));
-    copied += piece;
+    const uint32_t size = std::min(size_ - copied, kPieceSize);
+    KIV_TRY(allowance.Take(size));
+    KIV_TRY(cabinet_->ExtractRangeToBuffer(kUpdatePackageData, piece.Data(), size, offset + copied, size));
+    KIV_TRY(sink.Write(piece.Data(), size));
+    copied += size;
   }
   return BAS_OK;
+}
+
+KivBasResult KivUpdatePackageEntry::MakeRoom(KivBasByteVector& piece) const {
+  const uint32_t size = std::min(size_, kPieceSize);
+  return piece.Size() < size ? piece.Resize(size) : BAS_OK;
 }
 
 // Only the directory vouches for the size, and the data may end before it: nothing is held for the size in advance.
@@ -186,13 +186,19 @@ KivBasResult KivUpdatePackageEntry::CopyDecoded(uint32_t offset, KivBasStream& s
   } else {
     KIV_TRY(bzip2.Attach(stored, KivBasCodecMode::kDecompress));
   }
-  KivBasStream& decoder = is_lzma2 ? static_cast<KivBasStream&>(lzma2) : bzip2;
+  // Exactly `size` bytes, or the decoder's own code for data that ends early.
+  const auto read_piece = [&](uint32_t size) {
+    if (!is_lzma2) return bzip2.Read(piece.Data(), size);
+    uint32_t done = size;
+    KIV_TRY(lzma2.Decode(piece.Data(), done));
+    return done == size ? BAS_OK : BAS_E_INVALID_DATA;
+  };
 
-  if (piece.Size() < std::min(size_, kPieceSize)) KIV_TRY(piece.Resize(std::min(size_, kPieceSize)));
+  KIV_TRY(MakeRoom(piece));
   BasCrc32 crc;
   for (uint32_t decoded = 0; decoded < size_;) {
     const uint32_t size = std::min(size_ - decoded, kPieceSize);
-    KIV_TRY(ReadPiece(decoder, is_lzma2, piece.Data(), size));
+    KIV_TRY(read_piece(size));
     BasCrc32Update(crc, {piece.Data(), size});
     KIV_TRY(allowance.Take(size));
     KIV_TRY(sink.Write(piece.Data(), size));

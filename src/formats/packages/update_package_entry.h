@@ -75,7 +75,9 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   KivBasResult NormaliseKind();
 
   KivBasResult CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
-  KivBasResult CopyStored(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance);
+  KivBasResult CopyStored(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                          KivBasByteVector& piece);
+  KivBasResult MakeRoom(KivBasByteVector& piece) const;
   KivBasResult CopyDecoded(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance,
                            KivBasByteVector& piece);
 
