@@ -84,6 +84,9 @@ KivBasResult KivFmwHttpTransfer::SetUrlEncodedBody(KivBasByteVector body) {
 KivBasResult KivFmwHttpTransfer::Perform(uint32_t timeout_ms, KivBasWaitHandle* cancel_event) {
   KivFmwCurlSocketWait cancellable_wait;
   if (cancel_event) KIV_TRY(cancellable_wait.Start(*cancel_event));
+  // Given back only once the multi handle has ended, and with it the transfer's hold on its connection.
+  KivFmwHttpConnectionShare::Loan loan;
+  KIV_TRY(loan.Begin(session_->connections(), easy_));
   KivFmwCurlMulti multi;
   KIV_TRY(multi.Create());
   KIV_TRY(multi.Add(easy_.Get()));

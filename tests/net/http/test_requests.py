@@ -7,7 +7,7 @@ import socket
 
 import pytest
 
-from tests.support.http_server import SILENCE, Reply
+from tests.support.http_server import SILENCE, HttpServer, Reply
 from tools import logs
 
 CURL, TIMEOUT, INVALID_ARGUMENT, INVALID_DATA = 0xE0060000, 0xA0010004, 0xE0010002, 0xE0010045
@@ -223,3 +223,16 @@ def test_a_query_reads_the_lines_of_its_answers(probe, server):
     server.routes.update({f"/{number}": answer[0] for number, answer in enumerate(answers)})
     outcomes = probe(("query_field", "a", "b"), *[("query", server.url(path)) for path in server.routes])
     assert [(o["result"], o["action"], o["id"], o["url"]) for o in outcomes] == [answer[1:] for answer in answers]
+
+
+def test_the_sends_of_a_process_share_their_connections(probe):
+    """Sends on the caller's thread, cancellable or not and from any request, take the connections that those before
+    them left open; those on the engine's thread take the engine's own. A reply that ends with its connection makes the
+    next send open another."""
+    with HttpServer(keep_alive=True) as server:
+        server.routes["/closing"] = Reply(b"last", headers={"Connection": "close"})
+        outcomes = probe(("url", server.url()), "send", "send_cancellable", "reset", ("method", "GET"),
+                         ("url", server.url()), "send", ("send_async", 1), ("await", 4), ("send_async", 2), ("await", 5),
+                         ("url", server.url("/closing")), "send", ("url", server.url()), "send")
+        assert [outcome["result"] for outcome in outcomes] == [0] * 7
+        assert (len(server.requests), server.connections) == (7, 3)
