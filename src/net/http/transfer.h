@@ -64,6 +64,7 @@ class KivFmwHttpTransfer {
   Routing routing_;
   uint64_t header_bytes_ = 0;
   int64_t body_bytes_ = 0;
+  KivBasResult refusal_ = BAS_OK;  // Why a callback stopped the transfer.
   KivBasMemoryStream body_;
   KivFmwCurlList header_list_;
   KivFmwCurlMime multipart_body_;

@@ -11,7 +11,7 @@ from tests.support.http_server import SILENCE, HttpServer, Reply
 from tools import logs
 
 CURL, TIMEOUT, INVALID_ARGUMENT, INVALID_DATA = 0xE0060000, 0xA0010004, 0xE0010002, 0xE0010045
-WRITE_ERROR = CURL + 23
+WRITE_ERROR, MALFORMED_HEADER, MALFORMED_LENGTH = CURL + 23, 0xE00100AB, 0xE00100AC
 
 
 def head(server, first_line, *lines):
@@ -153,6 +153,27 @@ def test_every_request_has_limits_of_its_own(probe, server, build):
     assert (default["result"], len(default["body"])) == (0, size)
     assert (statistics["result"], statistics["action"]) == (WRITE_ERROR, 0)
     assert endless["result"] == WRITE_ERROR
+
+
+OK = b"HTTP/1.1 200 OK\r\n"
+
+
+@pytest.mark.parametrize("head, result", [
+    (OK + b"Content-Length: 5\r\nContent-Length: 4\r\n\r\n", MALFORMED_LENGTH),
+    (OK + b"Content-Length: 4\r\nX-A: 1\r\nContent-Length: 5\r\n\r\n", MALFORMED_LENGTH),
+    (OK + b"Content-Length: 5, 4\r\n\r\n", MALFORMED_LENGTH),
+    (OK + b"Content-Length: 99999999999999999999\r\n\r\n", MALFORMED_LENGTH),
+    (b"HTTP/1.1 200 OK\nContent-Length: 5\n\n", MALFORMED_HEADER),
+    (OK + b"X-A: 1\r\n folded\r\nContent-Length: 5\r\n\r\n", MALFORMED_HEADER),
+    (OK + b"Content-Length: 5, 5\r\ncontent-length: 5\r\n\r\n", 0),
+], ids=["two lengths", "two lengths apart", "a list of two", "beyond 63 bits", "bare line feeds", "a folded line",
+        "the same length again"])
+def test_a_reply_whose_head_is_malformed_fails_with_a_code_of_its_own_on_every_road(probe, server, head, result):
+    """Each reply has five bytes and then closes its connection, which once made a length beyond 63 bits pass."""
+    server.fallback = Reply(b"hello", raw_head=head)
+    outcomes = probe(("url", server.url()), "send", ("send_async", 1), ("await", 2))
+    assert [(outcome["result"], outcome.get("body")) for outcome in outcomes] == [
+        (result, "hello" if result == 0 else None)] * 2
 
 
 def test_a_header_line_too_long_to_keep_is_a_reply_too_large_on_every_road(probe, server):
