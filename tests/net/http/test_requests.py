@@ -101,6 +101,7 @@ def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
 @pytest.mark.parametrize("reply, steps, result", [
     (b"x" * 10, [("max_body", 10)], 0),
     (b"x" * 11, [("max_body", 10)], WRITE_ERROR),
+    (b"x", ["refusing_stream"], 0xE0010058),
     (b"", [("max_headers", 20)], WRITE_ERROR),
     (SILENCE, [("timeout", 300)], TIMEOUT),
     (Reply(b"x", headers={"Content-Length": 9}, hang=True), [("low_speed", 1000, 1)], CURL + 28),
