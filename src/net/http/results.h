@@ -18,10 +18,10 @@ constexpr KivBasResult KivFmwHttpResultFromCurlMulti(int32_t code) {
 
 inline constexpr KivBasResult HTTP_E_BAD_CERTIFICATE{0xE00100AA};
 
-// Why a reply was refused while it arrived. Libcurl's write error is what a body or a header block beyond its limit
-// gives; a line that is no header line (one without a colon, as a folded line or one that ends without CR LF can be)
-// gives the second; and Content-Length fields of different values, or one beyond 63 bits, which would leave the reply
-// to end where the connection ends, give the third.
+// Why a reply was refused while it arrived: a body or a header block beyond its limit, or a header line longer than
+// libcurl keeps (libcurl's write error); a line of the head that is no header line, such as a folded one or the last
+// of a head whose lines end in a bare line feed; Content-Length fields of different values, or one beyond 63 bits,
+// with which a reply cut short would pass as whole. A stream that refuses the body gives its own code.
 inline constexpr KivBasResult HTTP_E_TOO_LARGE = KivFmwHttpResultFromCurl(23);
 inline constexpr KivBasResult HTTP_E_MALFORMED_HEADER{0xE00100AB};
 inline constexpr KivBasResult HTTP_E_MALFORMED_LENGTH{0xE00100AC};
