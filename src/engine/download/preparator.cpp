@@ -128,9 +128,9 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
     last_failure = DownloadFile(job, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile), url, control_file_path_,
                                 &fetched.response_headers);
     if (Failed(last_failure)) continue;
-    KIV_TRY(fetched.reader.Create(logger_));
-    KIV_TRY(fetched.reader->LoadFile(control_file_path_));
-    reader = fetched.reader;
+    KIV_TRY(reader.Create(logger_));
+    KIV_TRY(reader->LoadFile(control_file_path_));
+    fetched.reader = reader;
     return cache.Keep(url, std::move(fetched));
   }
   return last_failure;
