@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/hash/crc32.h"
+#include "base/native/ntdll_files.h"
 #include "base/paths/path_combine.h"
 #include "base/streams/stream_values.h"
 #include "log/trace_failure.h"
@@ -11,15 +12,17 @@
 #include "settings.h"
 #include "system/files/attributes.h"
 #include "system/files/directories.h"
-#include "system/files/write_without_links.h"
+#include "system/files/protected_folders.h"
+#include "system/files/whole_file.h"
 #include "system/folders/known_folders.h"
 
 namespace {
 
-void Hide(KivBasStringView path) {
+// The folder is one that no one else may rename or replace.
+void Hide(KivBasStringView folder) {
   KivBasFileBasicInfo info;
   info.AddHidden();
-  (void)KivBasSetFileBasicInfo(path, info);
+  (void)KivBasSetFileBasicInfo(folder, info);
 }
 
 KivBasResult GetCheckText(KivBasStringView id, KivBasString& check) {
@@ -83,9 +86,12 @@ KivBasResult KivFmwMachineIdStore::EnsureStoreFolder(bool may_create) const {
   KivBasString folder;
   KIV_TRY(GetStoreFolder(folder));
   KivBasResult result = KivBasDirectoryExists(folder);
-  if (Failed(result) && may_create) {
-    result = KivBasCreateDirectory(folder);
-    if (Succeeded(result)) Hide(folder);
+  if (may_create) {
+    const bool made = Failed(result);
+    // Any user may make the folder first, and with it the right to change the store: such a folder is moved aside and
+    // made anew, and only a folder that no one else may change is written into.
+    result = KivBasProtectDataFolders(folder);
+    if (Succeeded(result) && made) Hide(folder);
   }
   KIV_TRACE_IF_FAILED(logger_, kWarn, result, folder);
   return result;
@@ -96,7 +102,16 @@ KivBasResult KivFmwMachineIdStore::ReadStore(KivBasString& id) const {
   KivBasString path;
   KIV_TRY(GetPath(path));
   KivBasFileStream file;
-  if (const KivBasResult opened = file.OpenForReading(path); Failed(opened)) {
+  KivBasProtectionRefusal refusal;
+  const KivBasResult opened = KivBasOpenProtectedFile(path, KivBasTrustUser::kYes, file, refusal);
+  if (opened == BAS_E_NOT_OWNER || opened == BAS_E_NOT_SUPPORTED) {
+    // An id that another user could have chosen would name this machine in statistics and crash reports.
+    KivBasString owner;
+    if (refusal.owner.sub_authority_count > 0) (void)KivBasSidToString(refusal.owner, owner);
+    KIV_TRACE_WARN(logger_, opened, path, refusal.path, owner);
+    return BAS_E_FILE_NOT_FOUND;
+  }
+  if (Failed(opened)) {
     KIV_TRACE_INFO(logger_, opened, path);
     return opened;
   }
@@ -108,11 +123,12 @@ KivBasResult KivFmwMachineIdStore::WriteStore(KivBasStringView id) const {
   KIV_TRY(EnsureStoreFolder(/*may_create=*/true));
   KivBasString path;
   KIV_TRY(GetPath(path));
-  // Any user may make the store's folder or the file first, and an elevated process must not write where that user
-  // points. The file is emptied, not made anew, so a hidden one is no obstacle.
-  KivBasFileStream file;
-  KIV_TRY_TRACED(logger_, KivBasCreateForWritingWithoutLinks(path, KivBasFileShare::kRead, file), path);
-  Hide(path);
-  KIV_TRY_TRACED(logger_, Encipher(id, file), path);
+  // Readers see the old store or the new one, never a part.
+  KivBasWholeFile file;
+  KIV_TRY_TRACED(logger_, file.Begin(path, KivBasIfExists::kReplace), path);
+  KIV_TRY_TRACED(logger_, Encipher(id, file.stream()), path);
+  (void)BasSetFileInformation(file.stream().handle(), FileBasicInformation,
+                              FILE_BASIC_INFORMATION{.FileAttributes = FILE_ATTRIBUTE_HIDDEN});
+  KIV_TRY_TRACED(logger_, file.Commit(), path);
   return BAS_OK;
 }

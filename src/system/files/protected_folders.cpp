@@ -1,23 +1,33 @@
 #include "system/files/protected_folders.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "base/guid.h"
 #include "base/native/ntdll_security.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
+#include "system/files/copy_move.h"
 #include "system/files/links.h"
 #include "system/files/nt_path.h"
 #include "system/files/open_file.h"
+#include "system/files/temp_names.h"
 #include "system/folders/known_folders.h"
+#include "system/security/owner.h"
 #include "system/security/security_descriptor.h"
 
 namespace {
 
-constexpr KivBasStringView kRootName = L"\\Kiv";
+constexpr std::array<KivBasStringView, 2> kRootNames = {L"\\Kiv", L"\\Common Files"};
 constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
+constexpr ACCESS_MASK kJudge = FILE_TRAVERSE | READ_CONTROL | SYNCHRONIZE;
 constexpr ACCESS_MASK kReadAndTraverse = 0x1200A9;
-constexpr SECURITY_INFORMATION kOwnerAndDacl = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+// Another user who makes the folder again each time it is moved aside gets a refusal, not a loop.
+constexpr int kMostAttempts = 4;
 
-// The object path of the file, and how long the part that names Kiv is; 0 when the file does not lie there, or when
-// the path names nothing that could be opened.
+// The object path of the file, and how long the part that names its shared data folder is; 0 when the file does not
+// lie in one, or when the path names nothing that could be opened.
 KivBasResult LocateBelowRoot(KivBasStringView path, KivBasUnicodeString& nt_path, size_t& root_length) {
   root_length = 0;
   if (path.IsEmpty() || Failed(BasDosPathToNtPath(path, nt_path))) return BAS_OK;
@@ -46,10 +56,11 @@ NTSTATUS OpenLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, 
   return is_link ? STATUS_NOT_SUPPORTED : STATUS_SUCCESS;
 }
 
-// Calls `visit` with each level from Kiv down to the end of the path, for it to open that level below the one before.
+// Calls `visit` with each level from the shared data folder down to the end of the path, for it to open that level
+// below the one before.
 template <typename Visit>
 KivBasResult WalkFromRoot(KivBasStringView nt_path, size_t root_length, Visit visit) {
-  const size_t data_length = root_length - kRootName.Length();
+  const size_t data_length = nt_path.Left(root_length).FindLastChar(L'\\');
   KivBasHandle parent;
   KIV_TRY(NtResult(OpenLevel(nullptr, {}, nt_path.Left(data_length),
                              {.access = FILE_TRAVERSE | SYNCHRONIZE, .options = kFolderOptions}, parent)));
@@ -64,11 +75,26 @@ KivBasResult WalkFromRoot(KivBasStringView nt_path, size_t root_length, Visit vi
   return BAS_OK;
 }
 
-KivBasResult Refuse(HANDLE object, std::span<const KivBasSid> trusted, KivBasStringView full,
-                    KivBasProtectionRefusal& refusal) {
-  const KivBasResult judged = KivBasRequireProtected(object, trusted, refusal.owner);
-  if (judged == BAS_E_NOT_OWNER) KIV_TRY(refusal.path.Assign(full));
-  return judged;
+// Walks to the file, judging each level from the shared data folder down, and keeps the last one open with `request`.
+KivBasResult OpenJudged(KivBasStringView path, KivBasTrustUser user, const KivBasOpenRequest& request,
+                        KivBasHandle& file, KivBasProtectionRefusal& refusal) {
+  KivBasUnicodeString nt_path;
+  size_t root_length = 0;
+  KIV_TRY(LocateBelowRoot(path, nt_path, root_length));
+  if (root_length == 0) return KivBasOpenFile(path, request, file);
+  KivBasTrustedSids trusted;
+  KIV_TRY(KivBasTrustedSids::Of(user, trusted));
+  return WalkFromRoot(nt_path.View(), root_length,
+                      [&](HANDLE parent, KivBasStringView name, KivBasStringView full, bool last, KivBasHandle& level) {
+                        KivBasOpenRequest walk{.access = kJudge, .options = kFolderOptions};
+                        if (last) walk = request;
+                        KIV_TRY(NtResult(OpenLevel(parent, name, full, walk, level)));
+                        const KivBasResult judged = KivBasRequireProtected(level.Get(), trusted.View(), refusal.owner);
+                        if (judged == BAS_E_NOT_OWNER) KIV_TRY(refusal.path.Assign(full));
+                        KIV_TRY(judged);
+                        if (last) file = std::move(level);
+                        return BAS_OK;
+                      });
 }
 
 // Administrators own it; Administrators and SYSTEM may do everything, Users read and traverse; nothing comes from the
@@ -85,53 +111,117 @@ KivBasResult BuildProtected(KivBasSecurityDescriptor& security, SECURITY_DESCRIP
   return BAS_OK;
 }
 
-// The protected descriptor and whom a folder may be left to.
+// The protected descriptor, and whom a folder that is there may be left to.
 struct Protection {
   KivBasResult Build() {
     KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kNo, strict));
-    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, kept));
+    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, with_user));
     return BuildProtected(security, native);
+  }
+
+  // Where a system keeps no owner that a create call gives, as Wine keeps none, what this process made reads as its
+  // user's; where it keeps one, a folder of the user's own was made by one of the user's programs without elevation,
+  // which may change its access list whenever they like. A folder made below `parent` and gone once closed tells.
+  KivBasResult TrustsUser(HANDLE parent, bool& trusts) {
+    if (!owners_kept) {
+      KivBasString name;
+      KIV_TRY(KivBasTempFileNameToBuffer(name));
+      UNICODE_STRING counted;
+      KIV_TRY(BasCountedStringOf(name, counted));
+      KivBasHandle made;
+      KIV_TRY(NtResult(KivBasOpenNtFile(parent, counted,
+                                        {.access = READ_CONTROL | DELETE | SYNCHRONIZE,
+                                         .disposition = FILE_CREATE,
+                                         .options = kFolderOptions | FILE_DELETE_ON_CLOSE,
+                                         .security_descriptor = native},
+                                        made)));
+      KivBasSid owner;
+      KIV_TRY(KivBasQueryOwner(made.Get(), owner));
+      owners_kept = std::ranges::find(strict.View(), owner) != strict.View().end();
+    }
+    trusts = !*owners_kept;
+    return BAS_OK;
   }
 
   KivBasSecurityDescriptor security;
   SECURITY_DESCRIPTOR* native = nullptr;
   KivBasTrustedSids strict;
-  // What a system keeps of an owner that was set is read back: where it keeps none, a folder that this process made,
-  // or set right, stays its user's.
-  KivBasTrustedSids kept;
+  KivBasTrustedSids with_user;
+  std::optional<bool> owners_kept;
 };
 
-// Makes the level protected, or opens it and makes it so.
-KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, const Protection& protection,
-                          KivBasHandle& level) {
-  KivBasOpenRequest request{.access = FILE_TRAVERSE | READ_CONTROL | WRITE_DAC | WRITE_OWNER | SYNCHRONIZE,
-                            .disposition = FILE_CREATE,
-                            .options = kFolderOptions,
-                            .security_descriptor = protection.native};
-  NTSTATUS status = OpenLevel(parent, name, full, request, level);
-  if (status == STATUS_OBJECT_NAME_COLLISION) {
-    request.disposition = FILE_OPEN;
-    status = OpenLevel(parent, name, full, request, level);
-  }
-  if (status == STATUS_ACCESS_DENIED) return BAS_E_NOT_SUPPORTED;
-  KIV_TRY(NtResult(status));
-
+// Whether the folder that is there may be left as it is: no one but the Administrators and SYSTEM, or the current
+// user where that is whom this process's own folders read as, may change it.
+KivBasResult IsProtectedLevel(HANDLE parent, HANDLE level, Protection& protection, bool& passes) {
   KivBasSid owner;
-  if (Succeeded(KivBasRequireProtected(level.Get(), protection.strict.View(), owner))) return BAS_OK;
-  if (!NtSuccess(ZwSetSecurityObject(level.Get(), kOwnerAndDacl, protection.native))) return BAS_E_NOT_SUPPORTED;
-  return Succeeded(KivBasRequireProtected(level.Get(), protection.kept.View(), owner)) ? BAS_OK : BAS_E_NOT_SUPPORTED;
+  passes = Succeeded(KivBasRequireProtected(level, protection.strict.View(), owner));
+  if (passes || Failed(KivBasRequireProtected(level, protection.with_user.View(), owner))) return BAS_OK;
+  return protection.TrustsUser(parent, passes);
+}
+
+// Renames the entry, which is neither opened for more than that nor looked into, to a fresh name beside it.
+KivBasResult MoveAside(HANDLE parent, KivBasStringView name, KivBasStringView full) {
+  KivBasHandle refused;
+  const NTSTATUS opened = OpenLevel(parent, name, full,
+                                    {.access = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                     .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
+                                    refused);
+  if (opened == STATUS_OBJECT_NAME_NOT_FOUND) return BAS_OK;
+  if (!NtSuccess(opened)) return BAS_E_NOT_SUPPORTED;
+  KivBasGuid guid;
+  KivBasString aside;
+  KIV_TRY(KivBasGuid::Create(guid));
+  KIV_TRY(aside.Concat(name, L".moved-"));
+  KIV_TRY(guid.AppendToString(aside));
+  return Succeeded(KivBasRenameOpenFile(refused.Get(), parent, aside, KivBasIfExists::kFail)) ? BAS_OK
+                                                                                              : BAS_E_NOT_SUPPORTED;
+}
+
+// Opens the level as it is where it is protected, or makes it, with the protected descriptor in the create itself.
+// One that is there and not protected, or not a folder, is moved aside first: a right to change it that its maker
+// holds on an open handle would outlast any change to its owner or access list.
+KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, Protection& protection,
+                          KivBasHandle& level) {
+  for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+    NTSTATUS status = OpenLevel(parent, name, full,
+                                {.access = kJudge,
+                                 .disposition = FILE_CREATE,
+                                 .options = kFolderOptions,
+                                 .security_descriptor = protection.native},
+                                level);
+    if (NtSuccess(status)) return BAS_OK;
+    if (status == STATUS_OBJECT_NAME_COLLISION) {
+      status = OpenLevel(parent, name, full, {.access = kJudge, .options = kFolderOptions}, level);
+      bool passes = false;
+      if (NtSuccess(status)) KIV_TRY(IsProtectedLevel(parent, level.Get(), protection, passes));
+      if (passes) return BAS_OK;
+      level.Reset();
+      if (status == STATUS_NOT_SUPPORTED) return BAS_E_NOT_SUPPORTED;  // A link.
+      if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;
+      // A folder that does not let the administrators read its security is no more protected than one that fails.
+      if (NtSuccess(status) || status == STATUS_ACCESS_DENIED || status == STATUS_NOT_A_DIRECTORY) {
+        KIV_TRY(MoveAside(parent, name, full));
+        continue;
+      }
+    }
+    if (status == STATUS_ACCESS_DENIED) return BAS_E_NOT_SUPPORTED;
+    return NtResult(status);
+  }
+  return BAS_E_NOT_SUPPORTED;
 }
 
 }  // namespace
 
 size_t KivBasProtectedRootLength(KivBasStringView nt_path, KivBasStringView common_data) {
   common_data = common_data.TrimmedRight(L"\\");
-  if (common_data.IsEmpty()) return 0;
-  const size_t length = common_data.Length() + kRootName.Length();
-  if (!KivBasStartsWithNoCase(nt_path, common_data) ||
-      !KivBasEqualsNoCase(nt_path.Mid(common_data.Length(), kRootName.Length()), kRootName))
-    return 0;
-  return nt_path.Length() == length || nt_path[length] == L'\\' ? length : 0;
+  if (common_data.IsEmpty() || !KivBasStartsWithNoCase(nt_path, common_data)) return 0;
+  for (const KivBasStringView root : kRootNames) {
+    const size_t length = common_data.Length() + root.Length();
+    if (KivBasEqualsNoCase(nt_path.Mid(common_data.Length(), root.Length()), root) &&
+        (nt_path.Length() == length || nt_path[length] == L'\\'))
+      return length;
+  }
+  return 0;
 }
 
 KivBasResult KivBasRequireProtectedFile(KivBasStringView path, KivBasTrustUser user, KivBasProtectionRefusal& refusal) {
@@ -139,16 +229,20 @@ KivBasResult KivBasRequireProtectedFile(KivBasStringView path, KivBasTrustUser u
   size_t root_length = 0;
   KIV_TRY(LocateBelowRoot(path, nt_path, root_length));
   if (root_length == 0) return BAS_OK;
-  KivBasTrustedSids trusted;
-  KIV_TRY(KivBasTrustedSids::Of(user, trusted));
-  return WalkFromRoot(nt_path.View(), root_length,
-                      [&](HANDLE parent, KivBasStringView name, KivBasStringView full, bool last, KivBasHandle& level) {
-                        const KivBasOpenRequest request{
-                            .access = READ_CONTROL | FILE_TRAVERSE | SYNCHRONIZE,
-                            .options = last ? FILE_SYNCHRONOUS_IO_NONALERT : kFolderOptions};
-                        KIV_TRY(NtResult(OpenLevel(parent, name, full, request, level)));
-                        return Refuse(level.Get(), trusted.View(), full, refusal);
-                      });
+  KivBasHandle file;
+  return OpenJudged(path, user, {.access = kJudge, .options = FILE_SYNCHRONOUS_IO_NONALERT}, file, refusal);
+}
+
+KivBasResult KivBasOpenProtectedFile(KivBasStringView path, KivBasTrustUser user, KivBasFileStream& file,
+                                     KivBasProtectionRefusal& refusal) {
+  KivBasHandle opened;
+  KIV_TRY(OpenJudged(path, user,
+                     {.access = FILE_READ_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+                      .share = FILE_SHARE_READ,
+                      .options = FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE},
+                     opened, refusal));
+  file.Adopt(std::move(opened), KivBasFileAccess::kRead);
+  return BAS_OK;
 }
 
 KivBasResult KivBasProtectDataFolders(KivBasStringView folder) {

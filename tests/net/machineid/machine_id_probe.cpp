@@ -1,4 +1,5 @@
-// machine_id_probe read|create prints the manager's result, id and hardware id, and the service's text.
+// machine_id_probe read|create prints the manager's result, id and hardware id, and the service's text; the warnings
+// that the manager traced go to the error output, one a line.
 // machine_id_probe lock|unlock KEY takes the right to write a key below HKEY_LOCAL_MACHINE away, or gives it back.
 // machine_id_probe firmware prints the system's SMBIOS answer in hexadecimal.
 
@@ -9,6 +10,7 @@
 #include "base/native/windows.h"
 #include "net/machineid/service.h"
 #include "system/startup/framework.h"
+#include "tests/support/trace_recorder.h"
 
 #include <sddl.h>
 
@@ -44,7 +46,9 @@ int wmain(int, wchar_t** arguments) {
   KivBasString id;
   KivBasString hardware_id;
   KivBasString identity;
-  const KivBasResult result = KivCSCommonMachineIdManager(mode).GetMachineId(id, hardware_id);
+  TraceRecorder recorder;
+  const KivBasResult result = KivCSCommonMachineIdManager(mode, recorder.logger()).GetMachineId(id, hardware_id);
+  for (const std::wstring& warning : recorder.At(KivLogLevel::kWarn)) std::fprintf(stderr, "%ls\n", warning.c_str());
   KivBasRefPtr<KivFmwMachineIdService> service;
   if (Failed(CreateMachineIdService(mode, service)) || Failed(service->GetMachineId(identity))) return 1;
   std::printf("%u %ls %ls %ls", ToUnsigned(result), id.CStr(), hardware_id.CStr(), identity.CStr());

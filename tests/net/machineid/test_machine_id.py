@@ -1,6 +1,7 @@
 """The two homes of the machine id, judged by Wine's reg and Python's Blowfish."""
 
 import hashlib
+import os
 import re
 import shutil
 import struct
@@ -17,6 +18,8 @@ KEY = f"SOFTWARE\\Classes\\Wow6432Node\\CLSID\\{{{NAME.upper()}}} "
 LEGACY = "SOFTWARE\\Wow6432Node\\Kiv"
 ID, UNKNOWN = "0123456789abcdef" * 2, "f" * 32
 DAMAGED, PATH_NOT_FOUND = 0xE0019408, 0xE001003E
+ANOTHER_USER = 4242  # Wine reads a file of another host user as owned by S-1-5-7.
+HIDDEN = 0x2
 
 
 def store_of(machine_id, key, check=None):
@@ -33,6 +36,9 @@ class Machine:
 
     def run(self, *arguments):
         return self.wine.run(self.probe, *arguments).check().text
+
+    def warnings(self, mode):
+        return self.wine.run(self.probe, mode).check().errors.splitlines()
 
     def ask(self, mode):
         result, machine_id, hardware_id, identity = self.run(mode).split()
@@ -64,7 +70,8 @@ def machine(wine, build):
     yield clean
     clean.delete(KEY)
     clean.delete(LEGACY)
-    shutil.rmtree(clean.store.parent, ignore_errors=True)
+    for made in clean.store.parent.parent.glob("Common Files*"):
+        shutil.rmtree(made, ignore_errors=True)
 
 
 def test_reading_creates_nothing_and_creating_writes_both_copies(machine):
@@ -115,6 +122,30 @@ def test_the_store_is_not_written_through_a_linked_folder(machine, tmp_path):
         machine.store.parent.unlink()
     assert answer == (0, machine.registered())
     assert victim.read_bytes() == b"precious"
+
+
+# Any user may make the store's folder first and choose the id that statistics and crash reports carry.
+@pytest.mark.parametrize("planted", ["folder", "file"])
+def test_a_store_that_another_user_may_change_is_ignored_and_a_new_one_written(machine, planted):
+    machine.write_store(store_of(ID, machine.key))
+    os.chown(machine.store, ANOTHER_USER, ANOTHER_USER)
+    if planted == "folder":
+        os.chown(machine.store.parent, ANOTHER_USER, ANOTHER_USER)
+    result, _ = machine.ask("read")
+    assert result != 0 and machine.ask("read")[1] == UNKNOWN
+    refused = machine.store.parent if planted == "folder" else machine.store
+    warnings = machine.warnings("read")
+    assert any(f"'STR:\\??\\{machine.wine.name(refused)}', 'STR:S-1-5-7'" in line for line in warnings), warnings
+
+    result, made = machine.ask("create")
+    assert result == 0 and re.fullmatch("[0-9a-f]{32}", made) and made not in (ID, UNKNOWN)
+    assert machine.holds(made) and machine.store.stat().st_uid == os.getuid()
+    assert int(os.getxattr(machine.store, "user.DOSATTRIB").rstrip(b"\0"), 16) & HIDDEN  # Wine keeps it there.
+    assert machine.ask("read") == (0, made)
+    if planted == "folder":
+        (aside,) = machine.store.parent.parent.glob("Common Files.moved-*")
+        assert (aside / machine.store.name).read_bytes() == store_of(ID, machine.key)
+        assert machine.store.parent.stat().st_mode & 0o7 == 0
 
 
 def test_a_damaged_store_gives_no_id(machine):

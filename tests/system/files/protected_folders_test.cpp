@@ -22,4 +22,13 @@ TEST(ProtectedRoot, FindsKivBelowTheCommonDataInEveryFormOfAPath) {
   EXPECT_EQ(KivBasProtectedRootLength(L"\\??\\C:\\ProgramData\\Kiv", L""), 0u);
 }
 
+TEST(ProtectedRoot, FindsTheMachineIdsFolderToo) {
+  constexpr KivBasStringView kData = L"\\??\\C:\\ProgramData";
+  for (const KivBasStringView path :
+       {L"\\??\\C:\\ProgramData\\Common Files", L"\\??\\C:\\ProgramData\\common files\\A.dat"})
+    EXPECT_EQ(KivBasProtectedRootLength(path, kData), kData.Length() + 13) << path.Data();
+  for (const KivBasStringView path : {L"\\??\\C:\\ProgramData\\Common Filesx", L"\\??\\C:\\ProgramData\\Common"})
+    EXPECT_EQ(KivBasProtectedRootLength(path, kData), 0u) << path.Data();
+}
+
 }  // namespace
