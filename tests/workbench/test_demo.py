@@ -73,13 +73,19 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     assert "== notes 1.0 is installed" in installed.stderr
     kept = (folder / "prefix").resolve()
 
+    # A newer bootstrap is started anew, and the demo waits for it and for all that it starts.
     release = Release(build, tmp_path, TAG)
     release.renew_notes()
+    bootstrap = release.renew_code("setpx")
     with release.served(HOSTS):
         updated = demo(build, folder, "--installed", "/update", f"/fmw.pkg={TAG}")
     assert updated.returncode == 0, updated.stderr
+    assert (f"== Updated: notes payload from build 1 to {release.number}, setup setpx from build 1 to "
+            f"{release.number}\n") in updated.stderr, updated.stderr
     assert f"== notes {release.version} is installed" in updated.stderr
     assert (folder / "prefix").resolve() == kept
+    setup = kept / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "Setup"
+    assert (setup / "kivsetupx.exe").read_bytes() == bootstrap
 
     # The window's title may have moved on by the time that it is read: the file put back shows the repair.
     version = kept / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "notes" / "version.txt"
@@ -87,3 +93,46 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     repaired = demo(build, folder, "--installed", "/repair=all", "/mode=offline")
     assert repaired.returncode == 0, repaired.stderr
     assert version.exists() and f"== notes {release.version} is installed" in repaired.stderr
+
+
+@pytest.fixture
+def own_package(build, tmp_path):
+    """The sample's package with a page of one's own: another title, its rail on the right, a script that fails at
+    once, and Polish, with its three plural forms, as the language that it starts in."""
+    page = shutil.copytree(CHECKOUT / "sample/page", tmp_path / "mypage")
+    for name, old, new in [("setup.js", "- Kiv Setup", "- Orbita Setup"),
+                           ("setup.css", "body {", "body { flex-direction: row-reverse; } body {"),
+                           ("setup_index.html", '<script src="setup.js" defer></script>',
+                            '<script src="setup.js" defer></script>\n  <script src="late.js" defer></script>')]:
+        text = (page / name).read_text()
+        assert old in text
+        (page / name).write_text(text.replace(old, new))
+    (page / "late.js").write_text('"use strict";\nnotThere();\n')
+    polish = (page / "lng/cs.po").read_text()
+    for old, new in [("1029", "1045"), ('"cs"', '"pl"'), ("n == 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2",
+                                                        "n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2"),
+                     ("Co chcete provést?", "Co chcesz zrobić?"), ("Probíhá instalace", "Trwa instalacja"),
+                     ('"Hotovo"', '"Gotowe"')]:
+        assert old in polish
+        polish = polish.replace(old, new)
+    (page / "lng/pl.po").write_text(polish)
+    described = json.loads((CHECKOUT / "sample/package.json").read_text())
+    described["page"], described["legal"] = str(page), [str(CHECKOUT / "sample/license.txt")]
+    for product in described["products"].values():
+        product["components"]["payload"] = str(CHECKOUT / "sample" / product["components"]["payload"])
+    (tmp_path / "package.json").write_text(json.dumps(described))
+    subprocess.run([sys.executable, "-m", "tools.setup_package", tmp_path / "package.json", tmp_path / "package"],
+                   cwd=CHECKOUT, env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"}, check=True)
+    return tmp_path / "package"
+
+
+def test_a_page_of_ones_own_is_clicked_through_in_the_users_language(build, folder, own_package):
+    done = demo(build, folder, "--package", own_package, "--locale", "pl_PL")
+    assert done.returncode == 0, done.stderr
+    assert f'== choose, "Co chcesz zrobić?": {folder / "1-choose.png"}\n' in done.stderr
+    assert f'== done, "Gotowe": {folder / "3-done.png"}\n' in done.stderr
+    assert "== notes 1.0 is installed" in done.stderr and "== runtime 1.0 is installed" in done.stderr
+    assert "== The page's errors, from chromium_dbg.log:" in done.stderr
+    assert "Error in the page at http://" in done.stdout and "/late.js:2:1: ReferenceError: notThere" in done.stdout
+    pictures = sorted(path.name for path in folder.glob("*.png"))
+    assert pictures in (["1-choose.png", "2-work.png", "3-done.png"], ["1-choose.png", "3-done.png"])
