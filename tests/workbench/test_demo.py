@@ -56,6 +56,22 @@ def test_a_setup_that_fails_shows_its_box_and_log_and_keeps_the_prefix(build, tm
     assert (kept / KEEP).exists() and list(kept.glob("prefix/drive_c/users/*/AppData/Local/KivSetupLog/setup.log"))
 
 
+def test_an_online_package_whose_setup_starts_a_newer_one_shows_that_ones_page(build, tmp_path, folder, quiet_hosts):
+    package = shutil.copytree(build.folder / "sample", tmp_path / "online")
+    params = json.loads((package / "products.cfg").read_text())
+    params["params"] = [param for param in params["params"] if "mode" not in param] + [{"fmw.pkg": TAG}]
+    (package / "products.cfg").write_text(json.dumps(params))
+    release = Release(build, tmp_path, TAG)
+    bootstrap = release.renew_code("setpx")
+    with release.served(HOSTS):
+        done = demo(build, folder, "--package", package, "--keep")
+    assert done.returncode == 0, done.stderr
+    assert f'== done, "All done": {folder / "3-done.png"}\n' in done.stderr
+    assert "== notes 1.0 is installed" in done.stderr
+    setup = (folder / "prefix").resolve() / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "Setup"
+    assert (setup / "kivsetupx.exe").read_bytes() == bootstrap
+
+
 def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
     """The cache that holds the prefixes may be deleted at any time."""
     folder.mkdir()
