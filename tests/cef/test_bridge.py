@@ -60,7 +60,8 @@ def test_an_error_in_a_script_file_is_logged_with_its_place(host):
     (host.site / "thrower.js").write_text("'use strict';\n  undefined.call();\n")
     host.open('<script src="broken.js"></script><script src="thrower.js"></script>')
     host.wait_for_log("thrower.js:2:")
-    errors = [line.split("] ", 1)[1] for line in host.log.read_text().splitlines() if "Error in the page" in line]
+    errors = [line.split("] ", 1)[1] for line in host.log.read_text().splitlines()
+              if "Error in the page" in line and ("broken.js" in line or "thrower.js" in line)]
     assert errors[0] == f"Error in the page at {ORIGIN}/broken.js:3:11: SyntaxError: Unexpected token ';'"
     assert errors[1].startswith(f"Error in the page at {ORIGIN}/thrower.js:2:13: TypeError: "), errors
 
