@@ -187,7 +187,7 @@ def read_po(path):
         raise LanguageFileError(f"{path}:{line}: {error}")
 
     try:
-        text = path.read_text(encoding="utf-8")
+        text = path.read_text(encoding="utf-8-sig")
     except UnicodeDecodeError as error:
         fail(text_line(path.read_bytes(), error.start), "the file is not UTF-8")
     messages = [message for message in _po_messages(text, fail) if message.texts]

@@ -96,8 +96,9 @@ class SamplePage:
         width, height = math.ceil(x + width) - left, math.ceil(y + height) - top
         if not view["heading"] or width <= 0 or height <= 0:
             return False
-        painted = Picture.from_png(self._debugger.picture(left, top, width, height))
-        return painted.part(0, 0, width, height) == picture.part(left, top, width, height)
+        painted = self._debugger.picture(left, top, width, height)
+        return painted is not None and Picture.from_png(painted).part(0, 0, width, height) == picture.part(
+            left, top, width, height)
 
     def look(self):
         """A picture of the window, and the ids of the views that it shows: the page shows them before and after the
