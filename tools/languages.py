@@ -129,7 +129,7 @@ def _po_messages(text, fail):
             message.fuzzy |= bool(re.match(r"#,.*\bfuzzy\b", line))
             continue
         if not line.startswith('"'):
-            keyword, _, line = line.partition(" ")
+            keyword, line = (line.split(None, 1) + [""])[:2]
             if not KEYWORD.fullmatch(keyword):
                 fail(number, f"{keyword} is not a keyword of a message: msgctxt, msgid, msgid_plural, msgstr or "
                              f"msgstr[N]")
@@ -189,7 +189,7 @@ def read_po(path):
     try:
         text = path.read_text(encoding="utf-8-sig")
     except UnicodeDecodeError as error:
-        fail(text_line(path.read_bytes(), error.start), "the file is not UTF-8")
+        fail(error.object.count(b"\n", 0, error.start) + 1, "the file is not UTF-8")
     messages = [message for message in _po_messages(text, fail) if message.texts]
     if not messages or messages[0].texts.get("msgid") != "":
         fail(messages[0].line if messages else 1, 'the file begins with its header: msgid "" and msgstr "..."')
@@ -233,10 +233,6 @@ def _add(language, message, fail):
         fail(f"the token {texts['msgid']} is translated twice")
     if all(forms):  # An empty text is one that is not translated yet.
         section[texts["msgid"]] = plural(forms) if "msgid_plural" in texts else forms[0]
-
-
-def text_line(data, offset):
-    return data.count(b"\n", 0, offset) + 1
 
 
 def scramble_table(build):
