@@ -39,7 +39,7 @@ def _listens(port, name):
     return False
 
 
-class PageGone(Exception):
+class PageGone(RuntimeError):
     """The browser, or its page, has ended."""
 
 

@@ -111,39 +111,49 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     assert version.exists() and f"== notes {release.version} is installed" in repaired.stderr
 
 
-@pytest.fixture
-def own_package(build, tmp_path):
-    """The sample's package with a page of one's own: another title, its rail on the right, a script that fails at
-    once, and Polish, with its three plural forms, as the language that it starts in."""
-    page = shutil.copytree(CHECKOUT / "sample/page", tmp_path / "mypage")
-    for name, old, new in [("setup.js", "- Kiv Setup", "- Orbita Setup"),
-                           ("setup.css", "body {", "body { flex-direction: row-reverse; } body {"),
-                           ("setup_index.html", '<script src="setup.js" defer></script>',
-                            '<script src="setup.js" defer></script>\n  <script src="late.js" defer></script>')]:
-        text = (page / name).read_text()
+def changed(text, changes):
+    for old, new in changes:
         assert old in text
-        (page / name).write_text(text.replace(old, new))
-    (page / "late.js").write_text('"use strict";\nnotThere();\n')
-    polish = (page / "lng/cs.po").read_text()
-    for old, new in [("1029", "1045"), ('"cs"', '"pl"'), ("n == 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2",
-                                                        "n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2"),
-                     ("Co chcete provést?", "Co chcesz zrobić?"), ("Probíhá instalace", "Trwa instalacja"),
-                     ('"Hotovo"', '"Gotowe"')]:
-        assert old in polish
-        polish = polish.replace(old, new)
-    (page / "lng/pl.po").write_text(polish)
+        text = text.replace(old, new)
+    return text
+
+
+def package_with_page(build, folder, changes, files=()):
+    """The sample's package with a copy of its page that has these changes, by file: (text, new text); and these files
+    more, by name."""
+    page = shutil.copytree(CHECKOUT / "sample/page", folder / "mypage")
+    for name, file_changes in changes.items():
+        (page / name).write_text(changed((page / name).read_text(), file_changes))
+    for name, text in dict(files).items():
+        (page / name).write_text(text)
     described = json.loads((CHECKOUT / "sample/package.json").read_text())
     described["page"], described["legal"] = str(page), [str(CHECKOUT / "sample/license.txt")]
     for product in described["products"].values():
         product["components"]["payload"] = str(CHECKOUT / "sample" / product["components"]["payload"])
-    (tmp_path / "package.json").write_text(json.dumps(described))
-    subprocess.run([sys.executable, "-m", "tools.setup_package", tmp_path / "package.json", tmp_path / "package"],
+    (folder / "package.json").write_text(json.dumps(described))
+    subprocess.run([sys.executable, "-m", "tools.setup_package", folder / "package.json", folder / "package"],
                    cwd=CHECKOUT, env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"}, check=True)
-    return tmp_path / "package"
+    return folder / "package"
 
 
-def test_a_page_of_ones_own_is_clicked_through_in_the_users_language(build, folder, own_package):
-    done = demo(build, folder, "--package", own_package, "--locale", "pl_PL")
+POLISH = [("1029", "1045"), ('"cs"', '"pl"'), ("n == 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2",
+                                              "n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2"),
+          ("Co chcete provést?", "Co chcesz zrobić?"), ("Probíhá instalace", "Trwa instalacja"),
+          ('"Hotovo"', '"Gotowe"')]
+
+
+def test_a_page_of_ones_own_is_clicked_through_in_the_users_language(build, tmp_path, folder):
+    """Another title, its rail on the right, a script that fails at once, and Polish, with its three plural forms, as
+    the language that it starts in."""
+    polish = changed((CHECKOUT / "sample/page/lng/cs.po").read_text(), POLISH)
+    package = package_with_page(build, tmp_path, {
+        "setup.js": [("- Kiv Setup", "- Orbita Setup")],
+        "setup.css": [("body {", "body { flex-direction: row-reverse; } body {")],
+        "setup_index.html": [('<script src="setup.js" defer></script>',
+                              '<script src="setup.js" defer></script>\n  <script src="late.js" defer></script>')],
+    }, {"late.js": '"use strict";\nnotThere();\n', "lng/pl.po": polish})
+
+    done = demo(build, folder, "--package", package, "--locale", "pl_PL")
     assert done.returncode == 0, done.stderr
     assert f'== choose, "Co chcesz zrobić?": {folder / "1-choose.png"}\n' in done.stderr
     assert f'== done, "Gotowe": {folder / "3-done.png"}\n' in done.stderr
@@ -152,3 +162,14 @@ def test_a_page_of_ones_own_is_clicked_through_in_the_users_language(build, fold
     assert "Error in the page at http://" in done.stdout and "/late.js:2:1: ReferenceError: notThere" in done.stdout
     pictures = sorted(path.name for path in folder.glob("*.png"))
     assert pictures in (["1-choose.png", "2-work.png", "3-done.png"], ["1-choose.png", "3-done.png"])
+
+
+def test_a_control_that_something_covers_stops_the_demo_before_it_clicks_elsewhere(build, tmp_path, folder):
+    package = package_with_page(build, tmp_path, {
+        "setup_index.html": [("</body>", '<div id="veil" style="position:fixed;inset:0"></div></body>')]})
+    done = demo(build, folder, "--package", package)
+    assert done.returncode == 1
+    assert ("== The demo stopped: the page's start, #start, is hidden or covered by "
+            '<div id="veil" style="position:fixed;inset:0"></div>\n') in done.stderr
+    assert sorted(path.name for path in folder.glob("*.png")) == ["1-choose.png"]
+    assert "Traceback" not in done.stderr
