@@ -26,8 +26,8 @@ KEY = r"HKLM\SOFTWARE\KIV"
 FAILING = ("ERROR", "FATAL")
 # The record of what is installed, with the build of each component.
 RECORD = r"C:\ProgramData\Kiv\Setup\package_bck.cfg"
-# The setup's programs, all of whose processes the demo waits for: the bootstrap, a copy of it, and the worker.
-PROGRAMS = "kivsetup"
+# The setup's programs, all of whose processes the demo waits for: the bootstrap, any copy of it, and the worker.
+PROGRAMS = ("kivsetupx.exe", "kivsetupwrkx.exe")
 BROWSER_LOG = "chromium_dbg.log"
 PAGE_ERROR = "Error in the page"
 
@@ -53,7 +53,7 @@ class Watch:
 
     def ended(self):
         """Once it has shown its box, or once the setup that was started and every one that it started have ended."""
-        return self.box is not None or not (self.setup.running or self._prefix.processes(PROGRAMS))
+        return self.box is not None or not (self.setup.running or any(map(self._prefix.processes, PROGRAMS)))
 
     def check(self):
         if self.ended():
