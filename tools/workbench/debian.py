@@ -14,7 +14,7 @@ PACKAGES = """
     cmake ninja-build ccache dpkg-dev make perl patch git clang-format clang-tidy
     wine wine64 wine32:i386 xvfb xauth xdotool imagemagick chromium fonts-dejavu-core procps
     openssl osslsigncode gcab cabextract wixl zip bzip2 xz-utils e2fsprogs
-    python3-pytest python3-cryptography
+    python3-pytest python3-cryptography python3-websocket
 """.split()
 
 RELEASE = "bookworm"

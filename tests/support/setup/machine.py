@@ -61,13 +61,7 @@ class Machine:
 
     def processes(self, program):
         """The folders in the host's /proc of this prefix's processes whose command lines name a program."""
-        def runs_it(process):
-            try:
-                return program.encode() in (process / "cmdline").read_bytes()
-            except OSError:  # It has ended meanwhile.
-                return False
-
-        return list(filter(runs_it, self.wine.processes()))
+        return self.wine.processes(program)
 
     def wait_for_cleanup(self):
         """After a setup has ended, a copy of its worker still deletes folders."""
