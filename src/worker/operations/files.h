@@ -14,6 +14,8 @@ class KivSetupFileOperations {
   // Both create the folders that are missing, and replace a file whole or not at all. Below the install base folder
   // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED. An unknown mode gives BAS_E_INVALID_DATA.
   // Where the folder lies below <common application data>\Kiv, the folders on its way are made the worker's own first.
+  // The source of a copy is reached in the same way (KivBasOpenForReadingWithoutLinks), and a file that is moved aside
+  // is left for the restart only as KivSetupFileMover leaves one.
   KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode);
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
 
@@ -27,7 +29,8 @@ class KivSetupFileOperations {
 
  private:
   KivBasResult CopyInto(KivBasStringView file, const KivBasCheckedFolder& target, KivSetupCopyMode mode) const;
-  KivBasResult ReplaceFileInUse(KivBasStringView file, const KivBasCheckedFolder& folder, KivBasStringView name) const;
+  KivBasResult ReplaceFileInUse(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
+                                KivBasStringView name) const;
   KivBasResult RenameToOld(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasString& side_name) const;
   KivBasResult ScheduleDelete(const KivBasCheckedFolder& folder, KivBasStringView name) const;
 

@@ -1,0 +1,44 @@
+"""The source of a copy, as a repair takes the installed copy from the backup below the shared data folder."""
+
+import os
+import shutil
+
+import pytest
+
+from tests.worker.test_restart_deletes import ANOTHER_USER, NOT_SUPPORTED, files_in, make
+
+OVERWRITE = 1
+BACKUP = {"Setup/notes/welcome.txt": b"backed up"}
+
+
+@pytest.fixture
+def kiv(wine):
+    r"""C:\ProgramData\Kiv with a backup in it: the user's own, as Wine shows what this prefix makes."""
+    top = wine.drive_c / "ProgramData/Kiv"
+    shutil.rmtree(top, ignore_errors=True)
+    make(top, BACKUP)
+    yield top
+    if top.is_symlink():
+        top.unlink()
+    shutil.rmtree(top, ignore_errors=True)
+
+
+@pytest.mark.parametrize("kind", ["Kiv of another user", "notes of another user", "notes open to everyone",
+                                  "a file of another user", "Kiv a link"])
+def test_a_backup_that_others_may_change_is_not_copied(engine, folder, kiv, kind):
+    source = kiv / "Setup/notes/welcome.txt"
+    if kind == "Kiv a link":
+        moved = kiv.rename(folder / "elsewhere")
+        kiv.symlink_to(moved)
+    elif kind == "notes open to everyone":
+        source.parent.chmod(0o777)  # Wine grants Everyone the right to write.
+    else:
+        owned = {"Kiv": kiv, "notes": source.parent, "a file": source}[kind.split(" of ")[0]]
+        os.chown(owned, ANOTHER_USER, ANOTHER_USER)
+    assert engine("copy", source, folder / "staged", OVERWRITE) == NOT_SUPPORTED
+    assert files_in(folder / "staged") == {}
+
+
+def test_a_backup_that_only_the_trusted_may_change_is_copied(engine, folder, kiv):
+    assert engine("copy", kiv / "Setup/notes/welcome.txt", folder / "staged", OVERWRITE) == 0
+    assert files_in(folder / "staged") == {"welcome.txt": b"backed up"}
