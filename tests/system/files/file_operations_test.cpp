@@ -112,7 +112,8 @@ TEST_F(Files, ATreeDeleteRemovesAllButALockedFileAndSaysSo) {
   EXPECT_TRUE(Failed(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes)));
   EXPECT_TRUE(scratch.Has(L"top\\other\\deep\\a"));
 
-  EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes, kClear), KivBasErrorFromWin32(ERROR_DIR_NOT_EMPTY));
+  // The top stays, and the answer says why: a file in it is in use.
+  EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes, kClear), BAS_E_SHARING_VIOLATION);
   for (const auto* name : {L"top\\a", L"top\\in\\a", L"top\\in\\z", L"top\\other", L"top\\z"})
     EXPECT_FALSE(scratch.Has(name)) << name;
 
