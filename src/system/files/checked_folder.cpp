@@ -176,7 +176,14 @@ KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHand
   return BAS_OK;
 }
 
-// Whether no one but the Administrators, SYSTEM and the current user may change the folder or what it holds.
+// Those who may change a folder that is unchangeable to the others: the system's own, TrustedInstaller among them, as
+// in what Program Files passes on, and the current user.
+KivBasResult TrustedToChange(KivBasTrustedSids& trusted) {
+  trusted = KivBasTrustedSids::OfLinks();
+  return trusted.AddProcessUser();
+}
+
+// Whether no one but those may change the folder or what it holds.
 bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted) {
   KivBasSid owner;
   return Succeeded(KivBasRequireProtected(object, trusted.View(), owner));
@@ -228,7 +235,7 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   KIV_TRY(systems ? OpenRoot(root, make, opened) : OpenAlongTrustedWay(root, make, opened));
 
   KivBasTrustedSids trusted;
-  KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, trusted));
+  KIV_TRY(TrustedToChange(trusted));
   bool unchangeable = true;
   bool entered = false;
   KivBasStringView rest = nt_folder.Mid(root.Length());
@@ -281,7 +288,7 @@ KivBasResult KivBasCheckedFolder::OpenChild(const KivBasCheckedFolder& parent, K
                                           : nt_path_.Concat(parent.nt_path_, L'\\', name));
   KIV_TRY(base_.Assign(parent.base_));
   KivBasTrustedSids trusted;
-  KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, trusted));
+  KIV_TRY(TrustedToChange(trusted));
   temporary_ = parent.temporary_;
   common_data_ = parent.common_data_;
   unchangeable_ = parent.unchangeable_ && PassesTheProtectedCheck(opened.Get(), trusted);
@@ -350,7 +357,7 @@ KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStrin
                            opened));
   if (folder.InCommonData()) {
     KivBasTrustedSids trusted;
-    KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, trusted));
+    KIV_TRY(TrustedToChange(trusted));
     if (!folder.IsUnchangeable() || !PassesTheProtectedCheck(opened.Get(), trusted)) return BAS_E_NOT_SUPPORTED;
   }
   FILE_STANDARD_INFORMATION standard{};

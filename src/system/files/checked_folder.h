@@ -46,10 +46,10 @@ class KivBasCheckedFolder {
   // Whether it lies in the current user's temporary folder, where the setup keeps only what it can make again.
   bool IsTemporary() const { return temporary_; }
 
-  // Whether no user but the Administrators, SYSTEM and the current user may change it or any folder that the walk
-  // opened on its way from the root, nor add, rename or delete an entry in them (KivBasRequireProtected), so that a
-  // path to something in it names the same thing later, as at the next restart. Below the common application data
-  // that is each folder from Kiv down; the temporary folder and the install base themselves count as such.
+  // Whether no one but the Administrators, SYSTEM, TrustedInstaller and the current user may change it or any folder
+  // that the walk opened on its way from the root, nor add, rename or delete an entry in them (KivBasRequireProtected),
+  // so that a path to something in it names the same thing later, as at the next restart. Below the common application
+  // data that is each folder from Kiv down; the temporary folder and the install base themselves count as such.
   bool IsUnchangeable() const { return unchangeable_; }
 
   // Whether it lies below the common application data, where every user may make a folder first.
