@@ -112,3 +112,18 @@ def test_nothing_is_left_for_the_restart_through_a_link_on_the_way(fresh_wine, b
     assert answers == [NOT_SUPPORTED] * 2
     wine.reboot()
     assert files_in(precious) == SETUP
+
+
+@pytest.mark.parametrize("recorded", [True, False], ids=["below the install base", "elsewhere"])
+def test_nothing_is_left_for_the_restart_where_another_user_may_move_a_folder_on_the_way(fresh_wine, build, recorded):
+    wine = fresh_wine
+    theirs = make(wine.drive_c / "Theirs", {"Base/mine/a.dll": b"mine", "Base/a.dll": b"mine"})
+    os.chown(theirs, ANOTHER_USER, ANOTHER_USER)
+    if recorded:
+        wine.builtin("reg", "add", r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/d",
+                     wine.name(theirs / "Base"), "/f", "/reg:64").check()
+    answers = ask_for_the_restart(wine, build, theirs / "Base/mine", theirs / "Base/a.dll")
+    assert answers == [NOT_SUPPORTED] * 2
+    wine.reboot()
+    assert files_in(theirs) == {"Base/mine/a.dll": b"mine", "Base/a.dll": b"mine"}
+

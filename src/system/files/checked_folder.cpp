@@ -147,11 +147,34 @@ KivBasResult FollowTrustedLink(const KivBasEntryLocation& location, KivBasHandle
   return NtResult(KivBasOpenNtFile(location.parent, location.name, request, folder));
 }
 
+// Those who may change a folder that is unchangeable to the others: the system's own, TrustedInstaller among them, as
+// in what Program Files passes on, and the current user.
+KivBasResult TrustedToChange(KivBasTrustedSids& trusted) {
+  trusted = KivBasTrustedSids::OfLinks();
+  return trusted.AddProcessUser();
+}
+
+// Whether no one but those may change the folder or what it holds, or where `rights` says so, hold those rights.
+bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted) {
+  KivBasSid owner;
+  return Succeeded(KivBasRequireProtected(object, trusted.View(), owner));
+}
+
+bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted, ACCESS_MASK rights) {
+  KivBasSid owner;
+  return Succeeded(KivBasRequireProtected(object, trusted.View(), rights, owner));
+}
+
 // Opens a root outside the system's folders through each folder on its way from the drive's root, making those that
-// are missing where `make` says so.
-KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHandle& folder) {
+// are missing where `make` says so. `unmovable` tells whether no one else may rename or delete any of them, which is
+// not known of a root elsewhere than on a drive.
+KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHandle& folder, bool& unmovable) {
+  unmovable = false;
   if (!StartsAtADrive(nt_root)) return OpenRoot(nt_root, make, folder);
+  KivBasTrustedSids trusted;
+  KIV_TRY(TrustedToChange(trusted));
   KIV_TRY(OpenRoot(nt_root.Left(kDriveRootLength), false, folder));
+  bool moved_by_none = true;
   KivBasStringView rest = nt_root.Mid(kDriveRootLength);
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
     KivBasEntryLocation location;
@@ -171,22 +194,12 @@ KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHand
     } else {
       inner = std::move(opened);
     }
+    moved_by_none = moved_by_none && PassesTheProtectedCheck(inner.Get(), trusted, kKivBasMovingRights) &&
+                    PassesTheProtectedCheck(folder.Get(), trusted, kKivBasMovingChildRights);
     folder = std::move(inner);
   }
+  unmovable = moved_by_none;
   return BAS_OK;
-}
-
-// Those who may change a folder that is unchangeable to the others: the system's own, TrustedInstaller among them, as
-// in what Program Files passes on, and the current user.
-KivBasResult TrustedToChange(KivBasTrustedSids& trusted) {
-  trusted = KivBasTrustedSids::OfLinks();
-  return trusted.AddProcessUser();
-}
-
-// Whether no one but those may change the folder or what it holds.
-bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted) {
-  KivBasSid owner;
-  return Succeeded(KivBasRequireProtected(object, trusted.View(), owner));
 }
 
 // Opens, or where `make` says makes, one level below `folder`, which it then replaces. `path` ends with the component.
@@ -232,11 +245,13 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   KivBasHandle opened;
   const bool make = missing == Missing::kMake;
   const bool systems = kind == RootKind::kTemporary || kind == RootKind::kCommonData;
-  KIV_TRY(systems ? OpenRoot(root, make, opened) : OpenAlongTrustedWay(root, make, opened));
+  // The temporary folder is the user's own, and every user may add to the common application data.
+  bool unmovable = kind == RootKind::kTemporary;
+  KIV_TRY(systems ? OpenRoot(root, make, opened) : OpenAlongTrustedWay(root, make, opened, unmovable));
 
   KivBasTrustedSids trusted;
   KIV_TRY(TrustedToChange(trusted));
-  bool unchangeable = true;
+  bool unchangeable = unmovable || kind == RootKind::kCommonData;
   bool entered = false;
   KivBasStringView rest = nt_folder.Mid(root.Length());
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
@@ -244,9 +259,8 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
     unchangeable = unchangeable && PassesTheProtectedCheck(opened.Get(), trusted);
     entered = true;
   }
-  // The temporary folder is the user's own, and the install base was checked before it was chosen; every user may add
-  // to the common application data, and nothing is known of the folder above one outside the roots.
-  if (!entered && (kind == RootKind::kCommonData || kind == RootKind::kNone)) unchangeable = false;
+  // Every user may add to the common application data, and so the folders from Kiv down stand for it.
+  if (!entered && kind == RootKind::kCommonData) unchangeable = false;
   folder_ = std::move(opened);
   temporary_ = roots.IsTemporary(nt_folder);
   common_data_ = kind == RootKind::kCommonData;
