@@ -6,21 +6,9 @@ import shutil
 import pytest
 
 from tests.worker.engine_side import EngineSide
+from tests.worker.test_requests import ANOTHER_USER, NOT_SUPPORTED, files_in, make
 
-NOT_SUPPORTED = 0xE0010054
-ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
-
-
-def files_in(folder):
-    return {str(path.relative_to(folder)): path.read_bytes() for path in folder.rglob("*") if path.is_file()}
-
-
-def make(folder, files):
-    for name, content in files.items():
-        (folder / name).parent.mkdir(parents=True, exist_ok=True)
-        (folder / name).write_bytes(content)
-    return folder
 
 
 def pending(wine):

@@ -5,7 +5,7 @@ import shutil
 
 import pytest
 
-from tests.worker.test_restart_deletes import ANOTHER_USER, NOT_SUPPORTED, files_in, make
+from tests.worker.test_requests import ANOTHER_USER, NOT_SUPPORTED, files_in, make
 
 OVERWRITE = 1
 BACKUP = {"Setup/notes/welcome.txt": b"backed up"}
