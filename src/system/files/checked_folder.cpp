@@ -363,6 +363,11 @@ KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStrin
   KivBasCheckedFolder folder;
   KivBasString name;
   KIV_TRY(folder.OpenExistingFolderOf(path, name, base));
+  return KivBasOpenForReadingIn(folder, name, file, size);
+}
+
+KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& file,
+                                    uint64_t& size) {
   KivBasHandle opened;
   KIV_TRY(folder.OpenEntry(name,
                            {.access = FILE_GENERIC_READ | READ_CONTROL,

@@ -96,3 +96,7 @@ class KivBasCheckedFolder {
 // is read: otherwise BAS_E_NOT_SUPPORTED as well. `size` is what the file holds.
 KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasHandle& file,
                                               uint64_t& size);
+
+// The same for the file `name` in a folder that is open already.
+KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& file,
+                                    uint64_t& size);

@@ -1,6 +1,7 @@
 #include "worker/operations/files.h"
 
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
 #include "system/files/delete.h"
@@ -30,18 +31,32 @@ KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, 
 }
 
 KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBasCheckedFolder& target,
-                                              KivSetupCopyMode mode) const {
+                                              KivSetupCopyMode mode) {
   // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
   // read-only target itself. Both tries read the source that was opened once.
   KivBasHandle source;
   uint64_t size = 0;
-  KIV_TRY(KivBasOpenForReadingWithoutLinks(file, target.base(), source, size));
+  KIV_TRY(OpenSource(file, target.base(), source, size));
   const KivBasStringView name = KivBasPathFileNameOf(file);
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
   const KivBasResult copied = KivBasCopyOpenFileWhole(source.Get(), size, target, name, if_exists);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
   return may_retry ? ReplaceFileInUse(source.Get(), size, target, name) : copied;
+}
+
+// A run of copies mostly comes from one folder, which is checked once.
+KivBasResult KivSetupFileOperations::OpenSource(KivBasStringView file, KivBasStringView base, KivBasHandle& source,
+                                                uint64_t& size) {
+  KivBasStringView folder, name;
+  KIV_TRY(KivBasPathParentView(file, folder, name));
+  const bool known = source_folder_.IsOpen() && KivBasEqualsNoCase(source_folder_.path(), folder) &&
+                     KivBasEqualsNoCase(source_folder_.base(), base);
+  if (!known) KIV_TRY(source_folder_.OpenExisting(folder, base));
+  const KivBasResult opened = KivBasOpenForReadingIn(source_folder_, name, source, size);
+  // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
+  if (Failed(opened) || source_folder_.IsTemporary()) source_folder_ = {};
+  return opened;
 }
 
 KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content) {

@@ -5,8 +5,8 @@
 #include "worker/operations/file_mover.h"
 #include "worker/operations/open_folders.h"
 
-// The worker's file operations. It keeps the logger of whoever made it, and the folders that its copies went into
-// lately (see KivSetupOpenFolders).
+// The worker's file operations. It keeps the logger of whoever made it, the folders that its copies went into lately
+// (see KivSetupOpenFolders) and the one that the last came from.
 class KivSetupFileOperations {
  public:
   explicit KivSetupFileOperations(KivNamedLogger logger) : logger_(logger), mover_(logger) {}
@@ -20,7 +20,10 @@ class KivSetupFileOperations {
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
 
   // Lets go of the folders that the copies keep open. Before anything is deleted, moved or cleaned up.
-  void ReleaseFolders() { folders_.Clear(); }
+  void ReleaseFolders() {
+    folders_.Clear();
+    source_folder_ = {};
+  }
 
   // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
@@ -28,7 +31,8 @@ class KivSetupFileOperations {
   static KivBasResult DeleteDirectoryTree(KivBasStringView folder);
 
  private:
-  KivBasResult CopyInto(KivBasStringView file, const KivBasCheckedFolder& target, KivSetupCopyMode mode) const;
+  KivBasResult CopyInto(KivBasStringView file, const KivBasCheckedFolder& target, KivSetupCopyMode mode);
+  KivBasResult OpenSource(KivBasStringView file, KivBasStringView base, KivBasHandle& source, uint64_t& size);
   KivBasResult ReplaceFileInUse(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
                                 KivBasStringView name) const;
   KivBasResult RenameToOld(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasString& side_name) const;
@@ -37,4 +41,6 @@ class KivSetupFileOperations {
   KivNamedLogger logger_;
   KivSetupFileMover mover_;
   KivSetupOpenFolders folders_;
+  // The folder of the last copy's source, but for one in the temporary folder.
+  KivBasCheckedFolder source_folder_;
 };
