@@ -42,3 +42,17 @@ def test_a_backup_that_others_may_change_is_not_copied(engine, folder, kiv, kind
 def test_a_backup_that_only_the_trusted_may_change_is_copied(engine, folder, kiv):
     assert engine("copy", kiv / "Setup/notes/welcome.txt", folder / "staged", OVERWRITE) == 0
     assert files_in(folder / "staged") == {"welcome.txt": b"backed up"}
+
+
+def test_a_run_of_copies_reads_from_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
+    source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b"})
+    precious = make(folder / "precious", {"b.dll": b"EVIL"})
+    assert engine("copy", source / "a.dll", folder / "to", OVERWRITE) == 0
+    source.rename(folder / "moved")
+    source.symlink_to(precious)
+    assert engine("copy", source / "b.dll", folder / "to", OVERWRITE) == 0
+    assert files_in(folder / "to") == {"a.dll": b"a", "b.dll": b"b"}
+    # A delete lets go of it: the path is checked anew.
+    assert engine("delete", folder / "missing") == 0
+    assert engine("copy", source / "b.dll", folder / "to", OVERWRITE) == NOT_SUPPORTED
+    assert files_in(folder / "to") == {"a.dll": b"a", "b.dll": b"b"}
