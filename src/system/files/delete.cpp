@@ -103,7 +103,9 @@ class TreeEmptier {
   bool EnterCurrent() {
     if (!CurrentInfo().IsDirectory() || CurrentInfo().IsReparsePoint()) return false;
     const size_t depth = levels_.Size();
-    return Succeeded(Enter(CurrentLocation())) && levels_.Size() > depth;
+    const KivBasResult entered = Enter(CurrentLocation());
+    if (Failed(entered) && Succeeded(kept_)) kept_ = entered;
+    return Succeeded(entered) && levels_.Size() > depth;
   }
 
   KivBasResult RemoveCurrentAndMoveOn() {
@@ -129,13 +131,14 @@ class TreeEmptier {
 };
 
 // Empties the tree and removes its top. Where the top stays because something in it did, the answer says what kept
-// that, so that a caller can tell a file in use from one that it may not delete.
+// that, so that a caller can tell a file in use from one that it may not delete. Where all went that could, a file
+// that another process holds open and lets go keeps its name until that process closes it.
 KivBasResult RemoveTree(const KivBasEntryLocation& top, KivBasDeleteFlags flags) {
   TreeEmptier emptier(flags);
   KIV_TRY(emptier.Run(top));
   const NTSTATUS removed = RemoveStatus(top, Kind::kDirectory, flags);
-  if (removed == STATUS_DIRECTORY_NOT_EMPTY && Failed(emptier.kept())) return emptier.kept();
-  return NtResult(removed);
+  if (removed != STATUS_DIRECTORY_NOT_EMPTY) return NtResult(removed);
+  return Failed(emptier.kept()) ? emptier.kept() : BAS_E_SHARING_VIOLATION;
 }
 
 // The entry that the path names, located in its folder, which is opened through no link on the way.

@@ -117,6 +117,11 @@ TEST_F(Files, ATreeDeleteRemovesAllButALockedFileAndSaysSo) {
   for (const auto* name : {L"top\\a", L"top\\in\\a", L"top\\in\\z", L"top\\other", L"top\\z"})
     EXPECT_FALSE(scratch.Has(name)) << name;
 
+  // One that its holder lets go keeps its name until the holder closes it, and so counts as in use too.
+  lock.Reset();
+  lock = Hold(scratch / L"top\\in\\locked", FILE_SHARE_READ | FILE_SHARE_DELETE);
+  EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes, kClear), BAS_E_SHARING_VIOLATION);
+
   lock.Reset();
   EXPECT_OK(KivBasDeleteDirectoryTree(top + L'\\', KivBasRecursive::kYes));
   EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes), BAS_E_FILE_NOT_FOUND);
