@@ -131,14 +131,15 @@ class TreeEmptier {
 };
 
 // Empties the tree and removes its top. Where the top stays because something in it did, the answer says what kept
-// that, so that a caller can tell a file in use from one that it may not delete. Where all went that could, a file
-// that another process holds open and lets go keeps its name until that process closes it.
+// that, so that a caller can tell a file in use from one that it may not delete. A file that another process holds
+// open and lets go keeps its name until that process closes it, and leaves the top not empty; so may one that the
+// system refuses to delete only as the handle closes, as Wine does with a file that cannot be changed.
 KivBasResult RemoveTree(const KivBasEntryLocation& top, KivBasDeleteFlags flags) {
   TreeEmptier emptier(flags);
   KIV_TRY(emptier.Run(top));
   const NTSTATUS removed = RemoveStatus(top, Kind::kDirectory, flags);
-  if (removed != STATUS_DIRECTORY_NOT_EMPTY) return NtResult(removed);
-  return Failed(emptier.kept()) ? emptier.kept() : BAS_E_SHARING_VIOLATION;
+  if (removed == STATUS_DIRECTORY_NOT_EMPTY && Failed(emptier.kept())) return emptier.kept();
+  return NtResult(removed);
 }
 
 // The entry that the path names, located in its folder, which is opened through no link on the way.

@@ -26,9 +26,8 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path);
 bool KivBasIsDriveRoot(KivBasStringView path);
 
 // Deletes all that it can; whatever had to stay makes the removal of the top directory fail. The result is then what
-// kept the first entry that stayed, BAS_E_SHARING_VIOLATION for one in use (held open without sharing its deletion, a
-// running program, or one that keeps its name until its holder closes it). A recursive one refuses a root, and asks
-// the top that it walks again.
+// kept the first entry that stayed, BAS_E_SHARING_VIOLATION for one in use (held open without sharing its deletion, or
+// a running program). A recursive one refuses a root, and asks the top that it walks again.
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
 
