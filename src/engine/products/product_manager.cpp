@@ -164,7 +164,8 @@ KivBasResult KivSetupProductManager::RemoveSetup() {
   KIV_TRACE_IF_FAILED(logger_, kWarn, deleted, backup);
   // Only what is in use waits for the restart: a link on the way, or a file that may not be deleted, would be there
   // then too.
-  return deleted == BAS_E_SHARING_VIOLATION ? files.DeleteTreeAtReboot(backup) : deleted;
+  if (deleted == BAS_E_SHARING_VIOLATION) return files.DeleteTreeAtReboot(backup);
+  return Failed(deleted) ? deleted : BAS_OK;
 }
 
 KivBasResult KivSetupProductManager::GetRequestHeaders(KivSetupRequestKind kind, KivBasStringPairList& headers) {
