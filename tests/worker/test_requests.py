@@ -236,8 +236,11 @@ def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_w
     with EngineSide(fresh_wine, build, fresh_wine.drive_c / "engine") as engine:
         engine.start_worker()
         assert engine("delete_at_reboot", top / "single") == 0
-        for name in ("tree", "holder", "link"):
+        for name in ("tree", "holder"):
             assert engine("delete_tree_at_reboot", top / name) == 0
+        # Windows deletes by name at the restart, and might follow a link then: the tree may not be one, and a link in
+        # it stays, and so does the folder that holds it.
+        assert engine("delete_tree_at_reboot", top / "link") == NOT_SUPPORTED
         assert engine("hold", top / "to/a.dll", SHARE_READ_AND_DELETE) == 0
         assert engine("copy", top / "from/a.dll", top / "to", MOVE_ASIDE) == 0
     assert (top / "single").exists() and (top / "tree/a").exists()
@@ -246,6 +249,7 @@ def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_w
     assert not (top / "single").exists() and not (top / "tree").exists()
     assert files_in(top / "to") == {"a.dll": b"new"}
     assert files_in(top / "precious") == {"kept": b"kept"}
+    assert (top / "holder/link").is_symlink() and (top / "link").is_symlink()
 
 
 def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, folder):
@@ -456,13 +460,14 @@ def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engin
     assert engine("write", install_base / written / "package_bck.cfg", "{}") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
 
-    # The base folder itself may be a link that an administrator made.
+    # The base folder itself may be a link only where the Administrators, SYSTEM or TrustedInstaller own it, which Wine
+    # does not show: every link here is the user's.
     (install_base / "runtime").unlink()
     install_base.rmdir()
     install_base.symlink_to(precious)
-    assert engine("copy", source, install_base / written, OVERWRITE) == 0
-    assert engine("write", install_base / written / "package_bck.cfg", "{}") == 0
-    assert files_in(precious / written) == {"about.txt": b"new", "package_bck.cfg": b"{}"}
+    assert engine("copy", source, install_base / written, OVERWRITE) == NOT_SUPPORTED
+    assert engine("write", install_base / written / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
 
 
 @pytest.mark.parametrize("link", ["runtime", "runtime/bin"])
@@ -488,13 +493,21 @@ def test_what_lies_below_a_file_on_the_way_is_already_gone(engine, request, fold
     assert files_in(top) == {"runtime": b"a file where a folder was"}
 
 
-def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder, planted):
+def test_no_link_of_a_user_on_the_way_to_a_folder_elsewhere_is_followed_and_no_file_can_be_one(engine, folder,
+                                                                                              planted):
     source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
     chosen = folder / "chosen"
     chosen.mkdir()
     (planted["other"] / "base").symlink_to(chosen)
-    assert engine("copy", source, planted["other"] / "base" / "runtime", OVERWRITE) == 0
-    assert files_in(chosen) == {"runtime/about.txt": b"new"}
+    for target in ("runtime", "runtime/deep"):
+        assert engine("copy", source, planted["other"] / "base" / target, OVERWRITE) == NOT_SUPPORTED
+    assert engine("delete", planted["other"] / "base" / "runtime" / "about.txt") == NOT_SUPPORTED
+    assert engine("delete_at_reboot", planted["other"] / "base" / "runtime" / "about.txt") == NOT_SUPPORTED
+    # Nor on the way to a source.
+    (chosen / "about.txt").write_bytes(b"secret")
+    assert engine("copy", planted["other"] / "base" / "about.txt", folder / "to", OVERWRITE) == NOT_SUPPORTED
+    assert files_in(chosen) == {"about.txt": b"secret"}
+    assert not (folder / "to" / "about.txt").exists()
 
     precious = make(folder / "precious", {"about.txt": b"EVIL"})
     for top in planted.values():
