@@ -59,6 +59,20 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   return KivBasWriteTextFile(path, lines, base);
 }
 
+KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, KivBasStringView folder) {
+  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasString base;
+  KIV_TRY(ReadInstallBase(base));
+  KivBasCheckedFolder source, target;
+  KivBasString name;
+  const KivBasResult opened = source.OpenFolderOf(file, name, base);
+  // Where its folder is missing, so is the file.
+  KIV_TRY(opened == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : opened);
+  KIV_TRY(target.Open(folder, base));
+  const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
+  return moved == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : moved;
+}
+
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;

@@ -20,6 +20,10 @@ class KivSetupFileOperations {
   // Lets go of the folders that the copies keep open. Before anything is deleted, moved or cleaned up.
   void ReleaseFolders() { folders_.Clear(); }
 
+  // Renames the file into the folder, which is made where it is missing, replacing a file of its name there. Both
+  // folders are reached as a copy reaches its folder. A missing file gives BAS_E_FILE_NOT_FOUND.
+  static KivBasResult MoveFileToDirectory(KivBasStringView file, KivBasStringView folder);
+
   // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
   static KivBasResult DeleteFile(KivBasStringView path);
