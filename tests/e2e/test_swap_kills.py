@@ -1,8 +1,10 @@
-"""Setups killed between two file operations of a replacement: of the setup's own files, or of a product's repair copy.
+"""Setups killed between two file operations: of a replacement of the setup's own files or of a product's repair copy,
+or right after the marker of a pending restart was written.
 
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
-then finds one build, in the files, their record and the registry alike, and nothing beside.
+then finds one build, in the files, their record and the registry alike, and nothing beside. A marker that no one
+could ask to go at the restart holds setups back until the restart, and not after it.
 """
 
 import json
@@ -20,9 +22,12 @@ ENDS = 60
 JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
 ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
 # The setup's swap: the journal, then each of its twelve files out and its new one in, the record, the journal's delete.
-SETUP_POINTS = {"journal": 1, "first out": 2, "first in": 3, "sixth out": 12, "last in": 25, "record": 26}
-# The copy of notes: three files.
-COPY_POINTS = {"second out": 4}
+# Each point with the build that the next start settles on: the new one once the record names it.
+SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "first in": (3, 1), "sixth out": (12, 1), "last in": (25, 1),
+                "record": (26, 2)}
+# The renames of the copy of notes: three files, each out and in.
+COPY_POINTS = {"first out": (1, 1), "second out": (3, 1), "last in": (6, 1)}
+REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 
 
 @pytest.fixture(scope="module")
@@ -73,11 +78,11 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
     if swap == SETUP:
         folders, counted = [machine.base, machine.setup, machine.backup], {
             machine.setup, machine.base / "Setup.previous"}
-        at = SETUP_POINTS[point]
+        at, settles_on = SETUP_POINTS[point]
     else:
         folders, counted = [machine.backup, machine.backup / "notes"], {
             machine.backup / "notes", machine.backup / "notes.previous"}
-        at = COPY_POINTS[point]
+        at, settles_on = COPY_POINTS[point]
 
     def counts(path):
         return path.parent in counted or (swap == SETUP and path.name in (JOURNAL, RECORD)
@@ -108,6 +113,40 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
                  if path.suffix in (".new", ".previous")]
     assert leftovers == []
     number = one_build(machine, packages, swap)
+    assert number == settles_on
     if swap == SETUP:
         version = machine.setup_record()["Version"]
         assert (version == version_before) == (number == 1), (version, version_before, number)
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_restart(wine, build, machine, victim):
+    package = SamplePackage(build, wine.drive_c / f"restarting {victim.split('.')[0]}")
+    package.add_scripted("driver", restart=AT_END)
+    stopper = Stopper(wine, [machine.backup], lambda path: path == machine.restart_marker, victim, 1)
+    try:
+        setup = EngineHost(wine, package.folder)
+        setup.prepare("/install=driver")
+        setup.run("execute")
+        stopper.run(until=lambda: not setup.process.running)
+    finally:
+        stopper.close()
+    assert stopper.killed
+    if victim == WORKER:
+        assert setup.wait_for("exec_finished")["restart"] == AT_END
+        setup.close()
+    else:
+        wait_until(lambda: not setup.process.running, "the killed engine to end", ENDS)
+    settled(machine)
+    assert machine.restart_marker.exists()
+
+    with EngineHost(wine, package.folder) as engine:
+        assert engine.prepare("/install=driver")["result"] == REBOOT_NEEDED
+    settled(machine)
+    wine.reboot()
+    assert machine.restart_marker.exists()
+    package.add_scripted("driver")
+    with EngineHost(wine, package.folder) as engine:
+        assert engine.prepare("/install=driver")["action"] == RUN_UI
+    settled(machine)
+    assert not machine.restart_marker.exists()

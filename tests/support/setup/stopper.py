@@ -38,6 +38,7 @@ class Stopper:
             ["strace", "-qq", "-p", server.name, "-e", f"trace={CALLS}", "-e", f"inject={CALLS}:delay_exit=40000",
              "-o", "/dev/null"], stderr=subprocess.PIPE)
         self.killed = False
+        self._victim_id = None
 
     def _watch(self, folder):
         watch = self._libc.inotify_add_watch(self._fd, str(folder).encode(), IN_MOVED_TO | IN_CREATE | IN_DELETE)
@@ -48,6 +49,9 @@ class Stopper:
         """Reads events until the victim is killed or `until()` holds."""
         deadline = time.monotonic() + TIME_LIMIT
         while not self.killed and not until() and time.monotonic() < deadline:
+            # Looking the victim up takes longer than the server waits, so it is done before its operation comes.
+            if self._victim_id is None:
+                self._victim_id = self._find_victim()
             ready, _, _ = select.select([self._fd], [], [], 0.05)
             if ready:
                 self._read()
@@ -72,20 +76,28 @@ class Stopper:
                 self._count(folder / name, "moved" if mask & IN_MOVED_TO else "deleted")
 
     def _count(self, path, kind):
-        if (path, kind) in self.seen[-1:] or not self.counts(path):
+        if (path, kind) in self.seen or not self.counts(path):
             return
         self.seen.append((path, kind))
         if len(self.seen) == self.at:
             self._kill()
 
-    def _kill(self):
+    def _find_victim(self):
+        """The host process whose program, the first argument of its command line, is the victim."""
         for process in self.wine.processes():
             try:
-                if self.victim.encode() in (process / "cmdline").read_bytes():
-                    os.kill(int(process.name), signal.SIGKILL)
-                    self.killed = True
+                program = (process / "cmdline").read_bytes().split(b"\0")[0]
             except OSError:
-                pass
+                continue
+            if program.replace(b"/", b"\\").endswith(b"\\" + self.victim.encode()):
+                return int(process.name)
+        return None
+
+    def _kill(self):
+        victim = self._victim_id or self._find_victim()
+        if victim is not None:
+            os.kill(victim, signal.SIGKILL)
+            self.killed = True
 
     def close(self):
         self._strace.send_signal(signal.SIGINT)
