@@ -43,6 +43,17 @@ bool Exists(KivBasStringView folder, KivBasStringView name) {
   return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));
 }
 
+// A file that something still holds goes at the restart, and its folder with it.
+void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBasStringView staged,
+                   KivBasStringView saved) {
+  for (const KivBasStringView folder : {staged, saved}) {
+    const KivBasResult deleted = worker.DeleteTree(folder);
+    if (Succeeded(deleted)) continue;
+    KIV_TRACE_WARN(logger, deleted, folder);
+    KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTreeAtReboot(folder), folder);
+  }
+}
+
 // What a replacement is about to do: which files of which copy it renames, and which builds its record then names.
 struct Journal {
   KivBasString folder;
@@ -134,15 +145,7 @@ class Swap {
     return result;
   }
 
-  // A file that something still holds goes at the restart, and its folder with it.
-  void RemoveFoldersBeside() const {
-    for (const KivBasString* folder : {&staged_, &saved_}) {
-      const KivBasResult deleted = worker_.DeleteTree(*folder);
-      if (Succeeded(deleted)) continue;
-      KIV_TRACE_WARN(logger_, deleted, folder->View());
-      KIV_TRACE_IF_FAILED(logger_, kWarn, worker_.DeleteTreeAtReboot(*folder), folder->View());
-    }
-  }
+  void RemoveFoldersBeside() const { RemoveFolders(logger_, worker_, staged_, saved_); }
 
  private:
   const KivNamedLogger logger_;
@@ -232,10 +235,7 @@ KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetup
       worker_(logger, context.GetMessageRouter()) {}
 
 KivSetupCopyReplacement::~KivSetupCopyReplacement() {
-  if (staged_folder_.IsEmpty() || journal_written_) return;
-  KIV_TRACE_IF_FAILED(logger_, kWarn, worker_.DeleteTree(staged_folder_), staged_folder_.View());
-  const KivBasResult deleted = worker_.DeleteTree(saved_folder_);
-  if (Failed(deleted)) KIV_TRACE_IF_FAILED(logger_, kWarn, worker_.DeleteTreeAtReboot(saved_folder_), deleted);
+  if (!staged_folder_.IsEmpty() && !journal_written_) RemoveFolders(logger_, worker_, staged_folder_, saved_folder_);
 }
 
 // What an earlier run left beside the copy is of no use: the record names only what is in the copy itself, and a run

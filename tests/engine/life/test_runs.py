@@ -272,3 +272,30 @@ def test_a_restart_mark_that_another_user_may_have_left_holds_no_setup_back(mach
     os.chown(machine.backup.parent / planted, ANOTHER_USER, ANOTHER_USER)
     with EngineHost(machine.wine, package.folder) as engine:
         assert engine.prepare("/install=tool")["action"] == RUN_UI
+
+
+# A run cut short in the middle of replacing the copy: the old version.txt is beside it, and the record still names
+# build 1, so the next start renames it back. A journal that another user could have left moves nothing.
+@pytest.mark.parametrize("owner", [None, ANOTHER_USER], ids=["the worker's", "another user's"])
+def test_the_next_start_settles_the_replacement_that_a_journal_names(machine, package, owner):
+    package.add_scripted("tool")
+    run(machine, package.folder, "/install=tool")
+    copy = machine.backup / "tool"
+    before = files_in(copy)
+    (copy / "version.txt").write_bytes(b"new")
+    (machine.backup / "tool.previous").mkdir()
+    (machine.backup / "tool.previous" / "version.txt").write_bytes(before["version.txt"])
+    (machine.backup / "tool.new").mkdir()
+    journal = machine.backup / "replacement.json"
+    journal.write_text(json.dumps({"folder": machine.wine.name(copy), "product": "tool", "files": ["version.txt"],
+                                   "builds": {"payload": 2}, "version": ""}))
+    if owner:
+        os.chown(journal, owner, owner)
+    with EngineHost(machine.wine, package.folder) as engine:
+        assert engine.prepare("/install=tool")["action"] == RUN_UI
+    machine.wait_for_cleanup()
+    if owner:
+        assert (files_in(copy)["version.txt"], journal.exists()) == (b"new", True)
+    else:
+        assert files_in(copy) == before
+        assert sorted(path.name for path in machine.backup.iterdir()) == ["package_bck.cfg", "tool"]
