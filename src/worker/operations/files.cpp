@@ -63,10 +63,10 @@ KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, 
   if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(ReadInstallBase(base));
+  const KivBasStringView name = KivBasPathFileNameOf(file);
   KivBasCheckedFolder source, target;
-  KivBasString name;
-  const KivBasResult opened = source.OpenFolderOf(file, name, base);
   // Where its folder is missing, so is the file.
+  const KivBasResult opened = source.OpenExisting(KivBasPathParentViewOf(file), base);
   KIV_TRY(opened == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : opened);
   KIV_TRY(target.Open(folder, base));
   const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
