@@ -91,5 +91,6 @@ class Machine:
         self.wait_for_cleanup()
         for key in (SETUP_KEY, PRODUCTS_KEY):
             self.wine.builtin("reg", "delete", key, "/f", "/reg:64")
-        for folder in (self.base, self.backup, self.temp):
+        # A test may have left the shared data folder to another user.
+        for folder in (self.base, self.backup.parent, self.temp):
             shutil.rmtree(folder, ignore_errors=True)
