@@ -117,7 +117,7 @@ class Swap {
     for (const KivBasString& name : journal_.files) {
       if (!Exists(staged_, name)) continue;
       KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
-      KIV_TRY_TRACED(logger_, worker_.MoveFile(path, saved_), path);
+      if (Succeeded(KivBasFileExists(path))) KIV_TRY_TRACED(logger_, worker_.MoveFile(path, saved_), path);
       KIV_TRY(KivBasPathCombine(staged_, name, path));
       KIV_TRY_TRACED(logger_, worker_.MoveFile(path, journal_.folder), path);
     }
