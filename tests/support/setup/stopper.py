@@ -79,7 +79,7 @@ class Stopper:
         if (path, kind) in self.seen or not self.counts(path):
             return
         self.seen.append((path, kind))
-        if len(self.seen) == self.at:
+        if len(self.seen) == self.at and not self.killed:
             self._kill()
 
     def _find_victim(self):
@@ -98,6 +98,13 @@ class Stopper:
         if victim is not None:
             os.kill(victim, signal.SIGKILL)
             self.killed = True
+
+    def drain(self):
+        """Counts what happened after the kill, once the victim has ended: a victim that the kill did not reach in time
+        went on."""
+        while select.select([self._fd], [], [], 0)[0]:
+            self._read()
+        return self
 
     def close(self):
         self._strace.send_signal(signal.SIGINT)
