@@ -197,6 +197,22 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
     assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == NO_SUCH_FILE
 
 
+MOVE = 208
+
+
+def test_a_move_renames_the_file_into_the_folder_in_place_of_one_of_its_name(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
+    target = make(folder / "to", {"a.dll": b"old", "c.dll": b"c"})
+    assert engine.request(MOVE, source / "a.dll", target) == 0
+    assert engine.request(MOVE, source / "b.dll", folder / "made" / "deep") == 0
+    moved = {"a.dll": b"new", "c.dll": b"c"}
+    assert (files_in(source), files_in(target), files_in(folder / "made")) == ({}, moved, {"deep/b.dll": b"b"})
+    for missing in (source / "a.dll", folder / "nowhere" / "a.dll"):
+        assert engine.request(MOVE, missing, target) == FILE_NOT_FOUND
+    assert engine.request(MOVE, text(""), target) == engine.request(MOVE, target / "a.dll", text("")) == INVALID_ARGUMENT
+    assert files_in(target) == moved
+
+
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
     source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
     target, moved = folder / "to", folder / "moved"
@@ -468,6 +484,17 @@ def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engin
     assert engine("copy", source, install_base / written, OVERWRITE) == NOT_SUPPORTED
     assert engine("write", install_base / written / "package_bck.cfg", "{}") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
+
+
+def test_no_file_is_moved_through_a_link_below_the_install_base_folder(engine, folder, install_base):
+    precious = make(folder / "precious", {"about.txt": b"EVIL"})
+    source = make(folder / "from", {"about.txt": b"new"})
+    install_base.mkdir()
+    (install_base / "runtime").symlink_to(precious)
+    assert engine.request(MOVE, source / "about.txt", install_base / "runtime") == NOT_SUPPORTED
+    assert engine.request(MOVE, install_base / "runtime" / "about.txt", source) == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+    assert files_in(source) == {"about.txt": b"new"}
 
 
 @pytest.mark.parametrize("link", ["runtime", "runtime/bin"])

@@ -40,6 +40,8 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text);
   // KIV_S_WORKER_ALREADY_THERE when the source's folder is spelt exactly like `folder`.
   virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode);
+  // Replaces a file of that name in `folder`.
+  virtual KivBasResult MoveFile(KivBasStringView source, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
   virtual KivBasResult DeleteTree(KivBasStringView folder);
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);

@@ -120,11 +120,17 @@ KivBasResult KivSetupProductManager::InstallSetup() {
 KivBasResult KivSetupProductManager::UpdateSetup() { return InstallSetup(); }
 
 // The folder is never left with files of two builds: a setup of mixed parts may not even start. A file that the
-// running setup holds is moved aside and goes at the next restart.
+// running setup holds is renamed beside all the same, and goes at the next restart. The registry's Version follows the
+// files, also where the run ends in the middle.
 KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& components, KivBasStringView setup_folder) {
   KivBasStringVector names;
   KIV_TRY(components.ListComponents(names));
-  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder, KivSetupCopyMode::kOverwriteOrMoveAside);
+  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder);
+  uint64_t build = 0;
+  KIV_TRY(GetSetupBuild(build));
+  KivBasString version;
+  KIV_TRY(version.Format(L"%llu", build));
+  KIV_TRY(copy.SetVersion(version));
   for (const KivBasString& component : names) {
     KivSetupComponentSource source{};
     KIV_TRY(components.GetSource(component, source));

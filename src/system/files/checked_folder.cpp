@@ -347,14 +347,20 @@ KivBasResult KivBasCheckedFolder::QueryEntry(KivBasStringView name, KivBasFileBa
 }
 
 KivBasResult KivBasCheckedFolder::Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const {
+  return MoveInto(from, *this, to, if_exists);
+}
+
+KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
+                                           KivBasIfExists if_exists) const {
   if (!IsOneName(to)) return BAS_E_INVALIDARG;
+  if (!into.IsOpen()) return BAS_E_NOT_INITIALIZED;
   KivBasEntryLocation location;
   KIV_TRY(Locate(from, location));
   KivBasHandle entry;
   KIV_TRY(NtResult(KivBasOpenWithoutFollowing(
       location, {.access = DELETE | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
       entry)));
-  return KivBasRenameOpenFile(entry.Get(), folder_.Get(), to, if_exists);
+  return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists);
 }
 
 KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasHandle& file,

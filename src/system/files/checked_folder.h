@@ -74,6 +74,9 @@ class KivBasCheckedFolder {
 
   // Renames an entry to another name in this folder, both through its handle. A link is renamed itself.
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
+  // The same into another open folder of the same volume, whose handle names the target's folder.
+  KivBasResult MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
+                        KivBasIfExists if_exists) const;
 
  private:
   enum class Missing : bool { kFail, kMake };

@@ -69,6 +69,20 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   return KivBasWriteTextFile(path, lines, base);
 }
 
+KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, KivBasStringView folder) {
+  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasString base;
+  KIV_TRY(KivSetupReadInstallBase(base));
+  const KivBasStringView name = KivBasPathFileNameOf(file);
+  KivBasCheckedFolder source, target;
+  // Where its folder is missing, so is the file.
+  const KivBasResult opened = source.OpenExisting(KivBasPathParentViewOf(file), base);
+  KIV_TRY(opened == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : opened);
+  KIV_TRY(target.Open(folder, base));
+  const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
+  return moved == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : moved;
+}
+
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;

@@ -25,6 +25,10 @@ class KivSetupFileOperations {
     source_folder_ = {};
   }
 
+  // Renames the file into the folder, which is made where it is missing, replacing a file of its name there. Both
+  // folders are reached as a copy reaches its folder. A missing file gives BAS_E_FILE_NOT_FOUND.
+  static KivBasResult MoveFileToDirectory(KivBasStringView file, KivBasStringView folder);
+
   // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
   static KivBasResult DeleteFile(KivBasStringView path);

@@ -55,7 +55,7 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
       Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFileRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
@@ -93,6 +93,12 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.source, request.folder}));
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFileRequest& request) {
+  KIV_TRY(RequireWholePaths({request.source, request.folder}));
+  files_.ReleaseFolders();
+  return KivSetupFileOperations::MoveFileToDirectory(request.source, request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {
