@@ -42,7 +42,8 @@ struct KivCabinetFileEntry {
 // Reads a single cabinet whose folders are stored without compression, for one thread at a time. Member names are
 // compared without case and found through an index, and of two members of one name the first counts. A cabinet does not
 // open with a name that could leave its folder, with a member that passes the end of its folder's data
-// (BAS_E_END_OF_DATA), or with two members that share bytes (BAS_E_INVALID_DATA), so that no member is read twice.
+// (BAS_E_END_OF_DATA), or with two members or two folders that share bytes (BAS_E_INVALID_DATA), so that no byte is
+// read for two members.
 class KivCabinetReader : public KivBasRefObject {
  public:
   explicit KivCabinetReader(KivNamedLogger logger) : logger_(logger) {}
@@ -73,6 +74,7 @@ class KivCabinetReader : public KivBasRefObject {
   KivBasResult ReadFolderTable();
   KivBasResult ReadFileTable();
   KivBasResult ReadDataBlocks(KivCabinetFolder& folder, uint64_t file_size);
+  KivBasResult CheckFolderRanges() const;
   KivBasResult CheckMemberRanges() const;
   KivBasResult IndexNames();
 
