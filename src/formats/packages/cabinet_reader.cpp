@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint16_t kUpdatePackageSetId = 0x494B;
 constexpr uint16_t kStored = 0;
+// The cabinet format's longest name, in bytes, without its NUL.
+constexpr uint32_t kLongestName = 255;
 
 struct BlockHeader {
   uint32_t checksum;
@@ -33,10 +35,21 @@ bool AnyShare(KivBasVector<std::pair<Point, Point>>& spans) {
   return false;
 }
 
-KivBasResult ReadName(KivBasStream& stream, KivBasString& name) {
-  KivBasStringA narrow;
-  for (char letter; Succeeded(ReadRecord(stream, letter)) && letter != '\0';) KIV_TRY(narrow.PushBack(letter));
-  KIV_TRY(name.AssignAnsi(narrow));
+// A name is read in one piece: the format holds no longer one, and a byte at a time would let a name as long as the
+// cabinet take minutes. One that the data ends in, without its NUL, ends there.
+KivBasResult ReadName(KivBasSeekableStream& stream, KivBasString& name) {
+  uint64_t position = 0;
+  KIV_TRY(stream.GetPosition(position));
+  char bytes[kLongestName + 1];
+  uint32_t done = 0;
+  if (const KivBasResult read = stream.ReadAt(position, bytes, sizeof bytes, &done);
+      Failed(read) && read != BAS_E_END_OF_DATA)
+    return read;
+  const KivBasStringViewA rest(bytes, done);
+  const size_t length = std::min(rest.FindChar('\0'), rest.Length());
+  if (length > kLongestName) return BAS_E_INVALID_DATA;
+  KIV_TRY(name.AssignAnsi(rest.Left(length)));
+  KIV_TRY(stream.Seek(position + length + 1));
   return KivBasIsSafeRelativeName(name) ? BAS_OK : BAS_E_INVALID_DATA;
 }
 

@@ -122,6 +122,18 @@ TEST(CabinetReader, ReadsMembersAcrossBlocksBehindAReserve) {
   }
 }
 
+// The format holds no longer name than 255 bytes; a longer one would be read, and held, as long as the cabinet is.
+TEST(CabinetReader, TakesNamesUpToTheLongestThatTheFormatHolds) {
+  KivCabinetReader reader(kNoLogger);
+  const std::string longest(255, 'n');
+  ASSERT_OK(Open(reader, Cabinet({{longest, "a"}, {"b", "b"}}, 8)));
+  KivBasByteVector bytes;
+  ASSERT_OK(reader.ExtractToVector(L"b", bytes));
+  EXPECT_EQ(Text(bytes), "b");
+  EXPECT_TRUE(reader.HasFile(std::wstring(longest.begin(), longest.end()).c_str()));
+  EXPECT_EQ(Open(reader, Cabinet({{longest + "n", "a"}, {"b", "b"}}, 8)), BAS_E_INVALID_DATA);
+}
+
 TEST(CabinetReader, ChecksTheCallersBufferAndRanges) {
   KivCabinetReader reader(kNoLogger);
   ASSERT_OK(Open(reader, Cabinet({{"a", "abcd"}, {"empty", ""}}, 3)));
