@@ -197,8 +197,9 @@ const KivCabinetFileEntry* KivCabinetReader::FindFile(KivBasStringView name) con
   return &files_[*found];
 }
 
-KivBasResult KivCabinetReader::GetFileNames(KivBasStringVector& names) const {
-  for (const KivCabinetFileEntry& file : files_) KIV_TRY(names.PushBack(file.name));
+KivBasResult KivCabinetReader::GetFileNames(KivBasStringVector& names, KivCabinetNames which) const {
+  for (const KivCabinetFileEntry& file : files_)
+    if (which == KivCabinetNames::kAll || FindFile(file.name) == &file) KIV_TRY(names.PushBack(file.name));
   return BAS_OK;
 }
 

@@ -9,6 +9,9 @@
 // Whether only a cabinet with the set id of our update packages is accepted.
 enum class KivCheckSetId : bool { kNo, kYes };
 
+// Which names of the members are listed: all, or only those that no member before has, as the others cannot be read.
+enum class KivCabinetNames : bool { kAll, kFirstOfEach };
+
 // The records of a cabinet file that the reader keeps.
 struct KivCabinetDataBlock {
   uint64_t position;  // Of its data, in the cabinet.
@@ -52,7 +55,7 @@ class KivCabinetReader : public KivBasRefObject {
   KivBasResult OpenStream(KivBasSharedPtr<KivBasSeekableStream> stream, KivCheckSetId check_set_id);
 
   // Appends them, in the cabinet's order.
-  KivBasResult GetFileNames(KivBasStringVector& names) const;
+  KivBasResult GetFileNames(KivBasStringVector& names, KivCabinetNames which = KivCabinetNames::kAll) const;
   KivBasResult GetFileSize(KivBasStringView name, uint32_t& size) const;
   bool HasFile(KivBasStringView name) const { return FindFile(name) != nullptr; }
 

@@ -122,6 +122,21 @@ TEST(CabinetReader, ReadsMembersAcrossBlocksBehindAReserve) {
   }
 }
 
+// Only the first member of a name can be read, so whoever reads each name once needs only those.
+TEST(CabinetReader, ListsEachNameOnceWhenAsked) {
+  KivCabinetReader reader(kNoLogger);
+  ASSERT_OK(Open(reader, Cabinet({{"a", "1"}, {"b", "2"}, {"A", "3"}, {"c", "4"}, {"B", "5"}, {"a", "6"}}, 8)));
+  KivBasStringVector names;
+  ASSERT_OK(reader.GetFileNames(names, KivCabinetNames::kFirstOfEach));
+  ASSERT_EQ(names.Size(), 3u);
+  EXPECT_EQ(names[0], L"a");
+  EXPECT_EQ(names[1], L"b");
+  EXPECT_EQ(names[2], L"c");
+  names.Clear();
+  ASSERT_OK(reader.GetFileNames(names));
+  EXPECT_EQ(names.Size(), 6u);
+}
+
 // The format holds no longer name than 255 bytes; a longer one would be read, and held, as long as the cabinet is.
 TEST(CabinetReader, TakesNamesUpToTheLongestThatTheFormatHolds) {
   KivCabinetReader reader(kNoLogger);
