@@ -58,7 +58,8 @@ bool StartsWithServerAndShare(KivBasStringView path) {
 
 bool KivBasIsSafeRelativeName(KivBasStringView name) {
   const bool names_the_folder = name.TrimmedLeft(L". \\/").IsEmpty();
-  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
+  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) &&
+         name.FindFirstOf(kForbiddenCharacters) == kKivBasNotFound && !name.Contains(L'\0') &&
          !AnyComponent(name, MayNameParent) && !name.HasReservedDeviceName();
 }
 

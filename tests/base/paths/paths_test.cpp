@@ -199,6 +199,12 @@ TEST(PathChecks, NoNameFromOutsideNamesADevice) {
   }
 }
 
+// Windows takes none of these in a name, or reads them as a pattern: a package that holds one is refused whole.
+TEST(PathChecks, ASafeNameHasNoCharacterThatAPathCannotHold) {
+  ExpectAnswers(KivBasIsSafeRelativeName, {L"a b#c$d%e&f'g(h)i+j,k;l=m@n[o]p^q`r{s}t~u"},
+                {L"a*.dll", L"a?", L"\"a\"", L"a<b", L"a>b", L"a|b", L"sub\\x?y"});
+}
+
 TEST(PathChecks, Predicates) {
   ExpectAnswers(&Text::IsAbsolutePath, {L"C:", L"C:/x", L"\\\\host", L"/\\"}, {{}, L"\\", L"\\x", L"C:x", L"ab:\\"});
   ExpectAnswers(&Text::HasReservedDeviceName, {L"x\\LPT9", L"x/lpt1\\y", L"nul", L"con.txt"}, {L"", L"COM10", L"COM0"});
