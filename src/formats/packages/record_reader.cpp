@@ -4,7 +4,7 @@
 
 KivBasResult KivCompressedRecords::Open(KivBasByteView compressed) {
   source_.AttachReadOnly(compressed);
-  return decoder_.Attach(source_, KivBasCodecMode::kDecompress);
+  return Open(source_);
 }
 
 KivBasResult KivCompressedRecords::Next(KivBasByteView& record) {

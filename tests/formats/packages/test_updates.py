@@ -240,3 +240,13 @@ def test_a_package_that_its_bounds_cannot_hold_writes_nothing(extract, wine, pro
             (tmp_path / "package").write_bytes(update_package(package))
             assert wine.run(probe, "extract", tmp_path / "package", disk).code == code
             assert {path.name: crc_of_file(path) for path in disk.iterdir()} == written
+
+
+def test_a_directory_is_read_in_little_memory(wine, probe, tmp_path):
+    """What follows its records is decoded and dropped as it comes, however many bytes it takes in the package."""
+    file = PackedFile.of("a", b"1")
+    directory = struct.pack("<HH", 1, len(file.record())) + file.record() + random.Random(2).randbytes(32 * MIB)
+    (tmp_path / "package").write_bytes(cabinet({"info": bz2.compress(directory), "data": file.stored}, UPDATE_SET_ID))
+    result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
+    assert int(result.text) < 32 * MIB  # The probe alone takes some 20 MiB under Wine.
+    assert (tmp_path / "out" / "a").read_bytes() == b"1"
