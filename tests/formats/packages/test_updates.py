@@ -169,7 +169,8 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
 
 
 @pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", "", "CON", "aux.dll",
-                                  "lpt1.log", "a*.dll", "a?", 'a"b', "a<b", "a>b", "a|b"])
+                                  "lpt1.log", "a*.dll", "a?", 'a"b', "a<b", "a>b", "a|b", "kivx.dll.", "kivx.dll ",
+                                  "sub.\\x"])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
 
