@@ -75,10 +75,12 @@ kiv_setting(KIV_DOWNLOAD_DOMAIN WIDE_TEXT "download.localhost:${port}")
 # that they go to: a larger package is refused before any of it is written. A file is decoded in pieces, but the
 # dictionary of an LZMA2 one is held whole: one larger than its limit is not taken, and a file whose data needs more
 # fails. A control file, or all those that one reader loads, may list no more packages than its limit; real ones list
-# one for each component.
+# one for each component. The directory of an update package and each list of a control file are bzip2, of which a few
+# bytes can stand for gigabytes: one that decodes to more than its limit is refused as damaged.
 kiv_setting(KIV_UPDATE_PACKAGE_TOTAL_LIMIT NUMBER 4294967295)
 kiv_setting(KIV_UPDATE_PACKAGE_DICTIONARY_LIMIT NUMBER 67108864)
 kiv_setting(KIV_CONTROL_FILE_ENTRY_LIMIT NUMBER 16384)
+kiv_setting(KIV_DECODED_LIST_LIMIT NUMBER 67108864)
 
 # Where statistics and requested logs go, with an optional port; with an empty host nothing is sent. The text is shared
 # with that host, and signs each form.

@@ -263,9 +263,10 @@ def test_the_sends_of_a_process_share_their_connections(probe):
 def test_sends_on_two_threads_at_once_each_have_a_connection_and_one_is_kept(probe):
     """Only one send at a time may take the shared connections: the other runs on one of its own, which ends with it."""
     with HttpServer(keep_alive=True) as server:
-        # Neither is answered before both have arrived.
+        # Neither is answered before both have arrived. The other thread's send fails on its status, so that it does
+        # not cancel the first, which it would do as soon as it succeeds, and at times before the first was done.
         server.routes["/a"] = lambda _: server.wait_for("/b") and b"a"
-        server.routes["/b"] = lambda _: server.wait_for("/a") and b""
+        server.routes["/b"] = lambda _: server.wait_for("/a") and Reply(status=500)
         outcomes = probe(("url", server.url("/a")), ("send_cancellable", server.url("/b")), "send")
         assert [(outcome["result"], outcome["body"]) for outcome in outcomes] == [(0, "a")] * 2
         assert (len(server.requests), server.connections) == (3, 2)
