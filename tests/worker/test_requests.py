@@ -439,11 +439,11 @@ def test_a_staging_folder_that_the_worker_copied_into_can_be_deleted_by_the_engi
     assert not (planted["temp"] / "install").exists()
 
 
-@pytest.fixture
-def install_base(wine, planted):
-    """The install base folder, as the setup records it before it installs a product there."""
+@pytest.fixture(params=["install_base_path", "copy_base_path"])
+def install_base(wine, planted, request):
+    """The install base folder, as the setup records it, or as it hands it to the worker before it is recorded."""
     base = planted["other"] / "base"
-    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/f", "/reg:64")
+    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", request.param, "/f", "/reg:64")
     wine.builtin("reg", "add", *recorded, "/d", wine.name(base)).check()
     yield base
     wine.builtin("reg", "delete", *recorded).check()
