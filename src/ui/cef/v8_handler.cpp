@@ -61,9 +61,20 @@ bool KivUiV8Handler::Dispatch(const CefString& name, const CefV8ValueList& argum
 
 bool KivUiV8Handler::SendMessage(CefBrowser& browser, const CefV8ValueList& arguments) const {
   const CefString name = arguments[0]->GetStringValue();
-  if (name.empty()) return false;
-  const CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
-  if (arguments.size() == 2 && arguments[1]->IsArray()) KivUiV8ArrayToList(*arguments[1], *message->GetArgumentList());
+  // A reply would be named after it, so a name too long to carry cannot be answered.
+  if (name.empty() || name.size() > KivUiPageCallBudget().characters) return false;
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+  if (!message) return false;
+  if (arguments.size() == 2 && arguments[1]->IsArray()) {
+    KivUiCallBudget budget = KivUiPageCallBudget();
+    if (const KivBasResult refusal = KivUiV8ArrayToList(*arguments[1], *message->GetArgumentList(), budget);
+        Failed(refusal)) {
+      KIV_TRACE_ERROR(logger_, refusal, name.c_str());
+      // What was copied so far goes at once, and the page hears of the refusal as of any failure.
+      message = CefProcessMessage::Create(name);
+      if (!message || Failed(KivUiMarkRefused(*message->GetArgumentList(), refusal))) return false;
+    }
+  }
   if (!browser.SendProcessMessage(PID_BROWSER, message)) KIV_TRACE_ERROR(logger_, name.c_str());
   return true;
 }
