@@ -46,7 +46,7 @@ def test_a_call_too_large_for_memory_is_refused_and_the_page_goes_on(host):
     # V8 holds ten million holes in next to nothing, and so does the DLL, both ways.
     assert page.value("[probe.Echo(new Array(1e7)).length, probe.Echo([1, , , undefined, 2])]") == [
         10_000_000, [1, None, None, None, 2]]
-    assert page.value(f"probe.Echo('x'.repeat({300 << 20})) ?? 'refused'") == "refused"
+    assert page.value(f"probe.Echo('x'.repeat({300 << 20}))") == "failed"
     assert host.logged("too large")
     assert page.value("probe.Echo(7)") == 7
 

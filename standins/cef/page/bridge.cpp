@@ -89,8 +89,9 @@ void Bridge::QueueLostCall() {
 void Bridge::RefuseForLostCalls() {
   for (auto request = waiting_requests_.begin(); lost_calls_ > 0 && request != waiting_requests_.end();) {
     --lost_calls_;
+    // As V8 itself does with a text longer than it can hold, the call throws.
     PausedRequest(runtime_.connection, request->second.id)
-        .Fulfill({.mime_type = "application/json", .body = ToText(Json::object())});
+        .Fulfill({.mime_type = "application/json", .body = ToText({{"exception", "The call is too large to carry."}})});
     request = waiting_requests_.erase(request);
   }
 }

@@ -40,8 +40,8 @@ class Bridge {
   void QueueDocumentName(const CefRefPtr<Browser>& browser, int context_id, Json name);
   void QueueCall(const CefRefPtr<Browser>& browser, int context_id, Json call);
   void QueueAnswerRequest(const std::string& ticket, const std::string& request_id, const std::string& frame_id);
-  // A message that could not be held may have been a call, so the next request that finds no answer is refused, and
-  // so is one that waits already. While a document waits, no other document of its process calls.
+  // A message that could not be held may have been a call, so the next request that finds no answer is answered with
+  // an exception, and so is one that waits already. While a document waits, no other document of its process calls.
   void QueueLostCall();
   // A browser that has closed hears no more calls from these frames, so their requests are answered as refused.
   void QueueFarewell(std::vector<std::string> frame_ids);
