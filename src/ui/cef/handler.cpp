@@ -45,7 +45,7 @@ CefRefPtr<CefBrowser> KivUiCefHandler::GetMainBrowser() {
 
 KivBasResult KivUiCefHandler::SendToPage(KivBasStringView name, KivBasStringView json) {
   const CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
-  message->GetArgumentList()->SetString(0, json);
+  if (!message || !message->GetArgumentList()->SetString(0, json)) return BAS_E_OUTOFMEMORY;
   if (const CefRefPtr<CefBrowser> main = GetMainBrowser()) main->SendProcessMessage(PID_RENDERER, message);
   Browsers popups;
   KIV_TRY(CopyPopups(popups));

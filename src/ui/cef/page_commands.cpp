@@ -28,6 +28,7 @@ void Reply(CefBrowser& browser, KivBasStringView name, KivBasStringView suffix, 
   KivBasString reply_name;
   if (Failed(reply_name.Concat(name, suffix))) return;
   const CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(reply_name);
+  if (!reply) return;
   fill(*reply->GetArgumentList());
   browser.SendProcessMessage(PID_RENDERER, reply);
 }
@@ -129,6 +130,7 @@ void RunDialog(const KivUiCefHandlerTask& task, const KivUiFileDialogRequest& re
   if (const KivBasResult result = dialogs.Run([&] { return KivUiFileDialog(request, paths); }); Failed(result))
     return ReplyNothingChosen(task, result);
   const CefRefPtr<CefListValue> list = CefListValue::Create();
+  if (!list) return ReplyNothingChosen(task, BAS_E_OUTOFMEMORY);
   for (const KivBasString& path : paths) list->SetString(list->GetSize(), path);
   Reply(*task.browser, task.name, L"", [&](CefListValue& values) { values.SetList(0, list); });
 }

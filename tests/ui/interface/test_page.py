@@ -119,3 +119,6 @@ def test_a_call_larger_than_its_limits_is_refused_before_it_is_copied_and_answer
         TOO_LARGE, 0]
     assert page.value(f"ask('appOpenInDefaultBrowser', ['x'.repeat({characters + 1})], 'appOpenInDefaultBrowser')") == [
         TOO_LARGE]
+    # A name is limited as a call is, since the reply is named after it.
+    assert page.value(f"[{characters}, {characters + 1}].map(length => String(app.UnregisterCallback('x'.repeat(length))))"
+                      ) == ["true", "undefined"]
