@@ -60,6 +60,14 @@ kiv_setting(KIV_PAGE_ENTRY_LIMIT NUMBER 16777216)
 kiv_setting(KIV_LANGUAGE_FILE_LIMIT NUMBER 16777216)
 # The most that all language files of setuphtml.zip together unpack to; a package that holds more is refused as damaged.
 kiv_setting(KIV_LANGUAGE_FILES_TOTAL_LIMIT NUMBER 67108864)
+# The most characters that one translated text comes to, with the texts that it names and the values of its
+# parameters; a longer one is refused (0xE0010186) as it grows, and the token is shown instead.
+kiv_setting(KIV_TRANSLATED_TEXT_LIMIT NUMBER 1048576)
+# What one call of the page's `app.SendMessage` may carry: the most values in its array, those of inner arrays counted,
+# and the most characters of all its texts together. A larger call is refused before it is copied, and answered as
+# failed (0xE0010186).
+kiv_setting(KIV_PAGE_CALL_VALUES_LIMIT NUMBER 4096)
+kiv_setting(KIV_PAGE_CALL_CHARACTERS_LIMIT NUMBER 1048576)
 
 # The domains of the servers that publish updates, each with an optional port. A product's name and a dot go in front.
 # Control files come from the first, or else the second, and the packages that they name from the third.
