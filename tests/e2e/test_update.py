@@ -81,6 +81,20 @@ def test_a_run_asks_for_each_file_once_and_over_one_connection_to_each_host(inst
     assert sum(server.connections for server in release.servers.values()) == len(names)
 
 
+@pytest.mark.parametrize("components", [[], ["setpx"]], ids=["same bootstrap", "newer bootstrap"])
+def test_an_update_that_succeeds_logs_no_error(installed, release, build, components):
+    """Neither the setup nor its worker logs what they expect, such as the setup's own option /fmw.pkg, as an error."""
+    for file in logs.files_in(installed.wine).values():
+        file.unlink()
+    for component in components:
+        release.renew_code(component)
+    release.renew_notes()
+    assert installed.update(release) == 0
+    records = [record for file in logs.files_in(installed.wine).values()
+               for record in logs.read_records(file, logs.keys_of(build))]
+    assert [str(record) for record in records if record.severity == "ERROR"] == []
+
+
 def test_a_newer_engine_is_loaded_in_the_same_process_and_brings_the_rest(installed, release):
     release.package.set_component(SETUP, "sldoc", release.number, {"new terms.txt": b"terms", "empty.txt": b""})
     newer = {CODE[component]: release.renew_code(component) for component in ("sapix", "swrkx", "p_notesx")}
