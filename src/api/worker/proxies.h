@@ -43,6 +43,7 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   // Replaces a file of that name in `folder`.
   virtual KivBasResult MoveFile(KivBasStringView source, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
+  // A tree that is in use gives BAS_E_SHARING_VIOLATION, which the caller traces.
   virtual KivBasResult DeleteTree(KivBasStringView folder);
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);
 

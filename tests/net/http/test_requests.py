@@ -222,6 +222,17 @@ def test_credentials_reach_the_proxy_and_the_server_but_not_the_log(probe, serve
     assert not [secret for secret in ("secret", server_token, f"Basic {proxy_token}") if secret in log]
 
 
+def test_queries_reach_the_server_but_not_the_log(probe, server, wine, build):
+    """A URL's query may carry a token, in the request line, in a redirect's target and in libcurl's own lines."""
+    server.routes["/x"] = Reply(b"", 302, headers={"Location": "/y?next=secret-location"})
+    server.routes["/y"] = b"done"
+    probe("log", ("url", server.url("/x?token=secret-query")), "send")
+    assert [request.target for request in server.requests] == ["/x?token=secret-query", "/y?next=secret-location"]
+    log = logs.render(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    assert "/x?***" in log and "/y?***" in log
+    assert "secret" not in log
+
+
 def test_a_query_picks_its_form_by_its_fields(probe, server, wine):
     (wine.drive_c / "logs.cab").write_bytes(b"MSCF")
     server.fallback = b""
