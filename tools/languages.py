@@ -173,10 +173,16 @@ def _header(message, fail):
         name, colon, value = line.partition(":")
         if colon:
             fields[name.strip()] = value.strip()
-    if not re.fullmatch(r"\d+|0[xX][0-9A-Fa-f]+", fields.get("X-Language-Id", "")) or not \
-            0 < int(fields["X-Language-Id"], 0) <= HIGHEST_LANGUAGE_ID:
+    given = fields.get("X-Language-Id", "")
+    # Decimal, with or without zeros in front, or hexadecimal after 0x.
+    number = 0
+    if re.fullmatch(r"0[xX][0-9A-Fa-f]+", given):
+        number = int(given, 16)
+    elif re.fullmatch(r"[0-9]+", given):
+        number = int(given)
+    if not 0 < number <= HIGHEST_LANGUAGE_ID:
         fail("the header needs X-Language-Id, Windows' number of the language, such as \"X-Language-Id: 1033\\n\"")
-    return int(fields["X-Language-Id"], 0), *_plural_forms(fields, fail)
+    return number, *_plural_forms(fields, fail)
 
 
 def read_po(path):
@@ -221,6 +227,9 @@ def _add(language, message, fail):
             fail(f"the plural text {texts['msgid']} needs msgstr[0] to msgstr[{count - 1}], as the header says "
                  f"nplurals={count}")
         forms = [texts[f"msgstr[{index}]"] for index in range(count)]
+        if any(FORM_SEPARATOR in form for form in forms):
+            fail(f"the plural text {texts['msgid']} holds the character \\x1e, which the setup reads as the end of a "
+                 f"form")
     elif "msgstr" not in texts or any(keyword.startswith("msgstr[") for keyword in texts):
         fail(f"the text {texts['msgid']} needs one msgstr; msgstr[N] belong to a text with msgid_plural")
     else:

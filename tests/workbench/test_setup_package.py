@@ -8,6 +8,7 @@ from pathlib import Path
 
 import pytest
 
+from tools import languages
 from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
@@ -159,6 +160,15 @@ def _edit(name, old, new):
     return change
 
 
+def _another_polish(name, language_id):
+    """A copy of pl.po under another name, and with another id."""
+    def change(page):
+        (page / name).parent.mkdir(exist_ok=True)
+        (page / name).write_text((page / "lng/pl.po").read_text().replace("X-Language-Id: 1045",
+                                                                          f"X-Language-Id: {language_id}"))
+    return change
+
+
 def _line(page, name, text):
     return (page / name).read_text().split(text)[0].count("\n") + 1
 
@@ -190,6 +200,10 @@ PAGE_FAULTS = {
                                   ("lng/en.po", 'msgctxt "main"'), 'msgctxt "main" is no section'),
     "token twice": (_edit("lng/en.po", 'msgid "Cancel"', 'msgid "Close"'),
                     ("lng/en.po", 'msgid "Close"\nmsgstr "Cancel'), "the token Close is translated twice"),
+    "language file of another's name": (_another_polish("old/PL.po", 1046), ("old/PL.po", None),
+                                        "lng/pl.po has the same name, and the setup would keep only one of them"),
+    "form separator in a plural form": (_edit("lng/pl.po", 'msgstr[1] "Vybrány', 'msgstr[1] "\\x1eVybrány'),
+                                        ("lng/pl.po", 'msgid "Chosen"'), "holds the character \\x1e"),
     "no start page": (lambda page: (page / "setup_index.html").rename(page / "index.html"), None,
                       "has no setup_index.html, the page that the setup starts"),
 }
@@ -211,6 +225,12 @@ def test_a_page_that_the_setup_would_misread_is_refused_with_its_file_and_line(t
         assert done.stderr.startswith(f"{described}: {page / name}{line}: "), done.stderr
     assert message in done.stderr and done.stderr.count("\n") == 1, done.stderr
     assert contents(target) == before
+
+
+@pytest.mark.parametrize("given", ["1045", "01045", "0x415", "0X0415"])
+def test_a_language_id_is_decimal_with_or_without_zeros_in_front_or_hexadecimal(page, given):
+    _edit("lng/pl.po", "X-Language-Id: 1045", f"X-Language-Id: {given}")(page)
+    assert languages.read_po(page / "lng/pl.po").id == 1045
 
 
 def test_a_page_that_links_a_missing_file_packs_with_a_warning_that_names_it(tree, tmp_path, page):
