@@ -210,12 +210,13 @@ def read_po(path):
 
     language_id, count, rule = _header(header, fail_in_header)
     language = Language(language_id, {0: {}}, count, rule)
+    tokens = {}  # by their sections and hashes, which the setup looks them up by
     for message in messages:
-        _add(language, message, lambda error, line=message.line: fail(line, error))
+        _add(language, message, tokens, lambda error, line=message.line: fail(line, error))
     return language
 
 
-def _add(language, message, fail):
+def _add(language, message, tokens, fail):
     texts, count = message.texts, language.form_count
     if not texts.get("msgid"):
         fail("a message needs a msgid that is not empty: its token")
@@ -240,6 +241,10 @@ def _add(language, message, fail):
     section = language.sections.setdefault(int(context), {})
     if texts["msgid"] in section:
         fail(f"the token {texts['msgid']} is translated twice")
+    key = int(context), zlib.crc32(texts["msgid"].encode())
+    if tokens.setdefault(key, texts["msgid"]) != texts["msgid"]:
+        fail(f"the tokens {tokens[key]} and {texts['msgid']} have the same CRC-32, by which the setup looks them up: "
+             f"rename one")
     if all(forms):  # An empty text is one that is not translated yet.
         section[texts["msgid"]] = plural(forms) if "msgid_plural" in texts else forms[0]
 

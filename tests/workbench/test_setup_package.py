@@ -204,6 +204,9 @@ PAGE_FAULTS = {
                                         "lng/pl.po has the same name, and the setup would keep only one of them"),
     "form separator in a plural form": (_edit("lng/pl.po", 'msgstr[1] "Vybrány', 'msgstr[1] "\\x1eVybrány'),
                                         ("lng/pl.po", 'msgid "Chosen"'), "holds the character \\x1e"),
+    "tokens of one hash": (_edit("lng/en.po", 'msgid "Cancel"', 'msgid "plumless"\nmsgstr "a"\n\nmsgid "buckeroo"\n'
+                                                             'msgstr "b"\n\nmsgid "Cancel"'),
+                           ("lng/en.po", 'msgid "buckeroo"'), "the tokens plumless and buckeroo have the same CRC-32"),
     "no start page": (lambda page: (page / "setup_index.html").rename(page / "index.html"), None,
                       "has no setup_index.html, the page that the setup starts"),
 }
