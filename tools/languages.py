@@ -88,7 +88,6 @@ HIGHEST_LANGUAGE_ID = 0xFFFF
 HIGHEST_SECTION = 0xFFFF
 # The numbers for which a plural rule must give a form: those that a page meets.
 RULE_CHECKED_UP_TO = 1000
-HEADER_FIELDS = ("Plural-Forms", "X-Language-Id")
 
 
 def _unquoted(text, fail):
@@ -168,6 +167,7 @@ def _plural_forms(header, fail):
 
 
 def _header(message, fail):
+    """`fail(field, error)` raises."""
     fields = {}
     for line in message.texts.get("msgstr", "").splitlines():
         name, colon, value = line.partition(":")
@@ -181,8 +181,9 @@ def _header(message, fail):
     elif re.fullmatch(r"[0-9]+", given):
         number = int(given)
     if not 0 < number <= HIGHEST_LANGUAGE_ID:
-        fail("the header needs X-Language-Id, Windows' number of the language, such as \"X-Language-Id: 1033\\n\"")
-    return number, *_plural_forms(fields, fail)
+        fail("X-Language-Id", "the header needs X-Language-Id, Windows' number of the language, such as "
+                              "\"X-Language-Id: 1033\\n\"")
+    return number, *_plural_forms(fields, lambda error: fail("Plural-Forms", error))
 
 
 def read_po(path):
@@ -201,12 +202,10 @@ def read_po(path):
         fail(messages[0].line if messages else 1, 'the file begins with its header: msgid "" and msgstr "..."')
     header, *messages = messages
 
-    def fail_in_header(error):
-        """At the line of the field that the error names, if the header has it."""
-        lines = text.splitlines()[header.line - 1:]
-        field = next((name for name in HEADER_FIELDS if name in error), None)
-        found = [number for number, line in enumerate(lines, header.line) if field and f'"{field}:' in line]
-        fail(found[0] if found else header.line, error)
+    def fail_in_header(field, error):
+        """At the field's line, if the header has it, else at the header's."""
+        lines = enumerate(text.splitlines()[header.line - 1:], header.line)
+        fail(next((number for number, line in lines if f'"{field}:' in line), header.line), error)
 
     language_id, count, rule = _header(header, fail_in_header)
     language = Language(language_id, {0: {}}, count, rule)
