@@ -86,6 +86,7 @@ ESCAPE = re.compile(r"\\(?:([0-7]{1,3})|x([0-9A-Fa-f]{1,2})|(.))")
 KEYWORD = re.compile(r"msgctxt|msgid|msgid_plural|msgstr|msgstr\[(\d+)\]")
 HIGHEST_LANGUAGE_ID = 0xFFFF
 HIGHEST_SECTION = 0xFFFF
+HIGHEST_FORM_COUNT = 0xFFFFFFFF  # The file's field has 32 bits.
 # The numbers for which a plural rule must give a form: those that a page meets.
 RULE_CHECKED_UP_TO = 1000
 
@@ -146,10 +147,10 @@ def _plural_forms(header, fail):
     """The number of forms and the rule, checked as the interface would compute them."""
     if "Plural-Forms" not in header:
         fail("the header has no Plural-Forms, such as \"Plural-Forms: nplurals=2; plural=n != 1;\\n\"")
-    forms = re.fullmatch(r"\s*nplurals\s*=\s*(\d+)\s*;\s*plural\s*=(.*?);?\s*", header["Plural-Forms"])
-    if not forms or int(forms.group(1)) < 1:
-        fail(f"Plural-Forms must read \"nplurals=COUNT; plural=RULE;\" with a COUNT of at least 1, not "
-             f"\"{header['Plural-Forms']}\"")
+    forms = re.fullmatch(r"\s*nplurals\s*=\s*([0-9]+)\s*;\s*plural\s*=(.*?);?\s*", header["Plural-Forms"])
+    if not forms or not 1 <= int(forms.group(1)) <= HIGHEST_FORM_COUNT:
+        fail(f"Plural-Forms must read \"nplurals=COUNT; plural=RULE;\" with a COUNT from 1 to {HIGHEST_FORM_COUNT}, "
+             f"not \"{header['Plural-Forms']}\"")
     count, rule = int(forms.group(1)), forms.group(2).strip()
     try:
         compiled = compile_rule(rule)

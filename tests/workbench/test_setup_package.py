@@ -190,6 +190,8 @@ PAGE_FAULTS = {
                                 "cannot be read: At position 3: Unexpected character"),
     "more forms than nplurals": (_edit("lng/pl.po", "nplurals=3", "nplurals=2"), ("lng/pl.po", '"Plural-Forms'),
                                  "gives the form 2 for n = 0, but nplurals=2 has only the forms 0 to 1"),
+    "more forms than a file holds": (_edit("lng/en.po", "nplurals=2", "nplurals=4294967296"),
+                                     ("lng/en.po", '"Plural-Forms'), "with a COUNT from 1 to 4294967295"),
     "rule that divides by zero": (_edit("lng/en.po", "plural=n != 1", "plural=n % (n - n)"),
                                   ("lng/en.po", '"Plural-Forms'), "fails: n = 0 gives a remainder of 0 by 0"),
     "no language id": (_edit("lng/pl.po", '"X-Language-Id: 1045\\n"\n', ""), ("lng/pl.po", ""),
