@@ -216,6 +216,14 @@ def read_po(path):
     return language
 
 
+def _has_single_bar(text):
+    """Whether a bar stands alone, as a text's parameters begin, when "||" stand for one bar."""
+    bar = text.find("|")
+    while bar != -1 and text.startswith("||", bar):
+        bar = text.find("|", bar + 2)
+    return bar != -1
+
+
 def _add(language, message, tokens, fail):
     texts, count = message.texts, language.form_count
     if not texts.get("msgid"):
@@ -235,6 +243,9 @@ def _add(language, message, tokens, fail):
         fail(f"the text {texts['msgid']} needs one msgstr; msgstr[N] belong to a text with msgid_plural")
     else:
         forms = [texts["msgstr"]]
+    if any(_has_single_bar(form) for form in forms):
+        fail(f"the text {texts['msgid']} holds a single |, where the setup ends a text and reads parameters: write || "
+             f"for a bar")
     context = texts.get("msgctxt", "0")
     if not context.isdecimal() or int(context) > HIGHEST_SECTION:
         fail(f'msgctxt "{context}" is no section: a number from 0 to {HIGHEST_SECTION}')

@@ -205,6 +205,8 @@ PAGE_FAULTS = {
                                     ("lng/pl.po", None), "X-Language-Id 1029 is that of"),
     "section that is no number": (_edit("lng/en.po", 'msgid "Close"', 'msgctxt "main"\nmsgid "Close"'),
                                   ("lng/en.po", 'msgctxt "main"'), 'msgctxt "main" is no section'),
+    "single bar": (_edit("lng/en.po", 'msgstr "Close"', 'msgstr "Close || Quit | Leave"'),
+                   ("lng/en.po", 'msgid "Close"'), "the text Close holds a single |"),
     "token twice": (_edit("lng/en.po", 'msgid "Cancel"', 'msgid "Close"'),
                     ("lng/en.po", 'msgid "Close"\nmsgstr "Cancel'), "the token Close is translated twice"),
     "language file of another's name": (_another_polish("old/PL.po", 1046), ("old/PL.po", None),
