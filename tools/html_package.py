@@ -52,11 +52,13 @@ def missing_links(page):
         text = linking.read_text(encoding="utf-8", errors="replace")
         for link in LINKS.finditer(text):
             address = next(group for group in link.groups() if group is not None).strip()
-            # Absolute addresses, other schemes, anchors and addresses that a translation fills in are not the page's.
-            if not address or re.match(r"[A-Za-z][A-Za-z0-9+.-]*:|[#/]|.*\$\(", address):
+            # Other schemes and hosts, anchors and addresses that a translation fills in are not the page's.
+            if not address or re.match(r"[A-Za-z][A-Za-z0-9+.-]*:|#|//|.*\$\(", address):
                 continue
             name = re.split(r"[?#]", address)[0]
-            if name and not (linking.parent / name).exists():
+            # The page's folder is the root of its host.
+            base = page if name.startswith("/") else linking.parent
+            if name.strip("/") and not (base / name.lstrip("/")).exists():
                 warnings.append(f"{linking}:{_line_of(text, link.start())}: links {name}, which the page's folder "
                                 f"lacks")
     return warnings

@@ -246,14 +246,17 @@ def test_a_language_id_is_decimal_with_or_without_zeros_in_front_or_hexadecimal(
 
 
 def test_a_page_that_links_a_missing_file_packs_with_a_warning_that_names_it(tree, tmp_path, page):
-    _edit("setup_index.html", '<span class="mark"', '<img src="logo.png?v=2" alt=""><span class="mark"')(page)
-    _edit("setup.css", "body {", 'aside { background: url("img/rail.svg") } body {')(page)
+    _edit("setup_index.html", '<span class="mark"', '<img src="logo.png?v=2" alt=""><img src="/img/rail.svg" alt="">'
+                                                    '<span class="mark"')(page)
+    _edit("setup.css", "body {", 'aside { background: url("img/rail.svg") } main { background: url(/img/main.svg) } '
+                                 'header { background: url(//example.invalid/a.svg) } body {')(page)
     (page / "img").mkdir()
     (page / "img/rail.svg").write_text("<svg/>")
     done = pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package")
     assert done.returncode == 0
-    line = _line(page, "setup_index.html", '<img src="logo.png')
-    assert done.stderr == (f"warning: {page / 'setup_index.html'}:{line}: links logo.png, which the page's folder "
+    css, html = _line(page, "setup.css", "main { background"), _line(page, "setup_index.html", '<img src="logo.png')
+    assert done.stderr == (f"warning: {page / 'setup.css'}:{css}: links /img/main.svg, which the page's folder lacks\n"
+                           f"warning: {page / 'setup_index.html'}:{html}: links logo.png, which the page's folder "
                            f"lacks\n")
 
 
