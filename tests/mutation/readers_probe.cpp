@@ -196,6 +196,7 @@ const std::map<uint32_t, KivBasResult (*)(KivBasByteView)> kWorkerPayloads = {
     {KivSetupSetRegistryValueRequest::kCode, ReadRecord<KivSetupSetRegistryValueRequest>},
     {KivSetupDeleteFromRegistryRequest::kCode, ReadRecord<KivSetupDeleteFromRegistryRequest>},
     {KivSetupCopyFileRequest::kCode, ReadRecord<KivSetupCopyFileRequest>},
+    {KivSetupCopyFilesRequest::kCode, ReadRecord<KivSetupCopyFilesRequest>},
     {KivSetupDeleteFileRequest::kCode, ReadRecord<KivSetupDeleteFileRequest>},
     {KivSetupDeleteTreeAtRebootRequest::kCode, ReadRecord<KivSetupDeleteTreeAtRebootRequest>},
     {KivSetupDeleteTreeRequest::kCode, ReadRecord<KivSetupDeleteTreeRequest>},

@@ -94,6 +94,24 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
     assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
 
 
+def test_a_batch_of_copies_goes_into_one_folder_in_order_up_to_the_first_failure(wine, engine, folder):
+    source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
+    target = make(folder / "to", {"b.dll": b"old"})
+
+    def copies(*paths, into=target, mode=OVERWRITE):
+        return engine.request(209, u64(len(paths)), *paths, into, u32(mode))
+
+    assert copies(source / "a.dll", source / "missing.dll", source / "b.dll") == FILE_NOT_FOUND
+    assert files_in(target) == {"a.dll": b"a", "b.dll": b"old"}
+    assert copies(source / "c.dll", text("from\\b.dll")) == INVALID_ARGUMENT
+    assert copies(source / "c.dll", into=text("to")) == INVALID_ARGUMENT
+    assert copies(source / "c.dll", mode=3) == INVALID_DATA
+    assert "c.dll" not in files_in(target)
+    assert copies(source / "b.dll", source / "c.dll") == 0
+    assert files_in(target) == {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"}
+    assert copies() == 0
+
+
 def attributes(wine, file):
     """The letters of the attributes that attrib shows for a file, among R, H and S."""
     return set(wine.builtin("attrib", wine.name(file)).text.split(wine.name(file))[0]) & set("RHS")
@@ -257,6 +275,7 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
         205: name,
         206: name,
         207: file + text("other"),
+        209: u64(1) + file + text(wine.name(victim / "copy")) + u32(1),
         300: text("") + u32(1) + u64(1) + name,
         301: b"\0" + u32(0) + u32(1),
         302: u32(1) + file,

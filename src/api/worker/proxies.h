@@ -38,6 +38,8 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text);
   // KIV_S_WORKER_ALREADY_THERE when the source's folder is spelt exactly like `folder`.
   virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode);
+  // In one request, with what lies in `folder` already left out. A missing file is a failure: BAS_E_FILE_NOT_FOUND.
+  virtual KivBasResult CopyFiles(const KivBasStringVector& sources, KivBasStringView folder, KivSetupCopyMode mode);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
   virtual KivBasResult DeleteTree(KivBasStringView folder);
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);

@@ -62,6 +62,17 @@ struct KivSetupCopyFileRequest {
   KivSetupCopyMode mode = KivSetupCopyMode::kFailIfExists;
 };
 
+// Copies each file into the folder as the request above does, in their order, and stops at the first that fails, which
+// the worker's log names. A missing file gives BAS_E_FILE_NOT_FOUND. One request opens the folder once for them all.
+struct KivSetupCopyFilesRequest {
+  static constexpr uint32_t kCode = 209;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.sources, r.folder, r.mode); }
+
+  KivBasStringVector sources{};
+  KivBasString folder{};
+  KivSetupCopyMode mode = KivSetupCopyMode::kFailIfExists;
+};
+
 struct KivSetupDeleteFileRequest {
   static constexpr uint32_t kCode = 204;
   static KivBasResult Fields(auto& r, auto wire) { return wire(r.at_reboot, r.path); }

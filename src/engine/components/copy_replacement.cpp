@@ -54,11 +54,9 @@ KivBasResult KivSetupCopyReplacement::Begin() {
 
 KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t build, const KivBasStringVector& paths) {
   if (staged_folder_.IsEmpty()) KIV_TRY(Begin());
+  KIV_TRY(worker_.CopyFiles(paths, staged_folder_, KivSetupCopyMode::kOverwrite));
   KivSetupPackageComponent record{build};
   for (const KivBasString& path : paths) {
-    const KivBasResult copied = worker_.CopyFile(path, staged_folder_, KivSetupCopyMode::kOverwrite);
-    // The worker forgives a file that has gone since the package was read, but the copy is not whole without it.
-    KIV_TRY_TRACED(logger_, copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied, path);
     const KivBasStringView name = KivBasPathFileNameOf(path);
     KIV_TRY(record.files.PushBack(name));
     if (!names_.Contains(name)) KIV_TRY(names_.Insert(name, false));

@@ -25,13 +25,29 @@ KivBasResult ReadInstallBase(KivBasString& base) {
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
                                                          KivSetupCopyMode mode) {
+  KivBasStringVector files;
+  KIV_TRY(files.PushBack(file));
+  return CopyFilesToDirectory(files, folder, mode);
+}
+
+KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder,
+                                                          KivSetupCopyMode mode) {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
-  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
+  for (const KivBasString& file : files) {
+    if (file.IsEmpty()) return BAS_E_INVALIDARG;
+  }
   KivBasString base;
   KIV_TRY(ReadInstallBase(base));
   const KivBasCheckedFolder* target = nullptr;
   KIV_TRY(folders_.Open(folder, base, target));
-  const KivBasResult copied = CopyInto(file, *target, mode);
+  KivBasResult copied = BAS_OK;
+  for (const KivBasString& file : files) {
+    if (Failed(copied = CopyInto(file, *target, mode))) {
+      KIV_TRACE_INFO(logger_, copied, file);
+      break;
+    }
+  }
   // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
   if (Failed(copied) || target->IsTemporary()) folders_.Forget(*target);
   return copied;

@@ -15,6 +15,8 @@ class KivSetupFileOperations {
   // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED. An unknown mode gives BAS_E_INVALID_DATA.
   // Where the folder lies below <common application data>\Kiv, the folders on its way are made the worker's own first.
   KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode);
+  // The same for each file in order, into a folder opened once. The first failure ends it, traced with its file.
+  KivBasResult CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder, KivSetupCopyMode mode);
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
 
   // Lets go of the folders that the copies keep open. Before anything is deleted, moved or cleaned up.

@@ -54,7 +54,7 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
       Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupCopyFilesRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
@@ -87,6 +87,12 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.source, request.folder}));
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFilesRequest& request) {
+  KIV_TRY(RequireWholePaths({request.folder}));
+  for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
+  return files_.CopyFilesToDirectory(request.sources, request.folder, request.mode);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {

@@ -106,6 +106,10 @@ class PhaseTest::Worker final : public KivFmwMessageRouter {
       KIV_TRY(KivSetupReadPayload(payload, copy));
       return KivSetupFileOperations(logger_).CopyFileToDirectory(copy.source, copy.folder, copy.mode);
     }
+    if (KivSetupCopyFilesRequest copies; code == copies.kCode) {
+      KIV_TRY(KivSetupReadPayload(payload, copies));
+      return KivSetupFileOperations(logger_).CopyFilesToDirectory(copies.sources, copies.folder, copies.mode);
+    }
     if (KivSetupDeleteTreeRequest tree; code == tree.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, tree));
       return KivSetupFileOperations::DeleteDirectoryTree(tree.folder);
