@@ -51,7 +51,8 @@ KivBasResult KivSetupProcess::Run(KivBasStringView command_line) {
   if (options.IsCrash()) return KivSetupCrashReporter(logger_).Run(kSettingCrashHost, kSettingCrashPort);
 
   const KivBasResult result = RunSetup(options);
-  if (Failed(result) && !options.HasPck() && !options.IsUpdate()) message_.ShowError(result);
+  // A newer setup that ran has shown its failure itself.
+  if (Failed(result) && !answered_by_newer_ && !options.HasPck() && !options.IsUpdate()) message_.ShowError(result);
   return result;
 }
 
@@ -65,7 +66,7 @@ KivBasResult KivSetupProcess::RunSetup(const KivSetupCommandLine& options) {
     KIV_TRY(RunEngine(folder, options.GetText(), answer));
     // The engine is gone by now, so neither its successor nor another setup program meets its instance mutex.
     if (answer.action == SetupPrepareAction::kStartSetup)
-      return StartSetupProgram(answer.setup_exe_path, answer.setup_exe_params);
+      return RunSetupProgram(answer.setup_exe_path, answer.setup_exe_params);
     if (answer.action != SetupPrepareAction::kReloadEngine) return BAS_OK;
     folder = std::move(answer.api_dll_dir);
   }
@@ -119,7 +120,9 @@ KivBasResult KivSetupProcess::NoteLoad(KivBasResult loaded, KivBasStringView fol
   return loaded;
 }
 
-KivBasResult KivSetupProcess::StartSetupProgram(KivBasStringView path, KivBasStringView parameters) const {
+// The newer setup does the work that this one was started for, so its exit code is this run's: whoever waits for
+// "/update" learns how the update went.
+KivBasResult KivSetupProcess::RunSetupProgram(KivBasStringView path, KivBasStringView parameters) {
   if (path.IsEmpty()) return BAS_OK;
   KIV_TRACE_INFO(logger_, path, parameters);
   KivFmwVerifiedFile program;
@@ -128,5 +131,14 @@ KivBasResult KivSetupProcess::StartSetupProgram(KivBasStringView path, KivBasStr
       .application = program.path(), .command_line = parameters, .directory = KivBasPathParentViewOf(program.path())};
   KivBasProcess process;
   KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, parameters);
-  return BAS_OK;
+  // Its clean-up deletes the folder that holds it once it has ended.
+  program.Close();
+
+  KIV_TRY_TRACED(logger_, process.Wait(), path);
+  uint32_t exit_code = 0;
+  KIV_TRY_TRACED(logger_, process.GetExitCode(exit_code), path);
+  answered_by_newer_ = true;
+  const KivBasResult result{exit_code};
+  KIV_TRACE_INFO(logger_, path, result);
+  return result;
 }

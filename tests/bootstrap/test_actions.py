@@ -114,3 +114,22 @@ def test_a_newer_setup_is_started_only_with_its_signature(wine, build, setup, tm
     assert wine.run(setup).code == 0
     wait_until(lambda: commands_in(newer) == ["prepare", "finalize"], "the newer setup")
     assert commands_in(tmp_path) == ["prepare", "prepare"]
+
+
+def test_a_newer_setup_answers_for_the_run_and_shows_its_own_failure(wine, build, setup, tmp_path):
+    """The run that started it waits for it: its exit code is the newer one's, and only the newer one shows a box."""
+    newer = tmp_path / "newer"
+    newer.mkdir()
+    program = shutil.copy(setup, newer / setup.name)
+    failure = 0xE0011234
+    for options, params in [(["/update"], " /update"), ([], "")]:
+        put_engine(build, newer, SHOW_ERROR, result=failure)
+        put_engine(build, tmp_path, START_SETUP, setup_exe_path=wine.name(program), setup_exe_params=params)
+        if options:
+            assert wine.run(setup, *options).code == failure
+        else:
+            code, text = run_to_the_box(wine, build, setup)
+            assert (code, text) == (failure, f"Installation failed. (0x{failure:08X})")
+        assert commands_in(newer) == ["prepare", "finalize"]
+        (newer / "commands.txt").unlink()
+

@@ -14,11 +14,12 @@ from pathlib import PureWindowsPath
 import pytest
 
 from tests.support import hosts
-from tests.support.http_server import Reply
+from tests.support.http_server import HttpServer, Reply
 from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
-from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, UPDATE, Release
+from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, NOT_FOUND, UPDATE, Release
+from tools import logs
 from tools.publish import publish
 from tools.setup_package import SETUP, SetupPackage
 from tools.wine.prefix import TIME_LIMIT, wait_until
@@ -127,6 +128,19 @@ def test_a_newer_bootstrap_is_started_and_gets_past_the_mutex(installed, release
     assert installed.version_of("notes") == release.version
 
 
+def test_a_newer_bootstrap_answers_with_the_result_of_the_update(installed, release):
+    """The bootstrap that started it waits for it: /update ends with the code of the one that did the update."""
+    release.renew_code("setpx")
+    package = release.renew_notes()
+    release.faults = {(host, package): lambda content: NOT_FOUND for host in HOSTS}
+    before = installed.version_of("notes")
+    assert installed.update(release) == SOME_FAILED
+    assert installed.processes_with(installed.downloads / "kivsetupx.exe")
+    assert installed.version_of("notes") == before
+    # The one that waited held nothing that kept the newer one's clean-up from deleting the temporary folder.
+    assert not installed.temp.exists()
+
+
 def test_a_beta_installation_takes_a_whole_package_from_its_own_channel(installed, release):
     release.renew_everything()
     subprocess.run([sys.executable, "-m", "tools.publish", "--beta", release.package.folder, release.site], check=True)
@@ -229,6 +243,37 @@ def test_a_failed_download_changes_nothing_and_the_next_run_succeeds(installed, 
     release.faults = {}
     assert installed.update(release) == 0
     assert installed.version_of("notes") == release.version
+
+
+PORTAL_PAGE = b"<!DOCTYPE html><html><body>Sign in to use this network.</body></html>"
+HTML = {"Content-Type": "text/html"}
+
+
+@pytest.mark.parametrize("status, redirected", [(404, False), (403, True), (200, True)], ids=["404", "403 portal",
+                                                                                             "200 page"])
+def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(installed, release, build, status,
+                                                                            redirected):
+    """The code stays that of malformed data, but the log names the URL that answered, after a redirect to a portal,
+    with its status, and the file that could not be read."""
+    release.renew_notes()
+    for file in logs.files_in(installed.wine).values():
+        file.unlink()
+    with HttpServer() as portal:
+        portal.routes["/login"] = Reply(PORTAL_PAGE, status, headers=HTML)
+        fault = Reply(b"", 302, headers={"Location": portal.url("/login?from=kiv")}) if redirected else \
+            Reply(PORTAL_PAGE, status, headers=HTML)
+        release.faults = {(host, "setup.ctf"): lambda content: fault for host in HOSTS}
+        assert installed.update(release) == INVALID_DATA
+    asked = release.requests[0][2]
+    answered = portal.url("/login?from=kiv") if redirected else f"http://{asked.headers['Host']}{asked.target}"
+    records = logs.read_records(logs.files_in(installed.wine)["setup.log"], logs.keys_of(build))
+    answers = [record for record in records if f"'STR:{answered}', 'WORD:0x{status:04x}', 'STR:text/html'" in
+               record.message]
+    assert answers and {record.severity for record in answers} == {"INFO" if status == 200 else "ERROR"}
+    unread = [record.message for record in records
+              if record.severity == "ERROR" and record.source == "src/formats/packages/ctf_reader.cpp"]
+    assert [re.search(r"'STR:([^']*\\setup\.ctf)'", message) is not None for message in unread] == \
+        ([True] if status == 200 else [])
 
 
 TOO_LONG = {

@@ -44,6 +44,36 @@ TEST(WorkerRoute, TakesOnlyAWholeReplyWithTheRightCode) {
   }
 }
 
+std::string ReplyOf(KivBasResult result) {
+  const uint32_t value = ToUnsigned(result);
+  return {reinterpret_cast<const char*>(&value), sizeof value};
+}
+
+// A caller that needs what is missing traces the failure itself; one that expects it to be missing logs no error.
+TEST(WorkerProxies, TraceWhatIsMissingAsNoFailureAndTheRestAsOne) {
+  const std::tuple<KivBasResult, KivBasResult, KivBasResult, bool> cases[] = {
+      {BAS_E_FILE_NOT_FOUND, KIV_S_WORKER_NO_SUCH_FILE, BAS_E_FILE_NOT_FOUND, false},
+      {BAS_E_PATH_NOT_FOUND, KIV_S_WORKER_NO_SUCH_FILE, BAS_E_PATH_NOT_FOUND, true},
+      {BAS_E_KEY_NOT_FOUND, BAS_E_KEY_NOT_FOUND, BAS_E_KEY_NOT_FOUND, false},
+      {BAS_E_ACCESS_DENIED, BAS_E_ACCESS_DENIED, BAS_E_ACCESS_DENIED, true},
+  };
+  for (const auto& [answer, copied, deleted, error_of_delete] : cases) {
+    ScriptedRouter router;
+    router.body = ReplyOf(answer);
+    TraceRecorder copy_traces, delete_traces;
+    EXPECT_EQ(KivSetupWorkerFileProxy(copy_traces.logger(), &router)
+                  .CopyFile(L"C:\\a\\b.dll", L"C:\\c", KivSetupCopyMode::kOverwrite),
+              copied)
+        << ToUnsigned(answer);
+    EXPECT_EQ(copy_traces.At(KivLogLevel::kError).empty(), copied == KIV_S_WORKER_NO_SUCH_FILE) << ToUnsigned(answer);
+    EXPECT_EQ(KivSetupWorkerRequestProxy(delete_traces.logger(), &router)
+                  .DeleteRegistryValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kiv\\a"),
+              deleted)
+        << ToUnsigned(answer);
+    EXPECT_EQ(!delete_traces.At(KivLogLevel::kError).empty(), error_of_delete) << ToUnsigned(answer);
+  }
+}
+
 class StubbornProcess final : public KivBasProcessService {
  public:
   KivBasResult IsRunning(bool& answer) override {

@@ -14,7 +14,9 @@ import pytest
 from tests.ipc.wire import text, u32, u64
 from tests.support.immutable import immutable
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
-                                      SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed)
+                                      SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed,
+                                      worker_log)
+from tools.wine.prefix import wait_until
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
 NOT_SUPPORTED, PATH_NOT_FOUND = 0xE0010054, 0xE001003F
@@ -77,7 +79,7 @@ def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder)
         assert (attributes(wine, target / "a.dll"), (target / "a.dll").stat().st_mtime) == ({"R"}, 1_000_000_000)
         make(target, {"a.dll": b"old"})
         assert failed(engine("copy", source, target, mode)) == (mode == FAIL_IF_EXISTS)
-        assert engine("copy", folder / "from" / "missing" / "a.dll", target, mode) != 0
+        assert engine("copy", folder / "from" / "missing" / "a.dll", target, mode) == NO_SUCH_FILE
         assert files_in(target) == {"a.dll": content}
 
 
@@ -293,6 +295,21 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
     assert engine.stop_worker() == 0
     assert files_in(victim) == {"file": b"kept"}
     assert registry(wine, r"SOFTWARE\Cut") is None
+
+
+def test_what_is_missing_is_for_the_engine_to_judge_and_no_error_of_the_worker(wine, build, engine, folder):
+    def errors():
+        return re.findall(r" ERROR .*", worker_log(wine, build))
+
+    before = errors()
+    assert engine("copy", folder / "missing" / "a.dll", folder / "to", OVERWRITE) == NO_SUCH_FILE
+    assert engine("copy", folder / "a.dll", folder / "to", OVERWRITE) == NO_SUCH_FILE
+    assert engine("delete_value", r"SOFTWARE\Worker test\missing\one") == KEY_NOT_FOUND
+    # Requests are served in turn, so once this one's line is there, those before it have theirs.
+    assert engine.request(202, text(r"SOFTWARE\Worker test"), HKLM, u32(2)) == INVALID_DATA
+    wait_until(lambda: len(errors()) > len(before), "the worker to log the refused request")
+    [refused] = errors()[len(before):]
+    assert f"{INVALID_DATA:#010x}" in refused
 
 
 @pytest.mark.parametrize("selection, expected", [(1, {"a.log", "b.log", "setup_worker.log"}), (2, {"product.log"})])

@@ -24,7 +24,13 @@ KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryKey(HKEY root, KivBasStri
 }
 
 KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryValue(HKEY root, KivBasStringView path) {
-  KIV_TRY_TRACED(logger_, SendDelete(root, path, KivSetupRegistryItem::kValue), path);
+  const KivBasResult result = SendDelete(root, path, KivSetupRegistryItem::kValue);
+  // Whether a missing value matters is for the caller to say.
+  if (result == BAS_E_FILE_NOT_FOUND || result == BAS_E_KEY_NOT_FOUND) {
+    KIV_TRACE_INFO(logger_, result, path);
+    return result;
+  }
+  KIV_TRY_TRACED(logger_, result, path);
   return BAS_OK;
 }
 
@@ -95,9 +101,10 @@ KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder
   return ForgiveMissing(route_.Send(logger_, request), folder);
 }
 
+// Whether a missing file matters is for the caller to say: one that needs it traces the failure.
 KivBasResult KivSetupWorkerFileProxy::ForgiveMissing(KivBasResult result, KivBasStringView path) const {
-  if (result == BAS_E_FILE_NOT_FOUND) {
-    KIV_TRACE_WARN(logger_, path);
+  if (result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND) {
+    KIV_TRACE_INFO(logger_, path);
     return KIV_S_WORKER_NO_SUCH_FILE;
   }
   KIV_TRY_TRACED(logger_, result, path);

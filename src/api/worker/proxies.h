@@ -16,7 +16,8 @@ class KivSetupWorkerRequestProxy : public KivBasRefObject {
   virtual KivBasResult SetRegistryValue(HKEY root, KivBasStringView path, KivBasStringView value);
   // With all that is below it. A missing key is no failure.
   virtual KivBasResult DeleteRegistryKey(HKEY root, KivBasStringView path);
-  // A missing value gives BAS_E_FILE_NOT_FOUND, and one in a missing key BAS_E_KEY_NOT_FOUND.
+  // A missing value gives BAS_E_FILE_NOT_FOUND, and one in a missing key BAS_E_KEY_NOT_FOUND, which it traces as no
+  // failure: that is for the caller to say.
   virtual KivBasResult DeleteRegistryValue(HKEY root, KivBasStringView path);
 
  private:
@@ -28,7 +29,8 @@ class KivSetupWorkerRequestProxy : public KivBasRefObject {
 
 enum class KivSetupDeleteTime : bool { kNow, kAtReboot };
 
-// Where the worker finds no file to copy, or nothing to leave for the restart, the answer is KIV_S_WORKER_NO_SUCH_FILE.
+// Where the worker finds no file to copy, or nothing to leave for the restart, nor the folder that would hold it, the
+// answer is KIV_S_WORKER_NO_SUCH_FILE.
 class KivSetupWorkerFileProxy : public KivBasRefObject {
  public:
   KivSetupWorkerFileProxy(KivNamedLogger logger, KivSetupWorkerRoute route)

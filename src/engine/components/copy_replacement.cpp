@@ -4,6 +4,7 @@
 #include "base/paths/path_parts.h"
 #include "engine/resource_holder.h"
 #include "log/trace_failure.h"
+#include "system/files/attributes.h"
 
 namespace {
 
@@ -80,12 +81,14 @@ KivBasResult KivSetupCopyReplacement::Commit() {
 }
 
 KivBasResult KivSetupCopyReplacement::SaveReplaced() {
+  // Before a first install the copy's folder is missing, and so is every file that would be saved: the worker is not
+  // asked for them. A folder that cannot be looked at is left to the worker.
+  if (KivBasDirectoryExists(folder_) == BAS_E_PATH_NOT_FOUND) return BAS_OK;
   KivBasString path;
   for (auto& [name, had] : names_) {
     KIV_TRY(KivBasPathCombine(folder_, name, path));
-    // The copy's folder itself is missing before a first install.
     const KivBasResult saved = worker_.CopyFile(path, saved_folder_, KivSetupCopyMode::kOverwrite);
-    had = saved != KIV_S_WORKER_NO_SUCH_FILE && saved != BAS_E_PATH_NOT_FOUND;
+    had = saved != KIV_S_WORKER_NO_SUCH_FILE;
     if (had) KIV_TRY_TRACED(logger_, saved, path);
   }
   return BAS_OK;

@@ -66,9 +66,20 @@ KivBasResult KivSetupHttpGetJob::Run(const KivFmwHttpLimits& limits, KivBasStrin
   uint16_t status = 0;
   KIV_TRY(response->GetStatus(status));
   if (status != kStatusOk) {
-    KIV_TRACE_ERROR(logger_, url, status);
+    TraceAnswer(KivLogLevel::kError, *response, status);
     return BAS_E_INVALID_DATA;
   }
+  TraceAnswer(KivLogLevel::kInfo, *response, status);
   KIV_TRACE_IF_FAILED(logger_, kError, ListHeaders(*response, response_headers));
   return file.Close();
+}
+
+// A captive portal or a filter answers from a URL of its own, to which the request was redirected, and with a page
+// in place of the file: what it answered is named from where it came, so that a reader's failure can be told from a
+// server's.
+void KivSetupHttpGetJob::TraceAnswer(KivLogLevel level, const KivFmwHttpResponse& response, uint16_t status) const {
+  KivBasString answered, type;
+  KIV_TRACE_IF_FAILED(logger_, kWarn, response.GetEffectiveUrl(answered));
+  (void)response.GetContentType(type);  // A reply need not name one.
+  KIV_TRACE(logger_, level, answered, status, type);
 }

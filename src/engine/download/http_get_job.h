@@ -5,6 +5,7 @@
 #include "log/trace.h"
 #include "net/http/limits.h"
 
+class KivFmwHttpResponse;
 class KivFmwHttpSession;
 class KivSetupDownloadProgressMonitor;
 
@@ -16,12 +17,15 @@ class KivSetupHttpGetJob {
 
   KivBasResult Init();
 
-  // Creates the file's folder. Any status but 200 gives BAS_E_INVALID_DATA.
+  // Creates the file's folder. Any status but 200 gives BAS_E_INVALID_DATA. The URL that answered, after redirects, is
+  // traced with the status: as a failure for any status but 200.
   KivBasResult Run(const KivFmwHttpLimits& limits, KivBasStringView url, KivBasStringView path,
                    const KivBasStringPairList& headers, KivBasStringPairList& response_headers,
                    uint32_t progress_context = 0);
 
  private:
+  void TraceAnswer(KivLogLevel level, const KivFmwHttpResponse& response, uint16_t status) const;
+
   const KivNamedLogger logger_;
   KivSetupDownloadProgressMonitor* const monitor_;
   KivBasRefPtr<KivFmwHttpSession> session_;

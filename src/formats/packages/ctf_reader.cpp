@@ -75,21 +75,18 @@ KivBasResult KivCtfReader::LoadFiles(const KivBasStringVector& paths) {
   return BAS_OK;
 }
 
+// A page that a server or a portal sent in place of the file fails here, and the log names the file.
 KivBasResult KivCtfReader::ReadAll(KivBasStringView path, KivCtfPurpose purpose) {
   KivBasByteVector data;
-  if (const KivBasResult result = ReadWholeFile(path, data); Failed(result)) {
-    KIV_TRACE_ERROR(logger_, result, path, data.Size());
-    return result;
-  }
-  return Parse(data, purpose);
+  KivBasResult result = ReadWholeFile(path, data);
+  if (Succeeded(result)) result = Parse(data, purpose);
+  if (Failed(result)) KIV_TRACE_ERROR(logger_, result, path, data.Size());
+  return result;
 }
 
 KivBasResult KivCtfReader::Parse(KivBasByteView data, KivCtfPurpose purpose) {
   KIV_TRACE_DEBUG(logger_, data.Size());
-  if (!data.AsText().StartsWith(kMagicLine)) {
-    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA);
-    return BAS_E_INVALID_DATA;
-  }
+  if (!data.AsText().StartsWith(kMagicLine)) return BAS_E_INVALID_DATA;
   KivBasByteReader reader(data.Mid(kMagicLine.Length()));
   for (;;) {
     const KivBasResult result = ReadRecord(reader, purpose);

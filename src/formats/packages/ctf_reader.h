@@ -21,7 +21,9 @@ class KivCtfReader : public KivBasRefObject {
 
   KivBasResult GetEntries(KivUpdateInfoRecords& entries) const { return entries.Assign(entries_); }
 
+  // Traces a failure with the path.
   KivBasResult ReadAll(KivBasStringView path, KivCtfPurpose purpose);
+  // Traces a damaged record with its header, and leaves the rest to the caller.
   KivBasResult Parse(KivBasByteView data, KivCtfPurpose purpose);
 
  private:

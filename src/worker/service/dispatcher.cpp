@@ -9,6 +9,7 @@
 #include "services/log_mover.h"
 #include "system/files/protected_folders.h"
 #include "system/registry/root_cache.h"
+#include "worker/operations/missing.h"
 #include "worker/operations/registry.h"
 
 namespace {
@@ -59,7 +60,12 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
     outcome = (this->*entry.serve)(payload);
-    KIV_TRACE_IF_FAILED(logger_, kError, outcome, code);
+    // The engine may expect a file or key to be missing; where it needs one, it traces the failure itself.
+    if (KivSetupIsMissing(outcome)) {
+      KIV_TRACE_INFO(logger_, outcome, code);
+    } else {
+      KIV_TRACE_IF_FAILED(logger_, kError, outcome, code);
+    }
     return BAS_OK;
   }
   KIV_TRACE_ERROR(logger_, code);

@@ -1,10 +1,13 @@
 """One life of the sample products, through the built engine and the real worker."""
 
+import re
 import shutil
 
+from tests.support import hosts
 from tests.support.setup.host import RUN_UI, SHOW_ERROR, EngineHost
 from tests.support.setup.machine import SETUP_KEY, Machine, files_in, registry
 from tests.support.setup.package import SamplePackage
+from tools import logs
 
 BASE = r"C:\Programy Žluťák\Kiv"
 PRODUCTS = ["runtime", "notes"]  # Against the order of their names.
@@ -44,7 +47,13 @@ def assert_installed(machine, package, build_number, version):
                                       "Version": str(1 << 48 | build_number)}
 
 
-def install(machine, package):
+def logged(wine, build):
+    """The records of every log that the setup and its worker have written so far."""
+    keys = logs.keys_of(build)
+    return [record for file in logs.files_in(wine).values() for record in logs.read_records(file, keys)]
+
+
+def install(machine, package, build):
     with EngineHost(machine.wine, package.folder) as engine:
         answer = engine.prepare()
         assert (answer["action"], answer["result"]) == (RUN_UI, 0)
@@ -55,6 +64,11 @@ def install(machine, package):
     assert events_of(engine) == PREPARE + execution("runtime", "notes") + framed("finalize")
     assert_installed(machine, package, 7, "1.0")
     assert registry(machine.wine, SETUP_KEY, view=32) is None
+    # The copies that a first install replaces are not there yet, which is no failure, and the worker is not asked to
+    # save their files.
+    records = logged(machine.wine, build)
+    assert [str(record) for record in records if record.severity == "ERROR"] == []
+    assert [str(record) for record in records if re.search(r"\.previous', 'DWORD:", record.message)] == []
 
 
 def repair_from_the_installed_copy(machine, package):
@@ -105,7 +119,10 @@ def test_install_repair_update_and_remove(wine, build):
     machine = Machine(wine, BASE)
     package = SamplePackage(build, wine.drive_c / "package")
     package.set_build(7)
-    install(machine, package)
+    # Its statistics reach a server, so that the logs tell only of the install.
+    with hosts.serving(build, "KIV_STATISTICS_HOST") as statistics:
+        statistics.routes["/s.aspx"] = b""
+        install(machine, package, build)
     repair_from_the_installed_copy(machine, package)
     update(machine, package)
     shutil.rmtree(package.folder)
