@@ -70,6 +70,16 @@ kiv_setting(KIV_BACKUP_DOMAIN WIDE_TEXT "backup.localhost:${port}")
 kiv_development_port(2 port)
 kiv_setting(KIV_DOWNLOAD_DOMAIN WIDE_TEXT "download.localhost:${port}")
 
+# What the control files and update packages from those servers may become (docs/security.md lists them). The files
+# of one update package decode to no more than so many bytes together, nor to more than the free space of the disk
+# that they go to: a larger package is refused before any of it is written. A file is decoded in pieces, but the
+# dictionary of an LZMA2 one is held whole: one larger than its limit is not taken, and a file whose data needs more
+# fails. A control file, or all those that one reader loads, may list no more packages than its limit; real ones list
+# one for each component.
+kiv_setting(KIV_UPDATE_PACKAGE_TOTAL_LIMIT NUMBER 4294967295)
+kiv_setting(KIV_UPDATE_PACKAGE_DICTIONARY_LIMIT NUMBER 67108864)
+kiv_setting(KIV_CONTROL_FILE_ENTRY_LIMIT NUMBER 16384)
+
 # Where statistics and requested logs go, with an optional port; with an empty host nothing is sent. The text is shared
 # with that host, and signs each form.
 kiv_development_port(3 port)

@@ -24,6 +24,7 @@
 #include "log/config/reader.h"
 #include "system/files/file_stream.h"
 #include "tests/support/cases.h"
+#include "tests/support/streams.h"
 #include "ui/lng/lng_file.h"
 #include "ui/resources/url.h"
 #include "ui/resources/zip_index.h"
@@ -231,9 +232,12 @@ KivBasResult ReadUpdatePackage(KivBasByteView bytes) {
   KIV_TRY(Save(bytes));
   KivUpdatePackageEntries entries;
   KIV_TRY(KivBasMakeRef<KivUpdatePackage>(KivNamedLogger())->OpenFile(kScratchFile, entries));
-  KivBasByteVector bytes_of_entry;
-  KivBasVectorBuffer content(bytes_of_entry);
-  for (const auto& entry : entries) KIV_TRY(entry->GetData(content));
+  KivUpdatePackageAllowance allowance = KivUpdatePackageAllowance::ForOnePackage();
+  KivBasByteVector piece;
+  for (const auto& entry : entries) {
+    ChecksumSink content;
+    KIV_TRY(entry->CopyData(content, allowance, piece));
+  }
   return BAS_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/hash/crc32.h"
 #include "base/streams/memory_stream.h"
 
 inline std::string ContentOf(const KivBasMemoryStream& stream) {
@@ -35,4 +36,27 @@ class TricklingStream : public KivBasStream {
   size_t piece_;
   KivBasResult ending_;
   size_t position_ = 0;
+};
+
+// Keeps nothing of what is written to it but its count and its CRC-32.
+class ChecksumSink : public KivBasStream {
+ public:
+  bool IsOpen() const override { return true; }
+  bool IsAsync() const override { return false; }
+  bool CanWrite() const override { return true; }
+
+  KivBasResult Read(void*, uint32_t, uint32_t*, KivBasStreamOperation*) override { return BAS_E_ACCESS_DENIED; }
+  KivBasResult Write(const void* data, uint32_t size, uint32_t* done, KivBasStreamOperation*) override {
+    BasCrc32Update(crc_, {static_cast<const uint8_t*>(data), size});
+    count_ += size;
+    if (done) *done = size;
+    return BAS_OK;
+  }
+
+  uint32_t Checksum() const { return crc_.Checksum(); }
+  uint64_t count() const { return count_; }
+
+ private:
+  BasCrc32 crc_;
+  uint64_t count_ = 0;
 };

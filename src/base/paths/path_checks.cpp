@@ -7,9 +7,12 @@
 
 namespace {
 
-constexpr KivBasStringView kDeviceNames[] = {L"AUX",  L"PRN",  L"CON",  L"NUL",  L"COM1", L"COM2", L"COM3", L"COM4",
-                                             L"COM5", L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3",
-                                             L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
+// The superscript digits count as digits to Windows here.
+constexpr KivBasStringView kDeviceNames[] = {L"AUX",  L"PRN",  L"CON",  L"NUL",       L"CONIN$",    L"CONOUT$",
+                                             L"COM1", L"COM2", L"COM3", L"COM4",      L"COM5",      L"COM6",
+                                             L"COM7", L"COM8", L"COM9", L"COM\u00B9", L"COM\u00B2", L"COM\u00B3",
+                                             L"LPT1", L"LPT2", L"LPT3", L"LPT4",      L"LPT5",      L"LPT6",
+                                             L"LPT7", L"LPT8", L"LPT9", L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3"};
 constexpr KivBasStringView kForbiddenCharacters = L"\"*<>?|:";
 
 bool AnyComponent(KivBasStringView path, bool (*matches)(KivBasStringView component)) {
@@ -21,8 +24,10 @@ bool AnyComponent(KivBasStringView path, bool (*matches)(KivBasStringView compon
   return false;
 }
 
+// Windows opens the device for such a name whatever extension follows it, and with blanks before the extension.
 bool IsDeviceName(KivBasStringView name) {
-  return KivBasMatchReservedName(name, kDeviceNames, std::size(kDeviceNames));
+  const KivBasStringView stem = name.Left(name.FindChar(L'.')).TrimmedRight(L" ");
+  return KivBasMatchReservedName(stem, kDeviceNames, std::size(kDeviceNames));
 }
 bool IsDotName(KivBasStringView name) { return name == L"." || name == L".."; }
 bool IsLongRunOfDots(KivBasStringView name) { return name.StartsWith(L"...") && name.TrimmedLeft(L".").IsEmpty(); }
@@ -54,7 +59,7 @@ bool StartsWithServerAndShare(KivBasStringView path) {
 bool KivBasIsSafeRelativeName(KivBasStringView name) {
   const bool names_the_folder = name.TrimmedLeft(L". \\/").IsEmpty();
   return !names_the_folder && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
-         !AnyComponent(name, MayNameParent);
+         !AnyComponent(name, MayNameParent) && !name.HasReservedDeviceName();
 }
 
 bool KivBasIsWholePath(KivBasStringView path) {

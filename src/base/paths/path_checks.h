@@ -2,8 +2,9 @@
 
 #include "base/text/string_view.h"
 
-// Whether a name from outside stays inside the folder that it is appended to: it is not empty and not rooted, and has
-// no ':', no NUL and no ".." component. Every such name passes here before it reaches a path.
+// Whether a name from outside stays inside the folder that it is appended to and names a file there: it is not empty
+// and not rooted, and has no ':', no NUL, no ".." component and no device name (as HasReservedDeviceName finds them).
+// Every such name passes here before it reaches a path.
 bool KivBasIsSafeRelativeName(KivBasStringView name);
 
 // Whether a path from outside names one place, whatever the current folder: a drive letter and a separator, a UNC path

@@ -79,6 +79,9 @@ class KivBasBasicStringView {
 
   // Wide text only. An absolute path is "X:", begins with "X:\" or begins with two separators.
   bool IsAbsolutePath() const;
+  // Whether a component names a device, as Windows reads it: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 or LPT1
+  // to LPT9, in any case, also with an extension ("nul.txt") or blanks before it. Valid file paths and safe relative
+  // names have none.
   bool HasReservedDeviceName() const;
   bool IsValidFilePath() const;
 

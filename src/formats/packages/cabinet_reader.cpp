@@ -1,6 +1,7 @@
 #include "formats/packages/cabinet_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/paths/path_checks.h"
 #include "base/text/text_compare.h"
@@ -36,6 +37,7 @@ KivBasResult KivCabinetReader::Open(KivBasStringView path, KivCheckSetId check_s
   KIV_TRACE_INFO(logger_, path);
   stream_.Reset();
   files_.Clear();
+  files_by_name_.Clear();
   KivBasSharedPtr<KivBasSerializableFileStream> file;
   KIV_TRY(file.MakeShared());
   if (const KivBasResult result = file->OpenForReading(path); Failed(result)) {
@@ -51,6 +53,7 @@ KivBasResult KivCabinetReader::OpenStream(KivBasSharedPtr<KivBasSeekableStream> 
   if (Failed(result)) {
     KIV_TRACE_ERROR(logger_, result, header_.version);
     files_.Clear();
+    files_by_name_.Clear();
   }
   return result;
 }
@@ -58,6 +61,7 @@ KivBasResult KivCabinetReader::OpenStream(KivBasSharedPtr<KivBasSeekableStream> 
 KivBasResult KivCabinetReader::ReadHeader(KivCheckSetId check_set_id) {
   folders_.Clear();
   files_.Clear();
+  files_by_name_.Clear();
   uint64_t file_size = 0;
   KIV_TRY(stream_->GetSize(file_size));
   KIV_TRY(stream_->Seek(0));
@@ -71,6 +75,42 @@ KivBasResult KivCabinetReader::ReadHeader(KivCheckSetId check_set_id) {
   if (block_count * sizeof(BlockHeader) > file_size) return BAS_E_END_OF_DATA;
 
   for (KivCabinetFolder& folder : folders_) KIV_TRY(ReadDataBlocks(folder, file_size));
+  KIV_TRY(CheckMemberRanges());
+  return IndexNames();
+}
+
+// Members that share bytes would let a small cabinet stand for any amount of data.
+KivBasResult KivCabinetReader::CheckMemberRanges() const {
+  KivBasVector<uint16_t> by_start;
+  for (size_t i = 0; i < files_.Size(); ++i) {
+    const auto& stored = files_[i].stored;
+    if (stored.size == 0) continue;
+    if (stored.folder_index >= folders_.Size()) return BAS_E_INVALID_DATA;
+    if (uint64_t{stored.offset_in_folder} + stored.size > folders_[stored.folder_index].DataSize())
+      return BAS_E_END_OF_DATA;
+    KIV_TRY(by_start.PushBack(static_cast<uint16_t>(i)));
+  }
+  const auto start_of = [this](uint16_t i) {
+    return std::pair(files_[i].stored.folder_index, files_[i].stored.offset_in_folder);
+  };
+  std::sort(by_start.begin(), by_start.end(), [&](uint16_t a, uint16_t b) { return start_of(a) < start_of(b); });
+  for (size_t i = 1; i < by_start.Size(); ++i) {
+    const auto& before = files_[by_start[i - 1]].stored;
+    const auto& after = files_[by_start[i]].stored;
+    if (before.folder_index == after.folder_index &&
+        uint64_t{before.offset_in_folder} + before.size > after.offset_in_folder)
+      return BAS_E_INVALID_DATA;
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivCabinetReader::IndexNames() {
+  KIV_TRY(files_by_name_.Resize(files_.Size()));
+  for (size_t i = 0; i < files_.Size(); ++i) files_by_name_[i] = static_cast<uint16_t>(i);
+  std::sort(files_by_name_.begin(), files_by_name_.end(), [this](uint16_t a, uint16_t b) {
+    const int order = KivBasCompareTextNoCase(files_[a].name, files_[b].name);
+    return order != 0 ? order < 0 : a < b;
+  });
   return BAS_OK;
 }
 
@@ -124,9 +164,12 @@ KivBasResult KivCabinetReader::ReadDataBlocks(KivCabinetFolder& folder, uint64_t
 }
 
 const KivCabinetFileEntry* KivCabinetReader::FindFile(KivBasStringView name) const {
-  for (const KivCabinetFileEntry& file : files_)
-    if (KivBasEqualsNoCase(file.name, name)) return &file;
-  return nullptr;
+  const uint16_t* found = std::lower_bound(files_by_name_.begin(), files_by_name_.end(), name,
+                                           [this](uint16_t file, KivBasStringView wanted) {
+                                             return KivBasCompareTextNoCase(files_[file].name, wanted) < 0;
+                                           });
+  if (found == files_by_name_.end() || !KivBasEqualsNoCase(files_[*found].name, name)) return nullptr;
+  return &files_[*found];
 }
 
 KivBasResult KivCabinetReader::GetFileNames(KivBasStringVector& names) const {
@@ -218,4 +261,18 @@ KivBasResult KivCabinetReader::ExtractToStream(KivBasStringView name, KivBasStre
   uint32_t count = 0;
   KIV_TRY(GetFileSize(name, count));
   return ExtractRangeToStream(name, sink, 0, count);
+}
+
+KivBasResult KivCabinetRangeStream::Read(void* buffer, uint32_t size, uint32_t* done,
+                                         KivBasStreamOperation* operation) {
+  if (done) *done = 0;
+  if (operation) return BAS_E_STREAM_FLAGS;
+  const uint32_t count = std::min(size, left_);
+  if (count < size && !done) return BAS_E_END_OF_DATA;
+  if (count == 0) return size == 0 ? BAS_OK : BAS_E_END_OF_DATA;
+  KIV_TRY(cabinet_.ExtractRangeToBuffer(name_, buffer, count, next_, count));
+  next_ += count;
+  left_ -= count;
+  if (done) *done = count;
+  return count < size ? BAS_S_PARTIAL_DATA : BAS_OK;
 }

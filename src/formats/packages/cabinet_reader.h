@@ -40,7 +40,9 @@ struct KivCabinetFileEntry {
 };
 
 // Reads a single cabinet whose folders are stored without compression, for one thread at a time. Member names are
-// compared without case, and a cabinet with a name that could leave its folder does not open.
+// compared without case and found through an index, and of two members of one name the first counts. A cabinet does not
+// open with a name that could leave its folder, with a member that passes the end of its folder's data
+// (BAS_E_END_OF_DATA), or with two members that share bytes (BAS_E_INVALID_DATA), so that no member is read twice.
 class KivCabinetReader : public KivBasRefObject {
  public:
   explicit KivCabinetReader(KivNamedLogger logger) : logger_(logger) {}
@@ -71,6 +73,8 @@ class KivCabinetReader : public KivBasRefObject {
   KivBasResult ReadFolderTable();
   KivBasResult ReadFileTable();
   KivBasResult ReadDataBlocks(KivCabinetFolder& folder, uint64_t file_size);
+  KivBasResult CheckMemberRanges() const;
+  KivBasResult IndexNames();
 
   const KivCabinetFileEntry* FindFile(KivBasStringView name) const;
   template <typename Copy>
@@ -82,4 +86,29 @@ class KivCabinetReader : public KivBasRefObject {
   KivCabinetReserveSizes reserve_{};
   KivBasVector<KivCabinetFolder> folders_;
   KivBasVector<KivCabinetFileEntry> files_;
+  KivBasVector<uint16_t> files_by_name_;  // Indexes into files_; those of one name in the cabinet's order.
+};
+
+// Reads a range of a member from its start on, piece by piece, for a decoder that pulls its input. The reader, and the
+// text of the name, must outlive it.
+class KivCabinetRangeStream final : public KivBasStream {
+ public:
+  KivCabinetRangeStream(KivCabinetReader& cabinet, KivBasStringView name, uint32_t offset, uint32_t count)
+      : cabinet_(cabinet), name_(name), next_(offset), left_(count) {}
+
+  bool IsOpen() const override { return true; }
+  bool IsAsync() const override { return false; }
+  bool CanRead() const override { return true; }
+
+  KivBasResult Read(void* buffer, uint32_t size, uint32_t* done = nullptr,
+                    KivBasStreamOperation* operation = nullptr) override;
+  KivBasResult Write(const void*, uint32_t, uint32_t* = nullptr, KivBasStreamOperation* = nullptr) override {
+    return BAS_E_NOT_AVAILABLE;
+  }
+
+ private:
+  KivCabinetReader& cabinet_;
+  KivBasStringView name_;
+  uint32_t next_;
+  uint32_t left_;
 };

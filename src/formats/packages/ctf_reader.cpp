@@ -5,6 +5,7 @@
 #include "base/hash/crc32.h"
 #include "base/paths/path_checks.h"
 #include "formats/packages/record_reader.h"
+#include "settings.h"
 #include "system/files/file_stream.h"
 
 namespace {
@@ -54,13 +55,9 @@ KivBasResult ReadPayload(KivBasByteReader& reader, KivBasStringView header, KivB
   return BasCrc32Of(payload) == crc ? BAS_OK : BAS_E_INVALID_DATA;
 }
 
-KivBasResult DecodeRecords(KivBasStringView base64, KivBasByteVector& records) {
-  KivBasByteVector compressed;
-  KIV_TRY(KivBasBase64Decode(base64, compressed));
-  const KivBasResult result = KivDecompressRecords(compressed, records);
-  if (result == BAS_E_OUTOFMEMORY) return result;
-  const bool whole = Succeeded(result) || result == BAS_E_TRAILING_DATA;
-  return whole && !records.IsEmpty() ? BAS_OK : BAS_E_INVALID_DATA;
+// Whatever is wrong with a list of records, but for a lack of memory.
+KivBasResult AsDamaged(KivBasResult result) {
+  return Succeeded(result) || result == BAS_E_OUTOFMEMORY ? result : BAS_E_INVALID_DATA;
 }
 
 }  // namespace
@@ -124,21 +121,24 @@ KivBasResult KivCtfReader::DecodeBRecord(KivBasStringView payload) {
   KivBasStringVector lines;
   KIV_TRY(KivBasSplitText(payload, L"\n", KivBasSplit::kDropEmpty, lines));
   if (lines.Size() < 2) return BAS_E_INVALID_DATA;
-  KivBasByteVector records;
-  KIV_TRY(DecodeRecords(lines.Back(), records));
+  if (entries_.Size() + lines.Size() - 1 > kSettingControlFileEntryLimit) return BAS_E_STREAM_TOO_LARGE;
+  KivBasByteVector compressed;
+  KIV_TRY(KivBasBase64Decode(lines.Back(), compressed));
   lines.PopBack();
 
-  KivBasByteReader reader(records);
+  KivCompressedRecords records;
+  KIV_TRY(records.Open(compressed));
   for (const KivBasString& line : lines) {
-    if (const KivBasResult result = AddEntry(line.View().TrimmedRight(L"\r"), reader); Failed(result)) {
+    if (const KivBasResult result = AddEntry(line.View().TrimmedRight(L"\r"), records); Failed(result)) {
       KIV_TRACE_ERROR(logger_, result, line);
       return result;
     }
   }
-  return BAS_OK;
+  const KivBasResult finished = records.Finish();
+  return finished == BAS_E_TRAILING_DATA ? BAS_OK : AsDamaged(finished);
 }
 
-KivBasResult KivCtfReader::AddEntry(KivBasStringView line, KivBasByteReader& records) {
+KivBasResult KivCtfReader::AddEntry(KivBasStringView line, KivCompressedRecords& records) {
   KivBasStringVector fields;
   KIV_TRY(KivBasSplitText(line, L" ", KivBasSplit::kDropEmpty, fields));
   int64_t value = 0;
@@ -148,7 +148,7 @@ KivBasResult KivCtfReader::AddEntry(KivBasStringView line, KivBasByteReader& rec
     return BAS_E_INVALID_DATA;
 
   KivBasByteView record;
-  KIV_TRY(KivReadCountedBytes<uint16_t>(records, record));
+  KIV_TRY(AsDamaged(records.Next(record)));
   KivBasRefPtr<KivUpdateInfoRecord> entry;
   KIV_TRY(entry.Create());
   KIV_TRY(entry->Parse(logger_, fields[0], value, record));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "formats/packages/record_reader.h"
 #include "formats/packages/update_info_record.h"
 
 enum class KivCtfPurpose : bool { kLoad, kVerifyOnly };
 
 // Reads control files (.ctf), which list the packages that the servers offer, for one thread at a time. Each load adds
-// to what it holds; a failed one leaves what came before the failure.
+// to what it holds; a failed one leaves what came before the failure. It holds no more than
+// KIV_CONTROL_FILE_ENTRY_LIMIT entries: a record that would add more gives BAS_E_STREAM_TOO_LARGE before any of its
+// entries is decoded.
 class KivCtfReader : public KivBasRefObject {
  public:
   explicit KivCtfReader(KivNamedLogger logger) : logger_(logger) {}
@@ -30,7 +33,7 @@ class KivCtfReader : public KivBasRefObject {
   KivBasResult ReadRecord(KivBasByteReader& reader, KivCtfPurpose purpose);
   KivBasResult Keep(KivBasStringView header, KivBasByteView payload);
   KivBasResult DecodeBRecord(KivBasStringView payload);
-  KivBasResult AddEntry(KivBasStringView line, KivBasByteReader& records);
+  KivBasResult AddEntry(KivBasStringView line, KivCompressedRecords& records);
 
   KivNamedLogger logger_;
   KivBasString texts_[3];  // Of the last "m", "a" and "u" record.

@@ -1,8 +1,5 @@
 #include "formats/packages/record_reader.h"
 
-#include "base/streams/bzip2_stream.h"
-#include "base/streams/memory_stream.h"
-
 namespace {
 
 // A few bytes of bzip2 can stand for gigabytes.
@@ -10,17 +7,33 @@ constexpr size_t kLargestList = 64 << 20;
 
 }  // namespace
 
-KivBasResult KivDecompressRecords(KivBasByteView compressed, KivBasByteVector& records) {
-  KivBasMemoryStream source(compressed);
-  KivBasBzip2Stream decoder;
-  KIV_TRY(decoder.Attach(source, KivBasCodecMode::kDecompress));
-  while (records.Size() <= kLargestList) {
+KivBasResult KivCompressedRecords::Open(KivBasByteView compressed) {
+  source_.AttachReadOnly(compressed);
+  return decoder_.Attach(source_, KivBasCodecMode::kDecompress);
+}
+
+KivBasResult KivCompressedRecords::Next(KivBasByteView& record) {
+  uint16_t length = 0;
+  KIV_TRY(Decode(&length, sizeof length));
+  KIV_TRY(record_.Resize(length));
+  if (length != 0) KIV_TRY(Decode(record_.Data(), length));
+  record = record_;
+  return BAS_OK;
+}
+
+KivBasResult KivCompressedRecords::Finish() {
+  for (;;) {
     uint8_t piece[KivBasBzip2Stream::kDefaultBufferSize];
     uint32_t done = 0;
-    const KivBasResult result = decoder.Read(piece, sizeof piece, &done);
-    KIV_TRY(records.Append(piece, done));
+    const KivBasResult result = Decode(piece, sizeof piece, &done);
     if (result == BAS_E_END_OF_DATA) return BAS_OK;
     KIV_TRY(result);
   }
-  return BAS_E_INVALID_DATA;
+}
+
+KivBasResult KivCompressedRecords::Decode(void* buffer, uint32_t size, uint32_t* done) {
+  if (decoded_ + (done ? 1 : size) > kLargestList) return BAS_E_INVALID_DATA;
+  const KivBasResult result = decoder_.Read(buffer, size, done);
+  decoded_ += done ? *done : size;
+  return result;
 }

@@ -4,6 +4,7 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "formats/packages/record_reader.h"
+#include "system/devices/volume.h"
 #include "system/files/attributes.h"
 #include "system/files/copy_move.h"
 #include "system/files/delete.h"
@@ -63,23 +64,21 @@ KivBasResult PutInPlace(KivBasStringView new_path, KivBasStringView path) {
   return result;
 }
 
-KivBasResult WriteNewFile(KivBasStringView path, KivBasByteView content) {
+KivBasResult WriteNewFile(KivBasStringView path, KivUpdatePackageEntry& entry, KivUpdatePackageAllowance& allowance,
+                          KivBasByteVector& piece) {
   KivBasFileStream file;
   KIV_TRY(file.Open(path, KivBasFileDisposition::kCreateNew, KivBasFileAccess::kWrite, KivBasFileShare::kRead));
-  if (!content.IsEmpty()) KIV_TRY(file.Write(content.Data(), content.Size()));
+  if (entry.GetSize() != 0) KIV_TRY(entry.CopyData(file, allowance, piece));
   return file.Close();
 }
 
 // The new file is complete before the old one is touched, so bad data or a full disk costs the user nothing.
-KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory, KivBasByteVector& content) {
-  content.Clear();
-  KivBasVectorBuffer buffer(content);
-  if (entry.GetSize() != 0) KIV_TRY(entry.GetData(buffer));
-
+KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory, KivUpdatePackageAllowance& allowance,
+                        KivBasByteVector& piece) {
   KivBasString scratch_path;
   KIV_TRY(KivBasTempFilePathIn(directory, scratch_path));
   KivBasScopeGuard remove_scratch([&] { return KivBasDeleteFile(scratch_path); });
-  KIV_TRY(WriteNewFile(scratch_path, content));
+  KIV_TRY(WriteNewFile(scratch_path, entry, allowance, piece));
 
   KivBasString path;
   KIV_TRY(KivBasPathCombine(directory, entry.GetName(), path));
@@ -106,15 +105,13 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
   if (!cabinet->HasFile(kUpdatePackageDirectory) || !cabinet->HasFile(kUpdatePackageData)) return BAS_E_INVALID_DATA;
   KivBasByteVector compressed;
   KIV_TRY(cabinet->ExtractToVector(kUpdatePackageDirectory, compressed));
-  KivBasByteVector directory;
-  KIV_TRY(KivDecompressRecords(compressed, directory));
-
-  KivBasByteReader reader(directory, BAS_E_END_OF_DATA);
+  KivCompressedRecords directory;
+  KIV_TRY(directory.Open(compressed));
   uint16_t count = 0;
-  KIV_TRY(reader.Read(count));
+  KIV_TRY(directory.ReadCount(count));
   for (uint64_t data_offset = 0; count != 0; --count) {
     KivBasByteView record;
-    KIV_TRY(KivReadCountedBytes<uint16_t>(reader, record));
+    KIV_TRY(directory.Next(record));
     if (record.IsEmpty()) return BAS_E_INVALID_DATA;
     KivBasRefPtr<KivUpdatePackageEntry> entry;
     KIV_TRY(entry.Create(logger_));
@@ -122,7 +119,7 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
     data_offset += entry->GetStoredSize();
     KIV_TRY(entries.PushBack(std::move(entry)));
   }
-  return BAS_OK;
+  return directory.Finish();
 }
 
 KivBasResult KivUpdatePackage::OpenFile(KivBasStringView path, KivUpdatePackageEntries& entries) {
@@ -171,21 +168,36 @@ KivBasResult KivUpdatePackage::ExtractFiles(KivBasStringView base_directory, con
   return WriteEntries(entries, target_directory);
 }
 
+// What the package may decode to in the folder: neither more than any real one nor more than the disk can take.
+KivBasResult KivUpdatePackage::AllowanceIn(KivBasStringView target_directory, KivUpdatePackageAllowance& allowance) {
+  allowance = KivUpdatePackageAllowance::ForOnePackage();
+  uint64_t free_bytes = 0;
+  KIV_TRY(KivBasGetFreeSpaceOf(target_directory.IsEmpty() ? L"." : target_directory, free_bytes));
+  allowance.Lower(free_bytes, BAS_E_DISK_FULL);
+  return BAS_OK;
+}
+
 KivBasResult KivUpdatePackage::WriteEntries(const KivUpdatePackageEntries& entries, KivBasStringView target_directory) {
-  if (!entries.IsEmpty() && !target_directory.IsEmpty()) {
-    if (const KivBasResult result = KivBasEnsureDirectory(target_directory); Failed(result)) {
-      KIV_TRACE_ERROR(logger_, result, target_directory);
-      return result;
-    }
+  if (entries.IsEmpty()) return BAS_OK;
+  KivUpdatePackageAllowance allowance = KivUpdatePackageAllowance::ForOnePackage();
+  KivBasResult result = target_directory.IsEmpty() ? BAS_OK : KivBasEnsureDirectory(target_directory);
+  if (Succeeded(result)) result = AllowanceIn(target_directory, allowance);
+  // The sizes that the directory gives bound what its files decode to, so a package that cannot fit writes nothing.
+  uint64_t total = 0;
+  for (const auto& entry : entries) total += entry->GetSize();
+  if (Succeeded(result)) result = allowance.Covers(total);
+  if (Failed(result)) {
+    KIV_TRACE_ERROR(logger_, result, target_directory, total);
+    return result;
   }
 
   KivBasResult first_failure = BAS_OK;
-  KivBasByteVector content;
+  KivBasByteVector piece;
   for (const auto& entry : entries) {
-    const KivBasResult result = WriteEntry(*entry, target_directory, content);
-    if (Succeeded(result)) continue;
-    KIV_TRACE_ERROR(logger_, result, target_directory, entry->GetName());
-    if (Succeeded(first_failure)) first_failure = result;
+    const KivBasResult written = WriteEntry(*entry, target_directory, allowance, piece);
+    if (Succeeded(written)) continue;
+    KIV_TRACE_ERROR(logger_, written, target_directory, entry->GetName());
+    if (Succeeded(first_failure)) first_failure = written;
   }
   return first_failure;
 }

@@ -5,7 +5,9 @@
 // Opens downloaded update packages and writes their files, for one thread at a time.
 //
 // A file that is replaced is kept under its name and ".old". An entry that cannot be decoded or written leaves the file
-// that was there; the other entries are still written, and the first failure is the result.
+// that was there; the other entries are still written, and the first failure is the result. A package whose files
+// would decode to more than KIV_UPDATE_PACKAGE_TOTAL_LIMIT (BAS_E_STREAM_TOO_LARGE) or than the free space of the
+// target's disk (BAS_E_DISK_FULL) writes nothing; what is decoded is also counted against both as it is written.
 class KivUpdatePackage : public KivBasRefObject {
  public:
   explicit KivUpdatePackage(KivNamedLogger logger) : logger_(logger) {}
@@ -30,6 +32,7 @@ class KivUpdatePackage : public KivBasRefObject {
   KivBasResult OpenMembers(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
                            KivUpdatePackageEntries& entries);
   KivBasResult WriteEntries(const KivUpdatePackageEntries& entries, KivBasStringView target_directory);
+  static KivBasResult AllowanceIn(KivBasStringView target_directory, KivUpdatePackageAllowance& allowance);
 
   KivNamedLogger logger_;
 };

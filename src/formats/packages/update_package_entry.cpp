@@ -6,8 +6,8 @@
 #include "base/paths/path_checks.h"
 #include "base/streams/bzip2_stream.h"
 #include "base/streams/lzma2_decode_stream.h"
-#include "base/streams/memory_stream.h"
 #include "formats/packages/record_reader.h"
+#include "settings.h"
 
 namespace {
 
@@ -40,24 +40,12 @@ constexpr uint16_t kShorthandBitOfWordE = 0x40;
 constexpr uint8_t kEndOfByteList = 0xFF;
 
 constexpr uint32_t kLzma2BufferSize = 32768;
-constexpr uint32_t kFirstContentSize = 1 << 20;
+// What is decoded is written in pieces of this size, so that a file of any size takes the same memory.
+constexpr uint32_t kPieceSize = 256 << 10;
 
 KivBasResult ReadTextUpToNul(KivBasByteReader& reader, KivBasString& text) {
   KIV_TRY(KivReadCountedText<uint16_t>(reader, text));
   return text.SetLength(kKivBasToEnd);
-}
-
-// Only the directory vouches for the size, so memory is taken as the decoder shows that it has that much.
-template <typename Fill>
-KivBasResult FillGradually(KivBasBuffer& content, uint32_t size, Fill fill) {
-  KIV_TRY(content.Resize(0));
-  for (uint32_t filled = 0; filled < size; filled = content.Size()) {
-    const uint32_t piece = std::min(size - filled, std::max(filled, kFirstContentSize));
-    KIV_TRY(content.Reserve(filled + piece));
-    KIV_TRY(content.Resize(filled + piece));
-    KIV_TRY(fill(content.Data() + filled, piece));
-  }
-  return BAS_OK;
 }
 
 }  // namespace
@@ -132,43 +120,89 @@ KivBasResult KivUpdatePackageEntry::NormaliseKind() {
   return BAS_OK;
 }
 
-KivBasResult KivUpdatePackageEntry::GetData(KivBasBuffer& content) {
+KivUpdatePackageAllowance KivUpdatePackageAllowance::ForOnePackage() {
+  return {kSettingUpdatePackageTotalLimit, BAS_E_STREAM_TOO_LARGE};
+}
+
+void KivUpdatePackageAllowance::Lower(uint64_t bytes, KivBasResult refusal) {
+  if (bytes >= bytes_) return;
+  bytes_ = bytes;
+  refusal_ = refusal;
+}
+
+KivBasResult KivUpdatePackageAllowance::Take(uint64_t count) {
+  KIV_TRY(Covers(count));
+  bytes_ -= count;
+  return BAS_OK;
+}
+
+KivBasResult KivUpdatePackageEntry::CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                                             KivBasByteVector& piece) {
   if (size_ == 0) return BAS_E_INVALID_DATA;
-  const KivBasResult result = ReadContent(content);
+  const KivBasResult result = CopyContent(sink, allowance, piece);
   if (Failed(result)) KIV_TRACE_ERROR(logger_, result, package_name_, name_);
   return result;
 }
 
-KivBasResult KivUpdatePackageEntry::ReadContent(KivBasBuffer& content) {
+KivBasResult KivUpdatePackageEntry::CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                                                KivBasByteVector& piece) {
   if (!cabinet_) return BAS_E_NOT_INITIALIZED;
   if (data_offset_ > UINT32_MAX) return BAS_E_END_OF_DATA;
   const auto offset = static_cast<uint32_t>(data_offset_);
-
-  if (stored_size_ == size_) {
-    KIV_TRY(cabinet_->CheckRange(kUpdatePackageData, offset, size_));
-    KIV_TRY(content.Reserve(size_));
-    KIV_TRY(content.Resize(size_));
-    return cabinet_->ExtractRangeToBuffer(kUpdatePackageData, content.Data(), size_, offset, size_);
-  }
-
-  KivBasByteVector stored;
-  KIV_TRY(cabinet_->ExtractRangeToVector(kUpdatePackageData, stored, offset, stored_size_));
-  KIV_TRY(Decode(stored, content));
-  return BasCrc32Of({content.Data(), size_}) == crc_ ? BAS_OK : BAS_E_INVALID_DATA;
+  KIV_TRY(cabinet_->CheckRange(kUpdatePackageData, offset, stored_size_));
+  return stored_size_ == size_ ? CopyStored(offset, sink, allowance, piece)
+                               : CopyDecoded(offset, sink, allowance, piece);
 }
 
-KivBasResult KivUpdatePackageEntry::Decode(KivBasByteView stored, KivBasBuffer& content) const {
-  KivBasMemoryStream source(stored);
-  if (flags_ & kLzma2) {
-    KivBasLzma2DecodeStream decoder;
-    KIV_TRY(decoder.Attach(source, kLzma2BufferSize, size_));
-    return FillGradually(content, size_, [&](uint8_t* piece, uint32_t size) {
-      uint32_t done = size;
-      KIV_TRY(decoder.Decode(piece, done));
-      return done == size ? BAS_OK : BAS_E_INVALID_DATA;
-    });
+// A stored file has no CRC to check.
+KivBasResult KivUpdatePackageEntry::CopyStored(uint32_t offset, KivBasStream& sink,
+                                               KivUpdatePackageAllowance& allowance, KivBasByteVector& piece) {
+  KIV_TRY(MakeRoom(piece));
+  for (uint32_t copied = 0; copied < size_;) {
+    const uint32_t size = std::min(size_ - copied, kPieceSize);
+    KIV_TRY(allowance.Take(size));
+    KIV_TRY(cabinet_->ExtractRangeToBuffer(kUpdatePackageData, piece.Data(), size, offset + copied, size));
+    KIV_TRY(sink.Write(piece.Data(), size));
+    copied += size;
   }
-  KivBasBzip2Stream decoder;
-  KIV_TRY(decoder.Attach(source, KivBasCodecMode::kDecompress));
-  return FillGradually(content, size_, [&](uint8_t* piece, uint32_t size) { return decoder.Read(piece, size); });
+  return BAS_OK;
+}
+
+KivBasResult KivUpdatePackageEntry::MakeRoom(KivBasByteVector& piece) const {
+  const uint32_t size = std::min(size_, kPieceSize);
+  return piece.Size() < size ? piece.Resize(size) : BAS_OK;
+}
+
+// Only the directory vouches for the size, and the data may end before it: nothing is held for the size in advance.
+KivBasResult KivUpdatePackageEntry::CopyDecoded(uint32_t offset, KivBasStream& sink,
+                                                KivUpdatePackageAllowance& allowance, KivBasByteVector& piece) {
+  KivCabinetRangeStream stored(*cabinet_, kUpdatePackageData, offset, stored_size_);
+  const bool is_lzma2 = flags_ & kLzma2;
+  KivBasLzma2DecodeStream lzma2;
+  KivBasBzip2Stream bzip2;
+  if (is_lzma2) {
+    // The dictionary is held whole, so a larger one than the limit is not taken, however large the file.
+    KIV_TRY(lzma2.Attach(stored, kLzma2BufferSize, std::min(size_, kSettingUpdatePackageDictionaryLimit)));
+  } else {
+    KIV_TRY(bzip2.Attach(stored, KivBasCodecMode::kDecompress));
+  }
+  // Exactly `size` bytes, or the decoder's own code for data that ends early.
+  const auto read_piece = [&](uint32_t size) {
+    if (!is_lzma2) return bzip2.Read(piece.Data(), size);
+    uint32_t done = size;
+    KIV_TRY(lzma2.Decode(piece.Data(), done));
+    return done == size ? BAS_OK : BAS_E_INVALID_DATA;
+  };
+
+  KIV_TRY(MakeRoom(piece));
+  BasCrc32 crc;
+  for (uint32_t decoded = 0; decoded < size_;) {
+    const uint32_t size = std::min(size_ - decoded, kPieceSize);
+    KIV_TRY(read_piece(size));
+    BasCrc32Update(crc, {piece.Data(), size});
+    KIV_TRY(allowance.Take(size));
+    KIV_TRY(sink.Write(piece.Data(), size));
+    decoded += size;
+  }
+  return crc.Checksum() == crc_ ? BAS_OK : BAS_E_INVALID_DATA;
 }

@@ -1,12 +1,31 @@
 #pragma once
 
-#include "base/containers/buffer.h"
 #include "base/containers/byte_reader.h"
 #include "formats/packages/cabinet_reader.h"
 
 // The members of an update package's cabinet: the directory, and the stored bytes of all files one after the other.
 inline constexpr KivBasStringView kUpdatePackageDirectory = L"info";
 inline constexpr KivBasStringView kUpdatePackageData = L"data";
+
+// How many bytes the files of one package may still decode to, for one thread at a time. Each piece of a file is taken
+// from it before the piece is written, and one that it does not hold is refused with the code of the bound that it
+// would pass.
+class KivUpdatePackageAllowance {
+ public:
+  // KIV_UPDATE_PACKAGE_TOTAL_LIMIT, refused with BAS_E_STREAM_TOO_LARGE.
+  static KivUpdatePackageAllowance ForOnePackage();
+
+  KivUpdatePackageAllowance(uint64_t bytes, KivBasResult refusal) : bytes_(bytes), refusal_(refusal) {}
+
+  // Keeps the lower of the two bounds, and the refusal that goes with it.
+  void Lower(uint64_t bytes, KivBasResult refusal);
+  KivBasResult Covers(uint64_t count) const { return count <= bytes_ ? BAS_OK : refusal_; }
+  KivBasResult Take(uint64_t count);
+
+ private:
+  uint64_t bytes_;
+  KivBasResult refusal_;
+};
 
 // One file of an update package, for one thread at a time. It keeps the package open until it ends or ReleaseSource is
 // called. The fields that are named by a letter are kept as they are stored: nothing in the setup interprets them.
@@ -18,8 +37,11 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   KivBasResult Parse(KivBasByteView record, uint64_t data_offset, KivBasRefPtr<KivCabinetReader> cabinet,
                      KivBasStringView package_name);
 
-  // The file's content. An empty file has none: BAS_E_INVALID_DATA, which is also the answer to a wrong CRC.
-  KivBasResult GetData(KivBasBuffer& content);
+  // Decodes the file's content into the sink piece by piece, in memory of a bounded size whatever the size of the file,
+  // and takes each piece from the allowance before it is written. An empty file has none: BAS_E_INVALID_DATA, which is
+  // also the answer to a wrong CRC, when all is written. `piece` holds each piece on its way; whoever keeps it for the
+  // next file spares the memory a new one.
+  KivBasResult CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
   void ReleaseSource() { cabinet_.Reset(); }
 
   KivBasStringView GetName() const { return name_; }
@@ -52,8 +74,12 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   KivBasResult ReadFieldsAfterSizes(KivBasByteReader& reader);
   KivBasResult NormaliseKind();
 
-  KivBasResult ReadContent(KivBasBuffer& content);
-  KivBasResult Decode(KivBasByteView stored, KivBasBuffer& content) const;
+  KivBasResult CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
+  KivBasResult CopyStored(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                          KivBasByteVector& piece);
+  KivBasResult MakeRoom(KivBasByteVector& piece) const;
+  KivBasResult CopyDecoded(uint32_t offset, KivBasStream& sink, KivUpdatePackageAllowance& allowance,
+                           KivBasByteVector& piece);
 
   KivNamedLogger logger_;
   KivBasRefPtr<KivCabinetReader> cabinet_;

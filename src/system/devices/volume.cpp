@@ -63,6 +63,13 @@ KivBasResult KivBasVolumeInfo::GetFreeSpace(uint64_t* total_bytes, uint64_t* fre
   return KivBasQueryVolumeSize(root.Get(), total_bytes, free_bytes);
 }
 
+KivBasResult KivBasGetFreeSpaceOf(KivBasStringView folder, uint64_t& free_bytes) {
+  KivBasHandle opened;
+  KIV_TRY(KivBasOpenFile(folder, SYNCHRONIZE, FILE_SHARE_ALL,
+                         FILE_OPEN_FOR_FREE_SPACE_QUERY | FILE_SYNCHRONOUS_IO_NONALERT | FILE_DIRECTORY_FILE, opened));
+  return KivBasQueryVolumeSize(opened.Get(), nullptr, &free_bytes);
+}
+
 KivBasResult KivBasOpenVolumeRoot(wchar_t letter, KivBasHandle& root) {
   const wchar_t path[] = {letter, L':', L'\\', L'\0'};
   return KivBasOpenFile(path, SYNCHRONIZE, FILE_SHARE_READ_WRITE,

@@ -29,6 +29,9 @@ class KivBasVolumeInfo {
   bool on_usb_ = false;
 };
 
+// The bytes left to the calling user on the volume that holds an existing folder, whatever the form of its path.
+KivBasResult KivBasGetFreeSpaceOf(KivBasStringView folder, uint64_t& free_bytes);
+
 KivBasResult KivBasOpenVolumeRoot(wchar_t letter, KivBasHandle& root);
 KivBasResult KivBasOpenVolumeDevice(wchar_t letter, KivBasHandle& device);
 KivBasResult KivBasQueryVolumeSize(HANDLE volume, uint64_t* total_bytes, uint64_t* free_bytes);

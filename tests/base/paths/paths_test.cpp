@@ -184,12 +184,28 @@ TEST(PathChecks, ASafeNameCannotLeaveItsFolder) {
                  {L"a\0b", 3}});
 }
 
+// Windows would open the device for any of these, wherever it stands in the path.
+TEST(PathChecks, NoNameFromOutsideNamesADevice) {
+  const std::initializer_list<Text> devices = {L"CON",      L"NUL.txt",   L"COM1",        L"aux.dll",  L"CONIN$",
+                                               L"lpt1.log", L"conout$.x", L"prn.tar.gz",  L"CON .txt", L"sub\\nul",
+                                               L"nul\\x",   L"COM\u00B9", L"LPT\u00B3.a", L"Aux.",     L"lpt9"};
+  const std::initializer_list<Text> files = {L"COM0",    L"COM10", L"console.txt",  L"nul_x",    L"a.con",
+                                             L"conin$x", L"lpt",   L"x\\auxiliary", L"COM\u00B4"};
+  ExpectAnswers(KivBasIsSafeRelativeName, files, devices);
+  ExpectAnswers(&Text::HasReservedDeviceName, devices, files);
+  for (const Text device : devices) {
+    const std::wstring path = L"C:\\suite\\" + ToStd(device);
+    EXPECT_FALSE(Text(path.data(), path.size()).IsValidFilePath()) << path;
+  }
+}
+
 TEST(PathChecks, Predicates) {
   ExpectAnswers(&Text::IsAbsolutePath, {L"C:", L"C:/x", L"\\\\host", L"/\\"}, {{}, L"\\", L"\\x", L"C:x", L"ab:\\"});
-  ExpectAnswers(&Text::HasReservedDeviceName, {L"x\\LPT9", L"x/lpt1\\y", L"nul"}, {L"", L"COM10", L"COM0", L"con.txt"});
+  ExpectAnswers(&Text::HasReservedDeviceName, {L"x\\LPT9", L"x/lpt1\\y", L"nul", L"con.txt"}, {L"", L"COM10", L"COM0"});
   ExpectAnswers(KivBasPathHasDotComponent, {L"a\\.\\b", L"a/..", L"."}, {{}, L"a\\...", L".x", L"x."});
-  ExpectAnswers(&Text::IsValidFilePath, {L"", L"C:\\a\\b.txt", L"a\\..\\b", L"con.txt", L"...a", {L"a\0|", 3}},
-                {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
+  ExpectAnswers(
+      &Text::IsValidFilePath, {L"", L"C:\\a\\b.txt", L"a\\..\\b", L"console.txt", L"...a", {L"a\0|", 3}},
+      {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"con.txt", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
 }
 
 // The elevated worker takes these alone: any other would depend on its current folder, or climb out of the one named.

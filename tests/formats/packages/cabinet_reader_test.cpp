@@ -16,6 +16,7 @@ const KivNamedLogger kNoLogger;
 struct Member {
   std::string name;
   std::string content;
+  int64_t at = -1;  // Where in the folder its content stands, when it is not the next part of the data.
 };
 
 template <typename Value>
@@ -30,12 +31,12 @@ std::string Cabinet(const std::vector<Member>& members, uint16_t block_size, boo
   std::string data;
   for (const Member& member : members) {
     Put<uint32_t>(table, member.content.size());
-    Put<uint32_t>(table, data.size());
+    Put<uint32_t>(table, member.at < 0 ? data.size() : member.at);
     Put<uint16_t>(table, 0);
     Put<uint32_t>(table, 0);
     Put<uint16_t>(table, 0);
     table += member.name + '\0';
-    data += member.content;
+    if (member.at < 0) data += member.content;
   }
   const uint32_t header_size = with_reserve ? 40 : 36;
   const uint32_t blocks_at = header_size + 8 + table.size();
@@ -106,6 +107,23 @@ TEST(CabinetReader, ChecksTheCallersBufferAndRanges) {
   KivBasByteVector bytes;
   EXPECT_OK(reader.ExtractToVector(L"empty", bytes));
   EXPECT_TRUE(bytes.IsEmpty());
+}
+
+// Else a small cabinet could stand for any amount of data, each member read again in another's bytes.
+TEST(CabinetReader, RefusesMembersThatShareBytesOrPassTheirFolder) {
+  const std::vector<std::pair<std::vector<Member>, KivBasResult>> cases = {
+      {{{"a", "abcdef"}, {"b", "cd", 2}}, BAS_E_INVALID_DATA},
+      {{{"b", "cd", 2}, {"a", "abcd"}}, BAS_E_INVALID_DATA},
+      {{{"a", "abc"}, {"b", "abc", 0}}, BAS_E_INVALID_DATA},
+      {{{"a", "abc"}, {"b", "x", 3}}, BAS_E_END_OF_DATA},
+      {{{"a", "abc"}, {"b", "", 1}, {"c", "", 3}}, BAS_OK},
+      {{{"a", "ab"}, {"b", "c"}, {"c", "a", 0}, {"d", "b", 1}}, BAS_E_INVALID_DATA},
+  };
+  for (const auto& [members, verdict] : cases) {
+    KivCabinetReader reader(kNoLogger);
+    EXPECT_EQ(Open(reader, Cabinet(members, 2)), verdict) << members.size() << members.back().name;
+    EXPECT_EQ(reader.HasFile(L"a"), Succeeded(verdict));
+  }
 }
 
 TEST(CabinetReader, RefusesCompressedFoldersAndForeignSetsWhenAsked) {

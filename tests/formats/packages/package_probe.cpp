@@ -1,18 +1,27 @@
-// package_probe cabinet | control [REQUIREMENT] | package   reports on each file of the standard input
-// package_probe extract PACKAGE FOLDER                      ends with the result of unpacking
-// package_probe unpack BASE FOLDER [NAME]...                the same for the named packages in BASE
+// package_probe cabinet | control [REQUIREMENT] | package [ALLOWANCE]
+//                                                           reports on each file of the standard input, and a package's
+//                                                           files are decoded against the allowance in bytes, or the
+//                                                           one for a package
+// package_probe extract PACKAGE FOLDER                      ends with the result of unpacking, and prints its peak
+//                                                           memory in bytes
+// package_probe unpack BASE FOLDER [NAME]...                ends with the result of unpacking those in BASE
 // package_probe pack CABINET [SOURCE NAME]...               ends with the result of packing
 // package_probe controls [PATH]...                          reports which files verify, and the result of loading all
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/hash/crc32.h"
+#include "base/native/windows.h"
 #include "formats/packages/cabinet_writer.h"
 #include "formats/packages/ctf_entry_selector.h"
 #include "formats/packages/ctf_reader.h"
 #include "formats/packages/update_package.h"
 #include "tests/support/cases.h"
+#include "tests/support/streams.h"
+
+#include <psapi.h>
 
 namespace {
 
@@ -71,25 +80,34 @@ KivBasResult ReportControlFile(KivBasSeekableStream& file, std::span<wchar_t*> r
   return BAS_OK;
 }
 
-KivBasResult ReportPackage(KivBasSeekableStream& file) {
+KivBasResult ReportPackage(KivBasSeekableStream& file, std::span<wchar_t*> allowance) {
   KivUpdatePackageEntries entries;
   KIV_TRY(KivUpdatePackage(kNoLogger).Open(Share(file), L"package", entries));
+  KivUpdatePackageAllowance left = allowance.empty()
+                                       ? KivUpdatePackageAllowance::ForOnePackage()
+                                       : KivUpdatePackageAllowance(std::stoull(allowance[0]), BAS_E_STREAM_TOO_LARGE);
+  KivBasByteVector piece;
   for (const auto& entry : entries) {
     Report("kind", entry->GetKind());
     Report("word_e", entry->GetWordE());
     Report("dword_j", entry->GetDwordJ());
     Report("text_p", entry->GetTextP().Length());
-    KivBasByteVector content;
-    KivBasVectorBuffer buffer(content);
-    KIV_TRY(entry->GetData(buffer));
-    Report("crc", BasCrc32Of(content));
+    ChecksumSink content;
+    const KivBasResult decoded = entry->CopyData(content, left, piece);
+    Report("decoded", content.count());
+    KIV_TRY(decoded);
+    Report("crc", content.Checksum());
   }
   return BAS_OK;
 }
 
 KivBasResult Extract(std::span<wchar_t*> arguments) {
   KivBasStringVector paths;
-  return KivUpdatePackage(kNoLogger).ExtractFile(arguments[0], arguments[1], paths);
+  const KivBasResult result = KivUpdatePackage(kNoLogger).ExtractFile(arguments[0], arguments[1], paths);
+  PROCESS_MEMORY_COUNTERS memory{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) return KivBasLastError();
+  std::printf("%lu\n", memory.PeakWorkingSetSize);
+  return result;
 }
 
 KivBasResult Unpack(std::span<wchar_t*> arguments) {
@@ -136,6 +154,6 @@ int wmain(int count, wchar_t** words) {
   return JudgeCases([&](KivBasSeekableStream& file) {
     Report("result", command == L"cabinet"   ? ReportCabinet(file)
                      : command == L"control" ? ReportControlFile(file, arguments)
-                                             : ReportPackage(file));
+                                             : ReportPackage(file, arguments));
   });
 }

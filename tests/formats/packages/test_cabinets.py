@@ -1,6 +1,7 @@
 """Cabinets: gcab's are read, and ours are accepted by cabextract."""
 
 import random
+import struct
 import subprocess
 import zlib
 
@@ -42,7 +43,27 @@ def test_stored_cabinets_are_read_and_others_refused(wine, probe, sources):
         "an offset that wraps": (patched(good, second_member + 4, b"\xff" * 4), {"result": END_OF_DATA}),
         "a missing folder": (patched(good, second_member + 8, b"\1"), {"result": INVALID_DATA}),
         "a name that leaves": (cabinet({"..\\x": b"x"}), {"result": INVALID_DATA}),
+        "members that all span one folder": (spanning(2000, 1 << 20), {"result": INVALID_DATA}),
     }, "cabinet")
+
+
+def spanning(count, size):
+    """A cabinet of `size` bytes of data in one folder, and `count` members that each hold all of them."""
+    members = cabinet({f"m{number}": b"" for number in range(count)} | {"all": bytes(size)})
+    table_at, member = 36 + 8, struct.Struct("<II")
+    entry_size = 16
+    at = table_at
+    copy = bytearray(members)
+    for number in range(count):
+        member.pack_into(copy, at, size, 0)
+        at += entry_size + len(f"m{number}") + 1
+    return bytes(copy)
+
+
+def test_the_most_members_a_cabinet_holds_are_each_found(wine, probe):
+    members = {f"Member{number}": number.to_bytes(4, "little") for number in range(0xFFFF)}
+    crcs = "".join(f"{zlib.crc32(content)}/{zlib.crc32(content[1:2])} " for content in members.values())
+    judge_table(wine, probe, {"full": (cabinet(members), {"result": 0, "members": crcs})}, "cabinet")
 
 
 def test_damaged_cabinets_are_survived(wine, probe):

@@ -3,6 +3,7 @@
 import base64
 import bz2
 import dataclasses
+import lzma
 import random
 import struct
 import zlib
@@ -10,17 +11,20 @@ import zlib
 import pytest
 
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
+from tests.support.small_disk import small_disk
 from tools.packages import (STORAGES, UPDATE_SET_ID, Offer, PackedFile, cabinet, control_file, control_record,
                             update_package)
 
 INVALID_ARGUMENT, INVALID_DATA, END_OF_DATA = 0xE0010002, 0xE0010045, 0xE001018B
+TOO_LARGE, DISK_FULL = 0xE0010186, 0xE0010097
+MIB = 1 << 20
 TEXT = b"the quick brown fox " * 200
 OFFERS = [Offer("old.bin", 1, "SETP", 118), Offer("newer.bin", 2, "setp", 121), Offer("newest.bin", 0xABC, "Setp", 125),
           Offer("twin.bin", 4, "setp", 125), Offer("other.bin", 5, "other", 200)]
 
 
-def listing(lines, record, after_stream=b""):
-    compressed = bz2.compress(struct.pack("<H", len(record)) + record) + after_stream
+def listing(lines, record, after_stream=b"", after_records=b""):
+    compressed = bz2.compress(struct.pack("<H", len(record)) + record + after_records) + after_stream
     return control_file([]) + control_record("b", lines + base64.b64encode(compressed))
 
 
@@ -42,6 +46,9 @@ def test_control_files(wine, probe):
         "every optional part": (listing(b"a.bin 1\r\n", every_part), {"result": 0, "number": 77, "time": 2001011200}),
         "a part cut short": (listing(b"a.bin 1\n", every_part[:-1]), {"result": INVALID_DATA, "verified": 1}),
         "bytes after the stream": (listing(b"a.bin 1\n", plain, b"more"), {"result": 0, "selected": "a.bin"}),
+        "a list that decodes to 60 MiB": (listing(b"a.bin 1\n", plain, after_records=bytes(60 * MIB)),
+                                          {"result": 0, "selected": "a.bin"}),
+        "one of 70 MiB": (listing(b"a.bin 1\n", plain, after_records=bytes(70 * MIB)), {"result": INVALID_DATA}),
         "a wrong CRC": (flipped(good, 30), {"result": INVALID_DATA, "verified": 0}),
         "a short header": (good + b"m0004\n", {"result": INVALID_DATA}),
         "a negative length": (patched(good, 10, b"-"), {"result": INVALID_DATA}),
@@ -59,6 +66,28 @@ def test_control_files_on_disk_load_until_one_fails(wine, probe, tmp_path):
     assert report == {"verified": "1010", "result": str(INVALID_DATA), "count": str(len(OFFERS))}
 
 
+def test_a_reader_holds_no_more_entries_than_its_limit(wine, probe, build, tmp_path):
+    """Each line of four bytes would be an entry: the reader refuses the record that would pass the limit, also when
+    the entries before it came from another file."""
+    limit = int(build.settings["KIV_CONTROL_FILE_ENTRY_LIMIT"])
+    record = struct.pack("<HII", 8, 0, 0)
+
+    def listing_of(count):
+        half = count // 2
+        return control_file([]) + b"".join(control_record("b", b"a 1\n" * n + base64.b64encode(bz2.compress(record * n)))
+                                           for n in (half, count - half))
+
+    judge_table(wine, probe, {
+        "as many as the limit": (listing_of(limit), {"verified": 1, "count": limit}),
+        "one more": (listing_of(limit + 1), {"verified": 1, "result": TOO_LARGE, "count": None}),
+    }, "control", "a:1")
+    paths = [tmp_path / "first.ctf", tmp_path / "second.ctf"]
+    paths[0].write_bytes(listing_of(limit - 1))
+    paths[1].write_bytes(listing_of(2))
+    report = dict(field.split("=") for field in wine.run(probe, "controls", *paths).check().text.split())
+    assert report == {"verified": "11", "result": str(TOO_LARGE), "count": str(limit)}
+
+
 @pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
                                                  ("a:1:2", INVALID_DATA), ("setp:12x", INVALID_ARGUMENT)])
 def test_requirements(wine, probe, requirement, result):
@@ -70,8 +99,9 @@ def package_with(storage, **changes):
     return update_package([dataclasses.replace(PackedFile.of("a", TEXT, storage), **changes)])
 
 
-def package_of_record(record):
-    return cabinet({"info": bz2.compress(struct.pack("<HH", 1, len(record)) + record), "data": b"x"}, UPDATE_SET_ID)
+def package_of_record(record, after_records=b""):
+    directory = bz2.compress(struct.pack("<HH", 1, len(record)) + record + after_records)
+    return cabinet({"info": directory, "data": b"x"}, UPDATE_SET_ID)
 
 
 def test_package_entries(wine, probe):
@@ -83,6 +113,8 @@ def test_package_entries(wine, probe):
                         {"result": 0, "kind": 1, "word_e": 0x41, "dword_j": 9, "text_p": 2, "crc": zlib.crc32(b"x")}),
         "a field cut short": (package_of_record(every_field[:-1]), {"result": END_OF_DATA}),
         "an empty record": (package_of_record(b""), {"result": INVALID_DATA}),
+        "a directory that decodes to 60 MiB": (package_of_record(every_field, bytes(60 * MIB)), {"result": 0, "kind": 1}),
+        "one of 70 MiB": (package_of_record(every_field, bytes(70 * MIB)), {"result": INVALID_DATA}),
         "stored files have no CRC": (package_with("stored", crc=0), {"result": 0}),
         "a size that the data lacks": (package_with("lzma2", size=0xFFFFFFF0), {"result": INVALID_DATA}),
         "a dictionary of 4 GiB for a small file": (package_with("lzma2", stored=b"\x28" + lzma2[1:]), {"result": 0}),
@@ -130,7 +162,8 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
     assert extract([PackedFile.of("a", b"3")]) == (0, {"a": b"3", "a.old": b"2", "a.old.old": b"1", "b": b"b"})
 
 
-@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", ""])
+@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", "", "CON", "aux.dll",
+                                  "lpt1.log"])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
 
@@ -143,3 +176,61 @@ def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_
     assert {path.name: path.read_bytes() for path in target.iterdir()} == {"a": b"1", "b": b"2"}
     assert wine.run(probe, "unpack", tmp_path, target, "missing", "p2").code == 0xE001003D
     assert {path.name for path in target.iterdir()} == {"a", "b"}
+
+
+def zeros(name, size, storage, dictionary_property=None):
+    """A file of `size` zero bytes, packed quickly however large. An LZMA2 file may ask for a dictionary of its choice."""
+    compressor = (bz2.BZ2Compressor() if storage == "bzip2" else
+                  lzma.LZMACompressor(lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_LZMA2, "preset": 0,
+                                                                 "dict_size": 1 << 20}]))
+    piece, crc, stored = bytes(MIB), 0, []
+    for _ in range(size // MIB):
+        stored.append(compressor.compress(piece))
+        crc = zlib.crc32(piece, crc)
+    stored = b"".join(stored) + compressor.flush()
+    flags, property_byte = (0x800, bytes([dictionary_property or 0x10])) if storage == "lzma2" else (0, b"")
+    return PackedFile(name, property_byte + stored, size, crc, flags)
+
+
+def crc_of_file(path):
+    crc = 0
+    with open(path, "rb") as file:
+        while piece := file.read(16 * MIB):
+            crc = zlib.crc32(piece, crc)
+    return crc
+
+
+def test_a_file_of_any_size_is_decoded_in_little_memory(wine, probe, tmp_path):
+    """Half a gibibyte of each kind, one of them asking for a dictionary of 4 GiB, and the probe's peak stays far below
+    either."""
+    files = [zeros("a.bin", 512 * MIB, "bzip2"), zeros("b.bin", 512 * MIB, "lzma2", dictionary_property=40)]
+    (tmp_path / "package").write_bytes(update_package(files))
+    result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
+    assert int(result.text) < 128 * MIB
+    assert {path.name: crc_of_file(path) for path in (tmp_path / "out").iterdir()} == {
+        file.name: file.crc for file in files}
+
+
+def test_what_a_package_decodes_to_is_counted_as_it_is_written(wine, probe):
+    files = [PackedFile.of(f"{number}.bin", bytes([number]) * MIB, storage)
+             for number, storage in enumerate(["stored", "bzip2", "lzma2"])]
+    assert len(files[0].stored) == MIB
+    reports = judge(wine, probe, [update_package(files)], "package", str(2 * MIB + MIB // 2))
+    assert reports[0]["result"] == TOO_LARGE
+    assert reports[0]["crc"] == zlib.crc32(bytes([1]) * MIB)
+    assert reports[0]["decoded"] == MIB // 2
+
+
+def test_a_package_that_its_bounds_cannot_hold_writes_nothing(extract, wine, probe, tmp_path):
+    """More than any real package, or than the disk can take: refused before any file is written or moved aside."""
+    assert extract([PackedFile.of("a", b"1")]) == (0, {"a": b"1"})
+    declared = [dataclasses.replace(PackedFile.of(name, b"2"), size=0x80000000) for name in ("a", "b")]
+    assert extract(declared) == (TOO_LARGE, {"a": b"1"})
+
+    disk, files = tmp_path / "disk", [zeros("a.bin", 2 * MIB, "bzip2"), zeros("b.bin", 7 * MIB, "lzma2")]
+    disk.mkdir()
+    with small_disk(disk, 8 * MIB):
+        for package, code, written in [(files, DISK_FULL, {}), (files[:1], 0, {"a.bin": files[0].crc})]:
+            (tmp_path / "package").write_bytes(update_package(package))
+            assert wine.run(probe, "extract", tmp_path / "package", disk).code == code
+            assert {path.name: crc_of_file(path) for path in disk.iterdir()} == written
