@@ -18,7 +18,7 @@ TARGET = 5
 def main():
     build = BuildTree.current()
     with Prefix(display=True) as prefix:
-        Browser(prefix, build)
+        Browser(prefix, build, debugged=True)
         machine = Machine(prefix)
         package = shutil.copytree(build.folder / "sample", prefix.drive_c / "Package")
         ours, bare = [], []

@@ -81,11 +81,17 @@ function(kiv_write_settings)
   file(CONFIGURE OUTPUT generated/settings.json CONTENT "@json@\n" @ONLY)
 endfunction()
 
-# The first of ten loopback ports that are this build tree's own, so that two trees can test at the same time. They lie
-# below the ports that the kernel hands out by itself.
+# The first of ten loopback ports that are this build tree's own, so that two trees can test at the same time. By
+# default they come from a hash of the build folder, below the ports that the kernel hands out by itself; the cache
+# variable KIV_FIRST_PORT moves them (docs/development.md).
 string(SHA256 digest "${PROJECT_BINARY_DIR}")
 string(SUBSTRING ${digest} 0 6 digest)
-math(EXPR KIV_FIRST_PORT "10000 + 0x${digest} % 2000 * 10")
+math(EXPR hashed_port "10000 + 0x${digest} % 2000 * 10")
+set(KIV_FIRST_PORT ${hashed_port} CACHE STRING "The first of the build tree's ten loopback ports")
+if(NOT KIV_FIRST_PORT MATCHES "^[0-9]+$" OR KIV_FIRST_PORT LESS 1024 OR KIV_FIRST_PORT GREATER 65526)
+  message(FATAL_ERROR "KIV_FIRST_PORT is ${KIV_FIRST_PORT}: it must be a number from 1024 to 65526, the first of ten "
+                      "ports that nothing else uses")
+endif()
 
 function(kiv_development_port index out)
   math(EXPR port "${KIV_FIRST_PORT} + ${index}")

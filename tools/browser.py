@@ -6,6 +6,7 @@ import tempfile
 import time
 from pathlib import Path
 
+from tools.page_debugger import DEBUGGING
 from tools.wine import wait_until
 
 APP_PATHS = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths"
@@ -24,12 +25,22 @@ def screenshot_seconds(page, width, height):
         return picture.stat().st_mtime - start
 
 
-class Browser:
-    """Registers the relay (the CMake target browser_relay) as the prefix's Chrome."""
+def profiles(prefix):
+    """The profile folders, and their lock files, in the prefix's temporary folder."""
+    return sorted(prefix.drive_c.glob("users/*/**/Temp/KivBrowser_*"))
 
-    def __init__(self, prefix, build):
+
+class Browser:
+    """Registers the relay (the CMake target browser_relay) as the prefix's Chrome.
+
+    debugged: the relay opens the browser's debugging port on loopback, for tools/sample_page.py to read the page.
+    """
+
+    def __init__(self, prefix, build, debugged=False):
         self._prefix = prefix
         self._relay = build.tests / "browser_relay.exe"
+        if debugged:
+            prefix.environment[DEBUGGING] = "1"
         self.install()
 
     def install(self, program=None):
@@ -41,8 +52,7 @@ class Browser:
         self._prefix.builtin("reg", "delete", APP_PATHS + r"\chrome.exe", "/f").check()
 
     def profiles(self):
-        """The profile folders, and their lock files, in the prefix's temporary folder."""
-        return sorted(self._prefix.drive_c.glob("users/*/**/Temp/KivBrowser_*"))
+        return profiles(self._prefix)
 
     def processes(self):
         """The command lines, by the host's process id, of the relay, its shell, and Chromium with its helpers."""

@@ -1,10 +1,12 @@
 """Runs the sample package's setup in a scratch prefix, and shows what it installed. `./dev demo` builds it first.
 
 With --keep the prefix stays, and `./dev demo --installed OPTION...` then runs the setup that it installed, with that
-command line: /update, or /repair=all. When the setup fails, the prefix stays too, with its logs.
+command line: /update, or /repair=all. When the setup fails, the prefix stays too, with its logs. The demo waits for
+every process of the setup, a setup that it started anew included, and says what they updated.
 """
 
 import argparse
+import json
 import os
 import shutil
 import sys
@@ -12,8 +14,7 @@ from pathlib import Path
 
 from tools import logs
 from tools.browser import Browser
-from tools.desktop import Desktop
-from tools.sample_page import CHOICE, TITLE_END, SamplePage
+from tools.sample_page import SamplePage
 from tools.setup_package import SETUP, SetupPackage
 from tools.wine import Prefix, wait_until
 from tools.wine.prefix import KEEP, TIME_LIMIT
@@ -23,6 +24,12 @@ from tools.workbench.tree import BuildTree
 
 KEY = r"HKLM\SOFTWARE\KIV"
 FAILING = ("ERROR", "FATAL")
+# The record of what is installed, with the build of each component.
+RECORD = r"C:\ProgramData\Kiv\Setup\package_bck.cfg"
+# The setup's programs, all of whose processes the demo waits for: the bootstrap, any copy of it, and the worker.
+PROGRAMS = ("kivsetupx.exe", "kivsetupwrkx.exe")
+BROWSER_LOG = "chromium_dbg.log"
+PAGE_ERROR = "Error in the page"
 
 
 class SetupEnded(Exception):
@@ -33,6 +40,7 @@ class Watch:
     """The setup and a probe that waits for its error box, which it reads and closes."""
 
     def __init__(self, prefix, build, program, arguments):
+        self._prefix = prefix
         # A kept prefix's logs hold the earlier runs too.
         self.lines_before = {name: len(logs.read_lines(file)) for name, file in logs.files_in(prefix).items()}
         self._box = prefix.start(build.tests / "message_box_probe.exe")
@@ -44,30 +52,65 @@ class Watch:
         return None if self._box.running else self._box.output.decode(errors="replace")
 
     def ended(self):
-        return self.box is not None or not self.setup.running
+        """Once it has shown its box, or once the setup that was started and every one that it started have ended."""
+        return self.box is not None or not (self.setup.running or any(map(self._prefix.processes, PROGRAMS)))
 
     def check(self):
         if self.ended():
             raise SetupEnded()
 
+    def new_lines(self, name):
+        """What this run wrote to a log file."""
+        file = logs.files_in(self._prefix).get(name)
+        return logs.read_lines(file)[self.lines_before.get(name, 0):] if file else []
+
 
 def click_through(prefix, screenshots, watch):
-    """Returns at once if the setup ends or fails without a page, as /update does."""
+    """Returns at once if the setup ends or fails without a page, as /update does.
+
+    Each screenshot is a picture of the window in which it showed the view that names it.
+    """
     page = SamplePage(prefix, watch.check)
 
-    def capture(name):
-        page.window.save_screenshot(screenshots / name)
-        say(f"{page.window.title}: {screenshots / name}")
+    def capture(view, name):
+        picture, heading = page.picture_of(view)
+        picture.save(screenshots / name)
+        say(f'{view}, "{heading}": {screenshots / name}')
 
     if page.wait_for_view("choose", "work", "done") == "choose":
-        page.wait_for("choose", CHOICE)
-        capture("1-choose.png")
+        capture("choose", "1-choose.png")
         page.click("start")
     if page.wait_for_view("work", "done") == "work":
-        capture("2-work.png")
+        capture("work", "2-work.png")
     page.wait_for_view("done")
-    capture("3-done.png")
+    capture("done", "3-done.png")
     page.click("finish")
+
+
+def installed_builds(prefix):
+    """The build of each component of each product, the setup's own included, as the installation records them."""
+    record = prefix.path(RECORD)
+    if not record.is_file():
+        return {}
+    products = json.loads(record.read_text())["products"]
+    return {product["name"]: {component["comp_id"]: component["build_number"] for component in product["components"]}
+            for product in products}
+
+
+def say_what_changed(before, after):
+    changes = [f"{product} {component} from build {before.get(product, {}).get(component, 0)} to {build}"
+               for product, components in after.items() for component, build in components.items()
+               if before.get(product, {}).get(component) != build]
+    changes += [f"{product} {component} removed" for product, components in before.items()
+                for component in components if component not in after.get(product, {})]
+    say(f"Updated: {', '.join(changes)}" if changes else "No component changed its build")
+
+
+def report_page_errors(watch):
+    errors = [line for line in watch.new_lines(BROWSER_LOG) if PAGE_ERROR in line]
+    if errors:
+        say(f"The page's errors, from {BROWSER_LOG}:")
+        print("\n".join(errors))
 
 
 def query(prefix, key, *options):
@@ -103,8 +146,7 @@ def report_failure(prefix, build, watch):
         say(f"The setup ended with the exit code 0x{watch.setup.wait().code:08X}")
     keys = logs.keys_of(build)
     for name, file in logs.files_in(prefix).items():
-        lines = logs.read_lines(file)[watch.lines_before.get(name, 0):]
-        records = (logs.parse_line(line, keys) for line in lines)
+        records = (logs.parse_line(line, keys) for line in watch.new_lines(name))
         failing = [str(record) for record in records if record and record.severity in FAILING]
         if failing:
             say(f"The failures in {name}, which python3 -m tools.logs {file} shows whole:")
@@ -135,6 +177,8 @@ def parse_arguments():
     parser.add_argument("--keep", action="store_true", help="keep the prefix, for --installed")
     parser.add_argument("--package", type=Path, help="the package to install, by default build/sample")
     parser.add_argument("--folder", type=Path, help="for the screenshots and the kept prefix, by default build/demo")
+    parser.add_argument("--locale", help="the user's, such as pl_PL or cs_CZ, whose language the page may start in; by "
+                                         "default English (United States)")
     parser.add_argument("--installed", nargs=argparse.REMAINDER, metavar="OPTION",
                         help="run the installed kivsetupx.exe of the kept prefix with these options")
     return parser.parse_args()
@@ -151,12 +195,12 @@ def main():
             return "No prefix was kept: run ./dev demo --keep first."
         if not (kept.resolve() / KEEP).is_file():
             return f"The kept prefix {kept.resolve()} is gone: run ./dev demo --keep again."
-        prefix = Prefix(display=display or True, kept=kept.resolve())
+        prefix = Prefix(display=display or True, kept=kept.resolve(), locale=options.locale)
     else:
         forget(kept)
-        prefix = Prefix(display=display or True)
+        prefix = Prefix(display=display or True, locale=options.locale)
     with prefix:
-        browser = Browser(prefix, build)
+        browser = Browser(prefix, build, debugged=True)
         package = prefix.drive_c / "Package"
         if options.installed is None:
             shutil.copytree(options.package or build.folder / "sample", package)
@@ -167,20 +211,19 @@ def main():
         screenshots.mkdir(parents=True, exist_ok=True)
         for picture in screenshots.glob("*.png"):
             picture.unlink()
+        builds_before = installed_builds(prefix)
         say(f"Starting {prefix.name(program)} {' '.join(arguments)}")
         watch, failure = Watch(prefix, build, program, arguments), None
         try:
             if not display:
-                desktop = Desktop(prefix)
-                wait_until(lambda: watch.ended() or desktop.windows(f".+{TITLE_END}"), "the setup's window or its end")
-                if not watch.ended():
-                    click_through(prefix, screenshots, watch)
+                click_through(prefix, screenshots, watch)
             wait_until(watch.ended, "the setup to end", timeout=float("inf") if display else TIME_LIMIT)
         except SetupEnded:
             pass
         except (RuntimeError, TimeoutError) as error:
             failure = str(error)
-        if failure or watch.box is not None or watch.setup.running or watch.setup.wait().code != 0:
+        report_page_errors(watch)
+        if failure or watch.box is not None or not watch.ended() or watch.setup.wait().code != 0:
             if failure:
                 say(f"The demo stopped: {failure}")
             report_failure(prefix, build, watch)
@@ -188,6 +231,8 @@ def main():
             return 1
         browser.wait_until_gone()
 
+        if options.installed is not None:
+            say_what_changed(builds_before, installed_builds(prefix))
         products = [name for name in SetupPackage(package).products if name != SETUP]
         installed = [show_product(prefix, name) for name in products]
         say("The setup's own record")

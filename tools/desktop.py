@@ -1,6 +1,7 @@
 """What a person does at a Wine prefix's display: looking at windows, clicking and typing, all as real X events."""
 
 import dataclasses
+import re
 import subprocess
 
 from tools.wine import wait_until
@@ -23,10 +24,33 @@ class Picture:
     height: int
     data: bytes = dataclasses.field(repr=False)
 
+    @staticmethod
+    def from_ppm(data):
+        _, size, _, pixels = data.split(b"\n", 3)
+        return Picture(*map(int, size.split()), pixels)
+
+    @staticmethod
+    def from_png(data):
+        converted = subprocess.run(["convert", "png:-", "-depth", "8", "ppm:-"], input=data, capture_output=True,
+                                   check=True, timeout=60)
+        return Picture.from_ppm(converted.stdout)
+
+    def save(self, path):
+        """As a PNG file."""
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+        subprocess.run(["convert", "ppm:-", f"png:{path}"], input=ppm, capture_output=True, check=True, timeout=60)
+
     def pixel(self, x, y):
         """(red, green, blue)"""
         at = 3 * (y * self.width + x)
         return tuple(self.data[at:at + 3])
+
+    def part(self, x, y, width, height):
+        """The rectangle's pixels, or None where it is not whole inside."""
+        if x < 0 or y < 0 or x + width > self.width or y + height > self.height:
+            return None
+        return b"".join(self.data[3 * (row * self.width + x):3 * (row * self.width + x + width)]
+                        for row in range(y, y + height))
 
 
 class Desktop:
@@ -40,6 +64,11 @@ class Desktop:
     def windows(self, title=".+"):
         """The visible top-level windows whose whole title matches the regular expression."""
         found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        return [Window(self, int(number)) for number in found.split()]
+
+    def windows_of(self, program):
+        """The visible top-level windows of a Windows program, by its file name: kivsetupx.exe."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--classname", f"^{re.escape(program)}$", check=False)
         return [Window(self, int(number)) for number in found.split()]
 
     def wait_for_window(self, title=".+", **options):
@@ -103,8 +132,7 @@ class Window:
 
     def picture(self):
         """What the screen shows where the window is."""
-        _, size, _, data = self._capture("ppm:-").split(b"\n", 3)
-        return Picture(*map(int, size.split()), data)
+        return Picture.from_ppm(self._capture("ppm:-"))
 
     def save_screenshot(self, path):
         self._capture(f"png:{path}")

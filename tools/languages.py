@@ -5,7 +5,6 @@ Windows language id as "X-Language-Id", and the plural rule as "Plural-Forms".
 """
 
 import argparse
-import ast
 import dataclasses
 import itertools
 import re
@@ -13,6 +12,7 @@ import struct
 import zlib
 from pathlib import Path
 
+from tools.plural_rule import RuleError, compile_rule
 from tools.workbench.tree import BuildTree
 
 ANSI = "cp1252"
@@ -75,31 +75,164 @@ class Language:
         return header + struct.pack("<I", zlib.crc32(header)) + tables + padding + index + strings
 
 
-def _po_messages(text):
-    """Each message as its keywords with their texts, but for those that are marked fuzzy."""
-    for block in re.split(r"\n\s*\n", text):
-        message, keyword = {}, None
-        for line in map(str.strip, block.splitlines()):
-            if line and not line.startswith("#"):
-                if not line.startswith('"'):
-                    keyword, line = line.split(maxsplit=1)
-                message[keyword] = message.get(keyword, "") + ast.literal_eval(line)
-        if message and not (message["msgid"] and re.search(r"^#,.*fuzzy", block, re.MULTILINE)):
-            yield message
+class LanguageFileError(ValueError):
+    """A fault of a .po file, with its file and line in front: "pl.po:12: ..."."""
+
+
+# The escapes of a C string, which gettext's texts use.
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", '"': '"', "\\": "\\", "a": "\a", "b": "\b", "f": "\f", "v": "\v"}
+QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
+ESCAPE = re.compile(r"\\(?:([0-7]{1,3})|x([0-9A-Fa-f]{1,2})|(.))")
+KEYWORD = re.compile(r"msgctxt|msgid|msgid_plural|msgstr|msgstr\[(\d+)\]")
+HIGHEST_LANGUAGE_ID = 0xFFFF
+HIGHEST_SECTION = 0xFFFF
+# The numbers for which a plural rule must give a form: those that a page meets.
+RULE_CHECKED_UP_TO = 1000
+HEADER_FIELDS = ("Plural-Forms", "X-Language-Id")
+
+
+def _unquoted(text, fail):
+    if not (quoted := QUOTED.fullmatch(text)):
+        fail("a text must stand in double quotes, with \\\" for a quote and \\\\ for a backslash inside it")
+
+    def unescaped(escape):
+        octal, hexadecimal, other = escape.groups()
+        if octal or hexadecimal:
+            return chr(int(octal, 8) if octal else int(hexadecimal, 16))
+        if other not in ESCAPES:
+            fail(f"\\{other} is no escape: write \\\\ for a backslash")
+        return ESCAPES[other]
+
+    return ESCAPE.sub(unescaped, quoted.group(1))
+
+
+@dataclasses.dataclass
+class _Message:
+    line: int  # where it begins
+    texts: dict = dataclasses.field(default_factory=dict)  # by keyword
+    fuzzy: bool = False
+
+
+def _po_messages(text, fail):
+    """Each message with the line where it begins; `fail(line, error)` raises."""
+    message, keyword = None, None
+    for number, line in enumerate(text.splitlines(), 1):
+        line = line.strip()
+        if not line:
+            if message:
+                yield message
+            message, keyword = None, None
+            continue
+        if message is None:
+            message = _Message(number)
+        if line.startswith("#"):
+            message.fuzzy |= bool(re.match(r"#,.*\bfuzzy\b", line))
+            continue
+        if not line.startswith('"'):
+            keyword, line = (line.split(None, 1) + [""])[:2]
+            if not KEYWORD.fullmatch(keyword):
+                fail(number, f"{keyword} is not a keyword of a message: msgctxt, msgid, msgid_plural, msgstr or "
+                             f"msgstr[N]")
+            if keyword in message.texts:
+                fail(number, f"the message that begins at line {message.line} has two {keyword}")
+            message.texts[keyword] = ""
+        elif keyword is None:
+            fail(number, "a text belongs after a keyword, such as msgstr")
+        message.texts[keyword] += _unquoted(line.strip(), lambda error: fail(number, error))
+    if message:
+        yield message
+
+
+def _plural_forms(header, fail):
+    """The number of forms and the rule, checked as the interface would compute them."""
+    if "Plural-Forms" not in header:
+        fail("the header has no Plural-Forms, such as \"Plural-Forms: nplurals=2; plural=n != 1;\\n\"")
+    forms = re.fullmatch(r"\s*nplurals\s*=\s*(\d+)\s*;\s*plural\s*=(.*?);?\s*", header["Plural-Forms"])
+    if not forms or int(forms.group(1)) < 1:
+        fail(f"Plural-Forms must read \"nplurals=COUNT; plural=RULE;\" with a COUNT of at least 1, not "
+             f"\"{header['Plural-Forms']}\"")
+    count, rule = int(forms.group(1)), forms.group(2).strip()
+    try:
+        compiled = compile_rule(rule)
+    except RuleError as error:
+        fail(f'Plural-Forms: the plural rule "{rule}" cannot be read: {error}')
+    for n in range(RULE_CHECKED_UP_TO + 1):
+        try:
+            form = compiled.evaluate(n)
+        except RuleError as error:
+            fail(f'Plural-Forms: the plural rule "{rule}" fails: {error}')
+        if not 0 <= form < count:
+            fail(f'Plural-Forms: the plural rule "{rule}" gives the form {form} for n = {n}, but nplurals={count} '
+                 f"has only the forms 0 to {count - 1}")
+    return count, rule
+
+
+def _header(message, fail):
+    fields = {}
+    for line in message.texts.get("msgstr", "").splitlines():
+        name, colon, value = line.partition(":")
+        if colon:
+            fields[name.strip()] = value.strip()
+    if not re.fullmatch(r"\d+|0[xX][0-9A-Fa-f]+", fields.get("X-Language-Id", "")) or not \
+            0 < int(fields["X-Language-Id"], 0) <= HIGHEST_LANGUAGE_ID:
+        fail("the header needs X-Language-Id, Windows' number of the language, such as \"X-Language-Id: 1033\\n\"")
+    return int(fields["X-Language-Id"], 0), *_plural_forms(fields, fail)
 
 
 def read_po(path):
-    header, *messages = _po_messages(Path(path).read_text(encoding="utf-8"))
-    fields = dict(line.split(": ", 1) for line in header["msgstr"].splitlines())
-    count, rule = re.fullmatch(r"nplurals=(\d+); *plural=(.*?);?", fields["Plural-Forms"]).groups()
-    language = Language(int(fields["X-Language-Id"], 0), {0: {}}, int(count), rule)
+    """The language of a .po file, or LanguageFileError for what the interface would not read as meant."""
+    path = Path(path)
+
+    def fail(line, error):
+        raise LanguageFileError(f"{path}:{line}: {error}")
+
+    try:
+        text = path.read_text(encoding="utf-8-sig")
+    except UnicodeDecodeError as error:
+        fail(error.object.count(b"\n", 0, error.start) + 1, "the file is not UTF-8")
+    messages = [message for message in _po_messages(text, fail) if message.texts]
+    if not messages or messages[0].texts.get("msgid") != "":
+        fail(messages[0].line if messages else 1, 'the file begins with its header: msgid "" and msgstr "..."')
+    header, *messages = messages
+
+    def fail_in_header(error):
+        """At the line of the field that the error names, if the header has it."""
+        lines = text.splitlines()[header.line - 1:]
+        field = next((name for name in HEADER_FIELDS if name in error), None)
+        found = [number for number, line in enumerate(lines, header.line) if field and f'"{field}:' in line]
+        fail(found[0] if found else header.line, error)
+
+    language_id, count, rule = _header(header, fail_in_header)
+    language = Language(language_id, {0: {}}, count, rule)
     for message in messages:
-        is_plural = "msgid_plural" in message
-        forms = [message[f"msgstr[{index}]"] for index in range(int(count))] if is_plural else [message["msgstr"]]
-        if all(forms):  # An empty text is one that is not translated yet.
-            section = language.sections.setdefault(int(message.get("msgctxt", 0)), {})
-            section[message["msgid"]] = plural(forms) if is_plural else forms[0]
+        _add(language, message, lambda error, line=message.line: fail(line, error))
     return language
+
+
+def _add(language, message, fail):
+    texts, count = message.texts, language.form_count
+    if not texts.get("msgid"):
+        fail("a message needs a msgid that is not empty: its token")
+    if message.fuzzy:
+        return
+    if "msgid_plural" in texts:
+        given = sorted(int(keyword[7:-1]) for keyword in texts if keyword.startswith("msgstr["))
+        if "msgstr" in texts or given != list(range(count)):
+            fail(f"the plural text {texts['msgid']} needs msgstr[0] to msgstr[{count - 1}], as the header says "
+                 f"nplurals={count}")
+        forms = [texts[f"msgstr[{index}]"] for index in range(count)]
+    elif "msgstr" not in texts or any(keyword.startswith("msgstr[") for keyword in texts):
+        fail(f"the text {texts['msgid']} needs one msgstr; msgstr[N] belong to a text with msgid_plural")
+    else:
+        forms = [texts["msgstr"]]
+    context = texts.get("msgctxt", "0")
+    if not context.isdecimal() or int(context) > HIGHEST_SECTION:
+        fail(f'msgctxt "{context}" is no section: a number from 0 to {HIGHEST_SECTION}')
+    section = language.sections.setdefault(int(context), {})
+    if texts["msgid"] in section:
+        fail(f"the token {texts['msgid']} is translated twice")
+    if all(forms):  # An empty text is one that is not translated yet.
+        section[texts["msgid"]] = plural(forms) if "msgid_plural" in texts else forms[0]
 
 
 def scramble_table(build):
@@ -111,7 +244,11 @@ def main():
     parser.add_argument("source", type=Path, help="the .po file")
     parser.add_argument("target", type=Path, help="the .lns file")
     options = parser.parse_args()
-    options.target.write_bytes(read_po(options.source).to_bytes(scramble_table(BuildTree.current())))
+    try:
+        language = read_po(options.source)
+    except (OSError, LanguageFileError) as error:
+        parser.exit(1, f"{error}\n")
+    options.target.write_bytes(language.to_bytes(scramble_table(BuildTree.current())))
 
 
 if __name__ == "__main__":

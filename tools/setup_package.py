@@ -16,6 +16,7 @@ import argparse
 import json
 import re
 import shutil
+import sys
 import tempfile
 from pathlib import Path
 
@@ -178,7 +179,7 @@ def read_description(description_file, build):
     description, base = json.loads(description_file.read_text(encoding="utf-8")), description_file.parent
     if not isinstance(description, dict):
         raise ValueError("it is not a JSON object")
-    _existing(base / _member(description, "page", str, "it"), '"page"')
+    warnings = html_package.check_page(_existing(base / _member(description, "page", str, "it"), '"page"'))
     for name in _texts(_member(description, "legal", list, "it"), 'entry of "legal"'):
         _existing(base / name, '"legal"', "file")
     params = _member(description, "params", dict, "it")
@@ -198,10 +199,10 @@ def read_description(description_file, build):
         components = {component: files_in(_existing(base / folder, f"the component {component} of {name}"))
                       for component, folder in folders.items()}
         products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
-                          "components": components}
+                          "components": components, "folders": [base / folder for folder in folders.values()]}
     check_params(params, products)
     return {"page": base / description["page"], "legal": [base / name for name in description["legal"]],
-            "params": params, "products": products, "post_install_steps": steps}
+            "params": params, "products": products, "post_install_steps": steps, "warnings": warnings}
 
 
 def _fill(package, description, build, earlier_page):
@@ -239,9 +240,31 @@ def _move_into_place(scratch, target):
     shutil.rmtree(old)
 
 
-def assemble(description_file, target, build):
+def sources(description_file, description):
+    """Every file and folder that the package is made of but the build's own, for a build to watch.
+
+    A folder stands for the files that are added to it or taken from it.
+    """
+    named = [description_file, *description["legal"], description["page"], *description["page"].rglob("*")]
+    for product in description["products"].values():
+        named += [product["module"], *product["folders"]]
+        named += [path for files in product["components"].values() for path in files.values()]
+    return sorted({path.absolute() for path in named})
+
+
+def write_depfile(depfile, output, paths):
+    """In the form of make's rules, which Ninja reads too."""
+    def escaped(path):
+        return re.sub(r"([ #])", r"\\\1", str(path)).replace("$", "$$")
+
+    depfile.write_text(f"{escaped(output)}: " + " \\\n  ".join(map(escaped, paths)) + "\n")
+
+
+def assemble(description_file, target, build, depfile=None):
     """Leaves the target as it was if anything is missing."""
     description = read_description(description_file, build)
+    for warning in description["warnings"]:
+        print(f"warning: {warning}", file=sys.stderr)
     target.parent.mkdir(parents=True, exist_ok=True)
     scratch = Path(tempfile.mkdtemp(prefix=f".{target.name}.new.", dir=target.parent))
     try:
@@ -249,6 +272,8 @@ def assemble(description_file, target, build):
         _move_into_place(scratch, target)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+    if depfile:
+        write_depfile(depfile, (target / "package.cfg").absolute(), sources(description_file, description))
     return SetupPackage(target)
 
 
@@ -257,11 +282,12 @@ def main():
     parser.add_argument("description", type=Path)
     parser.add_argument("target", type=Path, help="a folder that is new or empty")
     parser.add_argument("--replace", action="store_true", help="replace the package in the target folder")
+    parser.add_argument("--depfile", type=Path, help="write there what the package is made of, as a build reads it")
     options = parser.parse_args()
     if not options.replace and options.target.exists() and any(options.target.iterdir()):
         parser.error(f"{options.target} is not empty")
     try:
-        assemble(options.description, options.target, BuildTree.current())
+        assemble(options.description, options.target, BuildTree.current(), options.depfile)
     except (OSError, ValueError) as error:
         parser.exit(1, f"{options.description}: {error}\n")
 

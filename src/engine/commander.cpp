@@ -175,7 +175,7 @@ void KivSetupCommander::HandleAction(KivBasStringView action, KivBasStringView j
 }
 
 KivBasResult KivSetupCommander::RunAction(KivBasStringView action, KivBasStringView json) {
-  if (action == kCommandPrepare) return KivSetupDirector(holder_, *this, *this).Prepare(json);
+  if (action == kCommandPrepare) return KivSetupDirector(holder_, *this, *this, *worker_).Prepare(json);
   if (action == kCommandExecute) return KivSetupActionProcessor(holder_, *worker_).Exec();
   if (action == kCommandPrepareUi) return holder_.GetProductManager()->RunPrepareUi();
   if (action == kCommandPrepareSetup) return PrepareSetup(json);

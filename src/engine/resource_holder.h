@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/object/ref_ptr.h"
+#include "engine/download/control_file_cache.h"
 
 class KivFmwMessageRouter;
 class KivFmwProductApiManager;
@@ -11,7 +12,8 @@ class KivSetupStatisticsReporter;
 class KivSetupVariables;
 
 // The shared services of one engine, which every step is given instead of a list of them. Any thread may read it: it
-// changes only while the engine starts and ends. No getter adds a reference.
+// changes only while the engine starts and ends, but for the control files, which guard themselves. No getter adds a
+// reference.
 class KivSetupResourceHolder final : public KivBasRefObject {
  public:
   KivSetupResourceHolder(KivSetupVariables* variables, KivSetupApiEvents* hub, KivFmwProductApiManager* products,
@@ -28,6 +30,8 @@ class KivSetupResourceHolder final : public KivBasRefObject {
   KivSetupPackageCfgReader* GetPackageCfgReader() const { return package_cfg_.Get(); }
   KivSetupPackageCfgReader* GetBackupPackageCfgReader() const { return backup_package_cfg_.Get(); }
   KivSetupPackageCfgReader* GetTempPackageCfgReader() const { return temp_package_cfg_.Get(); }
+  // Those that the run has downloaded.
+  KivSetupControlFileCache* GetControlFiles() { return &control_files_; }
 
   // These two hold the holder, so it does not hold them: each sets itself when it starts and clears itself when it
   // ends, and is null outside that time.
@@ -46,6 +50,7 @@ class KivSetupResourceHolder final : public KivBasRefObject {
   const KivBasRefPtr<KivSetupPackageCfgReader> package_cfg_;
   const KivBasRefPtr<KivSetupPackageCfgReader> backup_package_cfg_;
   const KivBasRefPtr<KivSetupPackageCfgReader> temp_package_cfg_;
+  KivSetupControlFileCache control_files_;
   KivSetupProductManager* product_manager_ = nullptr;
   KivSetupStatisticsReporter* statistics_reporter_ = nullptr;
 };

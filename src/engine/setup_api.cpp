@@ -14,6 +14,7 @@
 #include "engine/variables.h"
 #include "ipc/comm/message_channel.h"
 #include "log/trace_failure.h"
+#include "net/http/session.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int32_t KivSetupApi::Release() {
 KivBasResult KivSetupApi::Initialize() {
   if (ready_) return BAS_OK;
   KIV_TRY(subscribers_.Initialize());
+  KIV_TRACE_IF_FAILED(logger_, kError, KivFmwHttpSession::Acquire(http_session_));
   KIV_TRY_TRACED(logger_, CreateResourceHolder());
   KIV_TRY_TRACED(logger_, holder_->GetEventsHub()->Subscribe(*this, hub_subscription_));
   KIV_TRY_TRACED(logger_, OpenEndpoint());

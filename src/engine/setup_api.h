@@ -8,6 +8,7 @@
 #include "ipc/comm/request_handler.h"
 #include "log/trace.h"
 
+class KivFmwHttpSession;
 class KivFmwMessageChannel;
 class KivSetupCommander;
 class KivSetupProductManager;
@@ -46,6 +47,8 @@ class KivSetupApi final : public KivSetupEngine, private KivFmwRequestHandler, p
   // Each member may use those above it, and so ends before them.
   const KivBasModuleLockRef module_lock_;
   const KivNamedLogger logger_{L".SETUPAPI"};
+  // Held for the run, so that its downloads and reports go over the connections that those before them opened.
+  KivBasRefPtr<KivFmwHttpSession> http_session_;
   KivSetupSubscribers subscribers_;
   KivSetupSubscription hub_subscription_;
   KivBasRefPtr<KivSetupResourceHolder> holder_;

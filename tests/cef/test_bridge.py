@@ -55,6 +55,17 @@ def test_a_script_that_throws_or_asks_stops_nothing(host):
     assert "on purpose" in host.log.read_text()
 
 
+def test_an_error_in_a_script_file_is_logged_with_its_place(host):
+    (host.site / "broken.js").write_text("// first\nconst a = 1;\nconst b = ;\n")
+    (host.site / "thrower.js").write_text("'use strict';\n  undefined.call();\n")
+    host.open('<script src="broken.js"></script><script src="thrower.js"></script>')
+    host.wait_for_log("thrower.js:2:")
+    errors = [line.split("] ", 1)[1] for line in host.log.read_text().splitlines()
+              if "Error in the page" in line and ("broken.js" in line or "thrower.js" in line)]
+    assert errors[0] == f"Error in the page at {ORIGIN}/broken.js:3:11: SyntaxError: Unexpected token ';'"
+    assert errors[1].startswith(f"Error in the page at {ORIGIN}/thrower.js:2:13: TypeError: "), errors
+
+
 def test_a_document_that_is_left_is_released(host):
     (host.site / "next.html").write_text("""
         <meta http-equiv=Content-Security-Policy content="script-src 'unsafe-inline'">

@@ -106,11 +106,10 @@ def test_each_execution_is_reported_and_the_worker_packs_the_logs(wine, build, e
 @pytest.fixture
 def restart_pending(wine):
     """A machine that waits for a restart, so that no worker starts and the preparation fails."""
-    marker = Machine(wine).restart_marker
-    marker.parent.mkdir(parents=True, exist_ok=True)
-    marker.touch()
+    machine = Machine(wine)
+    machine.mark_restart_pending()
     yield
-    marker.unlink()
+    machine.restart_marker.unlink()
 
 
 @pytest.fixture

@@ -3,21 +3,21 @@
 The tests share one installation. Each offers builds above all earlier ones, so they may run in any order.
 """
 
+import collections
 import contextlib
 import re
 import shutil
 import subprocess
 import sys
 import threading
-from pathlib import PureWindowsPath
 
 import pytest
 
 from tests.support import hosts
 from tests.support.http_server import HttpServer, Reply
-from tests.support.setup.host import RUN_UI, EngineHost
-from tests.support.setup.machine import Machine, files_in
-from tests.support.setup.package import SamplePackage
+from tests.support.setup.host import EngineHost
+from tests.support.setup.installation import Installation
+from tests.support.setup.machine import files_in
 from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, NOT_FOUND, UPDATE, Release
 from tools import logs
 from tools.publish import publish
@@ -34,45 +34,12 @@ TOO_LARGE = 0xE0060017
 SOME_FAILED, SIGNATURE_MISMATCH, FAILURE = 0xA001F90D, 0xA0018FA6, 0x80000000
 
 
-class Installation(Machine):
-    """The sample products, installed by the test host, which then gives way to the real kivsetupx.exe."""
-
-    def __init__(self, wine, build):
-        super().__init__(wine)
-        self.downloads = self.temp / "install"
-        self.loads = []
-        self.hosted_package = SamplePackage(build, wine.drive_c / "package")
-        with EngineHost(wine, self.hosted_package.folder) as engine:
-            assert engine.prepare()["action"] == RUN_UI
-            assert engine.execute()["result"] == 0
-        self.wait_for_cleanup()
-        shutil.copy(build.bin / "kivsetupx.exe", self.setup)
-
-    def update(self, release, live=HOSTS, options=(), folder=None):
-        """The exit code, once every program of the setup has ended. Wine itself tells what each process loaded."""
-        with release.served(live), open(self.wine.folder / "loads.log", "w+b") as log:
-            code = self.wine.run((folder or self.setup) / "kivsetupx.exe", "/update", f"/fmw.pkg={TAG}", *options,
-                                 stderr=log, env={"WINEDEBUG": "-all,+pid,+loaddll"}).code
-            wait_until(lambda: not self.processes("kivsetup"), "the setup to end")
-            log.seek(0)
-            self.loads = re.findall(r'^(\w+):.* Loaded L"(.*?)"', log.read().decode(errors="replace"), re.MULTILINE)
-        return code
-
-    def processes_with(self, file):
-        wanted = PureWindowsPath(self.wine.name(file))
-        return {process for process, path in self.loads if PureWindowsPath(path) == wanted}
-
-    def files(self):
-        return {(folder, name): hash(content)
-                for folder in (self.base, self.backup) for name, content in files_in(folder).items()}
-
-
 @pytest.fixture(scope="module")
 def installed(wine, build):
     with contextlib.ExitStack() as turns:
         for host in HOSTS:
             turns.enter_context(hosts.turn_at(build, host))
-        yield Installation(wine, build)
+        yield Installation(wine, build, TAG)
 
 
 @pytest.fixture
@@ -100,6 +67,18 @@ def test_a_newer_product_is_installed_and_then_not_fetched_again(installed, rele
     before = installed.files()
     assert installed.update(release, live=[UPDATE]) == 0
     assert installed.files() == before
+
+
+def test_a_run_asks_for_each_file_once_and_over_one_connection_to_each_host(installed, release):
+    """Every step that looks for a newer build of the setup's own components, and every product, asks for a control
+    file: the first fetches it, the others take it up. Each product has host names of its own."""
+    release.renew_notes()
+    assert installed.update(release) == 0
+    asked = collections.Counter(request.path for _, _, request in release.requests)
+    assert {path for path, times in asked.items() if times > 1} == set()
+    assert len(asked) == 4
+    names = {request.headers["Host"] for _, _, request in release.requests}
+    assert sum(server.connections for server in release.servers.values()) == len(names)
 
 
 def test_a_newer_engine_is_loaded_in_the_same_process_and_brings_the_rest(installed, release):

@@ -4,6 +4,9 @@
         server.routes["/a"] = b"body"         # or a Reply, a Path, or a function of the Request that gives one of these
         ...server.url("/a")...
         assert server.requests[0].form() == {"name": "value"}
+
+A server made with keep_alive=True answers further requests on a connection after a reply whose length is its body's;
+`connections` counts the connections that it has accepted.
 """
 
 import dataclasses
@@ -58,10 +61,21 @@ class Reply:
     pace: float = 0  # Seconds between the bytes of the body, which then comes one byte at a time.
     endless: bool = False  # After the body, the same bytes again and again, until the client gives up.
     open_line: bool = False  # The head ends in a header line that goes on and on, until the client gives up.
+    raw_head: bytes = None  # The head as it goes out, line ends and all, in place of one made of status and headers.
 
-    def head(self):
-        size = self.body.stat().st_size if isinstance(self.body, Path) else len(self.body)
-        headers = {"Content-Length": size, "Connection": "close", **self.headers}
+    def size(self):
+        return self.body.stat().st_size if isinstance(self.body, Path) else len(self.body)
+
+    def is_whole(self):
+        """Whether its length is that of its body, so that a request may follow on the same connection."""
+        length = self.headers.get("Content-Length", self.size())
+        closing = self.raw_head or self.hang or self.pace or self.endless or self.open_line or "Connection" in self.headers
+        return not closing and length == self.size()
+
+    def head(self, keep_alive=False):
+        if self.raw_head is not None:
+            return self.raw_head
+        headers = {"Content-Length": self.size(), "Connection": None if keep_alive else "close", **self.headers}
         lines = [f"HTTP/1.1 {self.status} {http.client.responses.get(self.status, '')}"]
         lines += [f"{name}: {value}" for name, value in headers.items() if value is not None]
         return "\r\n".join([*lines, *(["X-Open: "] if self.open_line else ["", ""])]).encode("latin-1")
@@ -72,11 +86,18 @@ SILENCE = object()  # A route that never answers.
 
 class _Handler(socketserver.StreamRequestHandler):
     def handle(self):
+        with self.server.counting:
+            self.server.connections += 1
+        while self._answer():
+            pass
+
+    def _answer(self):
+        """Whether the connection stays open for another request."""
         lines = []
         while (line := self.rfile.readline()).strip():
             lines.append(line)
         if not lines:
-            return
+            return False
         headers = http.client.parse_headers(io.BytesIO(b"".join(lines[1:])))
         method, target, _ = lines[0].decode("latin-1").split()
         body = self.rfile.read(int(headers.get("Content-Length", 0)))
@@ -84,13 +105,17 @@ class _Handler(socketserver.StreamRequestHandler):
         self.server.requests.append(request)
 
         reply = self.server.reply_to(request)
-        if reply is not SILENCE:
-            self._send(reply, with_body=method != "HEAD")
-        if reply is SILENCE or reply.hang:
+        if reply is SILENCE:
             self.server.ended.wait()
+            return False
+        keep_alive = self.server.keep_alive and reply.is_whole() and request.headers.get("Connection") != "close"
+        self._send(reply, method != "HEAD", keep_alive)
+        if reply.hang:
+            self.server.ended.wait()
+        return keep_alive
 
-    def _send(self, reply, with_body):
-        self.wfile.write(reply.head())
+    def _send(self, reply, with_body, keep_alive):
+        self.wfile.write(reply.head(keep_alive))
         while reply.open_line and not self.server.ended.is_set():
             self.wfile.write(b"y" * 4096)
         if with_body and isinstance(reply.body, Path):
@@ -114,9 +139,13 @@ class HttpServer(socketserver.ThreadingTCPServer):
     daemon_threads = True
     request_queue_size = 64
 
-    def __init__(self, port=0, identity=None):
+    def __init__(self, port=0, identity=None, keep_alive=False):
         super().__init__(("127.0.0.1", port), _Handler)
         self.port = self.server_address[1]
+        self.keep_alive = keep_alive
+        self.connections = 0
+        self.counting = threading.Lock()
+        self.resumed = []  # For each TLS connection, whether its handshake resumed an earlier session.
         self.routes = {}
         self.fallback = Reply(b"not found", 404)
         self.requests = []
@@ -152,6 +181,8 @@ class HttpServer(socketserver.ThreadingTCPServer):
     def finish_request(self, request, client_address):
         try:
             with self._tls.wrap_socket(request, server_side=True) if self._tls else request as connection:
+                if self._tls:
+                    self.resumed.append(connection.session_reused)
                 super().finish_request(connection, client_address)
         except (ConnectionError, ssl.SSLError):
             pass  # A client may give up at any point.

@@ -56,6 +56,22 @@ def test_a_setup_that_fails_shows_its_box_and_log_and_keeps_the_prefix(build, tm
     assert (kept / KEEP).exists() and list(kept.glob("prefix/drive_c/users/*/AppData/Local/KivSetupLog/setup.log"))
 
 
+def test_an_online_package_whose_setup_starts_a_newer_one_shows_that_ones_page(build, tmp_path, folder, quiet_hosts):
+    package = shutil.copytree(build.folder / "sample", tmp_path / "online")
+    params = json.loads((package / "products.cfg").read_text())
+    params["params"] = [param for param in params["params"] if "mode" not in param] + [{"fmw.pkg": TAG}]
+    (package / "products.cfg").write_text(json.dumps(params))
+    release = Release(build, tmp_path, TAG)
+    bootstrap = release.renew_code("setpx")
+    with release.served(HOSTS):
+        done = demo(build, folder, "--package", package, "--keep")
+    assert done.returncode == 0, done.stderr
+    assert f'== done, "All done": {folder / "3-done.png"}\n' in done.stderr
+    assert "== notes 1.0 is installed" in done.stderr
+    setup = (folder / "prefix").resolve() / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "Setup"
+    assert (setup / "kivsetupx.exe").read_bytes() == bootstrap
+
+
 def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
     """The cache that holds the prefixes may be deleted at any time."""
     folder.mkdir()
@@ -73,13 +89,19 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     assert "== notes 1.0 is installed" in installed.stderr
     kept = (folder / "prefix").resolve()
 
+    # A newer bootstrap is started anew, and the demo waits for it and for all that it starts.
     release = Release(build, tmp_path, TAG)
     release.renew_notes()
+    bootstrap = release.renew_code("setpx")
     with release.served(HOSTS):
         updated = demo(build, folder, "--installed", "/update", f"/fmw.pkg={TAG}")
     assert updated.returncode == 0, updated.stderr
+    assert (f"== Updated: notes payload from build 1 to {release.number}, setup setpx from build 1 to "
+            f"{release.number}\n") in updated.stderr, updated.stderr
     assert f"== notes {release.version} is installed" in updated.stderr
     assert (folder / "prefix").resolve() == kept
+    setup = kept / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "Setup"
+    assert (setup / "kivsetupx.exe").read_bytes() == bootstrap
 
     # The window's title may have moved on by the time that it is read: the file put back shows the repair.
     version = kept / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "notes" / "version.txt"
@@ -87,3 +109,67 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     repaired = demo(build, folder, "--installed", "/repair=all", "/mode=offline")
     assert repaired.returncode == 0, repaired.stderr
     assert version.exists() and f"== notes {release.version} is installed" in repaired.stderr
+
+
+def changed(text, changes):
+    for old, new in changes:
+        assert old in text
+        text = text.replace(old, new)
+    return text
+
+
+def package_with_page(build, folder, changes, files=()):
+    """The sample's package with a copy of its page that has these changes, by file: (text, new text); and these files
+    more, by name."""
+    page = shutil.copytree(CHECKOUT / "sample/page", folder / "mypage")
+    for name, file_changes in changes.items():
+        (page / name).write_text(changed((page / name).read_text(), file_changes))
+    for name, text in dict(files).items():
+        (page / name).write_text(text)
+    described = json.loads((CHECKOUT / "sample/package.json").read_text())
+    described["page"], described["legal"] = str(page), [str(CHECKOUT / "sample/license.txt")]
+    for product in described["products"].values():
+        product["components"]["payload"] = str(CHECKOUT / "sample" / product["components"]["payload"])
+    (folder / "package.json").write_text(json.dumps(described))
+    subprocess.run([sys.executable, "-m", "tools.setup_package", folder / "package.json", folder / "package"],
+                   cwd=CHECKOUT, env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"}, check=True)
+    return folder / "package"
+
+
+POLISH = [("1029", "1045"), ('"cs"', '"pl"'), ("n == 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2",
+                                              "n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2"),
+          ("Co chcete provést?", "Co chcesz zrobić?"), ("Probíhá instalace", "Trwa instalacja"),
+          ('"Hotovo"', '"Gotowe"')]
+
+
+def test_a_page_of_ones_own_is_clicked_through_in_the_users_language(build, tmp_path, folder):
+    """Another title, its rail on the right, a script that fails at once, and Polish, with its three plural forms, as
+    the language that it starts in."""
+    polish = changed((CHECKOUT / "sample/page/lng/cs.po").read_text(), POLISH)
+    package = package_with_page(build, tmp_path, {
+        "setup.js": [("- Kiv Setup", "- Orbita Setup")],
+        "setup.css": [("body {", "body { flex-direction: row-reverse; } body {")],
+        "setup_index.html": [('<script src="setup.js" defer></script>',
+                              '<script src="setup.js" defer></script>\n  <script src="late.js" defer></script>')],
+    }, {"late.js": '"use strict";\nnotThere();\n', "lng/pl.po": polish})
+
+    done = demo(build, folder, "--package", package, "--locale", "pl_PL")
+    assert done.returncode == 0, done.stderr
+    assert f'== choose, "Co chcesz zrobić?": {folder / "1-choose.png"}\n' in done.stderr
+    assert f'== done, "Gotowe": {folder / "3-done.png"}\n' in done.stderr
+    assert "== notes 1.0 is installed" in done.stderr and "== runtime 1.0 is installed" in done.stderr
+    assert "== The page's errors, from chromium_dbg.log:" in done.stderr
+    assert "Error in the page at http://" in done.stdout and "/late.js:2:1: ReferenceError: notThere" in done.stdout
+    pictures = sorted(path.name for path in folder.glob("*.png"))
+    assert pictures in (["1-choose.png", "2-work.png", "3-done.png"], ["1-choose.png", "3-done.png"])
+
+
+def test_a_control_that_something_covers_stops_the_demo_before_it_clicks_elsewhere(build, tmp_path, folder):
+    package = package_with_page(build, tmp_path, {
+        "setup_index.html": [("</body>", '<div id="veil" style="position:fixed;inset:0"></div></body>')]})
+    done = demo(build, folder, "--package", package)
+    assert done.returncode == 1
+    assert ("== The demo stopped: the page's start, #start, is hidden or covered by "
+            '<div id="veil" style="position:fixed;inset:0"></div>\n') in done.stderr
+    assert sorted(path.name for path in folder.glob("*.png")) == ["1-choose.png"]
+    assert "Traceback" not in done.stderr

@@ -4,6 +4,7 @@ import json
 import shutil
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -131,3 +132,108 @@ def test_the_modules_of_the_products_come_from_this_build(tree, tmp_path):
     assert (done.returncode, done.stderr) == (1, f"{tmp_path / 'package.json'}: the module of diary, which ./dev build "
                                                  f"sample makes: the file {tree / 'bin/none.dll'} does not exist\n")
     assert not (tmp_path / "package").exists()
+
+
+POLISH = {"X-Language-Id: 1029": "X-Language-Id: 1045",
+          "plural=n == 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2;": "plural=n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+                                                           "n%100>=20) ? 1 : 2;"}
+
+
+@pytest.fixture
+def page(tmp_path):
+    """A copy of the sample's page with a Polish language of three plural forms, made from the Czech one."""
+    page = shutil.copytree(SAMPLE / "page", tmp_path / "mypage")
+    polish = (page / "lng/cs.po").read_text()
+    for old, new in POLISH.items():
+        assert old in polish
+        polish = polish.replace(old, new)
+    (page / "lng/pl.po").write_text(polish)
+    return page
+
+
+def _edit(name, old, new):
+    def change(page):
+        text = (page / name).read_text()
+        assert old in text
+        (page / name).write_text(text.replace(old, new, 1))
+    return change
+
+
+def _line(page, name, text):
+    return (page / name).read_text().split(text)[0].count("\n") + 1
+
+
+# Each is a change to the page, the file and the text of the line that the message names, and what it says.
+PAGE_FAULTS = {
+    "unescaped quote": (_edit("lng/pl.po", 'msgstr "Jazyk"', 'msgstr "Jazyk "pl""'), ("lng/pl.po", 'msgstr "Jazyk'),
+                        "a text must stand in double quotes"),
+    "missing plural form": (_edit("lng/pl.po", 'msgstr[2] "Vybráno %n% produktů"\n', ""),
+                            ("lng/pl.po", 'msgid "Chosen"'), "the plural text Chosen needs msgstr[0] to msgstr[2]"),
+    "extra plural form": (_edit("lng/en.po", 'msgstr[1] "%n% products chosen"', 'msgstr[1] "x"\nmsgstr[2] "y"'),
+                          ("lng/en.po", 'msgid "Chosen"'), "needs msgstr[0] to msgstr[1], as the header says "
+                                                           "nplurals=2"),
+    "no plural rule": (_edit("lng/pl.po", '"Plural-Forms: nplurals=3; ', '"Plural: nplurals=3; '), ("lng/pl.po", ""),
+                       "the header has no Plural-Forms"),
+    "rule missing its bracket": (_edit("lng/pl.po", "n%100>=20) ? 1", "n%100>=20 ? 1"), ("lng/pl.po", '"Plural-Forms'),
+                                 "cannot be read: At position 63: Expected token ')'"),
+    "rule of another grammar": (_edit("lng/pl.po", "plural=n==1 ?", "plural=n===1 ?"), ("lng/pl.po", '"Plural-Forms'),
+                                "cannot be read: At position 3: Unexpected character"),
+    "more forms than nplurals": (_edit("lng/pl.po", "nplurals=3", "nplurals=2"), ("lng/pl.po", '"Plural-Forms'),
+                                 "gives the form 2 for n = 0, but nplurals=2 has only the forms 0 to 1"),
+    "rule that divides by zero": (_edit("lng/en.po", "plural=n != 1", "plural=n % (n - n)"),
+                                  ("lng/en.po", '"Plural-Forms'), "fails: n = 0 gives a remainder of 0 by 0"),
+    "no language id": (_edit("lng/pl.po", '"X-Language-Id: 1045\\n"\n', ""), ("lng/pl.po", ""),
+                       "the header needs X-Language-Id"),
+    "language id of another file": (_edit("lng/pl.po", "X-Language-Id: 1045", "X-Language-Id: 1029"),
+                                    ("lng/pl.po", None), "X-Language-Id 1029 is that of"),
+    "section that is no number": (_edit("lng/en.po", 'msgid "Close"', 'msgctxt "main"\nmsgid "Close"'),
+                                  ("lng/en.po", 'msgctxt "main"'), 'msgctxt "main" is no section'),
+    "token twice": (_edit("lng/en.po", 'msgid "Cancel"', 'msgid "Close"'),
+                    ("lng/en.po", 'msgid "Close"\nmsgstr "Cancel'), "the token Close is translated twice"),
+    "no start page": (lambda page: (page / "setup_index.html").rename(page / "index.html"), None,
+                      "has no setup_index.html, the page that the setup starts"),
+}
+
+
+@pytest.mark.parametrize("change, where, message", PAGE_FAULTS.values(), ids=PAGE_FAULTS)
+def test_a_page_that_the_setup_would_misread_is_refused_with_its_file_and_line(tree, tmp_path, page, change, where,
+                                                                                message):
+    target = tmp_path / "package"
+    described = description(tmp_path, page=_set(["page"], str(page)))
+    assert pack(tree, described, target).returncode == 0
+    before = contents(target)
+    change(page)
+    done = pack(tree, described, target, "--replace")
+    assert done.returncode == 1
+    if where:
+        name, text = where
+        line = "" if text is None else f":{_line(page, name, text) if text else 1}"
+        assert done.stderr.startswith(f"{described}: {page / name}{line}: "), done.stderr
+    assert message in done.stderr and done.stderr.count("\n") == 1, done.stderr
+    assert contents(target) == before
+
+
+def test_a_page_that_links_a_missing_file_packs_with_a_warning_that_names_it(tree, tmp_path, page):
+    _edit("setup_index.html", '<span class="mark"', '<img src="logo.png?v=2" alt=""><span class="mark"')(page)
+    _edit("setup.css", "body {", 'aside { background: url("img/rail.svg") } body {')(page)
+    (page / "img").mkdir()
+    (page / "img/rail.svg").write_text("<svg/>")
+    done = pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package")
+    assert done.returncode == 0
+    line = _line(page, "setup_index.html", '<img src="logo.png')
+    assert done.stderr == (f"warning: {page / 'setup_index.html'}:{line}: links logo.png, which the page's folder "
+                           f"lacks\n")
+
+
+def test_the_depfile_names_what_the_description_names_wherever_it_lies(tree, tmp_path, page):
+    """The build packs again when any of them changes, or a file is added to or taken from one of the folders."""
+    (tmp_path / "eula.txt").write_text("terms")
+    described = description(tmp_path, page=_set(["page"], str(page)), legal=_set(["legal"], ["eula.txt"]))
+    depfile = tmp_path / "package.d"
+    assert pack(tree, described, tmp_path / "package", "--depfile", depfile).returncode == 0
+    target, named = depfile.read_text().split(": ", 1)
+    assert target == str(tmp_path / "package/package.cfg")
+    named = {line.strip(" \\") for line in named.splitlines()}
+    assert {described, tmp_path / "eula.txt", page, page / "lng", page / "lng/pl.po", page / "setup.js",
+            tmp_path / "diary", tmp_path / "diary/version.txt", SAMPLE / "products/notes/version.txt"} <= set(
+                map(Path, named))

@@ -215,6 +215,22 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
     assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == NO_SUCH_FILE
 
 
+MOVE = 208
+
+
+def test_a_move_renames_the_file_into_the_folder_in_place_of_one_of_its_name(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
+    target = make(folder / "to", {"a.dll": b"old", "c.dll": b"c"})
+    assert engine.request(MOVE, source / "a.dll", target) == 0
+    assert engine.request(MOVE, source / "b.dll", folder / "made" / "deep") == 0
+    moved = {"a.dll": b"new", "c.dll": b"c"}
+    assert (files_in(source), files_in(target), files_in(folder / "made")) == ({}, moved, {"deep/b.dll": b"b"})
+    for missing in (source / "a.dll", folder / "nowhere" / "a.dll"):
+        assert engine.request(MOVE, missing, target) == FILE_NOT_FOUND
+    assert engine.request(MOVE, text(""), target) == engine.request(MOVE, target / "a.dll", text("")) == INVALID_ARGUMENT
+    assert files_in(target) == moved
+
+
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
     source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
     target, moved = folder / "to", folder / "moved"
@@ -254,8 +270,11 @@ def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_w
     with EngineSide(fresh_wine, build, fresh_wine.drive_c / "engine") as engine:
         engine.start_worker()
         assert engine("delete_at_reboot", top / "single") == 0
-        for name in ("tree", "holder", "link"):
+        for name in ("tree", "holder"):
             assert engine("delete_tree_at_reboot", top / name) == 0
+        # Windows deletes by name at the restart, and might follow a link then: the tree may not be one, and a link in
+        # it stays, and so does the folder that holds it.
+        assert engine("delete_tree_at_reboot", top / "link") == NOT_SUPPORTED
         assert engine("hold", top / "to/a.dll", SHARE_READ_AND_DELETE) == 0
         assert engine("copy", top / "from/a.dll", top / "to", MOVE_ASIDE) == 0
     assert (top / "single").exists() and (top / "tree/a").exists()
@@ -264,6 +283,7 @@ def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_w
     assert not (top / "single").exists() and not (top / "tree").exists()
     assert files_in(top / "to") == {"a.dll": b"new"}
     assert files_in(top / "precious") == {"kept": b"kept"}
+    assert (top / "holder/link").is_symlink() and (top / "link").is_symlink()
 
 
 def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, folder):
@@ -475,13 +495,25 @@ def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engin
     assert engine("write", install_base / written / "package_bck.cfg", "{}") == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
 
-    # The base folder itself may be a link that an administrator made.
+    # The base folder itself may be a link only where the Administrators, SYSTEM or TrustedInstaller own it, which Wine
+    # does not show: every link here is the user's.
     (install_base / "runtime").unlink()
     install_base.rmdir()
     install_base.symlink_to(precious)
-    assert engine("copy", source, install_base / written, OVERWRITE) == 0
-    assert engine("write", install_base / written / "package_bck.cfg", "{}") == 0
-    assert files_in(precious / written) == {"about.txt": b"new", "package_bck.cfg": b"{}"}
+    assert engine("copy", source, install_base / written, OVERWRITE) == NOT_SUPPORTED
+    assert engine("write", install_base / written / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+
+
+def test_no_file_is_moved_through_a_link_below_the_install_base_folder(engine, folder, install_base):
+    precious = make(folder / "precious", {"about.txt": b"EVIL"})
+    source = make(folder / "from", {"about.txt": b"new"})
+    install_base.mkdir()
+    (install_base / "runtime").symlink_to(precious)
+    assert engine.request(MOVE, source / "about.txt", install_base / "runtime") == NOT_SUPPORTED
+    assert engine.request(MOVE, install_base / "runtime" / "about.txt", source) == NOT_SUPPORTED
+    assert files_in(precious) == {"about.txt": b"EVIL"}
+    assert files_in(source) == {"about.txt": b"new"}
 
 
 @pytest.mark.parametrize("link", ["runtime", "runtime/bin"])
@@ -507,13 +539,21 @@ def test_what_lies_below_a_file_on_the_way_is_already_gone(engine, request, fold
     assert files_in(top) == {"runtime": b"a file where a folder was"}
 
 
-def test_the_install_base_folder_may_be_a_link_but_no_file_can_be(engine, folder, planted):
+def test_no_link_of_a_user_on_the_way_to_a_folder_elsewhere_is_followed_and_no_file_can_be_one(engine, folder,
+                                                                                              planted):
     source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
     chosen = folder / "chosen"
     chosen.mkdir()
     (planted["other"] / "base").symlink_to(chosen)
-    assert engine("copy", source, planted["other"] / "base" / "runtime", OVERWRITE) == 0
-    assert files_in(chosen) == {"runtime/about.txt": b"new"}
+    for target in ("runtime", "runtime/deep"):
+        assert engine("copy", source, planted["other"] / "base" / target, OVERWRITE) == NOT_SUPPORTED
+    assert engine("delete", planted["other"] / "base" / "runtime" / "about.txt") == NOT_SUPPORTED
+    assert engine("delete_at_reboot", planted["other"] / "base" / "runtime" / "about.txt") == NOT_SUPPORTED
+    # Nor on the way to a source.
+    (chosen / "about.txt").write_bytes(b"secret")
+    assert engine("copy", planted["other"] / "base" / "about.txt", folder / "to", OVERWRITE) == NOT_SUPPORTED
+    assert files_in(chosen) == {"about.txt": b"secret"}
+    assert not (folder / "to" / "about.txt").exists()
 
     precious = make(folder / "precious", {"about.txt": b"EVIL"})
     for top in planted.values():

@@ -66,7 +66,9 @@ def programs():
     return root / "lib/wine"
 
 
-def environment(prefix):
+def environment(prefix, locale=None):
+    """locale: the user's, such as pl_PL, which gives Windows' language and code pages; by default English (United
+    States), whose ANSI code page is 1252. The host needs no such locale."""
     inherited = {name: value for name, value in os.environ.items()
                  if name != "DISPLAY" and not name.lower().endswith("_proxy")}
     return inherited | {
@@ -74,7 +76,8 @@ def environment(prefix):
         "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
         # Without the debugger a crash ends the process; with it, the process would wait for ever.
         "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d",
-        "LC_ALL": "C.UTF-8",  # The ANSI code page follows the locale: this gives 1252.
+        # The ANSI code page follows the locale, so that it is always named.
+        "LC_ALL": f"{locale}.UTF-8" if locale else "C.UTF-8",
     }
 
 

@@ -30,6 +30,13 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def _command_of(process_folder):
+    try:
+        return (process_folder / "cmdline").read_bytes()
+    except OSError:  # It has ended meanwhile.
+        return b""
+
+
 def _environment_of(process_folder):
     try:
         return (process_folder / "environ").read_bytes().split(b"\0")
@@ -112,16 +119,17 @@ class Prefix:
 
     display: False for none, True for an Xvfb of its own, or the name of an existing X display.
     kept: the folder of a prefix that was kept, to start it again; it is kept again.
+    locale: the user's, such as pl_PL; by default English (United States).
     Files that came with the prefix are shared with all other prefixes: only ever write new ones.
     """
 
-    def __init__(self, display=False, kept=None):
+    def __init__(self, display=False, kept=None, locale=None):
         template = installation.template()
         (CACHE / "prefixes").mkdir(exist_ok=True)
         self.folder = Path(kept) if kept else Path(tempfile.mkdtemp(dir=CACHE / "prefixes"))
         self.root = self.folder / "prefix"
         self.drive_c = self.root / "drive_c"
-        self.environment = installation.environment(self.root)
+        self.environment = installation.environment(self.root, locale)
         self._numbers = itertools.count()
         self._xvfb = self._start_xvfb() if display is True else None
         if isinstance(display, str):
@@ -216,10 +224,12 @@ class Prefix:
     def kill(self, process_id):
         self.builtin("taskkill", "/f", "/pid", process_id).check()
 
-    def processes(self):
-        """The folders in the host's /proc of every process that runs with this prefix's environment."""
+    def processes(self, named=None):
+        """The folders in the host's /proc of every process that runs with this prefix's environment, or of those whose
+        command lines hold that text, such as a program's name."""
         belongs = f"WINEPREFIX={self.root}".encode()
-        return [entry for entry in Path("/proc").iterdir() if entry.name.isdigit() and belongs in _environment_of(entry)]
+        found = [entry for entry in Path("/proc").iterdir() if entry.name.isdigit() and belongs in _environment_of(entry)]
+        return found if named is None else [entry for entry in found if named.encode() in _command_of(entry)]
 
     def reboot(self):
         """Ends every process and starts Windows again, which carries out the deletes that were left for a restart."""

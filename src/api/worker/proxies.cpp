@@ -80,6 +80,14 @@ KivBasResult KivSetupWorkerFileProxy::CopyFiles(const KivBasStringVector& source
   return BAS_OK;
 }
 
+KivBasResult KivSetupWorkerFileProxy::MoveFile(KivBasStringView source, KivBasStringView folder) {
+  KIV_TRACE_DEBUG(logger_, source, folder);
+  KivSetupMoveFileRequest request;
+  KIV_TRY(request.source.Assign(source));
+  KIV_TRY(request.folder.Assign(folder));
+  return ForgiveMissing(route_.Send(logger_, request), source);
+}
+
 KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetupDeleteTime time) {
   KivSetupDeleteFileRequest request{.at_reboot = time == KivSetupDeleteTime::kAtReboot};
   KIV_TRACE_DEBUG(logger_, path, request.at_reboot);

@@ -103,6 +103,16 @@ struct KivSetupWriteTextFileRequest {
   KivBasString text{};
 };
 
+// Moves the file into the folder under its own name, through both folders' checked handles, so that it never exists
+// in part. Both folders must lie on one volume, and the target folder is made where it is missing.
+struct KivSetupMoveFileRequest {
+  static constexpr uint32_t kCode = 208;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.source, r.folder); }
+
+  KivBasString source{};
+  KivBasString folder{};
+};
+
 // When the worker ends it starts the program, or itself if none is named, to delete the folders once the process is
 // gone. The program must be signed, and a folder that holds a quote or a '|' gives BAS_E_INVALIDARG.
 struct KivSetupArmCleanupRequest {

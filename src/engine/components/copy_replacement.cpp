@@ -1,20 +1,185 @@
 #include "engine/components/copy_replacement.h"
 
+#include "api/json/text.h"
+#include "api/setup_key.h"
+#include "base/json/json_reader.h"
+#include "base/json/variant.h"
+#include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "engine/components/protected_data.h"
 #include "engine/resource_holder.h"
+#include "engine/start_state.h"
+#include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
+#include "system/files/text_files.h"
 
 namespace {
 
 // Neither can end a product's name, nor the setup's folder.
 constexpr KivBasStringView kStagedSuffix = L".new";
 constexpr KivBasStringView kSavedSuffix = L".previous";
+// In the backup folder, which only the worker writes. One replacement runs at a time, and the next start settles it.
+constexpr KivBasStringView kJournalName = L"replacement.json";
+
+constexpr KivBasStringView kFolder = L"folder";
+constexpr KivBasStringView kProduct = L"product";
+constexpr KivBasStringView kFiles = L"files";
+constexpr KivBasStringView kBuilds = L"builds";
+constexpr KivBasStringView kVersion = L"version";
 
 KivBasResult NameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved) {
   KIV_TRY(staged.Concat(folder, kStagedSuffix));
   return saved.Concat(folder, kSavedSuffix);
+}
+
+KivBasResult JournalPath(KivSetupResourceHolder& context, KivBasString& path) {
+  return context.GetVariables()->GetPath(svProductBackupDir, kJournalName, path);
+}
+
+bool Exists(KivBasStringView folder, KivBasStringView name) {
+  KivBasString path;
+  return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));
+}
+
+// A file that something still holds goes at the restart, and its folder with it.
+void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBasStringView staged,
+                   KivBasStringView saved) {
+  for (const KivBasStringView folder : {staged, saved}) {
+    const KivBasResult deleted = worker.DeleteTree(folder);
+    if (Succeeded(deleted)) continue;
+    KIV_TRACE_WARN(logger, deleted, folder);
+    KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTreeAtReboot(folder), folder);
+  }
+}
+
+// What a replacement is about to do: which files of which copy it renames, and which builds its record then names.
+struct Journal {
+  KivBasString folder;
+  KivBasString product;
+  KivBasStringVector files;
+  KivBasStringMap<uint32_t> builds;
+  KivBasString version;
+
+  KivBasResult ToText(KivBasString& text) const {
+    KivBasVariantArray names;
+    for (const KivBasString& file : files) KIV_TRY(names.PushBack(file.View()));
+    KivBasVariantObject components;
+    for (const auto& [component, build] : builds) KIV_TRY(components.SetMember(component, build));
+    KivBasVariantObject root;
+    KIV_TRY(root.SetMember(kFolder, folder.View()));
+    KIV_TRY(root.SetMember(kProduct, product.View()));
+    KIV_TRY(root.SetMember(kFiles, std::move(names)));
+    KIV_TRY(root.SetMember(kBuilds, std::move(components)));
+    KIV_TRY(root.SetMember(kVersion, version.View()));
+    KivBasVariant document;
+    KIV_TRY(document.SetObject(std::move(root)));
+    return SetupJsonToAsciiText(document, text);
+  }
+
+  KivBasResult FromText(KivBasStringView text) {
+    KivBasVariant document;
+    KIV_TRY(KivBasJsonParseObject(text, document));
+    const KivBasVariant& names = document[kFiles];
+    const KivBasVariantObject* components = document[kBuilds].AsObject();
+    if (!document[kFolder].IsString() || document[kFolder].Text().IsEmpty() || !document[kProduct].IsString() ||
+        !names.IsArray() || !components || !document[kVersion].IsString())
+      return BAS_E_INVALID_DATA;
+    KIV_TRY(folder.Assign(document[kFolder].Text()));
+    KIV_TRY(product.Assign(document[kProduct].Text()));
+    KIV_TRY(version.Assign(document[kVersion].Text()));
+    for (const KivBasVariant& name : *names.AsArray()) {
+      if (!name.IsString() || !KivBasIsSafeRelativeName(name.Text())) return BAS_E_INVALID_DATA;
+      KIV_TRY(files.PushBack(name.Text()));
+    }
+    for (const auto& [component, value] : *components) {
+      uint32_t build = 0;
+      KIV_TRY(value.Get(build));
+      KIV_TRY(builds.Insert(component, build));
+    }
+    return BAS_OK;
+  }
+};
+
+// The renames of one replacement, in either direction. Each step is one rename, and each direction can be taken again
+// from wherever a run cut short left it: a file is moved only from where that direction still finds it.
+class Swap {
+ public:
+  Swap(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, const Journal& journal)
+      : logger_(logger), worker_(worker), journal_(journal) {}
+
+  KivBasResult Init() { return NameFoldersBeside(journal_.folder, staged_, saved_); }
+
+  // The old file goes beside before the new one takes its place.
+  KivBasResult Forward() const {
+    KivBasString path;
+    for (const KivBasString& name : journal_.files) {
+      if (!Exists(staged_, name)) continue;
+      KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
+      if (Succeeded(KivBasFileExists(path))) KIV_TRY_TRACED(logger_, worker_.MoveFile(path, saved_), path);
+      KIV_TRY(KivBasPathCombine(staged_, name, path));
+      KIV_TRY_TRACED(logger_, worker_.MoveFile(path, journal_.folder), path);
+    }
+    return BAS_OK;
+  }
+
+  // A new file that is no longer among the staged ones was added to the copy. Where those are all gone, nothing says
+  // which.
+  KivBasResult Back() const {
+    const bool staged_there = Succeeded(KivBasFileExists(staged_));
+    KivBasString path;
+    KivBasResult result = BAS_OK;
+    for (const KivBasString& name : journal_.files) {
+      KivBasResult step = BAS_OK;
+      if (Exists(saved_, name)) {
+        if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = worker_.MoveFile(path, journal_.folder);
+      } else if (staged_there && !Exists(staged_, name)) {
+        if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
+          step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
+      }
+      KIV_TRACE_IF_FAILED(logger_, kError, step, name, journal_.folder);
+      if (Failed(step) && Succeeded(result)) result = step;
+    }
+    KIV_TRACE_INFO(logger_, journal_.product, journal_.folder, journal_.files.Size());
+    return result;
+  }
+
+  void RemoveFoldersBeside() const { RemoveFolders(logger_, worker_, staged_, saved_); }
+
+ private:
+  const KivNamedLogger logger_;
+  KivSetupWorkerFileProxy& worker_;
+  const Journal& journal_;
+  KivBasString staged_;
+  KivBasString saved_;
+};
+
+KivBasResult WriteVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView version) {
+  if (version.IsEmpty()) return BAS_OK;
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kSetupKeyPath, kSetupValueVersion}, path));
+  KivSetupWorkerRequestProxy registry(logger, context.GetMessageRouter());
+  KIV_TRY_TRACED(logger, registry.SetRegistryValue(HKEY_LOCAL_MACHINE, path, version), version);
+  return BAS_OK;
+}
+
+// The record is saved after the last rename, so a record that names the new builds says that all of them were done.
+bool IsRecorded(const Journal& journal, const KivSetupPackageCfgReader& record) {
+  KivBasStringMap<uint32_t> recorded;
+  if (Failed(record.GetComponents(journal.product, recorded))) return false;
+  for (const auto& [component, build] : journal.builds) {
+    const uint32_t* has = recorded.FindValue(component);
+    if (!has || *has != build) return false;
+  }
+  return true;
+}
+
+KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivBasString path;
+  KIV_TRY(SetupApiGetBackupPackageCfgPath(*context.GetVariables(), path));
+  KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
+  return Succeeded(SetupRequireProtectedData(path, logger)) ? record.Load(path) : record.StartEmpty(path);
 }
 
 }  // namespace
@@ -26,23 +191,55 @@ KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVec
   return folders.PushBack(std::move(saved));
 }
 
+bool SetupHasReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivBasString path;
+  if (Failed(JournalPath(context, path)) || Failed(KivBasFileExists(path))) return false;
+  return Succeeded(SetupRequireProtectedData(path, logger));
+}
+
+KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivBasString path;
+  KIV_TRY(JournalPath(context, path));
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  KivBasString text;
+  Journal journal;
+  const KivBasResult read = KivBasReadTextFile(path, text);
+  if (const KivBasResult parsed = Succeeded(read) ? journal.FromText(text) : read; Failed(parsed)) {
+    // The worker writes it whole, so this one says nothing that could be done.
+    KIV_TRACE_ERROR(logger, parsed, path);
+    return worker.DeleteFile(path, KivSetupDeleteTime::kNow);
+  }
+  // A component left out for a missing file may be back.
+  KIV_TRY_TRACED(logger, ReloadRecord(context, logger));
+  Swap swap(logger, worker, journal);
+  KIV_TRY(swap.Init());
+  const bool recorded = IsRecorded(journal, *context.GetBackupPackageCfgReader());
+  KIV_TRACE_INFO(logger, journal.product, journal.folder, recorded);
+  if (recorded) {
+    KIV_TRY(swap.Forward());
+    KIV_TRY(WriteVersion(context, logger, journal.version));
+  } else {
+    KIV_TRY(swap.Back());
+  }
+  KIV_TRY_TRACED(logger, worker.DeleteFile(path, KivSetupDeleteTime::kNow), path);
+  swap.RemoveFoldersBeside();
+  return ReloadRecord(context, logger);
+}
+
 KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context,
-                                                 KivBasStringView product, KivBasStringView folder,
-                                                 KivSetupCopyMode mode)
+                                                 KivBasStringView product, KivBasStringView folder)
     : logger_(logger),
       context_(context),
       product_(product),
       folder_(folder),
-      mode_(mode),
       worker_(logger, context.GetMessageRouter()) {}
 
 KivSetupCopyReplacement::~KivSetupCopyReplacement() {
-  if (staged_folder_.IsEmpty()) return;
-  KIV_TRACE_IF_FAILED(logger_, kWarn, worker_.DeleteTree(staged_folder_), staged_folder_.View());
-  KIV_TRACE_IF_FAILED(logger_, kWarn, worker_.DeleteTree(saved_folder_), saved_folder_.View());
+  if (!staged_folder_.IsEmpty() && !journal_written_) RemoveFolders(logger_, worker_, staged_folder_, saved_folder_);
 }
 
-// What an earlier run left beside the copy is of no use: the record names only what is in the copy itself.
+// What an earlier run left beside the copy is of no use: the record names only what is in the copy itself, and a run
+// that was cut short in the middle was settled as the setup started.
 KivBasResult KivSetupCopyReplacement::Begin() {
   KivBasString staged, saved;
   KIV_TRY(NameFoldersBeside(folder_, staged, saved));
@@ -60,49 +257,40 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
     KIV_TRY(record.files.PushBack(name));
-    if (!names_.Contains(name)) KIV_TRY(names_.Insert(name, false));
+    if (!names_.Contains(name)) KIV_TRY(names_.Insert(name));
   }
   return added_.Insert(component, std::move(record));
 }
 
+// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names.
 KivBasResult KivSetupCopyReplacement::Commit() {
   if (added_.IsEmpty()) return BAS_OK;
   KIV_TRACE_INFO(logger_, product_, folder_, added_.Size());
-  KIV_TRY(SaveReplaced());
-  if (const KivBasResult replaced = Replace(); Failed(replaced)) {
-    PutBack();
-    return replaced;
-  }
-  if (const KivBasResult recorded = Record(); Failed(recorded)) {
-    PutBack();
-    return recorded;
-  }
-  return BAS_OK;
-}
+  Journal journal;
+  KIV_TRY(journal.folder.Assign(folder_));
+  KIV_TRY(journal.product.Assign(product_));
+  KIV_TRY(journal.version.Assign(version_));
+  for (const KivBasString& name : names_) KIV_TRY(journal.files.PushBack(name.View()));
+  for (const auto& [component, added] : added_) KIV_TRY(journal.builds.Insert(component, added.build));
+  KivBasString text, path;
+  KIV_TRY(journal.ToText(text));
+  KIV_TRY(JournalPath(context_, path));
+  Swap swap(logger_, worker_, journal);
+  KIV_TRY(swap.Init());
+  KIV_TRY_TRACED(logger_, worker_.WriteTextFile(path, text), path);
+  journal_written_ = true;
 
-KivBasResult KivSetupCopyReplacement::SaveReplaced() {
-  // Before a first install the copy's folder is missing, and so is every file that would be saved: the worker is not
-  // asked for them. A folder that cannot be looked at is left to the worker.
-  if (KivBasDirectoryExists(folder_) == BAS_E_PATH_NOT_FOUND) return BAS_OK;
-  KivBasString path;
-  for (auto& [name, had] : names_) {
-    KIV_TRY(KivBasPathCombine(folder_, name, path));
-    const KivBasResult saved = worker_.CopyFile(path, saved_folder_, KivSetupCopyMode::kOverwrite);
-    had = saved != KIV_S_WORKER_NO_SUCH_FILE;
-    if (had) KIV_TRY_TRACED(logger_, saved, path);
+  KivBasResult result = swap.Forward();
+  if (Succeeded(result)) result = Record();
+  if (Failed(result)) {
+    // A worker that is gone can put nothing back: the journal stays for the next start.
+    if (Failed(swap.Back())) return result;
+  } else {
+    KIV_TRY(WriteVersion(context_, logger_, version_));
   }
-  return BAS_OK;
-}
-
-KivBasResult KivSetupCopyReplacement::Replace() {
-  KivBasString path;
-  for (const auto& [name, had] : names_) {
-    KIV_TRY(KivBasPathCombine(staged_folder_, name, path));
-    // Named before it is tried, so that a copy cut short is put back too.
-    KIV_TRY(replaced_.PushBack(name.View()));
-    KIV_TRY_TRACED(logger_, worker_.CopyFile(path, folder_, mode_), name, folder_);
-  }
-  return BAS_OK;
+  KIV_TRY_TRACED(logger_, worker_.DeleteFile(path, KivSetupDeleteTime::kNow), path);
+  journal_written_ = false;
+  return result;
 }
 
 KivBasResult KivSetupCopyReplacement::Record() {
@@ -119,21 +307,4 @@ KivBasResult KivSetupCopyReplacement::Record() {
     KIV_TRACE_IF_FAILED(logger_, kError, record.RestoreProduct(product_, std::move(before)), product_);
   }
   return result;
-}
-
-void KivSetupCopyReplacement::PutBack() {
-  KivBasString path;
-  for (const KivBasString& name : replaced_) {
-    const bool* had = names_.FindValue(name);
-    if (!had) continue;
-    KivBasResult result = BAS_OK;
-    if (*had) {
-      if (Succeeded(result = KivBasPathCombine(saved_folder_, name, path)))
-        result = worker_.CopyFile(path, folder_, mode_);
-    } else if (Succeeded(result = KivBasPathCombine(folder_, name, path))) {
-      result = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
-    }
-    KIV_TRACE_IF_FAILED(logger_, kError, result, name, folder_);
-  }
-  KIV_TRACE_INFO(logger_, product_, folder_, replaced_.Size());
 }

@@ -67,8 +67,9 @@ KivBasResult BuildDocument(const KivSetupProductMap& products, KivBasVariant& do
   return document.SetObject(std::move(root));
 }
 
-// The file is written as UTF-8 without a mark and so read back as ANSI: only ASCII survives that.
-KivBasResult WriteAsAscii(const KivBasVariant& document, KivBasString& text) {
+}  // namespace
+
+KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& text) {
   constexpr wchar_t kLastAscii = 0x7F;
   KivBasString json;
   KIV_TRY(SetupJsonToText(document, json));
@@ -76,8 +77,6 @@ KivBasResult WriteAsAscii(const KivBasVariant& document, KivBasString& text) {
     KIV_TRY(ch <= kLastAscii ? text.PushBack(ch) : text.AppendFormat(L"\\u%04x", static_cast<uint32_t>(ch)));
   return BAS_OK;
 }
-
-}  // namespace
 
 KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables,
                                                    KivNamedLogger logger)
@@ -160,7 +159,7 @@ KivBasResult KivSetupPackageCfgReader::Save() {
   KivBasVariant document;
   KIV_TRY(BuildDocument(products_, document));
   KivBasString text;
-  KIV_TRY(WriteAsAscii(document, text));
+  KIV_TRY(SetupJsonToAsciiText(document, text));
   KIV_TRACE_DEBUG(logger_, path_, text);
   if (!router_) return KivBasWriteTextFile(path_, text);
   return KivSetupWorkerFileProxy(logger_, router_.Get()).WriteTextFile(path_, text);

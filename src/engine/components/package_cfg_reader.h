@@ -21,6 +21,10 @@ struct KivSetupPackageComponent {
 using KivSetupComponentMap = KivBasStringMap<KivSetupPackageComponent>;
 using KivSetupProductMap = KivBasStringMap<KivSetupComponentMap>;
 
+// The file is written as UTF-8 without a mark and so read back as ANSI: only ASCII survives that, and the rest is
+// escaped.
+KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& text);
+
 // One package description: for each product its components, with their builds and files. The action queue's thread uses
 // it. In lookups the empty product is the setup itself. Until Load has succeeded the rest gives BAS_E_NOT_INITIALIZED.
 class KivSetupPackageCfgReader : public KivBasRefObject {

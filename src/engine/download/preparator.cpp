@@ -10,6 +10,7 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
+#include "engine/download/control_file_cache.h"
 #include "engine/download/http_get_job.h"
 #include "engine/download/progress_monitor.h"
 #include "engine/products/product_api_manager.h"
@@ -112,18 +113,25 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   return BAS_OK;
 }
 
+// A product that finds its control file fetched already keeps the headers of that reply, as if it had asked itself.
 KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBasRefPtr<KivCtfReader>& reader) {
+  KivSetupControlFileCache& cache = *context_.GetControlFiles();
   KivBasResult last_failure = BAS_E_INVALIDARG;
   for (const KivBasString& url : control_file_urls_) {
-    if (const auto* fetched = control_files_.FindValue(url)) {
-      reader = *fetched;
+    KivSetupControlFileCache::Entry fetched;
+    KIV_TRY(cache.Find(url, fetched));
+    if (fetched.reader) {
+      reader = fetched.reader;
+      KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(fetched.response_headers), product_);
       return BAS_OK;
     }
-    last_failure = DownloadFile(job, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile), url, control_file_path_);
+    last_failure = DownloadFile(job, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile), url, control_file_path_,
+                                &fetched.response_headers);
     if (Failed(last_failure)) continue;
     KIV_TRY(reader.Create(logger_));
     KIV_TRY(reader->LoadFile(control_file_path_));
-    return control_files_.Insert(url, reader);
+    fetched.reader = reader;
+    return cache.Keep(url, std::move(fetched));
   }
   return last_failure;
 }
@@ -168,7 +176,8 @@ KivBasResult KivSetupPreparator::CheckNotCanceled() const {
 }
 
 KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits,
-                                              KivBasStringView url, KivBasStringView path) const {
+                                              KivBasStringView url, KivBasStringView path,
+                                              KivBasStringPairList* kept_headers) const {
   KivBasStringPairList headers, stored, response_headers;
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
@@ -176,6 +185,7 @@ KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const Kiv
   KIV_TRACE_IF_FAILED(logger_, kError, MergeHeaders(stored, headers));
   KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers), url);
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
+  if (kept_headers) kept_headers->Swap(response_headers);
   return BAS_OK;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/containers/tree.h"
 #include "formats/packages/ctf_reader.h"
 #include "net/http/limits.h"
 
@@ -9,7 +8,7 @@ class KivSetupResourceHolder;
 
 // Fetches newer builds of one product's components: the control file from the update server or else the backup server,
 // and the package that it names from the download server. It serves one update, on the action queue's thread, and asks
-// each server for its control file until it has it once.
+// each server for its control file until the engine's run has it once.
 class KivSetupPreparator {
  public:
   explicit KivSetupPreparator(KivSetupResourceHolder& context) : context_(context) {}
@@ -30,7 +29,7 @@ class KivSetupPreparator {
   KivBasResult CheckNotCanceled() const;
 
   KivBasResult DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits, KivBasStringView url,
-                            KivBasStringView path) const;
+                            KivBasStringView path, KivBasStringPairList* kept_headers = nullptr) const;
   KivBasResult LoadStoredHeaders(KivBasStringPairList& headers) const;
   KivBasResult StoreResponseHeaders(const KivBasStringPairList& headers) const;
 
@@ -41,5 +40,4 @@ class KivSetupPreparator {
   KivBasStringVector control_file_urls_;
   KivBasString package_folder_url_;
   KivBasString download_directory_;
-  KivBasStringMap<KivBasRefPtr<KivCtfReader>> control_files_;
 };

@@ -28,7 +28,7 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
   if (mode != KivSetupMode::kUninstall) {
     KIV_TRY(files.UpdateComponents());
     if (mode == KivSetupMode::kUpdate && !files.HasUpdatableComponent()) return BAS_OK;
-    KIV_TRY(files.StageComponentFiles());
+    KIV_TRY(files.StageComponentFiles(mode));
   }
   const KivBasScopeGuard tidy([&] { files.RemoveTemporaryFiles(); });
 

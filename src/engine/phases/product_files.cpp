@@ -38,12 +38,16 @@ bool KivSetupProductFiles::IsInstalledCopy(KivBasStringView component) const {
 }
 
 // A copy whose replacement failed stays of the build before, and putting that back over a newer one is no repair. So
-// it is no source, as one that is missing is not.
-KivBasResult KivSetupProductFiles::RequireInstalledBuild(KivBasStringView component) const {
-  if (!IsInstalledCopy(component)) return BAS_OK;
+// it is no source, as one that is missing is not; nor, for a repair, is a package or a download of another build than
+// the one installed. Where the product cannot tell, that is the one that the copy was kept of.
+KivBasResult KivSetupProductFiles::RequireInstalledBuild(KivBasStringView component, KivSetupMode mode) const {
+  if (!IsInstalledCopy(component) && mode != KivSetupMode::kRepair) return BAS_OK;
   uint32_t build = 0;
   KIV_TRY(data_->GetBuild(component, build));
-  return IsNamedBuild(installed_, component, build, {}) ? BAS_OK : BAS_E_INVALID_DATA;
+  KivBasStringMap<uint32_t> kept;
+  if (!IsInstalledCopy(component))
+    KIV_TRACE_IF_FAILED(logger_, kInfo, context_.GetBackupPackageCfgReader()->GetComponents(product_, kept), product_);
+  return IsNamedBuild(installed_, component, build, kept) ? BAS_OK : BAS_E_INVALID_DATA;
 }
 
 bool KivSetupProductFiles::HasUpdatableComponent() const {
@@ -59,12 +63,12 @@ KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component
       .CopyFiles(paths, folder, KivSetupCopyMode::kOverwrite);
 }
 
-KivBasResult KivSetupProductFiles::StageComponentFiles() const {
+KivBasResult KivSetupProductFiles::StageComponentFiles(KivSetupMode mode) const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svTempUnpackDir, product_, folder));
   KivBasStringMap<uint32_t> builds;
   for (const KivBasString& component : components_) {
-    KIV_TRY_TRACED(logger_, RequireInstalledBuild(component), component);
+    KIV_TRY_TRACED(logger_, RequireInstalledBuild(component, mode), component);
     KivBasStringVector paths;
     KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder, paths), component);
     uint32_t build = 0;
@@ -86,7 +90,7 @@ void KivSetupProductFiles::BackupComponents() const {
 KivBasResult KivSetupProductFiles::RenewBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
-  KivSetupCopyReplacement copy(logger_, context_, product_, folder, KivSetupCopyMode::kOverwrite);
+  KivSetupCopyReplacement copy(logger_, context_, product_, folder);
   for (const KivBasString& component : components_) {
     if (IsInstalledCopy(component)) continue;
     uint32_t build = 0;

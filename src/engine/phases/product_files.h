@@ -20,8 +20,9 @@ class KivSetupProductFiles final : KivSetupStep {
   KivBasResult UpdateComponents();
   // Whether any comes from elsewhere than the installed copy.
   bool HasUpdatableComponent() const;
-  // Also tells the product where they are.
-  KivBasResult StageComponentFiles() const;
+  // Also tells the product where they are. A run in `mode` takes no source that would put another build in place of
+  // the one installed (see RequireInstalledBuild).
+  KivBasResult StageComponentFiles(KivSetupMode mode) const;
   void BackupComponents() const;
   // `named` holds the build of each component that the product says it has installed, 0 where it cannot tell, and
   // is empty when it gave no answer.
@@ -33,8 +34,8 @@ class KivSetupProductFiles final : KivSetupStep {
  private:
   bool IsInstalledCopy(KivBasStringView component) const;
   // BAS_E_INVALID_DATA, as for a component that is nowhere, when it would come from a copy of another build than the
-  // one that the product names.
-  KivBasResult RequireInstalledBuild(KivBasStringView component) const;
+  // one that the product names, or in a repair from any source of another build.
+  KivBasResult RequireInstalledBuild(KivBasStringView component, KivSetupMode mode) const;
   KivBasResult CopyComponentFiles(KivBasStringView component, KivBasStringView folder, KivBasStringVector& paths) const;
   // The components that do not come from the backup replace what it has of them, all or none.
   KivBasResult RenewBackup() const;

@@ -5,21 +5,26 @@
 #include "api/names.h"
 #include "api/results.h"
 #include "api/setup_key.h"
+#include "api/worker/command_line.h"
+#include "api/worker/proxies.h"
 #include "base/format/number_parser.h"
 #include "base/json/variant.h"
 #include "base/paths/path_combine.h"
+#include "engine/components/copy_replacement.h"
 #include "engine/components/package_cfg_reader.h"
-#include "engine/components/protected_data.h"
 #include "engine/prepare/storage_access.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/products/product_queries.h"
 #include "engine/resource_holder.h"
+#include "engine/restart_marker.h"
 #include "engine/start_state.h"
 #include "engine/statistics/statistics_reporter.h"
 #include "engine/variables.h"
+#include "engine/worker/worker_process.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
+#include "system/process/module_lookup.h"
 
 namespace {
 
@@ -30,11 +35,12 @@ constexpr KivBasStringView kPackageProperty = L"pkg";
 }  // namespace
 
 KivSetupDirector::KivSetupDirector(KivSetupResourceHolder& holder, KivSetupInfoProvider& info,
-                                   KivSetupActionHandler& actions)
+                                   KivSetupActionHandler& actions, KivSetupWorkerProcess& worker)
     : holder_(holder),
       variables_(*holder.GetVariables()),
       products_(*holder.GetProductApiManager()),
       info_(info),
+      worker_(worker),
       sub_actions_(actions, *holder.GetEventsHub(), logger_) {}
 
 KivBasResult KivSetupDirector::Prepare(KivBasStringView json) {
@@ -71,6 +77,7 @@ KivBasResult KivSetupDirector::PrepareSequence(KivBasStringView json) {
     return BAS_OK;
   }
 
+  KIV_TRY_TRACED(logger_, SettleLastRun());
   KIV_TRY_TRACED(logger_, ReadOptions(command_line));
   KIV_TRACE_IF_FAILED(logger_, kDetail, SetPackageParam());
   KIV_TRACE_IF_FAILED(logger_, kError, LoadPackageCfg());
@@ -96,6 +103,41 @@ KivBasResult KivSetupDirector::CheckEnvironment() {
   KIV_TRY(SetupJsonReadCheckResult(json, answer_.init_result));
   if (answer_.init_result != KivSetupCheckResult::kAlreadyRunning) return BAS_OK;
   return variables_.SetBool(svbConcurrentSetupRun, true);
+}
+
+// A run that ended in the middle of a replacement left its journal, and one that ended before it could ask for its
+// restart marker to go at the restart left that. Both are settled before anything reads the setup's files or a copy,
+// and only then does the worker start as it does without them.
+KivBasResult KivSetupDirector::SettleLastRun() {
+  const bool journal = SetupHasReplacementJournal(holder_, logger_);
+  const bool stale_marker = SetupFindRestartMarker(variables_, logger_) == KivSetupRestartMarker::kOfEarlierBoot;
+  if (!journal && !stale_marker) return BAS_OK;
+  KIV_TRY_TRACED(logger_, StartWorkerBesideEngine());
+  if (journal) KIV_TRY_TRACED(logger_, SetupSettleReplacement(holder_, logger_));
+  if (!stale_marker) return BAS_OK;
+  KivBasString marker;
+  KIV_TRY(SetupBuildBackupDataPath(variables_, marker));
+  KivSetupWorkerFileProxy files(logger_, holder_.GetMessageRouter());
+  KIV_TRY_TRACED(logger_, files.DeleteFile(marker, KivSetupDeleteTime::kNow), marker);
+  return BAS_OK;
+}
+
+// The setup's components are not known yet. A replacement of the setup's own files cut short between the two renames of
+// the worker left it beside its folder.
+KivBasResult KivSetupDirector::StartWorkerBesideEngine() {
+  KivBasString engine_folder;
+  KIV_TRY(KivBasGetCallerModuleDirectory(engine_folder));
+  KivBasStringVector candidates;
+  KIV_TRY(candidates.PushBack(engine_folder.View()));
+  KIV_TRY(SetupListFoldersBesideCopy(engine_folder.View().TrimmedRight(L"\\"), candidates));
+  for (const KivBasString& folder : candidates) {
+    KivBasString path;
+    KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, path));
+    if (Failed(KivBasFileExists(path))) continue;
+    KIV_TRY(variables_.SetString(svSetupWrkDir, folder));
+    return worker_.StartOnPipe();
+  }
+  return BAS_E_FILE_NOT_FOUND;
 }
 
 // The command line is read twice, since it tells where the products.cfg lies that completes it.
@@ -142,10 +184,7 @@ KivBasResult KivSetupDirector::RunUnattendedPackage() {
 }
 
 KivBasResult KivSetupDirector::CheckNoRestartIsPending() {
-  KivBasString marker;
-  KIV_TRY(SetupBuildBackupDataPath(variables_, marker));
-  // Only the worker may leave the mark: one that another user could have left holds no setup back.
-  const bool pending = Succeeded(SetupRequireProtectedData(marker, logger_)) && Succeeded(KivBasFileExists(marker));
+  const bool pending = SetupFindRestartMarker(variables_, logger_) == KivSetupRestartMarker::kOfThisBoot;
   return pending ? KIV_E_SETUP_REBOOT_NEEDED : BAS_OK;
 }
 

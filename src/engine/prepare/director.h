@@ -8,12 +8,14 @@
 class KivFmwProductApiManager;
 class KivSetupResourceHolder;
 class KivSetupVariables;
+class KivSetupWorkerProcess;
 
 // The action "prepare": reads the command line, checks the machine, gets the setup's files and the products ready, and
 // tells the bootstrap what to do next. It lives for one action, on the action queue's thread.
 class KivSetupDirector {
  public:
-  KivSetupDirector(KivSetupResourceHolder& holder, KivSetupInfoProvider& info, KivSetupActionHandler& actions);
+  KivSetupDirector(KivSetupResourceHolder& holder, KivSetupInfoProvider& info, KivSetupActionHandler& actions,
+                   KivSetupWorkerProcess& worker);
 
   // Ends with "prepare_finished" whatever happens.
   KivBasResult Prepare(KivBasStringView json);
@@ -21,6 +23,8 @@ class KivSetupDirector {
  private:
   KivBasResult PrepareSequence(KivBasStringView json);
   KivBasResult CheckEnvironment();
+  KivBasResult SettleLastRun();
+  KivBasResult StartWorkerBesideEngine();
   KivBasResult ReadOptions(KivBasStringView command_line);
   KivBasResult SetProductsCfgName(KivBasString& path);
   KivBasResult SetPackageParam();
@@ -42,6 +46,7 @@ class KivSetupDirector {
   KivSetupVariables& variables_;
   KivFmwProductApiManager& products_;
   KivSetupInfoProvider& info_;
+  KivSetupWorkerProcess& worker_;
   KivSetupSubActions sub_actions_;
   KivSetupCommandLine options_{logger_};
   KivSetupPrepareAnswer answer_;

@@ -13,6 +13,7 @@
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_queries.h"
 #include "engine/resource_holder.h"
+#include "engine/restart_marker.h"
 #include "engine/start_state.h"
 #include "engine/statistics/statistics_reporter.h"
 #include "engine/variables.h"
@@ -74,14 +75,7 @@ KivSetupActionProcessor::Outcome KivSetupActionProcessor::Execute() {
 }
 
 KivBasResult KivSetupActionProcessor::StartWorker() {
-  KivBasString pipe;
-  KIV_TRY(holder_.GetMessageRouter()->GetName(pipe));
-  KivBasString crash_folder;
-  KIV_TRY(SetupGetProgramFolder(crash_folder));
-  KivBasString arguments;
-  KIV_TRY(KivBasAppendOption(kWorkerPipeOption, pipe, arguments));
-  KIV_TRY(KivBasAppendOption(kWorkerCrashDirOption, crash_folder, arguments));
-  KIV_TRY_TRACED(logger_, worker_.Start(arguments));
+  KIV_TRY_TRACED(logger_, worker_.StartOnPipe());
   return BAS_OK;
 }
 
@@ -124,8 +118,10 @@ KivBasResult KivSetupActionProcessor::RegisterResume() {
 KivBasResult KivSetupActionProcessor::LeaveRestartMarker() {
   KivBasString marker;
   KIV_TRY(SetupBuildBackupDataPath(*holder_.GetVariables(), marker));
+  KivBasString boot;
+  KIV_TRY(SetupRestartMarkerText(boot));
   KivSetupWorkerFileProxy files(logger_, holder_.GetMessageRouter());
-  KIV_TRACE_IF_FAILED(logger_, kError, files.WriteTextFile(marker, L""), marker);
+  KIV_TRACE_IF_FAILED(logger_, kError, files.WriteTextFile(marker, boot), marker);
   return files.DeleteFile(marker, KivSetupDeleteTime::kAtReboot);
 }
 

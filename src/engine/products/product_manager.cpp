@@ -108,6 +108,10 @@ KivBasResult KivSetupProductManager::InstallSetup() {
   KivBasString setup_folder;
   KIV_TRY(KivBasPathJoin({base_folder, kInstalledSetupFolder}, setup_folder));
   KIV_TRACE_INFO(logger_, setup_folder);
+  // The worker checks every folder on the way below the install base that is recorded, so it is recorded before the
+  // first file goes there.
+  KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
+  KIV_TRY(WriteValue(registry, kSetupValueInstallBasePath, base_folder));
   KIV_TRY_TRACED(logger_, CopySetupFiles(*package.components, setup_folder));
   KIV_TRY_TRACED(logger_, RegisterSetup(base_folder, setup_folder));
   return BAS_OK;
@@ -116,11 +120,17 @@ KivBasResult KivSetupProductManager::InstallSetup() {
 KivBasResult KivSetupProductManager::UpdateSetup() { return InstallSetup(); }
 
 // The folder is never left with files of two builds: a setup of mixed parts may not even start. A file that the
-// running setup holds is moved aside and goes at the next restart.
+// running setup holds is renamed beside all the same, and goes at the next restart. The registry's Version follows the
+// files, also where the run ends in the middle.
 KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& components, KivBasStringView setup_folder) {
   KivBasStringVector names;
   KIV_TRY(components.ListComponents(names));
-  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder, KivSetupCopyMode::kOverwriteOrMoveAside);
+  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder);
+  uint64_t build = 0;
+  KIV_TRY(GetSetupBuild(build));
+  KivBasString version;
+  KIV_TRY(version.Format(L"%llu", build));
+  KIV_TRY(copy.SetVersion(version));
   for (const KivBasString& component : names) {
     KivSetupComponentSource source{};
     KIV_TRY(components.GetSource(component, source));
@@ -158,7 +168,10 @@ KivBasResult KivSetupProductManager::RemoveSetup() {
   KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
   const KivBasResult deleted = files.DeleteTree(backup);
   KIV_TRACE_IF_FAILED(logger_, kWarn, deleted, backup);
-  return Failed(deleted) ? files.DeleteTreeAtReboot(backup) : BAS_OK;
+  // Only what is in use waits for the restart: a link on the way, or a file that may not be deleted, would be there
+  // then too.
+  if (deleted == BAS_E_SHARING_VIOLATION) return files.DeleteTreeAtReboot(backup);
+  return Failed(deleted) ? deleted : BAS_OK;
 }
 
 KivBasResult KivSetupProductManager::GetRequestHeaders(KivSetupRequestKind kind, KivBasStringPairList& headers) {

@@ -2,7 +2,9 @@
 
 #include "api/worker/command_line.h"
 #include "api/worker/requests.h"
+#include "base/command_line_writer.h"
 #include "base/paths/path_combine.h"
+#include "engine/start_state.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
 
@@ -34,6 +36,18 @@ KivBasResult KivSetupWorkerProcess::Start(KivBasStringView arguments) {
   KIV_TRY_TRACED(logger_, WaitForConnection());
   KIV_TRACE_DEBUG(logger_, process_->GetProcess().process_id());
   return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerProcess::StartOnPipe() {
+  if (!process_) return BAS_E_NOT_INITIALIZED;
+  KivBasString pipe;
+  KIV_TRY(router_->GetName(pipe));
+  KivBasString crash_folder;
+  KIV_TRY(SetupGetProgramFolder(crash_folder));
+  KivBasString arguments;
+  KIV_TRY(KivBasAppendOption(kWorkerPipeOption, pipe, arguments));
+  KIV_TRY(KivBasAppendOption(kWorkerCrashDirOption, crash_folder, arguments));
+  return Start(arguments);
 }
 
 KivBasResult KivSetupWorkerProcess::Stop(uint32_t timeout_ms) {

@@ -15,6 +15,8 @@ class KivSetupWorkerProcess : public KivBasRefObject {
   // Starts the worker in svSetupWrkDir, unless it runs or its signature is refused, and waits until it has connected.
   // From then on the router serves no other process. The arguments begin with a blank.
   virtual KivBasResult Start(KivBasStringView arguments);
+  // Starts it in that way on the router's pipe, with its crash reports beside the setup's program.
+  virtual KivBasResult StartOnPipe();
   // Asks a running worker to end and waits for that. It succeeds also when the worker stays.
   virtual KivBasResult Stop(uint32_t timeout_ms);
 

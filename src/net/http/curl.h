@@ -71,5 +71,17 @@ class KivFmwCurlMulti : public KivFmwCurlHandle<curl_multi_cleanup> {
   KivBasResult GetSockets(KivFmwSelectSets& sockets) const;
 };
 
+// What several easy handles share of libcurl's caches. Each easy handle takes it before it is added to a multi handle.
+class KivFmwCurlShare : public KivFmwCurlHandle<curl_share_cleanup> {
+ public:
+  KivBasResult Create() { return CreateWith(curl_share_init); }
+
+  KivBasResult SetOption(CURLSHoption option, auto value) const {
+    const CURLSHcode code = curl_share_setopt(Get(), option, value);
+    if (code == CURLSHE_OK) return BAS_OK;
+    return code == CURLSHE_NOMEM ? BAS_E_OUTOFMEMORY : BAS_E_NOT_SUPPORTED;
+  }
+};
+
 using KivFmwCurlList = KivBasOwnerPtr<curl_slist, KivFmwCurlFree<curl_slist_free_all>>;
 using KivFmwCurlMime = KivBasOwnerPtr<curl_mime, KivFmwCurlFree<curl_mime_free>>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/containers/header_line_set.h"
 #include "net/http/options.h"
 
@@ -9,7 +11,8 @@ class KivFmwHttpHeaderBlock {
   // A Content-Encoding line that names one of these is dropped, since the body arrives decoded.
   explicit KivFmwHttpHeaderBlock(KivFmwHttpEncodings decoded) : decoded_(decoded) {}
 
-  // A line without a colon inside a block gives BAS_E_INVALID_DATA, and one whose name is not a token is dropped.
+  // A line without a colon inside a block gives HTTP_E_MALFORMED_HEADER, one whose name is not a token is dropped, and
+  // a Content-Length that contradicts itself or one before it gives HTTP_E_MALFORMED_LENGTH.
   KivBasResult OnHeaderLine(KivBasStringViewA line);
   void OnBodyData();
 
@@ -21,9 +24,11 @@ class KivFmwHttpHeaderBlock {
   enum class State { kStatusLine, kInBlock, kBlockEnded, kBody };
 
   KivBasResult AddLine(KivBasStringViewA line);
+  KivBasResult CheckLength(KivBasStringViewA value);
   bool IsDecodedContentEncoding(KivBasStringViewA line) const;
 
   KivFmwHttpEncodings decoded_;
   State state_ = State::kStatusLine;
   KivBasStringSetA lines_;
+  std::optional<int64_t> length_;  // Of this block.
 };

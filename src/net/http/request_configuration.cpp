@@ -49,8 +49,9 @@ KivBasResult SetTrustOptions(const KivFmwCurlEasy& easy, bool collect_chain) {
     KIV_TRY(easy.SetOption(CURLOPT_CAINFO_BLOB, &blob));
   }
   if (!collect_chain) return BAS_OK;
-  // A connection that is used again has no handshake to take the chain from.
+  // A connection that is used again, or a TLS session that is resumed, has no handshake to take the chain from.
   KIV_TRY(easy.SetOption(CURLOPT_FRESH_CONNECT, 1L));
+  KIV_TRY(easy.SetOption(CURLOPT_SSL_SESSIONID_CACHE, 0L));
   return easy.SetOption(CURLOPT_CERTINFO, 1L);
 }
 

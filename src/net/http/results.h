@@ -18,4 +18,12 @@ constexpr KivBasResult KivFmwHttpResultFromCurlMulti(int32_t code) {
 
 inline constexpr KivBasResult HTTP_E_BAD_CERTIFICATE{0xE00100AA};
 
+// Why a reply was refused while it arrived: a body or a header block beyond its limit, or a header line longer than
+// libcurl keeps (libcurl's write error); a line of the head that is no header line, such as a folded one or the last
+// of a head whose lines end in a bare line feed; Content-Length fields of different values, or one beyond 63 bits,
+// with which a reply cut short would pass as whole. A stream that refuses the body gives its own code.
+inline constexpr KivBasResult HTTP_E_TOO_LARGE = KivFmwHttpResultFromCurl(23);
+inline constexpr KivBasResult HTTP_E_MALFORMED_HEADER{0xE00100AB};
+inline constexpr KivBasResult HTTP_E_MALFORMED_LENGTH{0xE00100AC};
+
 inline constexpr uint16_t kHttpStatusOk = 200;

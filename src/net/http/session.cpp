@@ -29,6 +29,7 @@ KivBasResult KivFmwHttpSession::Start() {
   KIV_TRY(lock_.Initialize());
   KIV_TRY(completion_ended_.Create(KivBasEventReset::kAuto));
   KIV_TRY(request_left_.Create(KivBasEventReset::kAuto));
+  KIV_TRY(connections_.Initialize());
   KIV_TRY(engine_.Create(lock_));
   return engine_->Initialize();
 }

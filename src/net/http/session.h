@@ -4,12 +4,13 @@
 #include "base/object/ref_ptr.h"
 #include "base/sync/critical_section.h"
 #include "base/sync/event.h"
+#include "net/http/connection_share.h"
 #include "net/http/request.h"
 
 class KivFmwHttpEngine;
 
-// The module's one HTTP client, which lives for as long as anybody, a request or a response included, holds it. Any
-// thread may use it.
+// The module's one HTTP client, which lives for as long as anybody, a request or a response included, holds it, and
+// keeps its connections open for as long. Any thread may use it.
 //
 //   KIV_TRY(KivFmwHttpSession::Acquire(session));
 //   KIV_TRY(session->CreateRequest(request));
@@ -32,6 +33,7 @@ class KivFmwHttpSession {
   // Guards the engine's records, every request's sends in flight, and the three calls below.
   KivBasCriticalSection& GetLock() { return lock_; }
   KivFmwHttpEngine& engine() { return *engine_; }
+  KivFmwHttpConnectionShare& connections() { return connections_; }
 
   // Keeps a request from ending on another thread while one of its completions runs. Only BeginCompletion is called
   // with the lock held.
@@ -47,5 +49,6 @@ class KivFmwHttpSession {
   bool request_waits_ = false;
   KivBasEvent completion_ended_;
   KivBasEvent request_left_;
+  KivFmwHttpConnectionShare connections_;
   KivBasOwnerPtr<KivFmwHttpEngine> engine_;
 };

@@ -84,6 +84,9 @@ KivBasResult KivFmwHttpTransfer::SetUrlEncodedBody(KivBasByteVector body) {
 KivBasResult KivFmwHttpTransfer::Perform(uint32_t timeout_ms, KivBasWaitHandle* cancel_event) {
   KivFmwCurlSocketWait cancellable_wait;
   if (cancel_event) KIV_TRY(cancellable_wait.Start(*cancel_event));
+  // Given back only once the multi handle has ended, and with it the transfer's hold on its connection.
+  KivFmwHttpConnectionShare::Loan loan;
+  KIV_TRY(loan.Begin(session_->connections(), easy_));
   KivFmwCurlMulti multi;
   KIV_TRY(multi.Create());
   KIV_TRY(multi.Add(easy_.Get()));
@@ -94,32 +97,41 @@ KivBasResult KivFmwHttpTransfer::Perform(uint32_t timeout_ms, KivBasWaitHandle* 
 }
 
 // libcurl keeps a header line only up to a size of its own, and gives up a longer one as a lack of memory: that
-// reply is too large, as it would be with more lines than its header block has room for.
+// reply is too large, as it would be with more lines than its header block has room for. A callback that stops the
+// transfer gives libcurl's write error, whatever its reason.
 KivBasResult KivFmwHttpTransfer::Outcome(KivBasResult result) const {
+  if (result == KivFmwHttpResultFromCurl(CURLE_WRITE_ERROR) && Failed(refusal_)) return refusal_;
   const bool is_line_too_long = result == KivFmwHttpResultFromCurl(CURLE_OUT_OF_MEMORY) && !headers_.HasBodyBegun();
-  return is_line_too_long ? KivFmwHttpResultFromCurl(CURLE_WRITE_ERROR) : result;
+  return is_line_too_long ? HTTP_E_TOO_LARGE : result;
 }
 
 KivBasResult KivFmwHttpTransfer::Submit(KivFmwHttpEngine::Completion completion, uint32_t timeout_ms) {
   return session_->engine().Submit(easy_.Get(), std::move(completion), timeout_ms);
 }
 
-// In this callback and the next, any answer but the length stops the transfer with libcurl's write error.
+// In this callback and the next, any answer but the length stops the transfer with libcurl's write error, and the
+// transfer keeps the reason.
 size_t KivFmwHttpTransfer::OnHeader(char* data, size_t size, size_t count, void* transfer) {
   auto& self = *static_cast<KivFmwHttpTransfer*>(transfer);
   const size_t length = size * count;
   self.header_bytes_ += length;
-  if (self.header_bytes_ > self.routing_.max_header_bytes) return 0;
-  return Succeeded(self.headers_.OnHeaderLine({data, length})) ? length : 0;
+  self.refusal_ = self.header_bytes_ > self.routing_.max_header_bytes ? HTTP_E_TOO_LARGE
+                                                                      : self.headers_.OnHeaderLine({data, length});
+  return Succeeded(self.refusal_) ? length : 0;
 }
 
 size_t KivFmwHttpTransfer::OnWrite(char* data, size_t size, size_t count, void* transfer) {
   auto& self = *static_cast<KivFmwHttpTransfer*>(transfer);
   const size_t length = size * count;
   self.body_bytes_ += length;
-  if (self.body_bytes_ > self.routing_.max_body_bytes) return 0;
+  if (self.body_bytes_ > self.routing_.max_body_bytes) {
+    self.refusal_ = HTTP_E_TOO_LARGE;
+    return 0;
+  }
   self.headers_.OnBodyData();
-  return length != 0 && Succeeded(self.GetBody().Write(data, length)) ? length : 0;
+  if (length == 0) return 0;
+  self.refusal_ = self.GetBody().Write(data, length);
+  return Succeeded(self.refusal_) ? length : 0;
 }
 
 size_t KivFmwHttpTransfer::OnRead(char* buffer, size_t size, size_t count, void* transfer) {

@@ -35,7 +35,8 @@ class KivFmwHttpTransfer {
   KivBasResult SetMultipartBody(const KivBasVector<KivFmwHttpForm::Part>& parts);
   KivBasResult SetUrlEncodedBody(KivBasByteVector body);
 
-  // On the caller's thread, with a multi handle of its own.
+  // On the caller's thread, with a multi handle of its own, and with the session's connections unless another thread
+  // has them.
   KivBasResult Perform(uint32_t timeout_ms, KivBasWaitHandle* cancel_event);
   // On the engine's thread. The completion may run, and destroy the transfer, before this returns.
   KivBasResult Submit(KivFmwHttpEngine::Completion completion, uint32_t timeout_ms);
@@ -63,6 +64,7 @@ class KivFmwHttpTransfer {
   Routing routing_;
   uint64_t header_bytes_ = 0;
   int64_t body_bytes_ = 0;
+  KivBasResult refusal_ = BAS_OK;  // Why a callback stopped the transfer.
   KivBasMemoryStream body_;
   KivFmwCurlList header_list_;
   KivFmwCurlMime multipart_body_;

@@ -1,5 +1,7 @@
 #include "system/files/checked_folder.h"
 
+#include <algorithm>
+
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
@@ -8,10 +10,14 @@
 #include "system/files/open_file.h"
 #include "system/files/temp_names.h"
 #include "system/folders/known_folders.h"
+#include "system/security/owner.h"
+#include "system/security/protected_object.h"
 
 namespace {
 
-constexpr ACCESS_MASK kFolderAccess = FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// The walk reads each folder's descriptor to judge it.
+constexpr ACCESS_MASK kFolderAccess =
+    FILE_TRAVERSE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
 constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
 
 // A drive's root keeps its backslash: without it the name is the volume's.
@@ -33,19 +39,29 @@ KivBasStringView ParentOf(KivBasStringView nt_path) {
   return parent.EndsWith(L":") ? nt_path.Left(separator + 1) : parent;
 }
 
+// Which of the roots a walk starts from. The temporary folder and the common application data are the system's, and are
+// opened as they are; the way to the install base, and to the folder above one outside them all, is walked from the
+// drive's root.
+enum class RootKind { kTemporary, kCommonData, kInstallBase, kNone };
+
 // The longest of the roots that holds the folder; without one, the folder above it.
 class Roots {
  public:
-  KivBasResult Find(KivBasStringView nt_folder, KivBasStringView base, KivBasStringView& root) {
+  KivBasResult Find(KivBasStringView nt_folder, KivBasStringView base, KivBasStringView& root, RootKind& kind) {
     KivBasString folder;
     if (Succeeded(KivBasGetTempDirectoryToBuffer(folder))) KIV_TRY(BasDosPathToNtPath(folder, temp_));
     if (Succeeded(KivBasGetKnownFolder(KivBasFolderId::kCommonAppData, folder)))
       KIV_TRY(BasDosPathToNtPath(folder, data_));
     if (!base.IsEmpty()) KIV_TRY(BasDosPathToNtPath(base, base_));
     root = {};
-    for (const KivBasStringView candidate : {temp_.View(), data_.View(), base_.View()}) {
-      if (IsAtOrBelow(nt_folder, candidate) && candidate.Length() > root.Length())
+    kind = RootKind::kNone;
+    for (const auto& [candidate, candidate_kind] : {std::pair{temp_.View(), RootKind::kTemporary},
+                                                    {data_.View(), RootKind::kCommonData},
+                                                    {base_.View(), RootKind::kInstallBase}}) {
+      if (IsAtOrBelow(nt_folder, candidate) && candidate.Length() > root.Length()) {
         root = WithoutTrailingBackslash(candidate);
+        kind = candidate_kind;
+      }
     }
     if (root.IsEmpty()) root = ParentOf(nt_folder);
     return BAS_OK;
@@ -72,6 +88,14 @@ KivBasResult OpenRoot(KivBasStringView nt_folder, bool make, KivBasHandle& folde
     opened = NtResult(KivBasOpenNtFile(nullptr, name, request, folder));
   }
   return NothingBelowAFile(make, opened);
+}
+
+// "\??\C:\": the way from there on is walked.
+constexpr size_t kDriveRootLength = 7;
+
+bool StartsAtADrive(KivBasStringView nt_path) {
+  return nt_path.Length() >= kDriveRootLength && nt_path.StartsWith(L"\\??\\") && nt_path[5] == L':' &&
+         nt_path[6] == L'\\';
 }
 
 bool IsOneName(KivBasStringView name) {
@@ -109,6 +133,75 @@ KivBasResult OpenLocated(const KivBasEntryLocation& location, const KivBasOpenRe
   return BAS_OK;
 }
 
+// A link on the way to a root is followed only where one of those owns it whom Windows' own guard against redirection
+// trusts: no other user can have made it. Where the system followed it already, as Wine does, the owner is that of
+// what it leads to.
+KivBasResult FollowTrustedLink(const KivBasEntryLocation& location, KivBasHandle& link, KivBasOpenRequest request,
+                               KivBasHandle& folder) {
+  if (!link) KIV_TRY(NtResult(KivBasOpenNtFile(location.parent, location.name, request, link)));
+  KivBasSid owner;
+  KIV_TRY(KivBasQueryOwner(link.Get(), owner));
+  const KivBasTrustedSids trusted = KivBasTrustedSids::OfLinks();
+  if (std::ranges::find(trusted.View(), owner) == trusted.View().end()) return BAS_E_NOT_SUPPORTED;
+  request.disposition = FILE_OPEN;
+  return NtResult(KivBasOpenNtFile(location.parent, location.name, request, folder));
+}
+
+// Those who may change a folder that is unchangeable to the others: the system's own, TrustedInstaller among them, as
+// in what Program Files passes on, and the current user.
+KivBasResult TrustedToChange(KivBasTrustedSids& trusted) {
+  trusted = KivBasTrustedSids::OfLinks();
+  return trusted.AddProcessUser();
+}
+
+// Whether no one but those may change the folder or what it holds, or where `rights` says so, hold those rights.
+bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted) {
+  KivBasSid owner;
+  return Succeeded(KivBasRequireProtected(object, trusted.View(), owner));
+}
+
+bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted, ACCESS_MASK rights) {
+  KivBasSid owner;
+  return Succeeded(KivBasRequireProtected(object, trusted.View(), rights, owner));
+}
+
+// Opens a root outside the system's folders through each folder on its way from the drive's root, making those that
+// are missing where `make` says so. `unmovable` tells whether no one else may rename or delete any of them, which is
+// not known of a root elsewhere than on a drive.
+KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHandle& folder, bool& unmovable) {
+  unmovable = false;
+  if (!StartsAtADrive(nt_root)) return OpenRoot(nt_root, make, folder);
+  KivBasTrustedSids trusted;
+  KIV_TRY(TrustedToChange(trusted));
+  KIV_TRY(OpenRoot(nt_root.Left(kDriveRootLength), false, folder));
+  bool moved_by_none = true;
+  KivBasStringView rest = nt_root.Mid(kDriveRootLength);
+  for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
+    KivBasEntryLocation location;
+    KIV_TRY(LocateBelow(folder.Get(), nt_root.Left(component.end() - nt_root.Data()), component, location));
+    const KivBasOpenRequest request{.access = kFolderAccess,
+                                    .disposition = make ? ULONG{FILE_OPEN_IF} : ULONG{FILE_OPEN},
+                                    .options = kFolderOptions};
+    KivBasHandle opened, inner;
+    const NTSTATUS status = KivBasOpenWithoutFollowing(location, request, opened);
+    bool is_link = FollowedTheLink(location, status);
+    if (!is_link) {
+      KIV_TRY(NothingBelowAFile(make, NtResult(status)));
+      KIV_TRY(NtResult(KivBasQueryIsLink(opened.Get(), is_link)));
+    }
+    if (is_link) {
+      KIV_TRY(FollowTrustedLink(location, opened, request, inner));
+    } else {
+      inner = std::move(opened);
+    }
+    moved_by_none = moved_by_none && PassesTheProtectedCheck(inner.Get(), trusted, kKivBasMovingRights) &&
+                    PassesTheProtectedCheck(folder.Get(), trusted, kKivBasMovingChildRights);
+    folder = std::move(inner);
+  }
+  unmovable = moved_by_none;
+  return BAS_OK;
+}
+
 // Opens, or where `make` says makes, one level below `folder`, which it then replaces. `path` ends with the component.
 KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, bool make, KivBasHandle& folder) {
   KivBasEntryLocation location;
@@ -135,28 +228,57 @@ KivBasResult KivBasCheckedFolder::OpenExisting(KivBasStringView folder, KivBasSt
 KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasStringView base, Missing missing) {
   folder_.Reset();
   temporary_ = false;
+  common_data_ = false;
+  unchangeable_ = false;
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(folder, nt_path));
   const KivBasStringView nt_folder = WithoutTrailingBackslash(nt_path.View());
   KIV_TRY(nt_path_.Assign(nt_folder));
   KIV_TRY(given_.Assign(folder));
+  KIV_TRY(base_.Assign(base));
 
   Roots roots;
   KivBasStringView root;
-  KIV_TRY(roots.Find(nt_folder, base, root));
+  RootKind kind = RootKind::kNone;
+  KIV_TRY(roots.Find(nt_folder, base, root, kind));
   KivBasHandle opened;
   const bool make = missing == Missing::kMake;
-  KIV_TRY(OpenRoot(root, make, opened));
+  const bool systems = kind == RootKind::kTemporary || kind == RootKind::kCommonData;
+  // The temporary folder is the user's own, and every user may add to the common application data.
+  bool unmovable = kind == RootKind::kTemporary;
+  KIV_TRY(systems ? OpenRoot(root, make, opened) : OpenAlongTrustedWay(root, make, opened, unmovable));
+
+  KivBasTrustedSids trusted;
+  KIV_TRY(TrustedToChange(trusted));
+  bool unchangeable = unmovable || kind == RootKind::kCommonData;
+  bool entered = false;
   KivBasStringView rest = nt_folder.Mid(root.Length());
-  for (KivBasStringView component; KivBasPathNextComponent(rest, component);)
+  for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
     KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, make, opened));
+    unchangeable = unchangeable && PassesTheProtectedCheck(opened.Get(), trusted);
+    entered = true;
+  }
+  // Every user may add to the common application data, and so the folders from Kiv down stand for it.
+  if (!entered && kind == RootKind::kCommonData) unchangeable = false;
   folder_ = std::move(opened);
   temporary_ = roots.IsTemporary(nt_folder);
+  common_data_ = kind == RootKind::kCommonData;
+  unchangeable_ = unchangeable;
   return BAS_OK;
 }
 
 KivBasResult KivBasCheckedFolder::OpenFolderOf(KivBasStringView path, KivBasString& name, KivBasStringView base) {
+  return OpenFolderOfWith(path, name, base, Missing::kMake);
+}
+
+KivBasResult KivBasCheckedFolder::OpenExistingFolderOf(KivBasStringView path, KivBasString& name,
+                                                       KivBasStringView base) {
+  return OpenFolderOfWith(path, name, base, Missing::kFail);
+}
+
+KivBasResult KivBasCheckedFolder::OpenFolderOfWith(KivBasStringView path, KivBasString& name, KivBasStringView base,
+                                                   Missing missing) {
   folder_.Reset();
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasUnicodeString nt_path;
@@ -165,7 +287,35 @@ KivBasResult KivBasCheckedFolder::OpenFolderOf(KivBasStringView path, KivBasStri
   const size_t name_start = target.FindLastChar(L'\\') + 1;
   if (name_start == 0 || name_start == target.Length()) return BAS_E_INVALIDARG;
   KIV_TRY(name.Assign(target.Mid(name_start)));
-  return Open(ParentOf(target), base);
+  return OpenWith(ParentOf(target), base, missing);
+}
+
+KivBasResult KivBasCheckedFolder::OpenChild(const KivBasCheckedFolder& parent, KivBasStringView name) {
+  folder_.Reset();
+  KivBasEntryLocation location;
+  KIV_TRY(parent.Locate(name, location));
+  KivBasHandle opened;
+  KIV_TRY(
+      NothingBelowAFile(false, OpenLocated(location, {.access = kFolderAccess, .options = kFolderOptions}, opened)));
+  KIV_TRY(parent.PathOf(name, given_));
+  KIV_TRY(parent.nt_path_.EndsWith(L"\\") ? nt_path_.Concat(parent.nt_path_, name)
+                                          : nt_path_.Concat(parent.nt_path_, L'\\', name));
+  KIV_TRY(base_.Assign(parent.base_));
+  KivBasTrustedSids trusted;
+  KIV_TRY(TrustedToChange(trusted));
+  temporary_ = parent.temporary_;
+  common_data_ = parent.common_data_;
+  unchangeable_ = parent.unchangeable_ && PassesTheProtectedCheck(opened.Get(), trusted);
+  folder_ = std::move(opened);
+  return BAS_OK;
+}
+
+KivBasResult KivBasCheckedFolder::List(KivBasEntryFilter filter, KivBasDirectoryEnumerator& listing) const {
+  if (!IsOpen()) return BAS_E_NOT_INITIALIZED;
+  KivBasHandle own;
+  KIV_TRY(NtResult(ZwDuplicateObject(NtCurrentProcess(), folder_.Get(), NtCurrentProcess(), own.Receive(), 0, 0,
+                                     DUPLICATE_SAME_ACCESS)));
+  return listing.Adopt(std::move(own), {}, filter);
 }
 
 KivBasResult KivBasCheckedFolder::PathOf(KivBasStringView name, KivBasString& path) const {
@@ -197,12 +347,47 @@ KivBasResult KivBasCheckedFolder::QueryEntry(KivBasStringView name, KivBasFileBa
 }
 
 KivBasResult KivBasCheckedFolder::Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const {
+  return MoveInto(from, *this, to, if_exists);
+}
+
+KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
+                                           KivBasIfExists if_exists) const {
   if (!IsOneName(to)) return BAS_E_INVALIDARG;
+  if (!into.IsOpen()) return BAS_E_NOT_INITIALIZED;
   KivBasEntryLocation location;
   KIV_TRY(Locate(from, location));
   KivBasHandle entry;
   KIV_TRY(NtResult(KivBasOpenWithoutFollowing(
       location, {.access = DELETE | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
       entry)));
-  return KivBasRenameOpenFile(entry.Get(), folder_.Get(), to, if_exists);
+  return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists);
+}
+
+KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasHandle& file,
+                                              uint64_t& size) {
+  if (path.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasCheckedFolder folder;
+  KivBasString name;
+  KIV_TRY(folder.OpenExistingFolderOf(path, name, base));
+  return KivBasOpenForReadingIn(folder, name, file, size);
+}
+
+KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& file,
+                                    uint64_t& size) {
+  KivBasHandle opened;
+  KIV_TRY(folder.OpenEntry(name,
+                           {.access = FILE_GENERIC_READ | READ_CONTROL,
+                            .share = FILE_SHARE_READ,
+                            .options = FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_SEQUENTIAL_ONLY},
+                           opened));
+  if (folder.InCommonData()) {
+    KivBasTrustedSids trusted;
+    KIV_TRY(TrustedToChange(trusted));
+    if (!folder.IsUnchangeable() || !PassesTheProtectedCheck(opened.Get(), trusted)) return BAS_E_NOT_SUPPORTED;
+  }
+  FILE_STANDARD_INFORMATION standard{};
+  KIV_TRY(NtResult(BasQueryFileInformation(opened.Get(), FileStandardInformation, standard)));
+  size = standard.EndOfFile;
+  file = std::move(opened);
+  return BAS_OK;
 }

@@ -9,6 +9,7 @@
 #include "base/text/string.h"
 #include "system/files/attributes.h"
 #include "system/files/copy_move.h"
+#include "system/files/directory_enumerator.h"
 #include "system/files/links.h"
 
 class KivBasCheckedFolder {
@@ -16,10 +17,12 @@ class KivBasCheckedFolder {
   // Opens the folder, making those that are missing. The folders that the setup makes for itself are those below the
   // current user's temporary folder, below the common application data and below `base` (the install base folder,
   // where the caller knows one); anywhere else only the folder itself is. The longest of those roots that holds the
-  // folder is opened as it is: it, and the folder above a folder outside them all, may be a link that an administrator
-  // made. From there on each folder is opened through the one above it without following a link, and a link among
-  // them gives BAS_E_NOT_SUPPORTED before anything is made. Where Wine shows a link to a folder only by its attributes,
-  // those are asked for first.
+  // folder is where the checked part of the walk starts. The temporary folder and the common application data are
+  // opened as they are. The install base, and the folder above a folder outside all roots, are reached from the
+  // drive's root through each folder on the way, and a link there is followed only where the Administrators, SYSTEM
+  // or TrustedInstaller own it: another user's gives BAS_E_NOT_SUPPORTED. From the root on each folder is opened
+  // through the one above it without following a link, and a link among them gives BAS_E_NOT_SUPPORTED before
+  // anything is made. Where Wine shows a link to a folder only by its attributes, those are asked for first.
   KivBasResult Open(KivBasStringView folder, KivBasStringView base = {});
 
   // Opens a folder that is there in the same way, and makes none: one that is missing gives BAS_E_FILE_NOT_FOUND or
@@ -28,6 +31,14 @@ class KivBasCheckedFolder {
 
   // Opens the folder of the file `path` in the same way, and gives the file's name in it.
   KivBasResult OpenFolderOf(KivBasStringView path, KivBasString& name, KivBasStringView base = {});
+  KivBasResult OpenExistingFolderOf(KivBasStringView path, KivBasString& name, KivBasStringView base = {});
+
+  // Opens the folder `name` that is there in an open one through its handle, as the walk opens each folder below its
+  // root: a link gives BAS_E_NOT_SUPPORTED. It is unchangeable where both are.
+  KivBasResult OpenChild(const KivBasCheckedFolder& parent, KivBasStringView name);
+
+  // Lists what it holds, through its own handle.
+  KivBasResult List(KivBasEntryFilter filter, KivBasDirectoryEnumerator& listing) const;
 
   bool IsOpen() const { return folder_.IsValid(); }
   HANDLE handle() const { return folder_.Get(); }
@@ -35,7 +46,20 @@ class KivBasCheckedFolder {
   // Whether it lies in the current user's temporary folder, where the setup keeps only what it can make again.
   bool IsTemporary() const { return temporary_; }
 
-  // The path of an entry in it, spelt as the folder was given to Open, for the calls that take only a path.
+  // Whether no one but the Administrators, SYSTEM, TrustedInstaller and the current user may change it or any folder
+  // that the walk opened on its way from the root, nor add, rename or delete an entry in them (KivBasRequireProtected),
+  // so that a path to something in it names the same thing later, as at the next restart. Below the common application
+  // data that is each folder from Kiv down; the temporary folder and the install base themselves count as such.
+  bool IsUnchangeable() const { return unchangeable_; }
+
+  // Whether it lies below the common application data, where every user may make a folder first.
+  bool InCommonData() const { return common_data_; }
+
+  // The install base folder that it was opened with, for what else is opened near it.
+  KivBasStringView base() const { return base_; }
+
+  // Its path, and that of an entry in it, spelt as the folder was given to Open, for the calls that take only a path.
+  KivBasStringView path() const { return given_; }
   KivBasResult PathOf(KivBasStringView name, KivBasString& path) const;
 
   // The entry `name` in the folder (one name, neither "." nor ".."), opened through its handle without following a
@@ -50,13 +74,32 @@ class KivBasCheckedFolder {
 
   // Renames an entry to another name in this folder, both through its handle. A link is renamed itself.
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
+  // The same into another open folder of the same volume, whose handle names the target's folder.
+  KivBasResult MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
+                        KivBasIfExists if_exists) const;
 
  private:
   enum class Missing : bool { kFail, kMake };
   KivBasResult OpenWith(KivBasStringView folder, KivBasStringView base, Missing missing);
+  KivBasResult OpenFolderOfWith(KivBasStringView path, KivBasString& name, KivBasStringView base, Missing missing);
 
   KivBasString given_;
+  KivBasString base_;
   KivBasString nt_path_;
   KivBasHandle folder_;
   bool temporary_ = false;
+  bool common_data_ = false;
+  bool unchangeable_ = false;
 };
+
+// Opens a data file to read it through its folder, which is opened as KivBasCheckedFolder::OpenExisting opens it with
+// `base`, and never through a link: a link among its folders, or the file itself being one, gives BAS_E_NOT_SUPPORTED.
+// Below the common application data the file is taken only where it and its folders are unchangeable
+// (KivBasCheckedFolder::IsUnchangeable, and the file judged in the same way), so that what was judged before is what
+// is read: otherwise BAS_E_NOT_SUPPORTED as well. `size` is what the file holds.
+KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasHandle& file,
+                                              uint64_t& size);
+
+// The same for the file `name` in a folder that is open already.
+KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& file,
+                                    uint64_t& size);

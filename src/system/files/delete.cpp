@@ -18,7 +18,7 @@ NTSTATUS Open(const KivBasEntryLocation& location, Kind kind, ACCESS_MASK access
   return KivBasOpenWithoutFollowing(location, {.access = access | SYNCHRONIZE, .options = options}, file);
 }
 
-KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
+NTSTATUS RemoveStatus(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
   KivBasHandle file;
   if (flags == KivBasDeleteFlags::kClearAttributes &&
       NtSuccess(Open(location, kind, DELETE | FILE_WRITE_ATTRIBUTES, file))) {
@@ -26,9 +26,19 @@ KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDelete
     BasSetFileInformation(file.Get(), FileBasicInformation,
                           FILE_BASIC_INFORMATION{.FileAttributes = FILE_ATTRIBUTE_NORMAL});
   }
-  if (!file) KIV_TRY(NtResult(Open(location, kind, DELETE, file)));
-  return NtResult(BasSetFileInformation(file.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE}));
+  if (!file) {
+    const NTSTATUS opened = Open(location, kind, DELETE, file);
+    if (!NtSuccess(opened)) return opened;
+  }
+  return BasSetFileInformation(file.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE});
 }
+
+KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
+  return NtResult(RemoveStatus(location, kind, flags));
+}
+
+// Another process holds it open, or runs it: a program that is running cannot be deleted.
+bool IsInUse(NTSTATUS status) { return status == STATUS_SHARING_VIOLATION || status == STATUS_CANNOT_DELETE; }
 
 KivBasResult RemovePath(KivBasStringView path, Kind kind, KivBasDeleteFlags flags) {
   KivBasUnicodeString nt_path;
@@ -66,6 +76,9 @@ class TreeEmptier {
     return BAS_OK;
   }
 
+  // What kept the first entry that stayed: BAS_E_SHARING_VIOLATION where it was in use.
+  KivBasResult kept() const { return kept_; }
+
  private:
   // Adds a level, unless the directory is a link.
   KivBasResult Enter(const KivBasEntryLocation& location) {
@@ -90,11 +103,16 @@ class TreeEmptier {
   bool EnterCurrent() {
     if (!CurrentInfo().IsDirectory() || CurrentInfo().IsReparsePoint()) return false;
     const size_t depth = levels_.Size();
-    return Succeeded(Enter(CurrentLocation())) && levels_.Size() > depth;
+    const KivBasResult entered = Enter(CurrentLocation());
+    if (Failed(entered) && Succeeded(kept_)) kept_ = entered;
+    return Succeeded(entered) && levels_.Size() > depth;
   }
 
   KivBasResult RemoveCurrentAndMoveOn() {
-    (void)Remove(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
+    const NTSTATUS removed =
+        RemoveStatus(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
+    if (!NtSuccess(removed) && Succeeded(kept_) && removed != STATUS_DIRECTORY_NOT_EMPTY)
+      kept_ = IsInUse(removed) ? BAS_E_SHARING_VIOLATION : NtResult(removed);
     const KivBasResult result = levels_.Back()->MoveNext();
     return levels_.Size() == 1 ? result : BAS_OK;
   }
@@ -109,7 +127,20 @@ class TreeEmptier {
 
   KivBasDeleteFlags flags_;
   KivBasVector<KivBasOwnerPtr<KivBasDirectoryEnumerator>> levels_;
+  KivBasResult kept_ = BAS_OK;
 };
+
+// Empties the tree and removes its top. Where the top stays because something in it did, the answer says what kept
+// that, so that a caller can tell a file in use from one that it may not delete. A file that another process holds
+// open and lets go keeps its name until that process closes it, and leaves the top not empty; so may one that the
+// system refuses to delete only as the handle closes, as Wine does with a file that cannot be changed.
+KivBasResult RemoveTree(const KivBasEntryLocation& top, KivBasDeleteFlags flags) {
+  TreeEmptier emptier(flags);
+  KIV_TRY(emptier.Run(top));
+  const NTSTATUS removed = RemoveStatus(top, Kind::kDirectory, flags);
+  if (removed == STATUS_DIRECTORY_NOT_EMPTY && Failed(emptier.kept())) return emptier.kept();
+  return NtResult(removed);
+}
 
 // The entry that the path names, located in its folder, which is opened through no link on the way.
 KivBasResult LocateChecked(KivBasStringView path, KivBasStringView base, KivBasCheckedFolder& folder,
@@ -154,9 +185,7 @@ KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive re
 
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(path, nt_path));
-  const KivBasEntryLocation top{.name = *nt_path.Get()};
-  KIV_TRY(TreeEmptier(flags).Run(top));
-  return Remove(top, Kind::kDirectory, flags);
+  return RemoveTree({.name = *nt_path.Get()}, flags);
 }
 
 KivBasResult KivBasDeleteFileWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasDeleteFlags flags) {
@@ -171,8 +200,7 @@ KivBasResult KivBasDeleteTreeWithoutLinks(KivBasStringView path, KivBasStringVie
   KivBasCheckedFolder folder;
   KivBasEntryLocation top;
   KIV_TRY(LocateChecked(path, base, folder, top));
-  KIV_TRY(TreeEmptier(flags).Run(top));
-  return Remove(top, Kind::kDirectory, flags);
+  return RemoveTree(top, flags);
 }
 
 KivBasResult KivBasDeleteFilesByPattern(KivBasStringView directory, KivBasStringView pattern, KivBasDeleteFlags flags,

@@ -183,12 +183,10 @@ void KivBasWholeFile::Discard() {
 
 KivBasResult KivBasCopyFileWhole(KivBasStringView source, const KivBasCheckedFolder& folder, KivBasStringView name,
                                  KivBasIfExists if_exists, KivBasStandsIn stands_in) {
-  if (source.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasHandle from;
-  KIV_TRY(KivBasOpenFile(source, FILE_GENERIC_READ, FILE_SHARE_READ, kDataOptions | FILE_SEQUENTIAL_ONLY, from));
-  FILE_STANDARD_INFORMATION standard{};
-  KIV_TRY(NtResult(BasQueryFileInformation(from.Get(), FileStandardInformation, standard)));
-  return KivBasCopyOpenFileWhole(from.Get(), standard.EndOfFile, folder, name, if_exists, stands_in);
+  uint64_t size = 0;
+  KIV_TRY(KivBasOpenForReadingWithoutLinks(source, folder.base(), from, size));
+  return KivBasCopyOpenFileWhole(from.Get(), size, folder, name, if_exists, stands_in);
 }
 
 KivBasResult KivBasCopyOpenFileWhole(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,

@@ -58,7 +58,8 @@ class KivBasWholeFile {
 };
 
 // The source's data, times of last access and write and attributes, written whole to the target `name` in an open
-// folder. The source is any file that this process may read, a link to one too.
+// folder. The source is opened as KivBasOpenForReadingWithoutLinks opens it, with the folder's install base: a link on
+// its way, or a source that is one, gives BAS_E_NOT_SUPPORTED.
 KivBasResult KivBasCopyFileWhole(KivBasStringView source, const KivBasCheckedFolder& folder, KivBasStringView name,
                                  KivBasIfExists if_exists, KivBasStandsIn stands_in = KivBasStandsIn::kForNone);
 

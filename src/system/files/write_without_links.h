@@ -23,8 +23,9 @@ KivBasResult KivBasEnsureDirectoryWithoutLinks(KivBasStringView path);
 KivBasResult KivBasCreateForWritingWithoutLinks(KivBasStringView path, KivBasFileShare share, KivBasFileStream& stream);
 
 // Copies a file's data, times and attributes to a target in a checked folder, whole or not at all (see whole_file.h).
-// `base` is as KivBasCheckedFolder::Open takes it. The source is any file that this process may read, a link to one
-// too. A read-only target is replaced where `if_exists` allows, unless it is a link or has another name: nothing of
-// such a target changes, its attributes neither.
+// `base` is as KivBasCheckedFolder::Open takes it, for the source too (KivBasOpenForReadingWithoutLinks): a source that
+// is a link, or one with a link on its way, gives BAS_E_NOT_SUPPORTED. A read-only target is replaced where
+// `if_exists` allows, unless it is a link or has another name: nothing of such a target changes, its attributes
+// neither.
 KivBasResult KivBasCopyFileWithoutLinks(KivBasStringView source, KivBasStringView target, KivBasIfExists if_exists,
                                         KivBasStringView base = {});

@@ -16,6 +16,8 @@ constexpr ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FIL
                                         GENERIC_ALL | MAXIMUM_ALLOWED;
 
 constexpr KivBasSidSpec kCreatorOwner = KivBasSidSpec::Init(KivBasSidType::kCreatorOwner, 3, {0});
+constexpr KivBasSidSpec kTrustedInstaller =
+    KivBasSidSpec::Init(KivBasSidType::kOther, 5, {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464});
 
 bool IsTrusted(const KivBasSid& sid, std::span<const KivBasSid> trusted) {
   return std::ranges::find(trusted, sid) != trusted.end();
@@ -27,7 +29,7 @@ bool IsDenial(BYTE type) {
 }
 
 // Inherit-only entries count as well, since the files written below a folder would get them.
-bool KeepsOthersOut(KivBasByteView entry, std::span<const KivBasSid> trusted) {
+bool KeepsOthersOut(KivBasByteView entry, std::span<const KivBasSid> trusted, ACCESS_MASK rights) {
   KivBasByteReader reader(entry, BAS_E_INVALIDARG);
   ACE_HEADER header;
   ACCESS_MASK mask = 0;
@@ -37,9 +39,9 @@ bool KeepsOthersOut(KivBasByteView entry, std::span<const KivBasSid> trusted) {
   if (header.AceType != ACCESS_ALLOWED_ACE_TYPE && header.AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
     const bool grants =
         header.AceType == ACCESS_ALLOWED_OBJECT_ACE_TYPE || header.AceType == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
-    return grants && !(mask & kChangingRights);
+    return grants && !(mask & rights);
   }
-  if (!(mask & kChangingRights)) return true;
+  if (!(mask & rights)) return true;
   KivBasSid sid;
   if (Failed(KivBasSid::FromNative(reader.Rest().Data(), reader.Remaining(), sid))) return false;
   return IsTrusted(sid, trusted) || sid == kCreatorOwner.sid;
@@ -68,7 +70,29 @@ KivBasResult KivBasTrustedSids::Of(KivBasTrustUser user, KivBasTrustedSids& trus
   return BAS_OK;
 }
 
+KivBasTrustedSids KivBasTrustedSids::OfLinks() {
+  KivBasTrustedSids made;
+  for (const KivBasSidType type : {KivBasSidType::kAdministrators, KivBasSidType::kLocalSystem}) {
+    KivBasSidSpec spec;
+    if (Succeeded(KivBasSidSpec::FromWellKnownType(type, spec))) made.sids_[made.count_++] = spec.sid;
+  }
+  made.sids_[made.count_++] = kTrustedInstaller.sid;
+  return made;
+}
+
+KivBasResult KivBasTrustedSids::AddProcessUser() {
+  if (count_ == sids_.size()) return BAS_E_BUFFER_TOO_SMALL;
+  KivBasSidSpec spec;
+  KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kProcessUser, spec));
+  sids_[count_++] = spec.sid;
+  return BAS_OK;
+}
+
 bool KivBasIsProtectedDescriptor(const void* descriptor, std::span<const KivBasSid> trusted) {
+  return KivBasIsProtectedDescriptor(descriptor, trusted, kChangingRights);
+}
+
+bool KivBasIsProtectedDescriptor(const void* descriptor, std::span<const KivBasSid> trusted, ACCESS_MASK rights) {
   if (!KivBasIsValidDescriptor(descriptor) || !OwnerIsTrusted(descriptor, trusted)) return false;
   const ACL* dacl = KivBasDaclOf(descriptor);
   if (!dacl) return false;
@@ -78,17 +102,22 @@ bool KivBasIsProtectedDescriptor(const void* descriptor, std::span<const KivBasS
     ACE_HEADER header;
     KivBasByteView entry;
     if (Failed(reader.ReadAt(reader.Position(), header)) || Failed(reader.ReadBytes(header.AceSize, entry)) ||
-        !KeepsOthersOut(entry, trusted))
+        !KeepsOthersOut(entry, trusted, rights))
       return false;
   }
   return true;
 }
 
 KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> trusted, KivBasSid& owner) {
+  return KivBasRequireProtected(object, trusted, kChangingRights, owner);
+}
+
+KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> trusted, ACCESS_MASK rights,
+                                    KivBasSid& owner) {
   constexpr SECURITY_INFORMATION kParts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
   KivBasByteVector descriptor;
   KIV_TRY(KivBasQueryObjectSecurity(object, kParts, descriptor));
-  if (KivBasIsProtectedDescriptor(descriptor.Data(), trusted)) return BAS_OK;
+  if (KivBasIsProtectedDescriptor(descriptor.Data(), trusted, rights)) return BAS_OK;
   owner = {};
   (void)KivBasQueryOwner(object, owner);
   return BAS_E_NOT_OWNER;

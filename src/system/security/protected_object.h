@@ -19,10 +19,17 @@ class KivBasTrustedSids {
  public:
   static KivBasResult Of(KivBasTrustUser user, KivBasTrustedSids& trusted);
 
+  // Those whose links a process with administrator rights may follow: the Administrators group, SYSTEM and the
+  // TrustedInstaller service, the owners that Windows' own guard against redirection accepts for a junction.
+  static KivBasTrustedSids OfLinks();
+
+  // Adds the user of the process's token.
+  KivBasResult AddProcessUser();
+
   std::span<const KivBasSid> View() const { return std::span(sids_).first(count_); }
 
  private:
-  std::array<KivBasSid, 3> sids_{};
+  std::array<KivBasSid, 4> sids_{};
   size_t count_ = 0;
 };
 
@@ -32,6 +39,19 @@ class KivBasTrustedSids {
 // denial and a grant to CREATOR OWNER, which becomes whoever was allowed to create the child, are not.
 bool KivBasIsProtectedDescriptor(const void* descriptor, std::span<const KivBasSid> trusted);
 
+// What lets a principal rename or delete an object, or give itself the right to: on the object itself, and on the
+// folder that holds it.
+inline constexpr ACCESS_MASK kKivBasMovingRights = DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
+inline constexpr ACCESS_MASK kKivBasMovingChildRights =
+    FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
+
+// The same judgement for `rights` alone, which no one but the trusted may hold.
+bool KivBasIsProtectedDescriptor(const void* descriptor, std::span<const KivBasSid> trusted, ACCESS_MASK rights);
+
 // Judges an open object, whose handle has READ_CONTROL: BAS_E_NOT_OWNER, with its owner (none without one), when it
 // is not protected.
 KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> trusted, KivBasSid& owner);
+
+// The same for `rights` alone.
+KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> trusted, ACCESS_MASK rights,
+                                    KivBasSid& owner);

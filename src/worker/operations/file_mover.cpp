@@ -1,37 +1,97 @@
 #include "worker/operations/file_mover.h"
 
+#include "base/object/owner_ptr.h"
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
-#include "system/files/directory_enumerator.h"
+#include "worker/operations/install_base.h"
 #include "worker/operations/missing.h"
+
+namespace {
+
+KivBasResult FoundOrNot(KivBasResult found) { return KivSetupIsMissing(found) ? BAS_E_FILE_NOT_FOUND : found; }
+
+KivBasResult RequireUnchangeable(const KivBasCheckedFolder& folder) {
+  return folder.IsUnchangeable() ? BAS_OK : BAS_E_NOT_SUPPORTED;
+}
+
+// A folder of the tree and where its listing stands.
+struct Level {
+  KivBasCheckedFolder folder;
+  KivBasDirectoryEnumerator listing;
+};
+
+}  // namespace
 
 KivBasResult KivSetupFileMover::ScheduleTreeDelete(KivBasStringView folder) const {
   // An empty path would name the current folder.
   if (folder.IsEmpty() || KivBasIsDriveRoot(folder)) return BAS_E_INVALIDARG;
-  KivBasFileBasicInfo info;
-  const KivBasResult found = KivBasGetFileAttributes(folder, info);
-  KIV_TRY_TRACED(logger_, KivSetupIsMissing(found) ? BAS_E_FILE_NOT_FOUND : found, folder);
-  if (!info.IsReparsePoint()) KIV_TRY_TRACED(logger_, ScheduleChildren(folder), folder);
-  return Schedule(folder);
+  KivBasString base;
+  KIV_TRY(KivSetupReadInstallBase(base));
+  KivBasCheckedFolder top;
+  KIV_TRY_TRACED(logger_, FoundOrNot(top.OpenExisting(folder, base)), folder);
+  KIV_TRY_TRACED(logger_, RequireUnchangeable(top), folder);
+  return ScheduleChildren(std::move(top));
 }
 
 KivBasResult KivSetupFileMover::ScheduleFileDelete(KivBasStringView path) const {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
-  // Windows would take the name all the same, and delete whatever has it by then.
-  KivBasFileBasicInfo info;
-  return KivSetupIsMissing(KivBasGetFileAttributes(path, info)) ? BAS_E_FILE_NOT_FOUND : Schedule(path);
+  KivBasString base;
+  KIV_TRY(KivSetupReadInstallBase(base));
+  KivBasCheckedFolder folder;
+  KivBasString name;
+  KIV_TRY_TRACED(logger_, FoundOrNot(folder.OpenExistingFolderOf(path, name, base)), path);
+  return ScheduleEntry(folder, name);
 }
 
-KivBasResult KivSetupFileMover::ScheduleChildren(KivBasStringView folder) const {
-  const auto schedule = [this](const KivBasDirectoryEntry& entry) {
-    KivBasString path;
-    KIV_TRY(entry.GetFullPath(path));
-    (void)(entry.GetAttributes().IsDirectory() ? ScheduleTreeDelete(path) : Schedule(path));
-    return BAS_OK;
-  };
-  for (const KivBasEntryFilter kind : {KivBasEntryFilter::kDirectories, KivBasEntryFilter::kFiles})
-    KIV_TRY(KivBasForEachDirectoryEntry(folder, {}, kind | KivBasEntryFilter::kLinks, schedule));
-  return BAS_OK;
+KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder, KivBasStringView name) const {
+  KivBasFileBasicInfo info;
+  KIV_TRY_TRACED(logger_, FoundOrNot(folder.QueryEntry(name, info)), name);
+  KIV_TRY_TRACED(logger_, RequireUnchangeable(folder), name);
+  return Schedule(folder, name);
+}
+
+// The levels are kept on the heap, so that no depth is too deep. A folder is left once all that it holds is.
+KivBasResult KivSetupFileMover::ScheduleChildren(KivBasCheckedFolder top) const {
+  KivBasVector<KivBasOwnerPtr<Level>> levels;
+  KivBasOwnerPtr<Level> first;
+  KIV_TRY(first.Create());
+  first->folder = std::move(top);
+  KIV_TRY_TRACED(logger_, first->folder.List(KivBasEntryFilter::kChildren, first->listing));
+  KIV_TRY(levels.PushBack(std::move(first)));
+  while (true) {
+    Level& level = *levels.Back();
+    if (!level.listing.HasCurrent()) {
+      const KivBasResult scheduled = Schedule(level.folder.path());
+      if (levels.Size() == 1) return scheduled;
+      levels.PopBack();
+      continue;
+    }
+    const KivBasDirectoryRecord& entry = level.listing.current();
+    const KivBasFileBasicInfo info{entry.attributes};
+    KivBasOwnerPtr<Level> child;
+    if (info.IsReparsePoint()) {
+      // Windows might follow it when it deletes it by name.
+      KIV_TRACE_WARN(logger_, BAS_E_NOT_SUPPORTED, KivBasStringView(entry.name));
+    } else if (!info.IsDirectory()) {
+      (void)Schedule(level.folder, entry.name);
+    } else {
+      KIV_TRY(child.Create());
+      const KivBasResult entered = child->folder.OpenChild(level.folder, entry.name);
+      const KivBasResult judged = Failed(entered) ? entered : RequireUnchangeable(child->folder);
+      const KivBasResult listed =
+          Failed(judged) ? judged : child->folder.List(KivBasEntryFilter::kChildren, child->listing);
+      KIV_TRACE_IF_FAILED(logger_, kWarn, listed, KivBasStringView(entry.name));
+      if (Failed(listed)) child = {};
+    }
+    KIV_TRACE_IF_FAILED(logger_, kWarn, FoundOrNot(level.listing.MoveNext()), level.folder.path());
+    if (child) KIV_TRY(levels.PushBack(std::move(child)));
+  }
+}
+
+KivBasResult KivSetupFileMover::Schedule(const KivBasCheckedFolder& folder, KivBasStringView name) const {
+  KivBasString path;
+  KIV_TRY(folder.PathOf(name, path));
+  return Schedule(path);
 }
 
 KivBasResult KivSetupFileMover::Schedule(KivBasStringView path) const {

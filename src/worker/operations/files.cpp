@@ -1,25 +1,18 @@
 #include "worker/operations/files.h"
 
-#include "api/setup_key.h"
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
 #include "system/files/delete.h"
 #include "system/files/text_files.h"
 #include "system/files/whole_file.h"
+#include "worker/operations/install_base.h"
 #include "worker/operations/missing.h"
 
 namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
-
-// Below the install base folder that the setup recorded every folder is checked; before the first install there is
-// none, and only a file's own folder is.
-KivBasResult ReadInstallBase(KivBasString& base) {
-  const KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
-  if (Failed(read)) base.Clear();
-  return KivSetupForgiveMissing(read);
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVect
     if (file.IsEmpty()) return BAS_E_INVALIDARG;
   }
   KivBasString base;
-  KIV_TRY(ReadInstallBase(base));
+  KIV_TRY(KivSetupReadInstallBase(base));
   const KivBasCheckedFolder* target = nullptr;
   KIV_TRY(folders_.Open(folder, base, target));
   KivBasResult copied = BAS_OK;
@@ -54,15 +47,32 @@ KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVect
 }
 
 KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBasCheckedFolder& target,
-                                              KivSetupCopyMode mode) const {
+                                              KivSetupCopyMode mode) {
   // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
-  // read-only target itself.
+  // read-only target itself. Both tries read the source that was opened once.
+  KivBasHandle source;
+  uint64_t size = 0;
+  KIV_TRY(OpenSource(file, target.base(), source, size));
   const KivBasStringView name = KivBasPathFileNameOf(file);
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  const KivBasResult copied = KivBasCopyFileWhole(file, target, name, if_exists);
+  const KivBasResult copied = KivBasCopyOpenFileWhole(source.Get(), size, target, name, if_exists);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
-  return may_retry && Succeeded(KivBasFileExists(file)) ? ReplaceFileInUse(file, target, name) : copied;
+  return may_retry ? ReplaceFileInUse(source.Get(), size, target, name) : copied;
+}
+
+// A run of copies mostly comes from one folder, which is checked once.
+KivBasResult KivSetupFileOperations::OpenSource(KivBasStringView file, KivBasStringView base, KivBasHandle& source,
+                                                uint64_t& size) {
+  KivBasStringView folder, name;
+  KIV_TRY(KivBasPathParentView(file, folder, name));
+  const bool known = source_folder_.IsOpen() && KivBasEqualsNoCase(source_folder_.path(), folder) &&
+                     KivBasEqualsNoCase(source_folder_.base(), base);
+  if (!known) KIV_TRY(source_folder_.OpenExisting(folder, base));
+  const KivBasResult opened = KivBasOpenForReadingIn(source_folder_, name, source, size);
+  // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
+  if (Failed(opened) || source_folder_.IsTemporary()) source_folder_ = {};
+  return opened;
 }
 
 KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content) {
@@ -71,14 +81,28 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   KIV_TRY(lines.Assign(content));
   KIV_TRY(lines.ReplaceAll(L"\r\n", L"\n"));
   KivBasString base;
-  KIV_TRY(ReadInstallBase(base));
+  KIV_TRY(KivSetupReadInstallBase(base));
   return KivBasWriteTextFile(path, lines, base);
+}
+
+KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, KivBasStringView folder) {
+  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasString base;
+  KIV_TRY(KivSetupReadInstallBase(base));
+  const KivBasStringView name = KivBasPathFileNameOf(file);
+  KivBasCheckedFolder source, target;
+  // Where its folder is missing, so is the file.
+  const KivBasResult opened = source.OpenExisting(KivBasPathParentViewOf(file), base);
+  KIV_TRY(opened == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : opened);
+  KIV_TRY(target.Open(folder, base));
+  const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
+  return moved == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : moved;
 }
 
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
-  KIV_TRY(ReadInstallBase(base));
+  KIV_TRY(KivSetupReadInstallBase(base));
   return KivSetupForgiveMissing(KivBasDeleteFileWithoutLinks(path, base));
 }
 
@@ -86,18 +110,18 @@ KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder
   // An empty path would name the worker's current folder.
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
-  KIV_TRY(ReadInstallBase(base));
+  KIV_TRY(KivSetupReadInstallBase(base));
   return KivSetupForgiveMissing(KivBasDeleteTreeWithoutLinks(folder, base, KivBasDeleteFlags::kClearAttributes));
 }
 
 // The old file is given up only when the new one is in its place. Both moves go through the folder's checked handle.
-KivBasResult KivSetupFileOperations::ReplaceFileInUse(KivBasStringView file, const KivBasCheckedFolder& folder,
+KivBasResult KivSetupFileOperations::ReplaceFileInUse(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
                                                       KivBasStringView name) const {
   KivBasString side_name;
   KIV_TRY(RenameToOld(folder, name, side_name));
   // The old file goes at the restart, so the new one must be on the disk by then.
   const KivBasStandsIn stands_in = side_name.IsEmpty() ? KivBasStandsIn::kForNone : KivBasStandsIn::kForOneMovedAside;
-  const KivBasResult copied = KivBasCopyFileWhole(file, folder, name, KivBasIfExists::kFail, stands_in);
+  const KivBasResult copied = KivBasCopyOpenFileWhole(source, size, folder, name, KivBasIfExists::kFail, stands_in);
   if (side_name.IsEmpty()) return copied;
 
   if (Failed(copied)) {
@@ -131,7 +155,5 @@ KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& fold
 }
 
 KivBasResult KivSetupFileOperations::ScheduleDelete(const KivBasCheckedFolder& folder, KivBasStringView name) const {
-  KivBasString path;
-  KIV_TRY(folder.PathOf(name, path));
-  return mover_.ScheduleFileDelete(path);
+  return mover_.ScheduleEntry(folder, name);
 }

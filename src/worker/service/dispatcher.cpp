@@ -55,7 +55,8 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
       Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupCopyFilesRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFileRequest>(),
+      Entry::Of<KivSetupCopyFilesRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
@@ -99,6 +100,12 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFilesRequest& reque
   KIV_TRY(RequireWholePaths({request.folder}));
   for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
   return files_.CopyFilesToDirectory(request.sources, request.folder, request.mode);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFileRequest& request) {
+  KIV_TRY(RequireWholePaths({request.source, request.folder}));
+  files_.ReleaseFolders();
+  return KivSetupFileOperations::MoveFileToDirectory(request.source, request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {

@@ -124,10 +124,17 @@ void Browser::OnBindingCalled(const Json& params) {
   }
 }
 
+// A syntax error's description names no place, and a thrown error's stack may name none of the page's, so the place
+// where the browser saw it goes first, counted from 1 as an editor counts.
 void Browser::OnException(const Json& params) {
   const Json& details = params.at("exceptionDetails");
   const std::string text = details.value("text", "");
-  runtime_->log.Write("Error in the page: " + details.value("exception", Json::object()).value("description", text));
+  const std::string url = details.value("url", "");
+  const std::string place = url.empty() ? ""
+                                        : " at " + url + ':' + std::to_string(details.value("lineNumber", 0) + 1) +
+                                              ':' + std::to_string(details.value("columnNumber", 0) + 1);
+  runtime_->log.Write("Error in the page" + place + ": " +
+                      details.value("exception", Json::object()).value("description", text));
 }
 
 void Browser::OnCrashed(const Json& /*params*/) {

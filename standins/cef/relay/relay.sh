@@ -12,6 +12,9 @@ exec 6>answers 4>&6 6>&- 5>&-
 rm answers commands
 
 [ "$(id -u)" = 0 ] && set -- "$@" --no-sandbox
+# For tools that read the page as the browser has it: a port of loopback that the browser picks and names in the
+# profile's DevToolsActivePort.
+[ -n "$KIV_RELAY_DEBUGGING" ] && set -- "$@" --remote-debugging-port=0 --remote-debugging-address=127.0.0.1
 # The browser's socket needs a short path, which the profile's is not.
 scratch=$(mktemp -d)
 unset DISPLAY XDG_CONFIG_HOME XDG_CACHE_HOME

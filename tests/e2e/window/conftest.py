@@ -30,7 +30,7 @@ def browser(request, fresh_wine, build, machine):
 
     A test that failed may have left its window open: its setup is ended then, and must take the browser with it.
     """
-    browser = Browser(fresh_wine, build)
+    browser = Browser(fresh_wine, build, debugged=True)
     yield browser
     if request.node.stash.get(FAILED, False):
         fresh_wine.builtin("taskkill", "/f", "/im", "kivsetupx.exe")

@@ -4,7 +4,7 @@ import pytest
 
 from tools import logs
 from tools.desktop import Desktop
-from tools.sample_page import CHOICE, SamplePage
+from tools.sample_page import CHOICE, PROGRAM, SamplePage
 from tools.wine import wait_until
 
 pytestmark = [pytest.mark.display, pytest.mark.usefixtures("browser")]
@@ -45,7 +45,7 @@ def test_closing_the_window_lets_the_install_run_to_its_end(fresh_wine, build, m
     setup, page = start_install(machine, package, await_file=fresh_wine.name(signal))
     page.wait_for("work", "Installing")
     page.click("close")
-    wait_until(lambda: not page.desktop.windows(".+ - Kiv Setup"), "the window to close")
+    wait_until(lambda: not page.desktop.windows_of(PROGRAM), "the window to close")
     log = logs.files_in(fresh_wine)["setup.log"]
     wait_until(lambda: "'STR:finalize'" in logs.render(log, logs.keys_of(build)), "the setup to begin its end")
     assert setup.running and installed(machine) == ["runtime"]

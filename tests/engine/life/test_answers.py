@@ -17,6 +17,10 @@ def nothing(_):
 
 
 def pending_restart(machine):
+    machine.mark_restart_pending()
+
+
+def restart_mark_of_no_boot(machine):
     machine.backup.mkdir(parents=True)
     machine.restart_marker.touch()
 
@@ -32,6 +36,7 @@ def damaged_leftovers(machine):
 
 @pytest.mark.parametrize("arrange, command_line, action, result", [
     pytest.param(pending_restart, "", SHOW_ERROR, REBOOT_NEEDED, id="pending restart"),
+    pytest.param(restart_mark_of_no_boot, "", RUN_UI, 0, id="restart mark of no boot"),
     pytest.param(installed_beta(OWN_BUILD), "", SHOW_ERROR, OTHER_VERSION, id="beta of the same build"),
     pytest.param(installed_beta(OWN_BUILD - 1), "", RUN_UI, 0, id="older beta"),
     pytest.param(installed_beta(OWN_BUILD), "/repair=all", SHOW_ERROR, OTHER_VERSION, id="repair of a beta"),

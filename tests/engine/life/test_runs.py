@@ -157,6 +157,12 @@ def test_a_copy_that_cannot_be_replaced_whole_stays_as_it_was(wine, machine, pac
     assert (outcome["result"], results) == (ALL_FAILED, [])
     assert (machine.version_of("tool"), machine.files_of("tool")) == ("2.0", new)
 
+    # Nor is the package of build 1 that the product was first installed from, although it wins a tie with the copy.
+    package.add_scripted("tool", files={"about.txt": b"Old"})
+    outcome, results = run(machine, package.folder, "/repair=all /mode=offline")
+    assert (outcome["result"], results) == (ALL_FAILED, [])
+    assert (machine.version_of("tool"), machine.files_of("tool")) == ("2.0", new)
+
 
 def test_what_a_replacement_cut_short_left_beside_a_copy_goes_with_the_copy(machine, package):
     package.add_scripted("tool")
@@ -188,9 +194,16 @@ def test_a_restart_holds_the_next_setup_back_until_it_has_happened(wine, machine
     with EngineHost(wine, package.folder) as engine:
         assert engine.prepare(command_line)["result"] == REBOOT_NEEDED
 
+    # Whatever else the restart does, a mark of an earlier boot counts for nothing and goes.
+    marker = machine.restart_marker.read_bytes()
     wine.builtin("reg", "delete", RUN_ONCE_KEY, "/f")
     wine.reboot()
+    machine.restart_marker.write_bytes(marker)
     package.add_scripted("driver")
+    with EngineHost(wine, package.folder) as engine:
+        assert engine.prepare(command_line)["action"] == RUN_UI
+    machine.wait_for_cleanup()
+    assert not machine.restart_marker.exists()
     assert run(machine, package.folder, command_line)[1] == [("driver", 0), ("addon", 0)]
 
 
@@ -259,3 +272,30 @@ def test_a_restart_mark_that_another_user_may_have_left_holds_no_setup_back(mach
     os.chown(machine.backup.parent / planted, ANOTHER_USER, ANOTHER_USER)
     with EngineHost(machine.wine, package.folder) as engine:
         assert engine.prepare("/install=tool")["action"] == RUN_UI
+
+
+# A run cut short in the middle of replacing the copy: the old version.txt is beside it, and the record still names
+# build 1, so the next start renames it back. A journal that another user could have left moves nothing.
+@pytest.mark.parametrize("owner", [None, ANOTHER_USER], ids=["the worker's", "another user's"])
+def test_the_next_start_settles_the_replacement_that_a_journal_names(machine, package, owner):
+    package.add_scripted("tool")
+    run(machine, package.folder, "/install=tool")
+    copy = machine.backup / "tool"
+    before = files_in(copy)
+    (copy / "version.txt").write_bytes(b"new")
+    (machine.backup / "tool.previous").mkdir()
+    (machine.backup / "tool.previous" / "version.txt").write_bytes(before["version.txt"])
+    (machine.backup / "tool.new").mkdir()
+    journal = machine.backup / "replacement.json"
+    journal.write_text(json.dumps({"folder": machine.wine.name(copy), "product": "tool", "files": ["version.txt"],
+                                   "builds": {"payload": 2}, "version": ""}))
+    if owner:
+        os.chown(journal, owner, owner)
+    with EngineHost(machine.wine, package.folder) as engine:
+        assert engine.prepare("/install=tool")["action"] == RUN_UI
+    machine.wait_for_cleanup()
+    if owner:
+        assert (files_in(copy)["version.txt"], journal.exists()) == (b"new", True)
+    else:
+        assert files_in(copy) == before
+        assert sorted(path.name for path in machine.backup.iterdir()) == ["package_bck.cfg", "tool"]

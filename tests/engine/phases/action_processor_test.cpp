@@ -11,6 +11,7 @@ namespace {
 class ReadyWorker final : public KivSetupWorkerProcess {
  public:
   KivBasResult Start(KivBasStringView) override { return BAS_OK; }
+  KivBasResult StartOnPipe() override { return BAS_OK; }
   KivBasResult Stop(uint32_t) override { return BAS_OK; }
 };
 

@@ -114,6 +114,14 @@ class PhaseTest::Worker final : public KivFmwMessageRouter {
       KIV_TRY(KivSetupReadPayload(payload, tree));
       return KivSetupFileOperations::DeleteDirectoryTree(tree.folder);
     }
+    if (KivSetupMoveFileRequest move; code == move.kCode) {
+      KIV_TRY(KivSetupReadPayload(payload, move));
+      return KivSetupFileOperations::MoveFileToDirectory(move.source, move.folder);
+    }
+    if (KivSetupDeleteFileRequest file; code == file.kCode) {
+      KIV_TRY(KivSetupReadPayload(payload, file));
+      if (!file.at_reboot) return KivSetupFileOperations::DeleteFile(file.path);
+    }
     if (KivSetupWriteTextFileRequest file; code == file.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, file));
       return KivSetupFileOperations::WriteTextFile(file.path, file.text);

@@ -114,6 +114,8 @@ TEST_P(ProdExecutorOutcome, LeavesTheBackupOfTheBuildsThatTheProductNames) {
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
   product().installed = c.installed_before;
   product().informs = c.answered_before;
+  // A repair takes only the build that is installed.
+  if (c.mode == kRepair) product().builds[L"core"] = 2;
   product().on_execute = [this, &c] {
     product().installed = c.installed;
     product().informs = true;

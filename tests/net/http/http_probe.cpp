@@ -118,6 +118,7 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
         {"log", [&] { LogStart(), request_->SetLogger(KivNamedLogger(L".HTTP")); }},
         {"timeout", [&] { timeout_ms_ = first; }},
         {"reset", [&] { request_->Reset(); }},
+        {"refusing_stream", [&] { request_->SetResponseStream(&refusing_); }},
         {"send", [&] { Send(nullptr); }},
         {"cancel_all", [&] { request_->CancelAll(); }},
         {"stop", [&] { session_->engine().Stop(); }},
@@ -211,6 +212,7 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
   uint32_t timeout_ms_ = kInfinite;
   KivFmwHttpLimits query_limits_ = KivFmwHttpLimitsFor(KivFmwHttpPurpose::kStatistics);
   std::optional<TricklingStream> upload_;
+  TricklingStream refusing_{"", 1};  // Refuses every write.
   KivBasFileStream file_;
   KivBasRefPtr<KivFmwHttpSession> session_;
   KivBasRefPtr<KivFmwHttpRequest> request_;

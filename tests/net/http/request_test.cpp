@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/streams/memory_stream.h"
 #include "net/http/certificate_chain.h"
 #include "net/http/curl.h"
@@ -128,7 +130,42 @@ TEST(HeaderBlock, KeepsTheLastBlockAndNoTrailer) {
   ASSERT_EQ(block.lines().Size(), 1U);
   EXPECT_EQ(*block.lines().begin(), "Content-Encoding: gzip\r\n");
   ASSERT_OK(block.OnHeaderLine("HTTP/1.1 200 OK\r\n"));
-  EXPECT_EQ(block.OnHeaderLine("no colon\r\n"), BAS_E_INVALID_DATA);
+  EXPECT_EQ(block.OnHeaderLine("no colon\r\n"), HTTP_E_MALFORMED_HEADER);
+}
+
+// Each case is the Content-Length lines of one block, the last of which is refused unless the case says it is taken.
+TEST(HeaderBlock, TakesOneLengthOnly) {
+  const struct {
+    std::vector<const char*> lines;
+    bool taken;
+  } cases[] = {
+      {{"Content-Length: 5\r\n", "content-length:5\r\n"}, true},
+      {{"Content-Length: 5, 5,,\t5\r\n"}, true},
+      {{"Content-Length: 9223372036854775807\r\n"}, true},
+      {{"Content-Length: 5\r\n", "Content-Length: 6\r\n"}, false},
+      {{"Content-Length: 5, 6\r\n"}, false},
+      {{"Content-Length: 99999999999999999999\r\n"}, false},
+      {{"Content-Length: 9223372036854775808\r\n"}, false},
+      {{"Content-Length: -5\r\n"}, false},
+      {{"Content-Length: 5 5\r\n"}, false},
+      {{"Content-Length: ,\r\n"}, false},
+  };
+  for (const auto& [lines, taken] : cases) {
+    KivFmwHttpHeaderBlock block(KivFmwHttpEncodings::kNone);
+    ASSERT_OK(block.OnHeaderLine("HTTP/1.1 200 OK\r\n"));
+    for (size_t i = 0; i + 1 < lines.size(); ++i) ASSERT_OK(block.OnHeaderLine(lines[i])) << lines[i];
+    const KivBasResult result = block.OnHeaderLine(lines.back());
+    EXPECT_EQ(taken ? KivBasResult(BAS_OK) : HTTP_E_MALFORMED_LENGTH, Succeeded(result) ? BAS_OK : result)
+        << lines.back();
+  }
+}
+
+// The length of a redirect or an interim reply is not that of the reply after it.
+TEST(HeaderBlock, CountsTheLengthOfEachBlockApart) {
+  KivFmwHttpHeaderBlock block(KivFmwHttpEncodings::kNone);
+  for (const char* line : {"HTTP/1.1 302 Found\r\n", "Content-Length: 5\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
+                           "Content-Length: 6\r\n", "\r\n"})
+    ASSERT_OK(block.OnHeaderLine(line)) << line;
 }
 
 TEST(CertificateChain, RefusesMalformedEntries) {

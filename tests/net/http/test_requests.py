@@ -7,11 +7,11 @@ import socket
 
 import pytest
 
-from tests.support.http_server import SILENCE, Reply
+from tests.support.http_server import SILENCE, HttpServer, Reply
 from tools import logs
 
 CURL, TIMEOUT, INVALID_ARGUMENT, INVALID_DATA = 0xE0060000, 0xA0010004, 0xE0010002, 0xE0010045
-WRITE_ERROR = CURL + 23
+WRITE_ERROR, MALFORMED_HEADER, MALFORMED_LENGTH = CURL + 23, 0xE00100AB, 0xE00100AC
 
 
 def head(server, first_line, *lines):
@@ -101,6 +101,7 @@ def test_compressed_and_chunked_replies_arrive_decoded(probe, server, wine):
 @pytest.mark.parametrize("reply, steps, result", [
     (b"x" * 10, [("max_body", 10)], 0),
     (b"x" * 11, [("max_body", 10)], WRITE_ERROR),
+    (b"x", ["refusing_stream"], 0xE0010058),
     (b"", [("max_headers", 20)], WRITE_ERROR),
     (SILENCE, [("timeout", 300)], TIMEOUT),
     (Reply(b"x", headers={"Content-Length": 9}, hang=True), [("low_speed", 1000, 1)], CURL + 28),
@@ -153,6 +154,27 @@ def test_every_request_has_limits_of_its_own(probe, server, build):
     assert (default["result"], len(default["body"])) == (0, size)
     assert (statistics["result"], statistics["action"]) == (WRITE_ERROR, 0)
     assert endless["result"] == WRITE_ERROR
+
+
+OK = b"HTTP/1.1 200 OK\r\n"
+
+
+@pytest.mark.parametrize("head, result", [
+    (OK + b"Content-Length: 5\r\nContent-Length: 4\r\n\r\n", MALFORMED_LENGTH),
+    (OK + b"Content-Length: 4\r\nX-A: 1\r\nContent-Length: 5\r\n\r\n", MALFORMED_LENGTH),
+    (OK + b"Content-Length: 5, 4\r\n\r\n", MALFORMED_LENGTH),
+    (OK + b"Content-Length: 99999999999999999999\r\n\r\n", MALFORMED_LENGTH),
+    (b"HTTP/1.1 200 OK\nContent-Length: 5\n\n", MALFORMED_HEADER),
+    (OK + b"X-A: 1\r\n folded\r\nContent-Length: 5\r\n\r\n", MALFORMED_HEADER),
+    (OK + b"Content-Length: 5, 5\r\ncontent-length: 5\r\n\r\n", 0),
+], ids=["two lengths", "two lengths apart", "a list of two", "beyond 63 bits", "bare line feeds", "a folded line",
+        "the same length again"])
+def test_a_reply_whose_head_is_malformed_fails_with_a_code_of_its_own_on_every_road(probe, server, head, result):
+    """Each reply has five bytes and then closes its connection, which once made a length beyond 63 bits pass."""
+    server.fallback = Reply(b"hello", raw_head=head)
+    outcomes = probe(("url", server.url()), "send", ("send_async", 1), ("await", 2))
+    assert [(outcome["result"], outcome.get("body")) for outcome in outcomes] == [
+        (result, "hello" if result == 0 else None)] * 2
 
 
 def test_a_header_line_too_long_to_keep_is_a_reply_too_large_on_every_road(probe, server):
@@ -223,3 +245,27 @@ def test_a_query_reads_the_lines_of_its_answers(probe, server):
     server.routes.update({f"/{number}": answer[0] for number, answer in enumerate(answers)})
     outcomes = probe(("query_field", "a", "b"), *[("query", server.url(path)) for path in server.routes])
     assert [(o["result"], o["action"], o["id"], o["url"]) for o in outcomes] == [answer[1:] for answer in answers]
+
+
+def test_the_sends_of_a_process_share_their_connections(probe):
+    """Sends on the caller's thread, cancellable or not and from any request, take the connections that those before
+    them left open; those on the engine's thread take the engine's own. A reply that ends with its connection makes the
+    next send open another."""
+    with HttpServer(keep_alive=True) as server:
+        server.routes["/closing"] = Reply(b"last", headers={"Connection": "close"})
+        outcomes = probe(("url", server.url()), "send", "send_cancellable", "reset", ("method", "GET"),
+                         ("url", server.url()), "send", ("send_async", 1), ("await", 4), ("send_async", 2), ("await", 5),
+                         ("url", server.url("/closing")), "send", ("url", server.url()), "send")
+        assert [outcome["result"] for outcome in outcomes] == [0] * 7
+        assert (len(server.requests), server.connections) == (7, 3)
+
+
+def test_sends_on_two_threads_at_once_each_have_a_connection_and_one_is_kept(probe):
+    """Only one send at a time may take the shared connections: the other runs on one of its own, which ends with it."""
+    with HttpServer(keep_alive=True) as server:
+        # Neither is answered before both have arrived.
+        server.routes["/a"] = lambda _: server.wait_for("/b") and b"a"
+        server.routes["/b"] = lambda _: server.wait_for("/a") and b""
+        outcomes = probe(("url", server.url("/a")), ("send_cancellable", server.url("/b")), "send")
+        assert [(outcome["result"], outcome["body"]) for outcome in outcomes] == [(0, "a")] * 2
+        assert (len(server.requests), server.connections) == (3, 2)

@@ -38,8 +38,19 @@ def test_another_authority_is_trusted_once_windows_trusts_it(probe, tmp_path):
 
 
 def test_a_verifier_sees_the_chain_and_has_the_last_word(probe, identity):
-    with HttpServer(identity=identity) as server:
-        outcomes = probe(("url", server.url()), ("verdict", 0), "send", ("send_async", 1), ("await", 2),
-                         ("verdict", ACCESS_DENIED), "send", ("send_async", 2), ("await", 4))
+    """Also after a send without one has left a connection and a TLS session to take up."""
+    with HttpServer(identity=identity, keep_alive=True) as server:
+        plain, *outcomes = probe(("url", server.url()), "send", ("verdict", 0), "send", ("send_async", 1), ("await", 3),
+                                 ("verdict", ACCESS_DENIED), "send", ("send_async", 2), ("await", 5))
+    assert "chain" not in plain
     assert [outcome["chain"][0] for outcome in outcomes] == [der(identity)] * 4
     assert [(o["result"], "status" in o) for o in outcomes] == [(0, True)] * 2 + [(ACCESS_DENIED, False)] * 2
+    assert server.resumed == [False] * 5
+
+
+def test_a_new_connection_resumes_the_tls_session_of_an_earlier_send(probe, identity):
+    with HttpServer(identity=identity) as server:
+        server.fallback = b"secure"
+        outcomes = probe(("url", server.url()), "send", "send", "send_cancellable")
+    assert [(outcome["result"], outcome["body"]) for outcome in outcomes] == [(0, "secure")] * 3
+    assert server.resumed == [False, True, True]

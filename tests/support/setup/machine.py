@@ -1,8 +1,10 @@
 """What the setup has left in a prefix, seen from outside."""
 
 import json
+import os
 import re
 import shutil
+import time
 
 from tools.wine.prefix import wait_until
 
@@ -10,6 +12,7 @@ FOLDER_ID = "2cd25579-8334-42dd-901a-6c98f5133bca"
 SETUP_KEY = r"HKLM\SOFTWARE\KIV\Setup"
 PRODUCTS_KEY = r"HKLM\SOFTWARE\KIV\Products"
 RUN_ONCE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce"
+UNIX_EPOCH_IN_FILE_TIME = 11_644_473_600  # seconds from 1601 to 1970
 
 
 def registry(wine, key, view=64):
@@ -39,6 +42,16 @@ class Machine:
         self.temp = temp / f"KivSetup_{FOLDER_ID}"
         self.cleanup_temp = temp / f"KivClean_{FOLDER_ID}"
 
+    def mark_restart_pending(self):
+        """Leaves the marker of a restart that this boot of Windows still needs, as a run that asked for one does. Under
+        Wine the boot is the start of the prefix's wineserver."""
+        server = next(entry for entry in self.wine.processes() if b"wineserver" in (entry / "cmdline").read_bytes())
+        # In clock ticks since the host started.
+        ticks = int((server / "stat").read_text().rsplit(")", 1)[1].split()[19])
+        started = time.time() - time.clock_gettime(time.CLOCK_BOOTTIME) + ticks / os.sysconf("SC_CLK_TCK")
+        self.restart_marker.parent.mkdir(parents=True, exist_ok=True)
+        self.restart_marker.write_text(str(round((started + UNIX_EPOCH_IN_FILE_TIME) * 10_000_000)))
+
     def setup_record(self):
         return registry(self.wine, SETUP_KEY)
 
@@ -61,13 +74,7 @@ class Machine:
 
     def processes(self, program):
         """The folders in the host's /proc of this prefix's processes whose command lines name a program."""
-        def runs_it(process):
-            try:
-                return program.encode() in (process / "cmdline").read_bytes()
-            except OSError:  # It has ended meanwhile.
-                return False
-
-        return list(filter(runs_it, self.wine.processes()))
+        return self.wine.processes(program)
 
     def wait_for_cleanup(self):
         """After a setup has ended, a copy of its worker still deletes folders."""
@@ -78,5 +85,6 @@ class Machine:
         self.wait_for_cleanup()
         for key in (SETUP_KEY, PRODUCTS_KEY):
             self.wine.builtin("reg", "delete", key, "/f", "/reg:64")
-        for folder in (self.base, self.backup, self.temp):
+        # A test may have left the shared data folder to another user.
+        for folder in (self.base, self.backup.parent, self.temp):
             shutil.rmtree(folder, ignore_errors=True)

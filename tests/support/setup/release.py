@@ -37,6 +37,7 @@ class Release:
         self.version = f"2.{self.number}"
         self.faults = {}  # By host and file name: what makes the reply of the file's bytes.
         self.requests = []
+        self.servers = {}  # By host, those of the last `served`.
 
     def renew_notes(self):
         files = {"version.txt": self.version.encode(), f"{self.number}.txt": bytes(range(256)) * 400}
@@ -76,8 +77,9 @@ class Release:
         if not self.site.exists():
             publish(self.package.folder, self.site)
         with contextlib.ExitStack() as servers:
-            for host in live:
-                server = servers.enter_context(HttpServer(hosts.port_of(self.build, host)))
+            self.servers = {host: servers.enter_context(HttpServer(hosts.port_of(self.build, host), keep_alive=True))
+                            for host in live}
+            for host, server in self.servers.items():
                 server.fallback = lambda request, host=host: self._reply(host, request)
             yield
 

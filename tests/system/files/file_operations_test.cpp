@@ -112,9 +112,15 @@ TEST_F(Files, ATreeDeleteRemovesAllButALockedFileAndSaysSo) {
   EXPECT_TRUE(Failed(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes)));
   EXPECT_TRUE(scratch.Has(L"top\\other\\deep\\a"));
 
-  EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes, kClear), KivBasErrorFromWin32(ERROR_DIR_NOT_EMPTY));
+  // The top stays, and the answer says why: a file in it is in use.
+  EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes, kClear), BAS_E_SHARING_VIOLATION);
   for (const auto* name : {L"top\\a", L"top\\in\\a", L"top\\in\\z", L"top\\other", L"top\\z"})
     EXPECT_FALSE(scratch.Has(name)) << name;
+
+  // One that its holder lets go keeps its name until the holder closes it: nothing kept it, the top is only not empty.
+  lock.Reset();
+  lock = Hold(scratch / L"top\\in\\locked", FILE_SHARE_READ | FILE_SHARE_DELETE);
+  EXPECT_EQ(KivBasDeleteDirectoryTree(top, KivBasRecursive::kYes, kClear), KivBasErrorFromWin32(ERROR_DIR_NOT_EMPTY));
 
   lock.Reset();
   EXPECT_OK(KivBasDeleteDirectoryTree(top + L'\\', KivBasRecursive::kYes));

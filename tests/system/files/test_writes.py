@@ -87,13 +87,12 @@ def test_no_folder_is_made_through_a_link(probe, tops, precious, top, link, fold
     assert probe("ensure", tops[top] / folder, "-") == NOT_SUPPORTED
 
 
-def test_the_folder_above_an_own_folder_may_be_a_link(probe, tops, precious):
+def test_a_link_above_an_own_folder_is_followed_only_where_the_administrators_own_it(probe, tops, precious):
+    # Every link here reads as the user's: Wine shows no owner of a link but that of what it leads to.
     (tops["other"] / "base").symlink_to(precious)
-    assert probe("ensure", tops["other"] / "base" / "made", "-") == 0
-    assert probe("write", tops["other"] / "base" / "runtime" / "a.txt", "new") == 0
-    assert (precious / "runtime" / "a.txt").read_bytes() == utf16("new")
-    shutil.rmtree(precious / "runtime")
-    (precious / "made").rmdir()
+    assert probe("ensure", tops["other"] / "base" / "made", "-") == NOT_SUPPORTED
+    assert probe("write", tops["other"] / "base" / "runtime" / "a.txt", "new") == NOT_SUPPORTED
+    assert not (precious / "runtime").exists() and not (precious / "made").exists()
 
 
 def test_a_file_with_a_second_name_is_not_written(probe, tops, precious):

@@ -81,6 +81,41 @@ TEST(ProtectedDescriptor, LetsOnlyTheTrustedChangeTheObjectOrWhatItPassesOn) {
   }
 }
 
+// A folder on the way to an install base: may anyone else move it, or a child of it where it holds the base?
+TEST(ProtectedDescriptor, JudgesTheRightsToMoveAFolderApart) {
+  const std::string other = "S-1-5-21-1-2-3-1001";
+  // As Windows gives a folder that an administrator makes at the drive's root, and the root itself.
+  const std::string made_at_root = "O:BAD:(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1301bf;;;AU)";
+  const std::string drive_root =
+      "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464D:"
+      "(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;;0x4;;;AU)(A;OICIIO;SD;;;AU)(A;OICI;0x1200a9;;;BU)";
+  struct Case {
+    std::string sddl;
+    bool may_not_move;
+    bool may_not_move_a_child;
+  };
+  const Case cases[] = {
+      {drive_root, false, true},  // What it passes on lets users delete in folders made below it.
+      {made_at_root, false, true},
+      {"O:BAD:(A;OICI;FA;;;BA)(A;;0x6;;;BU)", true, true},  // others may only add
+      {"O:BAD:(A;;0x40;;;BU)", true, false},
+      {"O:BAD:(A;;WD;;;BU)", false, false},
+      {"O:" + other + "D:(A;;FA;;;BA)", false, false},
+  };
+  KivBasTrustedSids trusted = KivBasTrustedSids::OfLinks();
+  ASSERT_OK(trusted.AddProcessUser());
+  for (const Case& c : cases) {
+    void* descriptor = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorA(c.sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        << c.sddl;
+    EXPECT_EQ(KivBasIsProtectedDescriptor(descriptor, trusted.View(), kKivBasMovingRights), c.may_not_move) << c.sddl;
+    EXPECT_EQ(KivBasIsProtectedDescriptor(descriptor, trusted.View(), kKivBasMovingChildRights), c.may_not_move_a_child)
+        << c.sddl;
+    LocalFree(descriptor);
+  }
+}
+
 // Owned by the Administrators, with the list given.
 bool IsProtectedWith(ACL* dacl) {
   SECURITY_DESCRIPTOR descriptor;

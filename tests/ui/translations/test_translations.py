@@ -12,6 +12,7 @@ import pytest
 from tests.support.cases import damaged
 from tests.support.translations import Site
 from tools.languages import Language, plural, scramble_table
+from tools.plural_rule import RuleError, compile_rule
 
 pytestmark = pytest.mark.display
 
@@ -89,6 +90,39 @@ def test_plural_rules_agree_with_gettext(wine, build):
         replies = site.ask(send("ChangeLang", new_lang_id=number),
                            *(send("TranslatePluralForm", token="@N", number=n) for n in numbers))
         assert [outcome(reply) for reply in replies[1:]] == [(f"<{gettext.c2py(rule)(n)}>", 0) for n in numbers], rule
+
+
+# Rules that C reads otherwise, or that fail for some n, and rules that the interface cannot read.
+MIRRORED_RULES = ["10 - 3 - 2 == n ? 3 : 0", "n % 10 % 3", "n > 2 > 0", "n == 1 == 0 ? 1 : 2", "n % 3 - 1",
+                  "n % (n - 1)", "n && 2 || 0", "n ? n % 4 : 3", "n - 4294967295 - 4294967295 < n",
+                  "(" * 100 + "n % 4" + ")" * 100, "1 + " * 99 + "n < 9", "(" * 101 + "n" + ")" * 101,
+                  "1 + " * 101 + "n", "(n", "n ? 1", "n * 2", "01", "4294967296", "4294967295 + n < 5", "", "n;"]
+
+
+def test_the_packer_reads_plural_rules_as_the_interface_does(wine, build):
+    """tools/plural_rule.py refuses the rules that the interface cannot load, and picks the same forms."""
+    count, numbers = 4, [*range(30), 0xFFFFFFFF]
+    site = site_of(wine, build, *(Language(number, {0: {"N": f"<{plural(map(str, range(count)))}>"}}, count, rule)
+                                  for number, rule in enumerate(MIRRORED_RULES, 1)))
+
+    def packer_form(rule, n):
+        try:
+            form = compile_rule(rule).evaluate(n)
+        except RuleError:
+            return None
+        return form if 0 <= form < count else None
+
+    for number, rule in enumerate(MIRRORED_RULES, 1):
+        loaded, *replies = site.ask(send("ChangeLang", new_lang_id=number),
+                                    *(send("TranslatePluralForm", token="@N", number=n) for n in numbers))
+        try:
+            compile_rule(rule)
+        except RuleError:
+            assert outcome(loaded) == (None, NO_SUCH_LANGUAGE), rule
+            continue
+        assert outcome(loaded) == (None, 0), rule
+        interface = [int(text.strip("<>")) if result == 0 else None for text, result in map(outcome, replies)]
+        assert interface == [packer_form(rule, n) for n in numbers], rule
 
 
 def test_every_cut_of_a_file_fails_and_no_damage_crashes(wine, site):

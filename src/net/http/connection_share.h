@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "base/sync/critical_section.h"
+#include "net/http/curl.h"
+
+// The connections, TLS sessions and resolved names that a session's synchronous sends pass on to one another, so that
+// the sends of a process to one host take one connection and one handshake. libcurl's shared connections are safe for
+// one thread at a time only, so one send at a time borrows them, and a send on another thread meanwhile runs on
+// connections of its own. The session owns it, and closes the connections when it ends; any thread may borrow it.
+class KivFmwHttpConnectionShare {
+ public:
+  KivBasResult Initialize();
+
+  // Holds the share for one easy handle, from before it joins a multi handle until after it has left it.
+  class Loan {
+   public:
+    Loan() = default;
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+    ~Loan() { End(); }
+
+    // Lends nothing, and succeeds, while another send holds it.
+    KivBasResult Begin(KivFmwHttpConnectionShare& share, const KivFmwCurlEasy& easy);
+    void End();
+
+   private:
+    KivFmwHttpConnectionShare* share_ = nullptr;
+    const KivFmwCurlEasy* easy_ = nullptr;
+  };
+
+ private:
+  static void Lock(CURL* easy, curl_lock_data data, curl_lock_access access, void* self);
+  static void Unlock(CURL* easy, curl_lock_data data, void* self);
+
+  std::array<KivBasCriticalSection, CURL_LOCK_DATA_LAST> locks_;
+  std::atomic<bool> lent_ = false;
+  KivFmwCurlShare share_;  // Last, so that the connections close while the locks are there.
+};

@@ -1,0 +1,10 @@
+#include "worker/operations/install_base.h"
+
+#include "api/setup_key.h"
+#include "worker/operations/missing.h"
+
+KivBasResult KivSetupReadInstallBase(KivBasString& base) {
+  const KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
+  if (Failed(read)) base.Clear();
+  return KivSetupForgiveMissing(read);
+}

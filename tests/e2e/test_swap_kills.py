@@ -1,0 +1,159 @@
+"""Setups killed between two file operations: of a replacement of the setup's own files or of a product's repair copy,
+or right after the marker of a pending restart was written.
+
+An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
+engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
+then finds one build, in the files, their record and the registry alike, and nothing beside. A marker that no one
+could ask to go at the restart holds setups back until the restart, and not after it.
+"""
+
+import json
+
+import pytest
+
+from tests.support.setup.host import EngineHost
+from tests.support.setup.machine import Machine, files_in
+from tests.support.setup.package import SamplePackage
+from tests.support.setup.stopper import Stopper
+from tools.setup_package import SETUP
+from tools.wine.prefix import wait_until
+
+ENDS = 60
+JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
+ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
+# The setup's swap: the journal, then each of its twelve files out and its new one in, the record, the journal's delete.
+# Each point with the build that the next start settles on: the new one once the record names it.
+SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "first in": (3, 1), "sixth out": (12, 1), "last in": (25, 1),
+                "record": (26, 2)}
+# The renames of the copy of notes: three files, each out and in.
+COPY_POINTS = {"first out": (1, 1), "second out": (3, 1), "last in": (6, 1)}
+REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
+
+
+@pytest.fixture(scope="module")
+def packages(wine, build):
+    old = SamplePackage(build, wine.drive_c / "package")
+    new = SamplePackage(build, wine.drive_c / "newer")
+    new.set_build(2)
+    new.set_component(SETUP, "sldoc", 2, {"license.txt": b"build 2"})
+    new.set_component("notes", "payload", 2, {"example.txt": b"2", "version.txt": b"2.0", "welcome.txt": b"build 2"})
+    return old, new
+
+
+@pytest.fixture
+def machine(wine):
+    machine = Machine(wine)
+    machine.wipe()
+    return machine
+
+
+def settled(machine):
+    wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
+
+
+def one_build(machine, packages, product):
+    """The build of which the copy and its record are, and that they agree."""
+    builds = set(machine.backed_up_builds()[product].values())
+    assert len(builds) == 1, builds
+    [number] = builds
+    package = packages[number - 1]
+    folder = machine.setup if product == SETUP else machine.backup / product
+    expected = {name: path.read_bytes() for component in package.products[product]
+                for name, path in package.files(product, component).items()}
+    assert files_in(folder) == expected
+    return number
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("swap, point", [*[(SETUP, point) for point in SETUP_POINTS],
+                                         *[("notes", point) for point in COPY_POINTS]])
+def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, victim):
+    old, new = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    version_before = machine.setup_record()["Version"]
+
+    if swap == SETUP:
+        folders, counted = [machine.base, machine.setup, machine.backup], {
+            machine.setup, machine.base / "Setup.previous"}
+        at, settles_on = SETUP_POINTS[point]
+    else:
+        folders, counted = [machine.backup, machine.backup / "notes"], {
+            machine.backup / "notes", machine.backup / "notes.previous"}
+        at, settles_on = COPY_POINTS[point]
+
+    def counts(path):
+        return path.parent in counted or (swap == SETUP and path.name in (JOURNAL, RECORD)
+                                          and path.parent == machine.backup)
+
+    stopper = Stopper(wine, folders, counts, victim, at)
+    try:
+        update = EngineHost(wine, new.folder)
+        update.set("offline")
+        update.run("prepare", command_line="/update")
+        stopper.run(until=lambda: not update.process.running)
+        assert stopper.killed, stopper.seen
+        if victim == WORKER:
+            update.wait_for("prepare_finished")
+            update.close()
+        else:
+            wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
+        settled(machine)
+        on_time = len(stopper.drain().seen) == at
+    finally:
+        stopper.close()
+    # The record is written whole, and it alone says which way the next start goes.
+    recorded = set(machine.backed_up_builds()[swap].values())
+    assert recorded == {settles_on} or not on_time, stopper.seen
+    # Once the journal is gone the folders beside hold nothing that anyone reads, and the next replacement deletes them.
+    journal_left = (machine.backup / JOURNAL).exists()
+    assert journal_left or not on_time
+
+    # The next start, from the package of build 1, settles what the kill left before it reads anything.
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
+                 if path.suffix in (".new", ".previous")]
+    assert leftovers == [] or not journal_left
+    number = one_build(machine, packages, swap)
+    assert {number} == recorded
+    if swap == SETUP:
+        version = machine.setup_record()["Version"]
+        assert (version == version_before) == (number == 1), (version, version_before, number)
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_restart(wine, build, machine, victim):
+    package = SamplePackage(build, wine.drive_c / f"restarting {victim.split('.')[0]}")
+    package.add_scripted("driver", restart=AT_END)
+    stopper = Stopper(wine, [machine.backup], lambda path: path == machine.restart_marker, victim, 1)
+    try:
+        setup = EngineHost(wine, package.folder)
+        setup.prepare("/install=driver")
+        setup.run("execute")
+        stopper.run(until=lambda: not setup.process.running)
+    finally:
+        stopper.close()
+    assert stopper.killed
+    if victim == WORKER:
+        assert setup.wait_for("exec_finished")["restart"] == AT_END
+        setup.close()
+    else:
+        wait_until(lambda: not setup.process.running, "the killed engine to end", ENDS)
+    settled(machine)
+    assert machine.restart_marker.exists()
+
+    with EngineHost(wine, package.folder) as engine:
+        assert engine.prepare("/install=driver")["result"] == REBOOT_NEEDED
+    settled(machine)
+    wine.reboot()
+    assert machine.restart_marker.exists()
+    package.add_scripted("driver")
+    with EngineHost(wine, package.folder) as engine:
+        assert engine.prepare("/install=driver")["action"] == RUN_UI
+    settled(machine)
+    assert not machine.restart_marker.exists()
