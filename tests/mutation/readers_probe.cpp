@@ -202,7 +202,7 @@ const std::map<uint32_t, KivBasResult (*)(KivBasByteView)> kWorkerPayloads = {
     {KivSetupDeleteTreeAtRebootRequest::kCode, ReadRecord<KivSetupDeleteTreeAtRebootRequest>},
     {KivSetupDeleteTreeRequest::kCode, ReadRecord<KivSetupDeleteTreeRequest>},
     {KivSetupWriteTextFileRequest::kCode, ReadRecord<KivSetupWriteTextFileRequest>},
-    {KivSetupMoveFileRequest::kCode, ReadRecord<KivSetupMoveFileRequest>},
+    {KivSetupMoveFilesRequest::kCode, ReadRecord<KivSetupMoveFilesRequest>},
     {KivSetupArmCleanupRequest::kCode, ReadRecord<KivSetupArmCleanupRequest>},
     {KivSetupArmRestartRequest::kCode, ReadRecord<KivSetupArmRestartRequest>},
     {KivSetupLogPackRequest::kCode, ReadRecord<KivSetupLogPackRequest>},

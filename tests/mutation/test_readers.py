@@ -59,7 +59,7 @@ WORKER_PAYLOADS = {
     206: [text("C:\\b")],
     207: [text("C:\\a.txt"), text("Some text\r\n")],
     209: [u64(2), text("C:\\a.txt"), text("C:\\b.txt"), text("C:\\c"), u32(1)],
-    208: [text("C:\\a.txt"), text("C:\\b")],
+    208: [u64(2), text("C:\\a.txt"), text("C:\\b.txt"), text("C:\\c")],
     300: [text("C:\\a.exe"), u32(7), u64(2), text("C:\\one"), text("C:\\two")],
     301: [FLAG, u32(30000), u32(7)],
     302: [u32(3), text("C:\\logs.cab")],

@@ -218,17 +218,30 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
 MOVE = 208
 
 
-def test_a_move_renames_the_file_into_the_folder_in_place_of_one_of_its_name(engine, folder):
-    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
-    target = make(folder / "to", {"a.dll": b"old", "c.dll": b"c"})
-    assert engine.request(MOVE, source / "a.dll", target) == 0
-    assert engine.request(MOVE, source / "b.dll", folder / "made" / "deep") == 0
-    moved = {"a.dll": b"new", "c.dll": b"c"}
-    assert (files_in(source), files_in(target), files_in(folder / "made")) == ({}, moved, {"deep/b.dll": b"b"})
-    for missing in (source / "a.dll", folder / "nowhere" / "a.dll"):
-        assert engine.request(MOVE, missing, target) == FILE_NOT_FOUND
-    assert engine.request(MOVE, text(""), target) == engine.request(MOVE, target / "a.dll", text("")) == INVALID_ARGUMENT
-    assert files_in(target) == moved
+def moves(engine, *sources, into):
+    return engine.request(MOVE, u64(len(sources)), *sources, into)
+
+
+def test_moves_rename_the_files_into_the_folder_in_place_of_those_of_their_names(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b", "c.dll": b"c", "d.dll": b"d"})
+    other = make(folder / "other", {"e.dll": b"e"})
+    target = make(folder / "to", {"a.dll": b"old", "x.dll": b"x"})
+    # What is not there, nor its folder, is passed over.
+    assert moves(engine, source / "a.dll", source / "gone.dll", folder / "nowhere" / "f.dll", other / "e.dll",
+                 source / "b.dll", into=target) == 0
+    assert moves(engine, source / "c.dll", into=folder / "made" / "deep") == 0
+    moved = {"a.dll": b"new", "b.dll": b"b", "e.dll": b"e", "x.dll": b"x"}
+    assert (files_in(target), files_in(folder / "made")) == (moved, {"deep/c.dll": b"c"})
+    assert (files_in(source), files_in(other)) == ({"d.dll": b"d"}, {})
+    assert moves(engine, folder / "nowhere" / "f.dll", into=folder / "never") == 0
+    assert not (folder / "never").exists()
+    for bad in ([text("")], [text("from\\d.dll")]):
+        assert moves(engine, *bad, into=target) == INVALID_ARGUMENT
+    assert moves(engine, source / "d.dll", into=text("")) == INVALID_ARGUMENT
+    # One that cannot be moved ends the request, and the worker's log names it.
+    make(target, {"d.dll/inside": b"a folder in the way"})
+    assert failed(moves(engine, source / "d.dll", source / "none.dll", into=target))
+    assert files_in(source) == {"d.dll": b"d"}
 
 
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
@@ -510,8 +523,8 @@ def test_no_file_is_moved_through_a_link_below_the_install_base_folder(engine, f
     source = make(folder / "from", {"about.txt": b"new"})
     install_base.mkdir()
     (install_base / "runtime").symlink_to(precious)
-    assert engine.request(MOVE, source / "about.txt", install_base / "runtime") == NOT_SUPPORTED
-    assert engine.request(MOVE, install_base / "runtime" / "about.txt", source) == NOT_SUPPORTED
+    assert moves(engine, source / "about.txt", into=install_base / "runtime") == NOT_SUPPORTED
+    assert moves(engine, install_base / "runtime" / "about.txt", into=source) == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
     assert files_in(source) == {"about.txt": b"new"}
 

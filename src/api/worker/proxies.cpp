@@ -80,12 +80,14 @@ KivBasResult KivSetupWorkerFileProxy::CopyFiles(const KivBasStringVector& source
   return BAS_OK;
 }
 
-KivBasResult KivSetupWorkerFileProxy::MoveFile(KivBasStringView source, KivBasStringView folder) {
-  KIV_TRACE_DEBUG(logger_, source, folder);
-  KivSetupMoveFileRequest request;
-  KIV_TRY(request.source.Assign(source));
+KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& sources, KivBasStringView folder) {
+  if (sources.IsEmpty()) return BAS_OK;
+  KIV_TRACE_DEBUG(logger_, folder, sources.Size());
+  KivSetupMoveFilesRequest request;
+  for (const KivBasString& source : sources) KIV_TRY(request.sources.PushBack(source.View()));
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(logger_, request), source);
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request), folder);
+  return BAS_OK;
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetupDeleteTime time) {

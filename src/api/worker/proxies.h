@@ -42,8 +42,8 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode);
   // In one request, with what lies in `folder` already left out. A missing file is a failure: BAS_E_FILE_NOT_FOUND.
   virtual KivBasResult CopyFiles(const KivBasStringVector& sources, KivBasStringView folder, KivSetupCopyMode mode);
-  // Replaces a file of that name in `folder`.
-  virtual KivBasResult MoveFile(KivBasStringView source, KivBasStringView folder);
+  // In one request. Each replaces a file of its name in `folder`, and one that is missing is passed over.
+  virtual KivBasResult MoveFiles(const KivBasStringVector& sources, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
   virtual KivBasResult DeleteTree(KivBasStringView folder);
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);
