@@ -103,8 +103,8 @@ with Prefix() as wine:
               f"(target +8.0{'' if growth <= 8 else ', missed'})", flush=True)
 
     # Each installed file that an update replaces is flushed before it takes its name, where plain copies flush none.
-    # The target is the install's, with room for the flushes of the 200 installed files: in eight runs they made the
-    # plain copies 1.33 to 2.04 times as long, and 1.65 in the middle (see docs/benchmarks.md).
+    # The target is the install's, with room for the flushes of the 200 installed files: in thirteen runs they made the
+    # plain copies 1.25 to 2.24 times as long, and 1.68 in the middle (see docs/benchmarks.md).
     one_update, _, _ = measure_update(machine, package, 1, MIB)
     large_update, replacing, flushed = measure_update(machine, package, 200, MIB // 2)
     report("what 100 MiB in 200 files add to an update / plain copies", large_update - one_update, replacing, 3.2)
