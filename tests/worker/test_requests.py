@@ -488,16 +488,18 @@ def test_a_staging_folder_that_the_worker_copied_into_can_be_deleted_by_the_engi
 
 
 @pytest.fixture
-def install_base(wine, planted):
-    """The install base folder, as the setup records it before it installs a product there."""
+def install_base(wine, planted, request):
+    """The install base folder, as the setup records it, or with the parameter "copy_base_path" as it hands it to the
+    worker before it is recorded."""
     base = planted["other"] / "base"
-    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/f", "/reg:64")
+    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", getattr(request, "param", "install_base_path"), "/f", "/reg:64")
     wine.builtin("reg", "add", *recorded, "/d", wine.name(base)).check()
     yield base
     wine.builtin("reg", "delete", *recorded).check()
 
 
 @pytest.mark.parametrize("written", ["runtime/bin", "runtime/bin/deep"])
+@pytest.mark.parametrize("install_base", ["install_base_path", "copy_base_path"], indirect=True)
 def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engine, folder, install_base, written):
     source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
     precious = make(folder / "precious", {"about.txt": b"EVIL"})
@@ -529,6 +531,7 @@ def test_no_file_is_moved_through_a_link_below_the_install_base_folder(engine, f
     assert files_in(source) == {"about.txt": b"new"}
 
 
+@pytest.mark.parametrize("install_base", ["install_base_path", "copy_base_path"], indirect=True)
 @pytest.mark.parametrize("link", ["runtime", "runtime/bin"])
 def test_nothing_is_deleted_through_a_link_on_the_way_below_the_install_base_folder(engine, folder, install_base,
                                                                                     link):

@@ -101,7 +101,13 @@ KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(logger_, request), folder);
+  const KivBasResult deleted = route_.Send(logger_, request);
+  // A caller may leave a tree in use for the restart, such as one that holds the bootstrap that waits for this run.
+  if (deleted == BAS_E_SHARING_VIOLATION) {
+    KIV_TRACE_INFO(logger_, deleted, folder);
+    return deleted;
+  }
+  return ForgiveMissing(deleted, folder);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder) {

@@ -45,6 +45,7 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   // In one request. Each replaces a file of its name in `folder`, and one that is missing is passed over.
   virtual KivBasResult MoveFiles(const KivBasStringVector& sources, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
+  // A tree that is in use gives BAS_E_SHARING_VIOLATION, which the caller traces.
   virtual KivBasResult DeleteTree(KivBasStringView folder);
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);
 

@@ -125,7 +125,7 @@ KivBasResult KivSetupProductFiles::RemoveBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
-  KIV_TRY(worker.DeleteTree(folder));
+  KIV_TRY_TRACED(logger_, worker.DeleteTree(folder), folder);
   KIV_TRY(context_.GetBackupPackageCfgReader()->RemoveProduct(product_));
   KIV_TRY(context_.GetBackupPackageCfgReader()->Save());
   KivBasStringVector beside;

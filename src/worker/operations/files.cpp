@@ -148,7 +148,7 @@ KivBasResult KivSetupFileOperations::ReplaceFileInUse(HANDLE source, uint64_t si
 }
 
 // `side_name` stays empty when there is no file to move. An earlier side file moves on in the same way, and is left for
-// the next restart.
+// the next restart where the folder lets that be done safely; elsewhere it stays, as the side file of a copy does.
 KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& folder, KivBasStringView name,
                                                  KivBasString& side_name) const {
   KivBasFileBasicInfo info;
@@ -162,7 +162,7 @@ KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& fold
   if (Succeeded(folder.QueryEntry(next_name, next)) && !next.IsDirectory()) {
     KivBasString displaced;
     KIV_TRY(RenameToOld(folder, next_name, displaced));
-    KIV_TRY(ScheduleDelete(folder, displaced));
+    (void)ScheduleDelete(folder, displaced);
   }
   KIV_TRY(folder.Rename(name, next_name, KivBasIfExists::kFail));
   side_name = std::move(next_name);
