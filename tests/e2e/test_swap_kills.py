@@ -21,12 +21,12 @@ from tools.wine.prefix import wait_until
 ENDS = 60
 JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
 ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
-# The setup's swap: the journal, then each of its twelve files out and its new one in, the record, the journal's delete.
+# The setup's swap: the journal, then its twelve files out and the twelve new ones in, the record, the journal's delete.
 # Each point with the build that the next start settles on: the new one once the record names it.
-SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "first in": (3, 1), "sixth out": (12, 1), "last in": (25, 1),
+SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "last out": (13, 1), "first in": (14, 1), "last in": (25, 1),
                 "record": (26, 2)}
-# The renames of the copy of notes: three files, each out and in.
-COPY_POINTS = {"first out": (1, 1), "second out": (3, 1), "last in": (6, 1)}
+# The renames of the copy of notes: its three files out, then the new ones in.
+COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "last in": (6, 1)}
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 
 

@@ -96,6 +96,24 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
     assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
 
 
+def test_a_batch_of_copies_goes_into_one_folder_in_order_up_to_the_first_failure(wine, engine, folder):
+    source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
+    target = make(folder / "to", {"b.dll": b"old"})
+
+    def copies(*paths, into=target, mode=OVERWRITE):
+        return engine.request(209, u64(len(paths)), *paths, into, u32(mode))
+
+    assert copies(source / "a.dll", source / "missing.dll", source / "b.dll") == FILE_NOT_FOUND
+    assert files_in(target) == {"a.dll": b"a", "b.dll": b"old"}
+    assert copies(source / "c.dll", text("from\\b.dll")) == INVALID_ARGUMENT
+    assert copies(source / "c.dll", into=text("to")) == INVALID_ARGUMENT
+    assert copies(source / "c.dll", mode=3) == INVALID_DATA
+    assert "c.dll" not in files_in(target)
+    assert copies(source / "b.dll", source / "c.dll") == 0
+    assert files_in(target) == {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"}
+    assert copies() == 0
+
+
 def attributes(wine, file):
     """The letters of the attributes that attrib shows for a file, among R, H and S."""
     return set(wine.builtin("attrib", wine.name(file)).text.split(wine.name(file))[0]) & set("RHS")
@@ -200,17 +218,30 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
 MOVE = 208
 
 
-def test_a_move_renames_the_file_into_the_folder_in_place_of_one_of_its_name(engine, folder):
-    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
-    target = make(folder / "to", {"a.dll": b"old", "c.dll": b"c"})
-    assert engine.request(MOVE, source / "a.dll", target) == 0
-    assert engine.request(MOVE, source / "b.dll", folder / "made" / "deep") == 0
-    moved = {"a.dll": b"new", "c.dll": b"c"}
-    assert (files_in(source), files_in(target), files_in(folder / "made")) == ({}, moved, {"deep/b.dll": b"b"})
-    for missing in (source / "a.dll", folder / "nowhere" / "a.dll"):
-        assert engine.request(MOVE, missing, target) == FILE_NOT_FOUND
-    assert engine.request(MOVE, text(""), target) == engine.request(MOVE, target / "a.dll", text("")) == INVALID_ARGUMENT
-    assert files_in(target) == moved
+def moves(engine, *sources, into):
+    return engine.request(MOVE, u64(len(sources)), *sources, into)
+
+
+def test_moves_rename_the_files_into_the_folder_in_place_of_those_of_their_names(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b", "c.dll": b"c", "d.dll": b"d"})
+    other = make(folder / "other", {"e.dll": b"e"})
+    target = make(folder / "to", {"a.dll": b"old", "x.dll": b"x"})
+    # What is not there, nor its folder, is passed over.
+    assert moves(engine, source / "a.dll", source / "gone.dll", folder / "nowhere" / "f.dll", other / "e.dll",
+                 source / "b.dll", into=target) == 0
+    assert moves(engine, source / "c.dll", into=folder / "made" / "deep") == 0
+    moved = {"a.dll": b"new", "b.dll": b"b", "e.dll": b"e", "x.dll": b"x"}
+    assert (files_in(target), files_in(folder / "made")) == (moved, {"deep/c.dll": b"c"})
+    assert (files_in(source), files_in(other)) == ({"d.dll": b"d"}, {})
+    assert moves(engine, folder / "nowhere" / "f.dll", into=folder / "never") == 0
+    assert not (folder / "never").exists()
+    for bad in ([text("")], [text("from\\d.dll")]):
+        assert moves(engine, *bad, into=target) == INVALID_ARGUMENT
+    assert moves(engine, source / "d.dll", into=text("")) == INVALID_ARGUMENT
+    # One that cannot be moved ends the request, and the worker's log names it.
+    make(target, {"d.dll/inside": b"a folder in the way"})
+    assert failed(moves(engine, source / "d.dll", source / "none.dll", into=target))
+    assert files_in(source) == {"d.dll": b"d"}
 
 
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
@@ -279,6 +310,7 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
         205: name,
         206: name,
         207: file + text("other"),
+        209: u64(1) + file + text(wine.name(victim / "copy")) + u32(1),
         300: text("") + u32(1) + u64(1) + name,
         301: b"\0" + u32(0) + u32(1),
         302: u32(1) + file,
@@ -493,8 +525,8 @@ def test_no_file_is_moved_through_a_link_below_the_install_base_folder(engine, f
     source = make(folder / "from", {"about.txt": b"new"})
     install_base.mkdir()
     (install_base / "runtime").symlink_to(precious)
-    assert engine.request(MOVE, source / "about.txt", install_base / "runtime") == NOT_SUPPORTED
-    assert engine.request(MOVE, install_base / "runtime" / "about.txt", source) == NOT_SUPPORTED
+    assert moves(engine, source / "about.txt", into=install_base / "runtime") == NOT_SUPPORTED
+    assert moves(engine, install_base / "runtime" / "about.txt", into=source) == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
     assert files_in(source) == {"about.txt": b"new"}
 

@@ -18,13 +18,29 @@ constexpr KivBasStringView kSideSuffix = L".old";
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
                                                          KivSetupCopyMode mode) {
+  KivBasStringVector files;
+  KIV_TRY(files.PushBack(file));
+  return CopyFilesToDirectory(files, folder, mode);
+}
+
+KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder,
+                                                          KivSetupCopyMode mode) {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
-  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
+  for (const KivBasString& file : files) {
+    if (file.IsEmpty()) return BAS_E_INVALIDARG;
+  }
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
   const KivBasCheckedFolder* target = nullptr;
   KIV_TRY(folders_.Open(folder, base, target));
-  const KivBasResult copied = CopyInto(file, *target, mode);
+  KivBasResult copied = BAS_OK;
+  for (const KivBasString& file : files) {
+    if (Failed(copied = CopyInto(file, *target, mode))) {
+      KIV_TRACE_INFO(logger_, copied, file);
+      break;
+    }
+  }
   // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
   if (Failed(copied) || target->IsTemporary()) folders_.Forget(*target);
   return copied;
@@ -69,18 +85,33 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   return KivBasWriteTextFile(path, lines, base);
 }
 
-KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, KivBasStringView folder) {
-  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+KivBasResult KivSetupFileOperations::MoveFilesToDirectory(const KivBasStringVector& files,
+                                                          KivBasStringView folder) const {
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
+  for (const KivBasString& file : files) {
+    if (file.IsEmpty()) return BAS_E_INVALIDARG;
+  }
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  const KivBasStringView name = KivBasPathFileNameOf(file);
   KivBasCheckedFolder source, target;
-  // Where its folder is missing, so is the file.
-  const KivBasResult opened = source.OpenExisting(KivBasPathParentViewOf(file), base);
-  KIV_TRY(opened == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : opened);
-  KIV_TRY(target.Open(folder, base));
-  const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
-  return moved == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : moved;
+  KivBasString source_folder;
+  bool source_missing = false;
+  for (const KivBasString& file : files) {
+    KivBasStringView from, name;
+    KIV_TRY(KivBasPathParentView(file, from, name));
+    if (source_folder.IsEmpty() || !KivBasEqualsNoCase(from, source_folder)) {
+      KIV_TRY(source_folder.Assign(from));
+      // Where its folder is missing, so is each of its files.
+      const KivBasResult opened = source.OpenExisting(from, base);
+      source_missing = KivSetupIsMissing(opened);
+      if (!source_missing) KIV_TRY_TRACED(logger_, opened, file);
+    }
+    if (source_missing) continue;
+    if (!target.IsOpen()) KIV_TRY(target.Open(folder, base));
+    const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
+    if (!KivSetupIsMissing(moved)) KIV_TRY_TRACED(logger_, moved, file);
+  }
+  return BAS_OK;
 }
 
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {

@@ -17,6 +17,8 @@ class KivSetupFileOperations {
   // The source of a copy is reached in the same way (KivBasOpenForReadingWithoutLinks), and a file that is moved aside
   // is left for the restart only as KivSetupFileMover leaves one.
   KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode);
+  // The same for each file in order, into a folder opened once. The first failure ends it, traced with its file.
+  KivBasResult CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder, KivSetupCopyMode mode);
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
 
   // Lets go of the folders that the copies keep open. Before anything is deleted, moved or cleaned up.
@@ -25,9 +27,10 @@ class KivSetupFileOperations {
     source_folder_ = {};
   }
 
-  // Renames the file into the folder, which is made where it is missing, replacing a file of its name there. Both
-  // folders are reached as a copy reaches its folder. A missing file gives BAS_E_FILE_NOT_FOUND.
-  static KivBasResult MoveFileToDirectory(KivBasStringView file, KivBasStringView folder);
+  // Renames each file into the folder, in order, replacing a file of its name there, and passes over one that is
+  // missing. The folder is made where it is missing once the folder of a file is found. Both folders are reached as a
+  // copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced with its file.
+  KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
 
   // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.

@@ -65,7 +65,8 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
       Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(InUse::kExpected),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFileRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFilesRequest>(),
+      Entry::Of<KivSetupCopyFilesRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
@@ -104,10 +105,17 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& reques
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
 }
 
-KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFileRequest& request) {
-  KIV_TRY(RequireWholePaths({request.source, request.folder}));
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFilesRequest& request) {
+  KIV_TRY(RequireWholePaths({request.folder}));
+  for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
+  return files_.CopyFilesToDirectory(request.sources, request.folder, request.mode);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFilesRequest& request) {
+  KIV_TRY(RequireWholePaths({request.folder}));
+  for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
   files_.ReleaseFolders();
-  return KivSetupFileOperations::MoveFileToDirectory(request.source, request.folder);
+  return files_.MoveFilesToDirectory(request.sources, request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {
