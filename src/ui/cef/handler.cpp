@@ -71,8 +71,22 @@ bool KivUiCefHandler::OnProcessMessageReceived(const CefRefPtr<CefBrowser>& brow
                                   host_window_, KivUiRefusalOf(*arguments)};
   if (KivUiRunImmediateCommand(received)) return true;
   Task task;
-  return Succeeded(task.MakeShared()) && Succeeded(KivUiFillTask(received, *task)) &&
-         Succeeded(QueueTask(std::move(task)));
+  if (Failed(task.MakeShared()) || Failed(KivUiFillTask(received, *task))) return false;
+  // Only this thread adds to the count, so no other call can take the room between the check and the addition. A
+  // refused call takes no time, and so is answered here.
+  const uint64_t weight = KivUiWeightOf(*task);
+  if (waiting_ + weight > kSettingPageWaitingCharactersLimit) {
+    KIV_TRACE_ERROR(logger_, BAS_E_STREAM_TOO_LARGE, task->name.c_str(), waiting_.load());
+    task->refusal = BAS_E_STREAM_TOO_LARGE;
+    task->argument.Clear();
+    (void)RunTask(*task, 0);
+    return true;
+  }
+  task->weight = weight;
+  waiting_ += weight;
+  if (Succeeded(QueueTask(task))) return true;
+  Unweigh(*task);
+  return false;
 }
 
 bool KivUiCefHandler::OnBeforePopup(const CefRefPtr<CefBrowser>&, const CefRefPtr<CefFrame>&, const CefString&,
@@ -172,10 +186,13 @@ void KivUiCefHandler::OnTitleChange(const CefRefPtr<CefBrowser>& browser, const 
 }
 
 KivBasResult KivUiCefHandler::RunTask(KivUiCefHandlerTask& task, uint32_t) {
+  Unweigh(task);
   if (const KivBasResult result = KivUiRunBuiltInCommand(task, dialogs_); result != BAS_E_NOT_FOUND) return result;
   listeners_.ForEach([&](auto& listener) { return listener.OnMessage(task.name, task.argument, task.refusal); });
   return BAS_OK;
 }
+
+void KivUiCefHandler::Unweigh(KivUiCefHandlerTask& task) { waiting_ -= std::exchange(task.weight, 0); }
 
 KivBasResult KivUiCefHandler::CopyPopups(Browsers& popups) {
   const KivBasCsGuard guard(browsers_lock_);

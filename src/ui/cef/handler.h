@@ -65,6 +65,9 @@ class KivUiCefHandler final : public CefRefCounted<CefClient, CefLifeSpanHandler
   using Browsers = KivBasVector<CefRefPtr<CefBrowser>>;
 
   KivBasResult RunTask(KivUiCefHandlerTask& task, uint32_t) override;
+  void OnTaskDropped(KivUiCefHandlerTask& task) override { Unweigh(task); }
+  // When the task runs or goes: it no longer waits.
+  void Unweigh(KivUiCefHandlerTask& task);
   KivBasResult RemoveListener(KivUiCefHandlerListener& listener) { return listeners_.Remove(listener); }
   KivBasResult CopyPopups(Browsers& popups);
   bool IsMainBrowser(CefBrowser& browser) const { return browser.GetIdentifier() == main_browser_id_; }
@@ -76,7 +79,8 @@ class KivUiCefHandler final : public CefRefCounted<CefClient, CefLifeSpanHandler
   const HWND host_window_;
   const KivUiAppearance appearance_;
   std::atomic<bool> closing_ = false;
-  KivUiDialogSet dialogs_;  // Those of the page and its popups, which end as cancelled when the page closes.
+  KivUiDialogSet dialogs_;             // Those of the page and its popups, which end as cancelled when the page closes.
+  std::atomic<uint64_t> waiting_ = 0;  // The weight of the tasks that wait for a thread.
 
   // Only the browser's UI thread uses these two.
   int main_browser_id_ = 0;

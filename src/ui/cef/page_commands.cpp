@@ -165,6 +165,17 @@ KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask&
   return task.argument.Assign(message.arguments->GetString(0));
 }
 
+uint64_t KivUiWeightOf(const KivUiCefHandlerTask& task) {
+  uint64_t weight = sizeof(task) / sizeof(wchar_t) + task.name.size() + task.argument.Length();
+  if (const auto* file = std::get_if<KivUiFileDialogRequest>(&task.dialog)) {
+    weight += uint64_t{file->title.Length()} + file->filter.Length() + file->initial_path.Length() +
+              file->default_extension.Length();
+  } else if (const auto* folder = std::get_if<KivUiFolderDialogRequest>(&task.dialog)) {
+    weight += uint64_t{folder->initial_folder.Length()} + folder->caption.Length() + folder->title.Length();
+  }
+  return weight;
+}
+
 KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task, KivUiDialogSet& dialogs) {
   if (!task.browser) return BAS_E_NOT_FOUND;
   if (Failed(task.refusal)) {

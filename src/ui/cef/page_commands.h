@@ -29,12 +29,15 @@ struct KivUiCefHandlerTask {
   std::variant<std::monostate, KivUiFileDialogRequest, KivUiFolderDialogRequest> dialog;
   CefRefPtr<CefBrowser> browser;  // Set for a command, which replies to it.
   KivBasResult refusal = BAS_OK;
+  uint64_t weight = 0;  // What it counts of the window's waiting calls until it runs.
 };
 
 // Carries out a command that takes no time, unless it was refused. False when the message is none of those.
 bool KivUiRunImmediateCommand(const KivUiPageMessage& message);
 
 KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask& task);
+// The characters that a task holds of the page's texts, and a few for the task itself.
+uint64_t KivUiWeightOf(const KivUiCefHandlerTask& task);
 
 // Shows a dialog as one of the set or starts the default browser, and replies. BAS_E_NOT_FOUND for any other message.
 KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task, KivUiDialogSet& dialogs);

@@ -23,7 +23,7 @@ KivBasResult KivUiTaskPool::QueueTask(Task task) {
 void KivUiTaskPool::Close() {
   KivBasCsGuard guard(lock_);
   closed_ = true;
-  const KivBasVector<Task> dropped = std::move(queue_);
+  const KivBasVector<Task> dropped = TakeWaiting();
   guard.Leave();
   for (const Task& task : dropped) OnTaskDropped(*task);
 }
@@ -31,7 +31,7 @@ void KivUiTaskPool::Close() {
 void KivUiTaskPool::Stop() {
   KivBasCsGuard guard(lock_);
   if (!std::exchange(started_, false)) return;
-  const KivBasVector<Task> dropped = std::move(queue_);
+  const KivBasVector<Task> dropped = TakeWaiting();
   guard.Leave();
   for (const KivUiTaskPoolThread& thread : threads_) (void)thread.Wait();
   for (const Task& task : dropped) OnTaskDropped(*task);
@@ -55,10 +55,19 @@ KivBasResult KivUiTaskPool::StartThread(KivUiTaskPoolThread& thread, Task task) 
   return result;
 }
 
+// The holders of taken tasks go once they are half the queue, so that each waiting one moves once on average.
 KivUiTaskPool::Task KivUiTaskPool::TakeFirst() {
-  Task task = std::move(queue_.Front());
-  queue_.Erase(0);
+  Task task = std::move(queue_[taken_++]);
+  if (taken_ * 2 >= queue_.Size()) {
+    queue_.EraseRange(0, taken_);
+    taken_ = 0;
+  }
   return task;
+}
+
+KivBasVector<KivUiTaskPool::Task> KivUiTaskPool::TakeWaiting() {
+  queue_.EraseRange(0, std::exchange(taken_, 0));
+  return std::move(queue_);
 }
 
 KivUiTaskPool::Task KivUiTaskPool::NextTaskOf(KivUiTaskPoolThread& thread) {

@@ -45,10 +45,13 @@ class KivUiTaskPool {
   KivUiTaskPoolThread* FindFreeThread();
   KivBasResult StartThread(KivUiTaskPoolThread& thread, Task task);
   Task TakeFirst();
+  KivBasVector<Task> TakeWaiting();
   Task NextTaskOf(KivUiTaskPoolThread& thread);
 
   KivBasCriticalSection lock_;
+  // The tasks that wait are those from `taken_` on; fewer than half are taken, so it is empty when none waits.
   KivBasVector<Task> queue_;
+  size_t taken_ = 0;
   std::array<KivUiTaskPoolThread, kMaxThreads> threads_;
   bool started_ = false;
   bool closed_ = false;

@@ -5,6 +5,7 @@ import json
 import pytest
 
 from tests.ui.interface.session import Session
+from tools import logs
 from tools.wine import wait_until
 
 pytestmark = pytest.mark.display
@@ -122,3 +123,38 @@ def test_a_call_larger_than_its_limits_is_refused_before_it_is_copied_and_answer
     # A name is limited as a call is, since the reply is named after it.
     assert page.value(f"[{characters}, {characters + 1}].map(length => String(app.UnregisterCallback('x'.repeat(length))))"
                       ) == ["true", "undefined"]
+
+
+
+def test_calls_that_wait_for_a_thread_hold_no_more_than_their_limit_and_the_rest_are_answered_at_once(page, wine,
+                                                                                                      build):
+    characters = int(build.settings["KIV_PAGE_CALL_CHARACTERS_LIMIT"])
+    fit = int(build.settings["KIV_PAGE_WAITING_CHARACTERS_LIMIT"]) // characters - 1
+    sent = fit + 5
+    values = len(page.lines("set", "value"))
+    # The engine holds every thread of the window, so the calls after those wait, and so do the values of both scripts.
+    page.start("for (let i = 0; i < 16; ++i) app.SendMessage('SetupApi.Run', [JSON.stringify({action: 'hold'})])")
+    page.wait_for("run", "hold", count=16)
+    # Each of these is as large as a call may be. Those that find no room are answered before any that waits has run.
+    page.start(f"""window.answered = new Promise(done => {{
+          const results = [];
+          app.RegisterCallback('Lng.Translate.Callback', (name, [text]) => {{
+            results.push(JSON.parse(text).result);
+            if (results.length == {sent}) done(results);
+          }});
+        }});
+        const call = [JSON.stringify({{token: '@' + 'x'.repeat({characters - 13})}})];
+        for (let i = 0; i < {sent}; ++i) app.SendMessage('Lng.Translate', call);""")
+    keys = logs.keys_of(build)
+
+    def refused():
+        lines = logs.read_lines(logs.files_in(wine)["setup.log"])
+        records = [record for record in (logs.parse_line(line, keys) for line in lines) if record]
+        return [record for record in records if record.logger.endswith("CEFHANDLER") and "0xe0010186" in record.message]
+
+    try:
+        wait_until(lambda: len(refused()) >= 5, "the refusals")
+    finally:
+        page.start("release")
+    page.wait_for("set", "value", count=values + 2)
+    assert page.value("answered") == [TOO_LARGE] * 5 + [NOT_FOUND] * fit

@@ -1,7 +1,9 @@
 // Runs the interface library named by its argument with a scripted engine, and prints what the engine is asked as one
-// JSON array a line. Each line of its input is raised as the event "script". Its exit code is the result of Run.
+// JSON array a line. Each line of its input is raised as the event "script", but "release", which ends every command
+// "hold". Its exit code is the result of Run.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -48,6 +50,11 @@ class ScriptedEngine final : public KivSetupEngine {
     if (name == L"raise") return Raise(product, L"raised", json);
     // Like an install, it goes on after the window has closed.
     if (name == L"flood") std::thread(&ScriptedEngine::Flood, this).detach();
+    // It keeps its thread of the window, so that the page's next calls wait.
+    if (name == L"hold") {
+      std::unique_lock lock(hold_mutex_);
+      released_.wait(lock, [&] { return is_released_; });
+    }
     return BAS_OK;
   }
 
@@ -63,8 +70,15 @@ class ScriptedEngine final : public KivSetupEngine {
 
   void RaiseInput() {
     KivBasString script;
-    for (std::string line; std::getline(std::cin, line) && Succeeded(script.AssignUtf8(line));)
-      (void)Raise(L"", L"script", script);
+    for (std::string line; std::getline(std::cin, line) && Succeeded(script.AssignUtf8(line));) {
+      if (line != "release") {
+        (void)Raise(L"", L"script", script);
+        continue;
+      }
+      const std::lock_guard lock(hold_mutex_);
+      is_released_ = true;
+      released_.notify_all();
+    }
   }
 
  private:
@@ -73,6 +87,9 @@ class ScriptedEngine final : public KivSetupEngine {
   }
 
   KivSetupSubscribers subscribers_;
+  std::mutex hold_mutex_;
+  std::condition_variable released_;
+  bool is_released_ = false;
 };
 
 template <typename Function>
