@@ -36,15 +36,25 @@ class ListValue final : public CefRefCounted<CefListValue> {
   bool SetInt(size_t index, int value) override { return Set(index, value); }
   bool SetDouble(size_t index, double value) override { return Set(index, value); }
   bool SetString(size_t index, const CefString& value) override { return Set(index, value); }
-  bool SetList(size_t index, const List& value) override { return value && Set(index, value->Copy()); }
+  bool SetList(size_t index, const List& value) override {
+    if (!value) return false;
+    List copy = value->Copy();
+    return copy && Set(index, std::move(copy));
+  }
 
+  // Null when memory runs out, so that no exception reaches the module that asked.
   List Copy() override {
-    const CefRefPtr<ListValue> copy = new ListValue;
-    copy->entries_ = entries_;
-    for (Entry& entry : copy->entries_) {
-      if (List* list = std::get_if<List>(&entry)) *list = (*list)->Copy();
+    try {
+      const CefRefPtr<ListValue> copy = new ListValue;
+      copy->entries_ = entries_;
+      for (Entry& entry : copy->entries_) {
+        List* list = std::get_if<List>(&entry);
+        if (list && *list && !(*list = (*list)->Copy())) return nullptr;
+      }
+      return copy;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
     }
-    return copy;
   }
 
  private:
