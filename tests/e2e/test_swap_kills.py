@@ -150,7 +150,7 @@ def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_r
     with EngineHost(wine, package.folder) as engine:
         assert engine.prepare("/install=driver")["result"] == REBOOT_NEEDED
     settled(machine)
-    wine.reboot()
+    machine.reboot()
     assert machine.restart_marker.exists()
     package.add_scripted("driver")
     with EngineHost(wine, package.folder) as engine:

@@ -118,10 +118,10 @@ KivBasResult KivSetupActionProcessor::RegisterResume() {
 KivBasResult KivSetupActionProcessor::LeaveRestartMarker() {
   KivBasString marker;
   KIV_TRY(SetupBuildBackupDataPath(*holder_.GetVariables(), marker));
-  KivBasString boot;
-  KIV_TRY(SetupRestartMarkerText(boot));
+  KivBasString text;
+  KIV_TRY(SetupRestartMarkerText(text));
   KivSetupWorkerFileProxy files(logger_, holder_.GetMessageRouter());
-  KIV_TRACE_IF_FAILED(logger_, kError, files.WriteTextFile(marker, boot), marker);
+  KIV_TRACE_IF_FAILED(logger_, kError, files.WriteTextFile(marker, text), marker);
   return files.DeleteFile(marker, KivSetupDeleteTime::kAtReboot);
 }
 

@@ -197,7 +197,7 @@ def test_a_restart_holds_the_next_setup_back_until_it_has_happened(wine, machine
     # Whatever else the restart does, a mark of an earlier boot counts for nothing and goes.
     marker = machine.restart_marker.read_bytes()
     wine.builtin("reg", "delete", RUN_ONCE_KEY, "/f")
-    wine.reboot()
+    machine.reboot()
     machine.restart_marker.write_bytes(marker)
     package.add_scripted("driver")
     with EngineHost(wine, package.folder) as engine:

@@ -50,7 +50,17 @@ class Machine:
         ticks = int((server / "stat").read_text().rsplit(")", 1)[1].split()[19])
         started = time.time() - time.clock_gettime(time.CLOCK_BOOTTIME) + ticks / os.sysconf("SC_CLK_TCK")
         self.restart_marker.parent.mkdir(parents=True, exist_ok=True)
-        self.restart_marker.write_text(str(round((started + UNIX_EPOCH_IN_FILE_TIME) * 10_000_000)))
+        boot, now = (round((moment + UNIX_EPOCH_IN_FILE_TIME) * 10_000_000) for moment in (started, time.time()))
+        self.restart_marker.write_text(f"{boot} {now}")
+
+    def reboot(self):
+        """Starts Windows again. A real restart starts the system more than a second after any restart marker was
+        written, which is what tells the marker's boot from the next; under Wine the next start may come sooner, so it
+        waits until that second has passed on the clock."""
+        if self.restart_marker.exists():
+            written = int(self.restart_marker.read_text().split()[-1]) / 10_000_000 - UNIX_EPOCH_IN_FILE_TIME
+            time.sleep(max(0.0, written + 1.1 - time.time()))
+        self.wine.reboot()
 
     def setup_record(self):
         return registry(self.wine, SETUP_KEY)
