@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 from tests.ipc.wire import text, u32, u64
+from tests.support.flushes import flushed_folders
 from tests.support.immutable import immutable
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
                                       SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed,
@@ -62,13 +63,31 @@ def test_the_registry_is_changed_in_the_64_bit_view(wine, engine):
         assert engine.request(202, text(missing), HKLM, u32(1)) == 0
 
 
+def test_a_new_file_is_flushed_only_where_it_replaces_one_or_is_to_stand_in_for_one(engine, folder):
+    """A file that takes a free name for good costs no flush; one that the engine will put in the place of a file that
+    it moves aside is on the disk before it takes its name, as is one that replaces a file itself."""
+    wine = engine.wine
+    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    make(folder / "replaced", {"a.dll": b"old"})
+    with flushed_folders(wine, WORKER) as folders:
+        assert engine.request(203, source, folder / "free", u32(OVERWRITE), u32(0)) == 0
+        assert engine.request(207, folder / "free" / "note.txt", text("note"), u32(0)) == 0
+        assert engine.request(203, source, folder / "replaced", u32(OVERWRITE), u32(0)) == 0
+        assert engine.request(203, source, folder / "standing in", u32(OVERWRITE), u32(1)) == 0
+        assert engine.request(207, folder / "journal" / "note.txt", text("note"), u32(1)) == 0
+    assert sorted(folders) == sorted((folder / name).resolve() for name in ("replaced", "standing in", "journal"))
+    assert engine.request(207, folder / "free" / "other.txt", text("note"), u32(2)) == INVALID_DATA
+    assert not (folder / "free" / "other.txt").exists()
+
+
 def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder):
     wine = engine.wine
     source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
     assert wine.builtin("attrib", "+R", wine.name(source)).code == 0
     os.utime(source, (1_000_000_000, 1_000_000_000))
     assert engine("copy", source, source.parent, OVERWRITE) == ALREADY_THERE
-    assert engine.request(203, source, folder / "never", u32(3)) == INVALID_DATA
+    assert engine.request(203, source, folder / "never", u32(3), u32(0)) == INVALID_DATA
+    assert engine.request(203, source, folder / "never", u32(OVERWRITE), u32(2)) == INVALID_DATA
     assert not (folder / "never").exists()
 
     for mode, content in [(FAIL_IF_EXISTS, b"old"), (OVERWRITE, b"new"), (MOVE_ASIDE, b"new")]:
@@ -274,11 +293,11 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
     requests = {
         201: text("value") + text(r"SOFTWARE\Cut\name") + HKLM,
         202: text(r"SOFTWARE\Cut") + HKLM + u32(1),
-        203: file + text(wine.name(victim / "copy")) + u32(1),
+        203: file + text(wine.name(victim / "copy")) + u32(1) + u32(0),
         204: b"\0" + file,
         205: name,
         206: name,
-        207: file + text("other"),
+        207: file + text("other") + u32(0),
         300: text("") + u32(1) + u64(1) + name,
         301: b"\0" + u32(0) + u32(1),
         302: u32(1) + file,
@@ -362,9 +381,9 @@ def test_an_empty_path_is_no_success(engine, folder):
     kept = make(folder / "kept", {"kept": b"kept"})
     source = kept / "kept"
     for code, payload in [(204, b"\0" + text("")), (204, b"\1" + text("")), (205, text("")), (206, text("")),
-                          (203, text("") + text(engine.wine.name(folder)) + u32(OVERWRITE)),
-                          (203, text(engine.wine.name(source)) + text("") + u32(OVERWRITE)),
-                          (207, text("") + text("content"))]:
+                          (203, text("") + text(engine.wine.name(folder)) + u32(OVERWRITE) + u32(0)),
+                          (203, text(engine.wine.name(source)) + text("") + u32(OVERWRITE) + u32(0)),
+                          (207, text("") + text("content") + u32(0))]:
         assert engine.request(code, payload) == INVALID_ARGUMENT, (code, payload)
     assert files_in(kept) == {"kept": b"kept"}
 
@@ -382,11 +401,11 @@ def test_only_whole_paths_are_taken(wine, build, folder):
             def inside(name, path=path):
                 return text(path + ("" if path.endswith(":") else "\\") + name)
             requests = {
-                203: [source + text(path) + u32(OVERWRITE), inside(r"from\a.dll") + text(whole) + u32(OVERWRITE)],
+                203: [source + text(path) + u32(OVERWRITE) + u32(0), inside(r"from\a.dll") + text(whole) + u32(OVERWRITE) + u32(0)],
                 204: [b"\0" + inside("kept"), b"\1" + inside("kept")],
                 205: [text(path)],
                 206: [text(path)],
-                207: [inside("written.txt") + text("content")],
+                207: [inside("written.txt") + text("content") + u32(0)],
                 300: [inside(WORKER) + u32(1) + u64(0), text("") + u32(1) + u64(1) + text(path)],
                 302: [u32(1) + inside("logs.cab")],
             }

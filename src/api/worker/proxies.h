@@ -37,9 +37,11 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
       : logger_(logger), route_(std::move(route)) {}
 
   // In UTF-8 with CR LF. This and the copy create the folders that are missing.
-  virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text);
+  virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text,
+                                     KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
   // KIV_S_WORKER_ALREADY_THERE when the source's folder is spelt exactly like `folder`.
-  virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode);
+  virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode,
+                                KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
   // Replaces a file of that name in `folder`.
   virtual KivBasResult MoveFile(KivBasStringView source, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);

@@ -254,10 +254,16 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   if (staged_folder_.IsEmpty()) KIV_TRY(Begin());
   KivSetupPackageComponent record{build};
   for (const KivBasString& path : paths) {
-    const KivBasResult copied = worker_.CopyFile(path, staged_folder_, KivSetupCopyMode::kOverwrite);
+    const KivBasStringView name = KivBasPathFileNameOf(path);
+    // The old file goes once the replacement is done, so the new one must be on the disk by then. One that only takes
+    // a free name is not flushed: where it never arrives, nothing was lost.
+    const bool replaces = Exists(folder_, name);
+    replaces_ = replaces_ || replaces;
+    const KivBasResult copied =
+        worker_.CopyFile(path, staged_folder_, KivSetupCopyMode::kOverwrite,
+                         replaces ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces);
     // The worker forgives a file that has gone since the package was read, but the copy is not whole without it.
     KIV_TRY_TRACED(logger_, copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied, path);
-    const KivBasStringView name = KivBasPathFileNameOf(path);
     KIV_TRY(record.files.PushBack(name));
     if (!names_.Contains(name)) KIV_TRY(names_.Insert(name));
   }
@@ -279,7 +285,11 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(JournalPath(context_, path));
   Swap swap(logger_, worker_, journal);
   KIV_TRY(swap.Init());
-  KIV_TRY_TRACED(logger_, worker_.WriteTextFile(path, text), path);
+  // Where an old file is to go aside, a journal lost to a power cut would leave the copy a mix that nothing describes.
+  KIV_TRY_TRACED(
+      logger_,
+      worker_.WriteTextFile(path, text, replaces_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
+      path);
   journal_written_ = true;
 
   KivBasResult result = swap.Forward();

@@ -14,24 +14,32 @@ namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
 
+KivBasResult StandsInFor(KivSetupFlush flush, KivBasStandsIn& stands_in) {
+  if (flush > KivSetupFlush::kBeforeItsName) return BAS_E_INVALID_DATA;
+  stands_in = flush == KivSetupFlush::kBeforeItsName ? KivBasStandsIn::kForOneMovedAside : KivBasStandsIn::kForNone;
+  return BAS_OK;
+}
+
 }  // namespace
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
-                                                         KivSetupCopyMode mode) {
+                                                         KivSetupCopyMode mode, KivSetupFlush flush) {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
+  KivBasStandsIn stands_in = KivBasStandsIn::kForNone;
+  KIV_TRY(StandsInFor(flush, stands_in));
   if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
   const KivBasCheckedFolder* target = nullptr;
   KIV_TRY(folders_.Open(folder, base, target));
-  const KivBasResult copied = CopyInto(file, *target, mode);
+  const KivBasResult copied = CopyInto(file, *target, mode, stands_in);
   // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
   if (Failed(copied) || target->IsTemporary()) folders_.Forget(*target);
   return copied;
 }
 
 KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBasCheckedFolder& target,
-                                              KivSetupCopyMode mode) {
+                                              KivSetupCopyMode mode, KivBasStandsIn stands_in) {
   // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
   // read-only target itself. Both tries read the source that was opened once.
   KivBasHandle source;
@@ -39,7 +47,7 @@ KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBa
   KIV_TRY(OpenSource(file, target.base(), source, size));
   const KivBasStringView name = KivBasPathFileNameOf(file);
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  const KivBasResult copied = KivBasCopyOpenFileWhole(source.Get(), size, target, name, if_exists);
+  const KivBasResult copied = KivBasCopyOpenFileWhole(source.Get(), size, target, name, if_exists, stands_in);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
   return may_retry ? ReplaceFileInUse(source.Get(), size, target, name) : copied;
@@ -59,14 +67,17 @@ KivBasResult KivSetupFileOperations::OpenSource(KivBasStringView file, KivBasStr
   return opened;
 }
 
-KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content) {
+KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content,
+                                                   KivSetupFlush flush) {
+  KivBasStandsIn stands_in = KivBasStandsIn::kForNone;
+  KIV_TRY(StandsInFor(flush, stands_in));
   // The writer puts a CR before every LF, also before one that has it.
   KivBasString lines;
   KIV_TRY(lines.Assign(content));
   KIV_TRY(lines.ReplaceAll(L"\r\n", L"\n"));
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  return KivBasWriteTextFile(path, lines, base);
+  return KivBasWriteTextFile(path, lines, base, stands_in);
 }
 
 KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, KivBasStringView folder) {

@@ -92,7 +92,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.source, request.folder}));
-  return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
+  return files_.CopyFileToDirectory(request.source, request.folder, request.mode, request.flush);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFileRequest& request) {
@@ -122,7 +122,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& requ
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.path}));
   KIV_TRY(KivBasProtectDataFolders(KivBasPathParentViewOf(request.path)));
-  return KivSetupFileOperations::WriteTextFile(request.path, request.text);
+  return KivSetupFileOperations::WriteTextFile(request.path, request.text, request.flush);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(KivSetupArmCleanupRequest request) {
