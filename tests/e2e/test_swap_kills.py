@@ -195,5 +195,8 @@ def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_r
     package.add_scripted("driver")
     with EngineHost(wine, package.folder) as engine:
         assert engine.prepare("/install=driver")["action"] == RUN_UI
+        assert not machine.restart_marker.exists()
+        # The worker that deleted it has ended, and the run starts its own, as it does on a clean start.
+        wait_until(lambda: not machine.processes(WORKER), "the worker that settled the last run to end", ENDS)
+        assert engine.execute()["result"] == 0
     settled(machine)
-    assert not machine.restart_marker.exists()
