@@ -202,9 +202,10 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   KIV_TRY(JournalPath(context, path));
   KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
   KivBasString text;
+  // One that cannot be read now may be read by the next start, and it alone says what is to be done.
+  KIV_TRY_TRACED(logger, KivBasReadTextFile(path, text), path);
   Journal journal;
-  const KivBasResult read = KivBasReadTextFile(path, text);
-  if (const KivBasResult parsed = Succeeded(read) ? journal.FromText(text) : read; Failed(parsed)) {
+  if (const KivBasResult parsed = journal.FromText(text); Failed(parsed)) {
     // The worker writes it whole, so this one says nothing that could be done.
     KIV_TRACE_ERROR(logger, parsed, path);
     return worker.DeleteFile(path, KivSetupDeleteTime::kNow);

@@ -25,8 +25,8 @@ KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVec
 // have left is ignored.
 bool SetupHasReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger);
 // Finishes the replacement that the journal names where its record was already saved, and undoes it otherwise, then
-// deletes the journal. The record is read again afterwards. Needs the worker, and nothing there is to settle without
-// a journal.
+// deletes the journal. One that cannot be read stays for the next start, and one that says nothing is deleted. The
+// record is read again afterwards. Needs the worker, and nothing there is to settle without a journal.
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger);
 
 class KivSetupCopyReplacement {
