@@ -17,6 +17,7 @@ from tests.support.setup.host import EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.stopper import Stopper
+from tests.worker.engine_side import EngineSide
 from tools.setup_package import SETUP
 from tools.wine.prefix import wait_until
 
@@ -30,6 +31,7 @@ SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "first in": (3, 1), "six
 # The renames of the copy of notes: three files, each out and in.
 COPY_POINTS = {"first out": (1, 1), "second out": (3, 1), "last in": (6, 1)}
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
+SHARE_DELETE = 4
 
 
 @pytest.fixture(scope="module")
@@ -164,6 +166,42 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
     if swap == SETUP:
         version = machine.setup_record()["Version"]
         assert (version == version_before) == (number == 1), (version, version_before, number)
+
+
+def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
+    """It alone says which files of the copy are of which build."""
+    old, new = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    counted = {machine.backup / "notes", machine.backup / "notes.previous"}
+    at, _ = COPY_POINTS["second out"]
+    stopper = Stopper(wine, [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted, ENGINE, at)
+    try:
+        update = EngineHost(wine, new.folder)
+        update.set("offline")
+        update.run("prepare", command_line="/update")
+        stopper.run(until=lambda: not update.process.running)
+        assert stopper.killed, stopper.seen
+        wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
+        settled(machine)
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+
+    # Another process holds it, letting others delete it but not read it.
+    with EngineSide(wine, build, wine.drive_c / "holder") as holder:
+        assert holder("hold", machine.backup / JOURNAL, SHARE_DELETE) == 0
+        with EngineHost(wine, old.folder) as engine:
+            assert engine.prepare("/mode=offline")["result"] != 0
+        settled(machine)
+    assert (machine.backup / JOURNAL).exists()
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, "notes") == 1
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])

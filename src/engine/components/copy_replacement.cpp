@@ -191,10 +191,16 @@ KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVec
   return folders.PushBack(std::move(saved));
 }
 
-bool SetupHasReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger) {
+KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger, bool& found) {
+  found = false;
   KivBasString path;
-  if (Failed(JournalPath(context, path)) || Failed(KivBasFileExists(path))) return false;
-  return Succeeded(SetupRequireProtectedData(path, logger));
+  KIV_TRY(JournalPath(context, path));
+  // Most starts find none, and judging reads each folder's security.
+  if (const KivBasResult there = KivBasFileExists(path); there == BAS_E_FILE_NOT_FOUND || there == BAS_E_PATH_NOT_FOUND)
+    return BAS_OK;
+  const KivBasResult judged = SetupJudgeProtectedData(path, logger);
+  found = Succeeded(judged);
+  return judged == BAS_E_FILE_NOT_FOUND ? BAS_OK : judged;
 }
 
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger) {

@@ -22,8 +22,9 @@ class KivSetupResourceHolder;
 KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders);
 
 // Whether a replacement that a run began is still to be settled. A journal that someone other than the worker could
-// have left is ignored.
-bool SetupHasReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger);
+// have left is ignored. One that cannot be judged now, as while another process holds it, gives that failure: the
+// copy may be of two builds until the journal is read.
+KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger, bool& found);
 // Finishes the replacement that the journal names where its record was already saved, and undoes it otherwise, then
 // deletes the journal. One that cannot be read stays for the next start, and one that says nothing is deleted. The
 // record is read again afterwards. Needs the worker, and nothing there is to settle without a journal.

@@ -109,7 +109,8 @@ KivBasResult KivSetupDirector::CheckEnvironment() {
 // restart marker to go at the restart left that. Both are settled before anything reads the setup's files or a copy.
 // The worker that did it ends then: the run starts the one that it chooses later, as it does without them.
 KivBasResult KivSetupDirector::SettleLastRun() {
-  const bool journal = SetupHasReplacementJournal(holder_, logger_);
+  bool journal = false;
+  KIV_TRY_TRACED(logger_, SetupFindReplacementJournal(holder_, logger_, journal));
   const bool stale_marker = SetupFindRestartMarker(variables_, logger_) == KivSetupRestartMarker::kOfEarlierBoot;
   if (!journal && !stale_marker) return BAS_OK;
   KIV_TRY_TRACED(logger_, StartWorkerBesideEngine());
