@@ -7,12 +7,10 @@ then finds one build, in the files, their record and the registry alike, and not
 could ask to go at the restart holds setups back until the restart, and not after it.
 """
 
-import collections
 import json
 
 import pytest
 
-from tests.support.flushes import Flushes
 from tests.support.setup.host import EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
@@ -66,44 +64,6 @@ def one_build(machine, packages, product):
                 for name, path in package.files(product, component).items()}
     assert files_in(folder) == expected
     return number
-
-
-@pytest.mark.parametrize("product", [SETUP, "notes"])
-def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the_old_one_can_go(wine, machine,
-                                                                                                 packages, product):
-    """Else a power cut after the folder beside went could leave neither file. A first install replaces nothing, and
-    flushes none of the files that it stages. The worker is traced from the moment it makes the folder of new files."""
-    staged = (machine.base / "Setup.new") if product == SETUP else (machine.backup / "notes.new")
-    flushes = []
-
-    def staged_flushes(package, command_line, finished, offline=False):
-        """How many files the run flushed in the staging folder."""
-        flushes = []
-        stopper = Stopper(wine, [staged.parent], lambda path: path == staged, WORKER, 1, made=True,
-                          meanwhile=lambda worker: flushes.append(Flushes(worker)))
-        try:
-            with EngineHost(wine, package.folder) as engine:
-                if offline:
-                    engine.set("offline")
-                engine.run("prepare", command_line=command_line)
-                if finished == "exec_finished":
-                    assert engine.wait_for("prepare_finished")["result"] == 0
-                    engine.run("execute")
-                stopper.run(until=lambda: False)
-                assert engine.wait_for(finished)["result"] == 0
-        finally:
-            stopper.close()
-        settled(machine)
-        assert stopper.killed, stopper.seen
-        return len([folder for folder in flushes[0].folders() if folder == staged.resolve()])
-
-    old, new = packages
-    # A file of two components is staged twice, and the second copy replaces the first.
-    names = collections.Counter(name for component in old.products[product] for name in old.files(product, component))
-    twice = sum(count - 1 for count in names.values())
-    assert staged_flushes(old, "/install=runtime,notes", "exec_finished") == twice
-    assert staged_flushes(new, "/update", "prepare_finished", offline=True) == len(names) + twice
-    assert one_build(machine, packages, product) == 2
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])

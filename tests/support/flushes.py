@@ -2,7 +2,8 @@
 
 Wine flushes a file with an fsync of the host's file in the process that asks, so strace of the program's host process
 sees each flush with the path of the file. The process must not be the one that loads a product's module: the prefix's
-wineserver refuses to read a traced process's memory.
+wineserver refuses to read a traced process's memory. Only what comes after the trace has begun is seen, so the process
+should run already and wait for what it is asked.
 """
 
 import contextlib
@@ -33,7 +34,9 @@ class Flushes:
         self._strace.send_signal(signal.SIGINT)
         self._strace.wait()
         with self._output:
-            return [Path(path).parent for path in re.findall(r"f(?:data)?sync\(\d+<([^>]+)>\) = 0", self._output.read())]
+            # A call that another thread's interrupts shows as unfinished, and its result on a line of its own.
+            calls = re.findall(r"f(?:data)?sync\(\d+<([^>]+)>", self._output.read())
+        return [Path(path).parent for path in calls]
 
 
 @contextlib.contextmanager

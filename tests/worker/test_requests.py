@@ -401,7 +401,8 @@ def test_only_whole_paths_are_taken(wine, build, folder):
             def inside(name, path=path):
                 return text(path + ("" if path.endswith(":") else "\\") + name)
             requests = {
-                203: [source + text(path) + u32(OVERWRITE) + u32(0), inside(r"from\a.dll") + text(whole) + u32(OVERWRITE) + u32(0)],
+                203: [source + text(path) + u32(OVERWRITE) + u32(0),
+                      inside(r"from\a.dll") + text(whole) + u32(OVERWRITE) + u32(0)],
                 204: [b"\0" + inside("kept"), b"\1" + inside("kept")],
                 205: [text(path)],
                 206: [text(path)],

@@ -22,13 +22,10 @@ _EVENT = struct.Struct("iIII")
 
 class Stopper:
     """Watches `folders` and those made in them, and kills the host process whose command line names `victim` at the
-    `at`th rename into them or delete in them, as (path, kind), for which `counts(path)` holds. With `made`, a folder
-    made in them counts too. With `meanwhile`, the victim is stopped there instead, `meanwhile(process_id)` is called,
-    and the victim goes on."""
+    `at`th rename into them or delete in them, as (path, kind), for which `counts(path)` holds."""
 
-    def __init__(self, wine, folders, counts, victim, at, made=False, meanwhile=None):
+    def __init__(self, wine, folders, counts, victim, at):
         self.wine, self.counts, self.victim, self.at = wine, counts, victim, at
-        self.made, self.meanwhile = made, meanwhile
         self.seen = []
         self._libc = ctypes.CDLL(None, use_errno=True)
         self._fd = self._libc.inotify_init1(os.O_NONBLOCK)
@@ -71,8 +68,6 @@ class Stopper:
             if folder is None:
                 continue
             if mask & IN_CREATE and mask & IN_ISDIR:
-                if self.made:
-                    self._count(folder / name, "made")
                 self._watch(folder / name)
                 # What was renamed into it before the watch began counts too.
                 for entry in sorted((folder / name).iterdir()):
@@ -100,15 +95,9 @@ class Stopper:
 
     def _kill(self):
         victim = self._victim_id or self._find_victim()
-        if victim is None:
-            return
-        if self.meanwhile is None:
+        if victim is not None:
             os.kill(victim, signal.SIGKILL)
-        else:
-            os.kill(victim, signal.SIGSTOP)
-            self.meanwhile(victim)
-            os.kill(victim, signal.SIGCONT)
-        self.killed = True
+            self.killed = True
 
     def drain(self):
         """Counts what happened after the kill, once the victim has ended: a victim that the kill did not reach in time
