@@ -8,6 +8,7 @@ could ask to go at the restart holds setups back until the restart, and not afte
 """
 
 import json
+import re
 
 import pytest
 
@@ -16,6 +17,7 @@ from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.stopper import Stopper
 from tests.worker.engine_side import EngineSide
+from tools import logs
 from tools.setup_package import SETUP
 from tools.wine.prefix import wait_until
 
@@ -64,6 +66,44 @@ def one_build(machine, packages, product):
                 for name, path in package.files(product, component).items()}
     assert files_in(folder) == expected
     return number
+
+
+def staged_flushes(wine, build):
+    """For each file that the last run staged beside a copy, as its log says, whether the worker was asked to flush it
+    before it takes its name."""
+    flushes = {}
+    for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
+        found = re.fullmatch(r"'STR:(.*?)', 'STR:(.*?\.new)', 'DWORD:0x0*(\d)', 'DWORD:0x0*(\d)'", record.message)
+        if found:
+            source, folder, _, flush = found.groups()
+            flushes[(folder.rsplit("\\", 1)[-1], source.rsplit("\\", 1)[-1])] = flush == "1"
+    return flushes
+
+
+def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the_old_one_can_go(wine, build, machine,
+                                                                                                 packages):
+    """Else a power cut after the folder beside went could leave neither file. A first install replaces nothing, and
+    asks for no flush. The worker's test shows that it flushes what it is asked to."""
+    old, new = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    installed = staged_flushes(wine, build)
+    for file in logs.files_in(wine).values():
+        file.unlink()
+    with EngineHost(wine, new.folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    updated = staged_flushes(wine, build)
+
+    # The update renews every copy, and each of its files replaces one of the build before.
+    expected = {("Setup.new", name): True for name in files_in(machine.setup)}
+    for copy in (folder for folder in machine.backup.iterdir() if folder.is_dir()):
+        expected |= {(f"{copy.name}.new", name): True for name in files_in(copy)}
+    assert updated == expected
+    assert installed == {key: False for key in expected}
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
