@@ -3,6 +3,7 @@
 import dataclasses
 import os
 import re
+import shutil
 import time
 
 from bench.support.measure import report, seconds
@@ -42,20 +43,51 @@ def install(machine, package):
     return Install(whole, execute, peaks)
 
 
-def plain_copies(machine, package):
-    """Between the same folders: a file is staged, installed and backed up."""
+def update(machine, package, files):
+    """Over an install of build 1 of the same files, each of which it replaces: how long the update takes."""
+    install(machine, package)
+    package.set_component("runtime", "payload", 2, files)
+    with EngineHost(machine.wine, package.folder) as engine:
+        engine.set("offline")
+        start = time.perf_counter()
+        assert engine.prepare("/update")["result"] == 0
+        took = time.perf_counter() - start
+    assert (machine.version_of("runtime"), machine.files_of("runtime")) == ("2.0", files)
+    return took
+
+
+def plain_copies(machine, package, *options, replacing=False):
+    """Between the same folders: a file is staged, installed and backed up. `replacing` copies them all once before, and
+    times only the second copies, which replace the installed and backed up ones."""
     machine.wipe()
     source, staged = package.folder_of("runtime"), machine.temp / "install/runtime"
     pairs = [source, staged, staged, machine.base / "runtime", source, machine.backup / "runtime"]
-    return float(machine.wine.run(build.bench / "install_bench.exe", *pairs).check().text)
+    if replacing:
+        machine.wine.run(build.bench / "install_bench.exe", *pairs).check()
+        shutil.rmtree(staged)
+    return float(machine.wine.run(build.bench / "install_bench.exe", *options, *pairs).check().text)
+
+
+def payload_of(package, count, size):
+    """Build 1 of `count` files and the version file in the package, and build 2 of the same."""
+    files = {f"{number}.bin": os.urandom(size) for number in range(count)}
+    package.set_component("runtime", "payload", 1, {"version.txt": b"1.0"} | files)
+    return {"version.txt": b"2.0"} | files
 
 
 def measure(machine, package, count, size):
     """The best install of `count` files and the version file, and the best plain copies. They take turns."""
-    files = {f"{number}.bin": os.urandom(size) for number in range(count)}
-    package.set_component("runtime", "payload", 1, {"version.txt": b"1.0"} | files)
+    payload_of(package, count, size)
     installs, copies = zip(*((install(machine, package), plain_copies(machine, package)) for _ in range(ROUNDS)))
     return min(installs, key=lambda run: run.execute), min(copies)
+
+
+def measure_update(machine, package, count, size):
+    """The best update of `count` files, and the best plain copies that replace them, without a flush and with one."""
+    rounds = [(update(machine, package, payload_of(package, count, size)),
+               plain_copies(machine, package, replacing=True),
+               plain_copies(machine, package, "/flush", replacing=True)) for _ in range(ROUNDS)]
+    return map(min, zip(*rounds))
 
 
 with Prefix() as wine:
@@ -69,6 +101,14 @@ with Prefix() as wine:
         growth = (large.peaks[name] - one.peaks[name]) / MIB
         print(f"peak memory of the {name}: {one.peaks[name] / MIB:.1f} MiB for 1 MiB, {growth:+.1f} for 100 MiB "
               f"(target +8.0{'' if growth <= 8 else ', missed'})", flush=True)
+
+    # Each installed file that an update replaces is flushed before it takes its name, where plain copies flush none.
+    # The target is the install's, with room for the flushes of the 200 installed files: in thirteen runs they made the
+    # plain copies 1.25 to 2.24 times as long, and 1.68 in the middle (see docs/benchmarks.md).
+    one_update, _, _ = measure_update(machine, package, 1, MIB)
+    large_update, replacing, flushed = measure_update(machine, package, 200, MIB // 2)
+    report("what 100 MiB in 200 files add to an update / plain copies", large_update - one_update, replacing, 3.2)
+    print(f"the same plain copies, each replaced file flushed: {flushed / replacing:.2f} times as long", flush=True)
 
     # Wine reads a whole folder for each new name, so the plain copies too grow faster than the number of files.
     (few, few_plain), (many, many_plain) = (measure(machine, package, count, KIB) for count in (100, 1000))

@@ -60,6 +60,14 @@ kiv_setting(KIV_PAGE_ENTRY_LIMIT NUMBER 16777216)
 kiv_setting(KIV_LANGUAGE_FILE_LIMIT NUMBER 16777216)
 # The most that all language files of setuphtml.zip together unpack to; a package that holds more is refused as damaged.
 kiv_setting(KIV_LANGUAGE_FILES_TOTAL_LIMIT NUMBER 67108864)
+# The most characters that one translated text comes to, with the texts that it names and the values of its
+# parameters; a longer one is refused (0xE0010186) as it grows, and the token is shown instead.
+kiv_setting(KIV_TRANSLATED_TEXT_LIMIT NUMBER 1048576)
+# What one call of the page's `app.SendMessage` may carry: the most values in its array, those of inner arrays counted,
+# and the most characters of all its texts together. A larger call is refused before it is copied, and answered as
+# failed (0xE0010186).
+kiv_setting(KIV_PAGE_CALL_VALUES_LIMIT NUMBER 4096)
+kiv_setting(KIV_PAGE_CALL_CHARACTERS_LIMIT NUMBER 1048576)
 
 # The domains of the servers that publish updates, each with an optional port. A product's name and a dot go in front.
 # Control files come from the first, or else the second, and the packages that they name from the third.
@@ -75,10 +83,12 @@ kiv_setting(KIV_DOWNLOAD_DOMAIN WIDE_TEXT "download.localhost:${port}")
 # that they go to: a larger package is refused before any of it is written. A file is decoded in pieces, but the
 # dictionary of an LZMA2 one is held whole: one larger than its limit is not taken, and a file whose data needs more
 # fails. A control file, or all those that one reader loads, may list no more packages than its limit; real ones list
-# one for each component.
+# one for each component. The directory of an update package and each list of a control file are bzip2, of which a few
+# bytes can stand for gigabytes: one that decodes to more than its limit is refused as damaged.
 kiv_setting(KIV_UPDATE_PACKAGE_TOTAL_LIMIT NUMBER 4294967295)
 kiv_setting(KIV_UPDATE_PACKAGE_DICTIONARY_LIMIT NUMBER 67108864)
 kiv_setting(KIV_CONTROL_FILE_ENTRY_LIMIT NUMBER 16384)
+kiv_setting(KIV_DECODED_LIST_LIMIT NUMBER 67108864)
 
 # Where statistics and requested logs go, with an optional port; with an empty host nothing is sent. The text is shared
 # with that host, and signs each form.

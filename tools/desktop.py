@@ -108,7 +108,12 @@ class Window:
         self._at(x, y)
 
     def click(self, x, y, button="left", times=1):
-        """Also gives the window the keyboard, which no window manager does under Xvfb."""
+        """Also gives the window the keyboard, which no window manager does under Xvfb.
+
+        Windows sends keys to the window in front, and the click brings this one to the front only once its program has
+        handled it: a key pressed earlier goes to the window that was in front before. So before pressing keys, wait
+        for a sign that the page has seen the click.
+        """
         self._desktop.run("xdotool", "windowfocus", self._number)
         self._at(x, y, "click", "--repeat", times, "--delay", 20, BUTTONS[button])
 

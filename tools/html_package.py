@@ -22,10 +22,16 @@ LINKING = ("*.html", "*.htm", "*.css")
 def read_languages(page):
     """The language of each .po file below the page's folder, by its path; LanguageFileError for a fault.
 
-    The interface keeps one language of each id, so a second file of an id is refused.
+    The interface keeps one language of each id, and unpacks every language file into one folder by its name alone,
+    whichever folder of the page it came from; so a second file of an id, or of a name, is refused.
     """
-    found, by_id = {}, {}
+    found, by_id, by_name = {}, {}, {}
     for source in sorted(Path(page).rglob("*.po")):
+        name = source.with_suffix(".lns").name.casefold()  # Windows' names do not differ in case alone.
+        if name in by_name:
+            raise languages.LanguageFileError(
+                f"{source}: {by_name[name]} has the same name, and the setup would keep only one of them: rename one")
+        by_name[name] = source
         language = found[source] = languages.read_po(source)
         if language.id in by_id:
             raise languages.LanguageFileError(
@@ -46,11 +52,13 @@ def missing_links(page):
         text = linking.read_text(encoding="utf-8", errors="replace")
         for link in LINKS.finditer(text):
             address = next(group for group in link.groups() if group is not None).strip()
-            # Absolute addresses, other schemes, anchors and addresses that a translation fills in are not the page's.
-            if not address or re.match(r"[A-Za-z][A-Za-z0-9+.-]*:|[#/]|.*\$\(", address):
+            # Other schemes and hosts, anchors and addresses that a translation fills in are not the page's.
+            if not address or re.match(r"[A-Za-z][A-Za-z0-9+.-]*:|#|//|.*\$\(", address):
                 continue
             name = re.split(r"[?#]", address)[0]
-            if name and not (linking.parent / name).exists():
+            # The page's folder is the root of its host.
+            base = page if name.startswith("/") else linking.parent
+            if name.strip("/") and not (base / name.lstrip("/")).exists():
                 warnings.append(f"{linking}:{_line_of(text, link.start())}: links {name}, which the page's folder "
                                 f"lacks")
     return warnings

@@ -86,9 +86,9 @@ ESCAPE = re.compile(r"\\(?:([0-7]{1,3})|x([0-9A-Fa-f]{1,2})|(.))")
 KEYWORD = re.compile(r"msgctxt|msgid|msgid_plural|msgstr|msgstr\[(\d+)\]")
 HIGHEST_LANGUAGE_ID = 0xFFFF
 HIGHEST_SECTION = 0xFFFF
+HIGHEST_FORM_COUNT = 0xFFFFFFFF  # The file's field has 32 bits.
 # The numbers for which a plural rule must give a form: those that a page meets.
 RULE_CHECKED_UP_TO = 1000
-HEADER_FIELDS = ("Plural-Forms", "X-Language-Id")
 
 
 def _unquoted(text, fail):
@@ -147,10 +147,10 @@ def _plural_forms(header, fail):
     """The number of forms and the rule, checked as the interface would compute them."""
     if "Plural-Forms" not in header:
         fail("the header has no Plural-Forms, such as \"Plural-Forms: nplurals=2; plural=n != 1;\\n\"")
-    forms = re.fullmatch(r"\s*nplurals\s*=\s*(\d+)\s*;\s*plural\s*=(.*?);?\s*", header["Plural-Forms"])
-    if not forms or int(forms.group(1)) < 1:
-        fail(f"Plural-Forms must read \"nplurals=COUNT; plural=RULE;\" with a COUNT of at least 1, not "
-             f"\"{header['Plural-Forms']}\"")
+    forms = re.fullmatch(r"\s*nplurals\s*=\s*([0-9]+)\s*;\s*plural\s*=(.*?);?\s*", header["Plural-Forms"])
+    if not forms or not 1 <= int(forms.group(1)) <= HIGHEST_FORM_COUNT:
+        fail(f"Plural-Forms must read \"nplurals=COUNT; plural=RULE;\" with a COUNT from 1 to {HIGHEST_FORM_COUNT}, "
+             f"not \"{header['Plural-Forms']}\"")
     count, rule = int(forms.group(1)), forms.group(2).strip()
     try:
         compiled = compile_rule(rule)
@@ -168,15 +168,23 @@ def _plural_forms(header, fail):
 
 
 def _header(message, fail):
+    """`fail(field, error)` raises."""
     fields = {}
     for line in message.texts.get("msgstr", "").splitlines():
         name, colon, value = line.partition(":")
         if colon:
             fields[name.strip()] = value.strip()
-    if not re.fullmatch(r"\d+|0[xX][0-9A-Fa-f]+", fields.get("X-Language-Id", "")) or not \
-            0 < int(fields["X-Language-Id"], 0) <= HIGHEST_LANGUAGE_ID:
-        fail("the header needs X-Language-Id, Windows' number of the language, such as \"X-Language-Id: 1033\\n\"")
-    return int(fields["X-Language-Id"], 0), *_plural_forms(fields, fail)
+    given = fields.get("X-Language-Id", "")
+    # Decimal, with or without zeros in front, or hexadecimal after 0x.
+    number = 0
+    if re.fullmatch(r"0[xX][0-9A-Fa-f]+", given):
+        number = int(given, 16)
+    elif re.fullmatch(r"[0-9]+", given):
+        number = int(given)
+    if not 0 < number <= HIGHEST_LANGUAGE_ID:
+        fail("X-Language-Id", "the header needs X-Language-Id, Windows' number of the language, such as "
+                              "\"X-Language-Id: 1033\\n\"")
+    return number, *_plural_forms(fields, lambda error: fail("Plural-Forms", error))
 
 
 def read_po(path):
@@ -195,21 +203,28 @@ def read_po(path):
         fail(messages[0].line if messages else 1, 'the file begins with its header: msgid "" and msgstr "..."')
     header, *messages = messages
 
-    def fail_in_header(error):
-        """At the line of the field that the error names, if the header has it."""
-        lines = text.splitlines()[header.line - 1:]
-        field = next((name for name in HEADER_FIELDS if name in error), None)
-        found = [number for number, line in enumerate(lines, header.line) if field and f'"{field}:' in line]
-        fail(found[0] if found else header.line, error)
+    def fail_in_header(field, error):
+        """At the field's line, if the header has it, else at the header's."""
+        lines = enumerate(text.splitlines()[header.line - 1:], header.line)
+        fail(next((number for number, line in lines if f'"{field}:' in line), header.line), error)
 
     language_id, count, rule = _header(header, fail_in_header)
     language = Language(language_id, {0: {}}, count, rule)
+    tokens = {}  # by their sections and hashes, which the setup looks them up by
     for message in messages:
-        _add(language, message, lambda error, line=message.line: fail(line, error))
+        _add(language, message, tokens, lambda error, line=message.line: fail(line, error))
     return language
 
 
-def _add(language, message, fail):
+def _has_single_bar(text):
+    """Whether a bar stands alone, as a text's parameters begin, when "||" stand for one bar."""
+    bar = text.find("|")
+    while bar != -1 and text.startswith("||", bar):
+        bar = text.find("|", bar + 2)
+    return bar != -1
+
+
+def _add(language, message, tokens, fail):
     texts, count = message.texts, language.form_count
     if not texts.get("msgid"):
         fail("a message needs a msgid that is not empty: its token")
@@ -221,16 +236,26 @@ def _add(language, message, fail):
             fail(f"the plural text {texts['msgid']} needs msgstr[0] to msgstr[{count - 1}], as the header says "
                  f"nplurals={count}")
         forms = [texts[f"msgstr[{index}]"] for index in range(count)]
+        if any(FORM_SEPARATOR in form for form in forms):
+            fail(f"the plural text {texts['msgid']} holds the character \\x1e, which the setup reads as the end of a "
+                 f"form")
     elif "msgstr" not in texts or any(keyword.startswith("msgstr[") for keyword in texts):
         fail(f"the text {texts['msgid']} needs one msgstr; msgstr[N] belong to a text with msgid_plural")
     else:
         forms = [texts["msgstr"]]
+    if any(_has_single_bar(form) for form in forms):
+        fail(f"the text {texts['msgid']} holds a single |, where the setup ends a text and reads parameters: write || "
+             f"for a bar")
     context = texts.get("msgctxt", "0")
     if not context.isdecimal() or int(context) > HIGHEST_SECTION:
         fail(f'msgctxt "{context}" is no section: a number from 0 to {HIGHEST_SECTION}')
     section = language.sections.setdefault(int(context), {})
     if texts["msgid"] in section:
         fail(f"the token {texts['msgid']} is translated twice")
+    key = int(context), zlib.crc32(texts["msgid"].encode())
+    if tokens.setdefault(key, texts["msgid"]) != texts["msgid"]:
+        fail(f"the tokens {tokens[key]} and {texts['msgid']} have the same CRC-32, by which the setup looks them up: "
+             f"rename one")
     if all(forms):  # An empty text is one that is not translated yet.
         section[texts["msgid"]] = plural(forms) if "msgid_plural" in texts else forms[0]
 

@@ -34,6 +34,8 @@ BINARIES = {
     "suidllx": ["libcef.dll"],
 }
 PLACEHOLDER = b"This file only has to exist.\r\n"
+# The package's other files in its own folder, beside the binaries and the legal documents.
+OTHER_FILES = ("interface.txt", "icudt.dll", PAGE, "package.cfg", "products.cfg")
 NAME = re.compile(r"[A-Za-z0-9_-]+")
 HIGHEST_BUILD = 0xFFFF
 # The params that list products, and whether "all" may stand alone in them, as the setup reads them.
@@ -137,6 +139,17 @@ def check_params(params, products):
             raise ValueError(f'"{option}" is a property of {product}, which is not a product here: {listed}')
 
 
+def check_legal(legal, products):
+    """Raises ValueError for two legal documents of one name: they lie side by side in the package's folder, with its
+    own files and the products' folders, and Windows does not tell names apart by their case."""
+    own = [*(name for names in BINARIES.values() for name in names), *OTHER_FILES, *products, *map(module_name, products)]
+    taken = {name.casefold(): f"the package's own {name}" for name in own}
+    for path in legal:
+        other = taken.setdefault(path.name.casefold(), str(path))
+        if other != str(path):
+            raise ValueError(f"the legal document {path} has the name of {other}, beside which it would lie: rename it")
+
+
 # What JSON calls the kinds of a member.
 KINDS = {str: "text", int: "number", list: "list", dict: "JSON object"}
 
@@ -180,8 +193,8 @@ def read_description(description_file, build):
     if not isinstance(description, dict):
         raise ValueError("it is not a JSON object")
     warnings = html_package.check_page(_existing(base / _member(description, "page", str, "it"), '"page"'))
-    for name in _texts(_member(description, "legal", list, "it"), 'entry of "legal"'):
-        _existing(base / name, '"legal"', "file")
+    legal = [_existing(base / name, '"legal"', "file")
+             for name in _texts(_member(description, "legal", list, "it"), 'entry of "legal"')]
     params = _member(description, "params", dict, "it")
     _texts(params.values(), 'value of "params"')
     steps = _texts(_member(description, "post_install_steps", list, "it", []), 'entry of "post_install_steps"')
@@ -201,7 +214,8 @@ def read_description(description_file, build):
         products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
                           "components": components, "folders": [base / folder for folder in folders.values()]}
     check_params(params, products)
-    return {"page": base / description["page"], "legal": [base / name for name in description["legal"]],
+    check_legal(legal, products)
+    return {"page": base / description["page"], "legal": legal,
             "params": params, "products": products, "post_install_steps": steps, "warnings": warnings}
 
 

@@ -9,6 +9,8 @@ inline constexpr KivBasResult KIV_E_SETUP_TOO_MANY_ROUNDS{0xE001F90A};
 inline constexpr KivBasResult KIV_E_SETUP_OTHER_VERSION{0xE001F920};
 inline constexpr KivBasResult KIV_E_SETUP_ALREADY_RUNNING{0xE001F921};
 inline constexpr KivBasResult KIV_E_SETUP_DOWNLOAD_FAILED{0xE0060006};  // The server's name is unknown.
+// A newer setup that this one started ended without its result: it was killed, or it crashed.
+inline constexpr KivBasResult KIV_E_SETUP_NEWER_SETUP_LOST{0xE001F918};
 
 // The install path.
 inline constexpr KivBasResult KIV_E_SETUP_PATH_NOT_LOCAL{0xE001F902};

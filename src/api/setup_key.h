@@ -9,6 +9,9 @@ class KivBasRegKeyService;
 inline constexpr KivBasStringView kSetupKeyPath = L"SOFTWARE\\KIV\\Setup";
 inline constexpr KivBasStringView kSetupValueDir = L"Dir";
 inline constexpr KivBasStringView kSetupValueInstallBasePath = L"install_base_path";
+// The install base that an install copies into before it records `install_base_path`. Only the worker reads it, so
+// that an install that ends before the setup is recorded leaves the next run free to choose another base.
+inline constexpr KivBasStringView kSetupValueCopyBasePath = L"copy_base_path";
 inline constexpr KivBasStringView kSetupValueBeta = L"beta";
 inline constexpr KivBasStringView kSetupValueExePath = L"Setup_exe_path";
 inline constexpr KivBasStringView kSetupValueVersion = L"Version";

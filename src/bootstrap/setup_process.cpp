@@ -6,6 +6,7 @@
 #include "api/user_interface.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/sync/event.h"
 #include "bootstrap/engine_session.h"
 #include "crash/reporter.h"
 #include "formats/trust/verified_file.h"
@@ -50,9 +51,13 @@ KivBasResult KivSetupProcess::Run(KivBasStringView command_line) {
   KIV_TRY_TRACED(logger_, options.Parse(command_line));
   if (options.IsCrash()) return KivSetupCrashReporter(logger_).Run(kSettingCrashHost, kSettingCrashPort);
 
+  // Set by a setup that an older one started and waits for, once this run has its result.
+  KivBasEvent answered;
+  KIV_TRACE_IF_FAILED(logger_, kWarn, KivBasTakeStartupEvent(answered));
   const KivBasResult result = RunSetup(options);
-  // A newer setup that ran has shown its failure itself.
+  // A newer setup that answered has shown its failure itself.
   if (Failed(result) && !answered_by_newer_ && !options.HasPck() && !options.IsUpdate()) message_.ShowError(result);
+  if (!answered.IsEmpty()) KIV_TRACE_IF_FAILED(logger_, kError, answered.Set());
   return result;
 }
 
@@ -129,7 +134,9 @@ KivBasResult KivSetupProcess::RunSetupProgram(KivBasStringView path, KivBasStrin
   KIV_TRY_TRACED(logger_, program.Open(path), path);
   const KivBasStartRequest request{
       .application = program.path(), .command_line = parameters, .directory = KivBasPathParentViewOf(program.path())};
+  KivBasEvent answered;
   KivBasProcess process;
+  process.set_startup_event(&answered);
   KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, parameters);
   // Its clean-up deletes the folder that holds it once it has ended.
   program.Close();
@@ -137,8 +144,11 @@ KivBasResult KivSetupProcess::RunSetupProgram(KivBasStringView path, KivBasStrin
   KIV_TRY_TRACED(logger_, process.Wait(), path);
   uint32_t exit_code = 0;
   KIV_TRY_TRACED(logger_, process.GetExitCode(exit_code), path);
-  answered_by_newer_ = true;
-  const KivBasResult result{exit_code};
-  KIV_TRACE_INFO(logger_, path, result);
+  const KivBasResult ended{exit_code};
+  // One that was killed, whatever code its killer chose, or that crashed, has not answered, nor shown a failure; nor
+  // has the crash report that may run after it.
+  answered_by_newer_ = answered.Wait(0) == BAS_OK;
+  const KivBasResult result = answered_by_newer_ || Failed(ended) ? ended : KIV_E_SETUP_NEWER_SETUP_LOST;
+  KIV_TRACE(logger_, answered_by_newer_ ? KivLogLevel::kInfo : KivLogLevel::kError, path, ended, result);
   return result;
 }

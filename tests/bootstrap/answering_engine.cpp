@@ -1,9 +1,11 @@
 // An engine that answers "prepare" with the file answer.json beside it, and adds each command to commands.txt there.
-// Its interface's folders are those of folders.json, or else its own.
+// Its interface's folders are those of folders.json, or else its own. With ends.txt there, it ends the process at
+// "prepare" with the code that the file holds, as a program that kills it would.
 
 #include "api/engine.h"
 #include "api/json/engine_bodies.h"
 #include "api/names.h"
+#include "base/format/number_parser.h"
 #include "system/files/text_files.h"
 #include "system/process/module_lookup.h"
 #include "system/startup/framework.h"
@@ -31,6 +33,11 @@ class AnsweringEngine final : public KivSetupEngine {
     KIV_TRY(commands.Append(name));
     KIV_TRY(KivBasWriteTextFile(path, commands));
     if (name == kCommandFinalize) return sink_->OnEvent({}, kEventFinalizeFinished, {});
+
+    KIV_TRY(path.Concat(folder_, L"\\ends.txt"));
+    uint32_t code = 0;
+    if (KivBasString ends; Succeeded(KivBasReadTextFile(path, ends)) && Succeeded(KivBasParseUInt32(ends, code)))
+      TerminateProcess(GetCurrentProcess(), code);
 
     KIV_TRY(path.Concat(folder_, L"\\answer.json"));
     KIV_TRY(KivBasReadTextFile(path, answer));

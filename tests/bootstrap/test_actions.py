@@ -14,6 +14,7 @@ RUN_UI, SHOW_ERROR, FAILED_REQUIREMENT, RELOAD, START_SETUP = range(1, 6)
 INVALID_DATA, ALREADY_RUNNING, TOO_MANY_ROUNDS, OTHER_VERSION = 0xE0010045, 0xE001F921, 0xE001F90A, 0xE001F920
 DOWNLOAD_FAILED, REBOOT_NEEDED, PATH_NOT_FOUND = 0xE0060006, 0xE001F90B, 0xE001003E
 BAD_SIGNATURE = 0xA0018FA6
+NEWER_SETUP_LOST, CRASHED = 0xE001F918, 0xC0000005
 
 
 @pytest.fixture
@@ -133,3 +134,22 @@ def test_a_newer_setup_answers_for_the_run_and_shows_its_own_failure(wine, build
         assert commands_in(newer) == ["prepare", "finalize"]
         (newer / "commands.txt").unlink()
 
+
+
+@pytest.mark.parametrize("killed, code", [(0, NEWER_SETUP_LOST), (1, NEWER_SETUP_LOST), (CRASHED, CRASHED)],
+                         ids=["killed with 0", "killed with 1", "crashed"])
+def test_a_newer_setup_that_ends_without_answering_fails_the_run(wine, build, setup, tmp_path, killed, code):
+    """Whatever code its killer gave it, a newer setup that never got to its result is a failure, and the run that
+    waited for it shows that, since the newer one showed nothing."""
+    newer = tmp_path / "newer"
+    program = shutil.copy(setup, newer.mkdir() or newer / setup.name)
+    put_engine(build, newer, SHOW_ERROR)
+    (newer / "ends.txt").write_text(str(killed))
+    for options, params in [(["/update"], " /update"), ([], "")]:
+        put_engine(build, tmp_path, START_SETUP, setup_exe_path=wine.name(program), setup_exe_params=params)
+        if options:
+            assert wine.run(setup, *options).code == code
+        else:
+            assert run_to_the_box(wine, build, setup) == (code, f"Installation failed. (0x{code:08X})")
+        assert commands_in(newer) == ["prepare"]
+        (newer / "commands.txt").write_text("")

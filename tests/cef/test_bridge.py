@@ -41,6 +41,16 @@ def test_a_native_function_answers_at_once(host):
     page.expect("message", name="later")
 
 
+def test_a_call_too_large_for_memory_is_refused_and_the_page_goes_on(host):
+    page = host.open("")
+    # V8 holds ten million holes in next to nothing, and so does the DLL, both ways.
+    assert page.value("[probe.Echo(new Array(1e7)).length, probe.Echo([1, , , undefined, 2])]") == [
+        10_000_000, [1, None, None, None, 2]]
+    assert page.value(f"probe.Echo('x'.repeat({300 << 20}))") == "failed"
+    assert host.logged("too large")
+    assert page.value("probe.Echo(7)") == 7
+
+
 def test_lists_come_back_through_a_callback_in_order(host):
     page = host.open("<script>var got = []; probe.onRelayed = values => got.push(values)</script>")
     page.run(r"""var list = [1, 2.5, 'ž\0', true, [3, [false]], {}, null]; probe.Relay(list); list[0] = 'too late';

@@ -24,12 +24,12 @@ from tools.wine.prefix import wait_until
 ENDS = 60
 JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
 ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
-# The setup's swap: the journal, then each of its twelve files out and its new one in, the record, the journal's delete.
+# The setup's swap: the journal, then its twelve files out and the twelve new ones in, the record, the journal's delete.
 # Each point with the build that the next start settles on: the new one once the record names it.
-SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "first in": (3, 1), "sixth out": (12, 1), "last in": (25, 1),
+SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "last out": (13, 1), "first in": (14, 1), "last in": (25, 1),
                 "record": (26, 2)}
-# The renames of the copy of notes: three files, each out and in.
-COPY_POINTS = {"first out": (1, 1), "second out": (3, 1), "last in": (6, 1)}
+# The renames of the copy of notes: its three files out, then the new ones in.
+COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "last in": (6, 1)}
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 SHARE_DELETE = 4
 
@@ -69,14 +69,16 @@ def one_build(machine, packages, product):
 
 
 def staged_flushes(wine, build):
-    """For each file that the last run staged beside a copy, as its log says, whether the worker was asked to flush it
-    before it takes its name."""
+    """For each folder beside a copy that the last run staged files in, as its log says, how many of them the worker
+    was asked to flush before they take their names, and how many not."""
     flushes = {}
     for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
-        found = re.fullmatch(r"'STR:(.*?)', 'STR:(.*?\.new)', 'DWORD:0x0*(\d)', 'DWORD:0x0*(\d)'", record.message)
+        found = re.fullmatch(r"'STR:(.*?\.new)', 'DWORD:0x([0-9a-fA-F]+)', 'DWORD:0x0*(\d)', 'DWORD:0x0*(\d)'",
+                             record.message)
         if found:
-            source, folder, _, flush = found.groups()
-            flushes[(folder.rsplit("\\", 1)[-1], source.rsplit("\\", 1)[-1])] = flush == "1"
+            folder, count, _, flush = found.groups()
+            counted = flushes.setdefault(folder.rsplit("\\", 1)[-1], {})
+            counted[flush == "1"] = counted.get(flush == "1", 0) + int(count, 16)
     return flushes
 
 
@@ -99,11 +101,15 @@ def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the
     updated = staged_flushes(wine, build)
 
     # The update renews every copy, and each of its files replaces one of the build before.
-    expected = {("Setup.new", name): True for name in files_in(machine.setup)}
+    copies = {"Setup.new": len(files_in(machine.setup))}
     for copy in (folder for folder in machine.backup.iterdir() if folder.is_dir()):
-        expected |= {(f"{copy.name}.new", name): True for name in files_in(copy)}
-    assert updated == expected
-    assert installed == {key: False for key in expected}
+        copies[f"{copy.name}.new"] = len(files_in(copy))
+    # A name that two components share is staged for each.
+    assert updated.keys() == installed.keys() == copies.keys()
+    for folder, count in copies.items():
+        staged = updated[folder].get(True, 0)
+        assert (updated[folder], installed[folder]) == ({True: staged}, {False: staged}), folder
+        assert staged >= count, folder
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
@@ -176,7 +182,7 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
         assert engine.execute()["result"] == 0
     settled(machine)
     counted = {machine.backup / "notes", machine.backup / "notes.previous"}
-    at, _ = COPY_POINTS["second out"]
+    at, _ = COPY_POINTS["last out"]
     stopper = Stopper(wine, [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted, ENGINE, at)
     try:
         update = EngineHost(wine, new.folder)

@@ -81,6 +81,20 @@ def test_a_run_asks_for_each_file_once_and_over_one_connection_to_each_host(inst
     assert sum(server.connections for server in release.servers.values()) == len(names)
 
 
+@pytest.mark.parametrize("components", [[], ["setpx"]], ids=["same bootstrap", "newer bootstrap"])
+def test_an_update_that_succeeds_logs_no_error(installed, release, build, components):
+    """Neither the setup nor its worker logs what they expect, such as the setup's own option /fmw.pkg, as an error."""
+    for file in logs.files_in(installed.wine).values():
+        file.unlink()
+    for component in components:
+        release.renew_code(component)
+    release.renew_notes()
+    assert installed.update(release) == 0
+    records = [record for file in logs.files_in(installed.wine).values()
+               for record in logs.read_records(file, logs.keys_of(build))]
+    assert [str(record) for record in records if record.severity == "ERROR"] == []
+
+
 def test_a_newer_engine_is_loaded_in_the_same_process_and_brings_the_rest(installed, release):
     release.package.set_component(SETUP, "sldoc", release.number, {"new terms.txt": b"terms", "empty.txt": b""})
     newer = {CODE[component]: release.renew_code(component) for component in ("sapix", "swrkx", "p_notesx")}
@@ -244,8 +258,10 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
         release.faults = {(host, "setup.ctf"): lambda content: fault for host in HOSTS}
         assert installed.update(release) == INVALID_DATA
     asked = release.requests[0][2]
-    answered = portal.url("/login?from=kiv") if redirected else f"http://{asked.headers['Host']}{asked.target}"
+    answered = portal.url("/login?***") if redirected else f"http://{asked.headers['Host']}{asked.target}"
     records = logs.read_records(logs.files_in(installed.wine)["setup.log"], logs.keys_of(build))
+    # A query may carry a token.
+    assert [str(record) for record in records if "from=kiv" in record.message] == []
     answers = [record for record in records if f"'STR:{answered}', 'WORD:0x{status:04x}', 'STR:text/html'" in
                record.message]
     assert answers and {record.severity for record in answers} == {"INFO" if status == 200 else "ERROR"}

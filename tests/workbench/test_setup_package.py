@@ -8,6 +8,7 @@ from pathlib import Path
 
 import pytest
 
+from tools import languages
 from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
@@ -94,6 +95,11 @@ FAULTS = {
     "missing folder": ({"folder": _set(["products", "diary", "components", "payload"], "diry")},
                        "the component payload of diary: the folder"),
     "missing legal document": ({"legal": _set(["legal"], ["licence.txt"])}, "licence.txt does not exist"),
+    "legal documents of one name": ({"legal": _set(["legal"], [str(SAMPLE / "products/notes/version.txt"),
+                                                                "diary/version.txt"])},
+                                    "diary/version.txt has the name of /"),
+    "legal document of the setup's name": ({"legal": _set(["legal"], ["build/bin/kivsetupx.exe"])},
+                                           "has the name of the package's own kivsetupx.exe"),
     "no products": ({"products": _set(["products"], None)}, 'has no "products"'),
     "build zero": ({"build": _set(["products", "diary", "build"], 0)}, "the build of diary must lie between"),
     "bad name": ({"name": lambda described: described["products"].update({"di ary": described["products"]["diary"]})},
@@ -159,6 +165,15 @@ def _edit(name, old, new):
     return change
 
 
+def _another_polish(name, language_id):
+    """A copy of pl.po under another name, and with another id."""
+    def change(page):
+        (page / name).parent.mkdir(exist_ok=True)
+        (page / name).write_text((page / "lng/pl.po").read_text().replace("X-Language-Id: 1045",
+                                                                          f"X-Language-Id: {language_id}"))
+    return change
+
+
 def _line(page, name, text):
     return (page / name).read_text().split(text)[0].count("\n") + 1
 
@@ -180,6 +195,8 @@ PAGE_FAULTS = {
                                 "cannot be read: At position 3: Unexpected character"),
     "more forms than nplurals": (_edit("lng/pl.po", "nplurals=3", "nplurals=2"), ("lng/pl.po", '"Plural-Forms'),
                                  "gives the form 2 for n = 0, but nplurals=2 has only the forms 0 to 1"),
+    "more forms than a file holds": (_edit("lng/en.po", "nplurals=2", "nplurals=4294967296"),
+                                     ("lng/en.po", '"Plural-Forms'), "with a COUNT from 1 to 4294967295"),
     "rule that divides by zero": (_edit("lng/en.po", "plural=n != 1", "plural=n % (n - n)"),
                                   ("lng/en.po", '"Plural-Forms'), "fails: n = 0 gives a remainder of 0 by 0"),
     "no language id": (_edit("lng/pl.po", '"X-Language-Id: 1045\\n"\n', ""), ("lng/pl.po", ""),
@@ -188,8 +205,17 @@ PAGE_FAULTS = {
                                     ("lng/pl.po", None), "X-Language-Id 1029 is that of"),
     "section that is no number": (_edit("lng/en.po", 'msgid "Close"', 'msgctxt "main"\nmsgid "Close"'),
                                   ("lng/en.po", 'msgctxt "main"'), 'msgctxt "main" is no section'),
+    "single bar": (_edit("lng/en.po", 'msgstr "Close"', 'msgstr "Close || Quit | Leave"'),
+                   ("lng/en.po", 'msgid "Close"'), "the text Close holds a single |"),
     "token twice": (_edit("lng/en.po", 'msgid "Cancel"', 'msgid "Close"'),
                     ("lng/en.po", 'msgid "Close"\nmsgstr "Cancel'), "the token Close is translated twice"),
+    "language file of another's name": (_another_polish("old/PL.po", 1046), ("old/PL.po", None),
+                                        "lng/pl.po has the same name, and the setup would keep only one of them"),
+    "form separator in a plural form": (_edit("lng/pl.po", 'msgstr[1] "Vybrány', 'msgstr[1] "\\x1eVybrány'),
+                                        ("lng/pl.po", 'msgid "Chosen"'), "holds the character \\x1e"),
+    "tokens of one hash": (_edit("lng/en.po", 'msgid "Cancel"', 'msgid "plumless"\nmsgstr "a"\n\nmsgid "buckeroo"\n'
+                                                             'msgstr "b"\n\nmsgid "Cancel"'),
+                           ("lng/en.po", 'msgid "buckeroo"'), "the tokens plumless and buckeroo have the same CRC-32"),
     "no start page": (lambda page: (page / "setup_index.html").rename(page / "index.html"), None,
                       "has no setup_index.html, the page that the setup starts"),
 }
@@ -213,15 +239,24 @@ def test_a_page_that_the_setup_would_misread_is_refused_with_its_file_and_line(t
     assert contents(target) == before
 
 
+@pytest.mark.parametrize("given", ["1045", "01045", "0x415", "0X0415"])
+def test_a_language_id_is_decimal_with_or_without_zeros_in_front_or_hexadecimal(page, given):
+    _edit("lng/pl.po", "X-Language-Id: 1045", f"X-Language-Id: {given}")(page)
+    assert languages.read_po(page / "lng/pl.po").id == 1045
+
+
 def test_a_page_that_links_a_missing_file_packs_with_a_warning_that_names_it(tree, tmp_path, page):
-    _edit("setup_index.html", '<span class="mark"', '<img src="logo.png?v=2" alt=""><span class="mark"')(page)
-    _edit("setup.css", "body {", 'aside { background: url("img/rail.svg") } body {')(page)
+    _edit("setup_index.html", '<span class="mark"', '<img src="logo.png?v=2" alt=""><img src="/img/rail.svg" alt="">'
+                                                    '<span class="mark"')(page)
+    _edit("setup.css", "body {", 'aside { background: url("img/rail.svg") } main { background: url(/img/main.svg) } '
+                                 'header { background: url(//example.invalid/a.svg) } body {')(page)
     (page / "img").mkdir()
     (page / "img/rail.svg").write_text("<svg/>")
     done = pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package")
     assert done.returncode == 0
-    line = _line(page, "setup_index.html", '<img src="logo.png')
-    assert done.stderr == (f"warning: {page / 'setup_index.html'}:{line}: links logo.png, which the page's folder "
+    css, html = _line(page, "setup.css", "main { background"), _line(page, "setup_index.html", '<img src="logo.png')
+    assert done.stderr == (f"warning: {page / 'setup.css'}:{css}: links /img/main.svg, which the page's folder lacks\n"
+                           f"warning: {page / 'setup_index.html'}:{html}: links logo.png, which the page's folder "
                            f"lacks\n")
 
 

@@ -1,8 +1,9 @@
-// Stands in for the clean-up: writes its current folder and then its options beside itself, in UTF-16, and does nothing
-// else.
+// Stands in for the clean-up, or a newer bootstrap: writes its current folder and then its options beside itself, in
+// UTF-16, and answers the startup event that a bootstrap that waits for it passes.
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* options, int) {
@@ -20,5 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* options, int) {
   const HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   WriteFile(file, options, wcslen(options) * sizeof(wchar_t), &written, nullptr);
   CloseHandle(file);
-  return !MoveFileW(partial.c_str(), (path + std::wstring(L".options")).c_str());
+  const bool moved = MoveFileW(partial.c_str(), (path + std::wstring(L".options")).c_str());
+  if (const wchar_t* answered = _wgetenv(L"KIV_SYS_STARTUP_EVENT"))
+    SetEvent(reinterpret_cast<HANDLE>(std::wcstoul(answered, nullptr, 16)));
+  return !moved;
 }

@@ -1,6 +1,7 @@
 // What the engine's side does with a worker that misbehaves, which the real one cannot be made to.
 
 #include <string>
+#include <vector>
 
 #include "api/post_install/steps.h"
 #include "api/worker/proxies.h"
@@ -72,6 +73,15 @@ TEST(WorkerProxies, TraceWhatIsMissingAsNoFailureAndTheRestAsOne) {
         << ToUnsigned(answer);
     EXPECT_EQ(!delete_traces.At(KivLogLevel::kError).empty(), error_of_delete) << ToUnsigned(answer);
   }
+}
+
+// A caller leaves a tree that is in use for the restart, and traces that itself.
+TEST(WorkerProxies, HandATreeInUseToTheCallerWithoutAnError) {
+  ScriptedRouter router;
+  router.body = ReplyOf(BAS_E_SHARING_VIOLATION);
+  TraceRecorder traces;
+  EXPECT_EQ(KivSetupWorkerFileProxy(traces.logger(), &router).DeleteTree(L"C:\\a"), BAS_E_SHARING_VIOLATION);
+  EXPECT_EQ(traces.At(KivLogLevel::kError), std::vector<std::wstring>{});
 }
 
 class StubbornProcess final : public KivBasProcessService {

@@ -7,8 +7,12 @@ import subprocess
 import pytest
 
 from tests.ipc.wire import text, u32
+from tests.support.immutable import immutable
 from tests.worker.engine_side import INVALID_ARGUMENT, SHARE_READ, WORKER, EngineSide, tamper, worker_log
 from tools.wine.prefix import wait_until
+
+
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 
 
 def make_tree(folder):
@@ -67,6 +71,17 @@ def test_a_locked_folder_waits_for_the_restart_and_the_target_of_a_link_stays(fr
     wine.reboot()
     assert not (locked / "held").exists()
     assert (precious / "below" / "read-only").exists()
+
+
+def test_a_file_that_may_not_be_deleted_is_not_left_for_the_restart(fresh_wine, build):
+    wine = fresh_wine
+    kept = make_tree(wine.drive_c / "kept")
+    (kept / "fixed").touch()
+    with immutable(kept / "fixed"):
+        result = wine.run(build.bin / WORKER, "/pipe=unused", "/pid=junk", r"/cleanDirs=C:\kept")
+        assert result.code == 0
+        assert "kept" not in wine.builtin("reg", "query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").text
+    assert not (kept / "below").exists() and (kept / "fixed").exists()
 
 
 def test_no_folder_goes_while_another_setup_runs(wine, build):

@@ -65,17 +65,29 @@ def test_the_registry_is_changed_in_the_64_bit_view(wine, engine):
 
 def test_a_new_file_is_flushed_only_where_it_replaces_one_or_is_to_stand_in_for_one(engine, folder):
     """A file that takes a free name for good costs no flush; one that the engine will put in the place of a file that
-    it moves aside is on the disk before it takes its name, as is one that replaces a file itself."""
+    it moves aside is on the disk before it takes its name, as is one that replaces a file itself. A batch of copies
+    treats each of its files so."""
     wine = engine.wine
-    source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
+    sources = make(folder / "from", {"a.dll": b"new", "b.dll": b"new"})
+    source = sources / "a.dll"
     make(folder / "replaced", {"a.dll": b"old"})
+    make(folder / "batch replaced", {"a.dll": b"old"})
+
+    def copies(into, flush):
+        return engine.request(209, u64(2), source, sources / "b.dll", into, u32(OVERWRITE), u32(flush))
+
     with flushed_folders(wine, WORKER) as folders:
         assert engine.request(203, source, folder / "free", u32(OVERWRITE), u32(0)) == 0
         assert engine.request(207, folder / "free" / "note.txt", text("note"), u32(0)) == 0
+        assert copies(folder / "batch free", 0) == 0
         assert engine.request(203, source, folder / "replaced", u32(OVERWRITE), u32(0)) == 0
+        assert copies(folder / "batch replaced", 0) == 0
         assert engine.request(203, source, folder / "standing in", u32(OVERWRITE), u32(1)) == 0
+        assert copies(folder / "batch standing in", 1) == 0
         assert engine.request(207, folder / "journal" / "note.txt", text("note"), u32(1)) == 0
-    assert sorted(folders) == sorted((folder / name).resolve() for name in ("replaced", "standing in", "journal"))
+    flushed = ("replaced", "batch replaced", "standing in", "batch standing in", "batch standing in", "journal")
+    assert sorted(folders) == sorted((folder / name).resolve() for name in flushed)
+    assert files_in(folder / "batch free") == files_in(folder / "batch standing in") == {"a.dll": b"new", "b.dll": b"new"}
     assert engine.request(207, folder / "free" / "other.txt", text("note"), u32(2)) == INVALID_DATA
     assert not (folder / "free" / "other.txt").exists()
 
@@ -113,6 +125,24 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
     make(target, {"a.dll.old": b"older"})
     assert engine("copy", source, target, MOVE_ASIDE) == 0
     assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
+
+
+def test_a_batch_of_copies_goes_into_one_folder_in_order_up_to_the_first_failure(wine, engine, folder):
+    source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
+    target = make(folder / "to", {"b.dll": b"old"})
+
+    def copies(*paths, into=target, mode=OVERWRITE, flush=0):
+        return engine.request(209, u64(len(paths)), *paths, into, u32(mode), u32(flush))
+
+    assert copies(source / "a.dll", source / "missing.dll", source / "b.dll") == FILE_NOT_FOUND
+    assert files_in(target) == {"a.dll": b"a", "b.dll": b"old"}
+    assert copies(source / "c.dll", text("from\\b.dll")) == INVALID_ARGUMENT
+    assert copies(source / "c.dll", into=text("to")) == INVALID_ARGUMENT
+    assert copies(source / "c.dll", mode=3) == copies(source / "c.dll", flush=2) == INVALID_DATA
+    assert "c.dll" not in files_in(target)
+    assert copies(source / "b.dll", source / "c.dll") == 0
+    assert files_in(target) == {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"}
+    assert copies() == 0
 
 
 def attributes(wine, file):
@@ -219,17 +249,30 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
 MOVE = 208
 
 
-def test_a_move_renames_the_file_into_the_folder_in_place_of_one_of_its_name(engine, folder):
-    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
-    target = make(folder / "to", {"a.dll": b"old", "c.dll": b"c"})
-    assert engine.request(MOVE, source / "a.dll", target) == 0
-    assert engine.request(MOVE, source / "b.dll", folder / "made" / "deep") == 0
-    moved = {"a.dll": b"new", "c.dll": b"c"}
-    assert (files_in(source), files_in(target), files_in(folder / "made")) == ({}, moved, {"deep/b.dll": b"b"})
-    for missing in (source / "a.dll", folder / "nowhere" / "a.dll"):
-        assert engine.request(MOVE, missing, target) == FILE_NOT_FOUND
-    assert engine.request(MOVE, text(""), target) == engine.request(MOVE, target / "a.dll", text("")) == INVALID_ARGUMENT
-    assert files_in(target) == moved
+def moves(engine, *sources, into):
+    return engine.request(MOVE, u64(len(sources)), *sources, into)
+
+
+def test_moves_rename_the_files_into_the_folder_in_place_of_those_of_their_names(engine, folder):
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b", "c.dll": b"c", "d.dll": b"d"})
+    other = make(folder / "other", {"e.dll": b"e"})
+    target = make(folder / "to", {"a.dll": b"old", "x.dll": b"x"})
+    # What is not there, nor its folder, is passed over.
+    assert moves(engine, source / "a.dll", source / "gone.dll", folder / "nowhere" / "f.dll", other / "e.dll",
+                 source / "b.dll", into=target) == 0
+    assert moves(engine, source / "c.dll", into=folder / "made" / "deep") == 0
+    moved = {"a.dll": b"new", "b.dll": b"b", "e.dll": b"e", "x.dll": b"x"}
+    assert (files_in(target), files_in(folder / "made")) == (moved, {"deep/c.dll": b"c"})
+    assert (files_in(source), files_in(other)) == ({"d.dll": b"d"}, {})
+    assert moves(engine, folder / "nowhere" / "f.dll", into=folder / "never") == 0
+    assert not (folder / "never").exists()
+    for bad in ([text("")], [text("from\\d.dll")]):
+        assert moves(engine, *bad, into=target) == INVALID_ARGUMENT
+    assert moves(engine, source / "d.dll", into=text("")) == INVALID_ARGUMENT
+    # One that cannot be moved ends the request, and the worker's log names it.
+    make(target, {"d.dll/inside": b"a folder in the way"})
+    assert failed(moves(engine, source / "d.dll", source / "none.dll", into=target))
+    assert files_in(source) == {"d.dll": b"d"}
 
 
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
@@ -298,6 +341,7 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
         205: name,
         206: name,
         207: file + text("other") + u32(0),
+        209: u64(1) + file + text(wine.name(victim / "copy")) + u32(1) + u32(0),
         300: text("") + u32(1) + u64(1) + name,
         301: b"\0" + u32(0) + u32(1),
         302: u32(1) + file,
@@ -476,16 +520,18 @@ def test_a_staging_folder_that_the_worker_copied_into_can_be_deleted_by_the_engi
 
 
 @pytest.fixture
-def install_base(wine, planted):
-    """The install base folder, as the setup records it before it installs a product there."""
+def install_base(wine, planted, request):
+    """The install base folder, as the setup records it, or with the parameter "copy_base_path" as it hands it to the
+    worker before it is recorded."""
     base = planted["other"] / "base"
-    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/f", "/reg:64")
+    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", getattr(request, "param", "install_base_path"), "/f", "/reg:64")
     wine.builtin("reg", "add", *recorded, "/d", wine.name(base)).check()
     yield base
     wine.builtin("reg", "delete", *recorded).check()
 
 
 @pytest.mark.parametrize("written", ["runtime/bin", "runtime/bin/deep"])
+@pytest.mark.parametrize("install_base", ["install_base_path", "copy_base_path"], indirect=True)
 def test_no_folder_below_the_install_base_folder_is_reached_through_a_link(engine, folder, install_base, written):
     source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
     precious = make(folder / "precious", {"about.txt": b"EVIL"})
@@ -511,12 +557,13 @@ def test_no_file_is_moved_through_a_link_below_the_install_base_folder(engine, f
     source = make(folder / "from", {"about.txt": b"new"})
     install_base.mkdir()
     (install_base / "runtime").symlink_to(precious)
-    assert engine.request(MOVE, source / "about.txt", install_base / "runtime") == NOT_SUPPORTED
-    assert engine.request(MOVE, install_base / "runtime" / "about.txt", source) == NOT_SUPPORTED
+    assert moves(engine, source / "about.txt", into=install_base / "runtime") == NOT_SUPPORTED
+    assert moves(engine, install_base / "runtime" / "about.txt", into=source) == NOT_SUPPORTED
     assert files_in(precious) == {"about.txt": b"EVIL"}
     assert files_in(source) == {"about.txt": b"new"}
 
 
+@pytest.mark.parametrize("install_base", ["install_base_path", "copy_base_path"], indirect=True)
 @pytest.mark.parametrize("link", ["runtime", "runtime/bin"])
 def test_nothing_is_deleted_through_a_link_on_the_way_below_the_install_base_folder(engine, folder, install_base,
                                                                                     link):

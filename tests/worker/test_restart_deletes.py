@@ -5,8 +5,8 @@ import shutil
 
 import pytest
 
-from tests.worker.engine_side import EngineSide
-from tests.worker.test_requests import ANOTHER_USER, NOT_SUPPORTED, files_in, make
+from tests.worker.engine_side import SHARE_READ_AND_DELETE, EngineSide
+from tests.worker.test_requests import ANOTHER_USER, MOVE_ASIDE, NOT_SUPPORTED, files_in, make
 
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 
@@ -115,3 +115,15 @@ def test_nothing_is_left_for_the_restart_where_another_user_may_move_a_folder_on
     wine.reboot()
     assert files_in(theirs) == {"Base/mine/a.dll": b"mine", "Base/a.dll": b"mine"}
 
+
+
+def test_a_file_in_use_in_a_folder_that_others_may_change_is_replaced_and_its_side_files_stay(fresh_wine, build):
+    wine = fresh_wine
+    top = make(wine.drive_c / "Open", {"from/a.dll": b"new", "to/a.dll": b"old", "to/a.dll.old": b"older"})
+    os.chown(top / "to", ANOTHER_USER, ANOTHER_USER)
+    with EngineSide(wine, build, wine.drive_c / "engine") as engine:
+        engine.start_worker()
+        assert engine("hold", top / "to/a.dll", SHARE_READ_AND_DELETE) == 0
+        assert engine("copy", top / "from/a.dll", top / "to", MOVE_ASIDE) == 0
+    assert files_in(top / "to") == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
+    assert "Open" not in pending(wine)

@@ -63,12 +63,32 @@ KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasSt
   return ForgiveMissing(route_.Send(logger_, request), source);
 }
 
-KivBasResult KivSetupWorkerFileProxy::MoveFile(KivBasStringView source, KivBasStringView folder) {
-  KIV_TRACE_DEBUG(logger_, source, folder);
-  KivSetupMoveFileRequest request;
-  KIV_TRY(request.source.Assign(source));
+KivBasResult KivSetupWorkerFileProxy::CopyFiles(const KivBasStringVector& sources, KivBasStringView folder,
+                                                KivSetupCopyMode mode, KivSetupFlush flush) {
+  if (sources.IsEmpty()) return BAS_OK;
+  KIV_TRACE_DEBUG(logger_, folder, sources.Size(), static_cast<uint32_t>(mode), static_cast<uint32_t>(flush));
+  KivSetupCopyFilesRequest request{.mode = mode, .flush = flush};
+  for (const KivBasString& source : sources) {
+    if (KivBasPathParentViewOf(source) == folder) {
+      KIV_TRACE_WARN(logger_, source, folder);
+      continue;
+    }
+    KIV_TRY(request.sources.PushBack(source.View()));
+  }
+  if (request.sources.IsEmpty()) return BAS_OK;
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(logger_, request), source);
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request), folder);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& sources, KivBasStringView folder) {
+  if (sources.IsEmpty()) return BAS_OK;
+  KIV_TRACE_DEBUG(logger_, folder, sources.Size());
+  KivSetupMoveFilesRequest request;
+  for (const KivBasString& source : sources) KIV_TRY(request.sources.PushBack(source.View()));
+  KIV_TRY(request.folder.Assign(folder));
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request), folder);
+  return BAS_OK;
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetupDeleteTime time) {
@@ -82,7 +102,13 @@ KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(logger_, request), folder);
+  const KivBasResult deleted = route_.Send(logger_, request);
+  // A caller may leave a tree in use for the restart, such as one that holds the bootstrap that waits for this run.
+  if (deleted == BAS_E_SHARING_VIOLATION) {
+    KIV_TRACE_INFO(logger_, deleted, folder);
+    return deleted;
+  }
+  return ForgiveMissing(deleted, folder);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder) {

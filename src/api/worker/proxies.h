@@ -42,9 +42,14 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   // KIV_S_WORKER_ALREADY_THERE when the source's folder is spelt exactly like `folder`.
   virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode,
                                 KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
-  // Replaces a file of that name in `folder`.
-  virtual KivBasResult MoveFile(KivBasStringView source, KivBasStringView folder);
+  // In one request, with what lies in `folder` already left out, each flushed as `flush` asks. A missing file is a
+  // failure: BAS_E_FILE_NOT_FOUND.
+  virtual KivBasResult CopyFiles(const KivBasStringVector& sources, KivBasStringView folder, KivSetupCopyMode mode,
+                                 KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
+  // In one request. Each replaces a file of its name in `folder`, and one that is missing is passed over.
+  virtual KivBasResult MoveFiles(const KivBasStringVector& sources, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
+  // A tree that is in use gives BAS_E_SHARING_VIOLATION, which the caller traces.
   virtual KivBasResult DeleteTree(KivBasStringView folder);
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);
 

@@ -69,6 +69,19 @@ struct KivSetupCopyFileRequest {
   KivSetupFlush flush = KivSetupFlush::kWhereItReplaces;
 };
 
+// Copies each file into the folder as the request above does, in their order, all with one mode and one flush, and
+// stops at the first that fails, which the worker's log names. A missing file gives BAS_E_FILE_NOT_FOUND. One request
+// opens the folder once for them all.
+struct KivSetupCopyFilesRequest {
+  static constexpr uint32_t kCode = 209;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.sources, r.folder, r.mode, r.flush); }
+
+  KivBasStringVector sources{};
+  KivBasString folder{};
+  KivSetupCopyMode mode = KivSetupCopyMode::kFailIfExists;
+  KivSetupFlush flush = KivSetupFlush::kWhereItReplaces;
+};
+
 struct KivSetupDeleteFileRequest {
   static constexpr uint32_t kCode = 204;
   static KivBasResult Fields(auto& r, auto wire) { return wire(r.at_reboot, r.path); }
@@ -100,13 +113,16 @@ struct KivSetupWriteTextFileRequest {
   KivSetupFlush flush = KivSetupFlush::kWhereItReplaces;
 };
 
-// Moves the file into the folder under its own name, through both folders' checked handles, so that it never exists
-// in part. Both folders must lie on one volume, and the target folder is made where it is missing.
-struct KivSetupMoveFileRequest {
+// Moves each file into the folder under its own name, in their order, through both folders' checked handles, so that
+// none ever exists in part; a file of that name there is replaced. A file that is not there, nor its folder, is passed
+// over. The files must lie on the folder's volume. The folder is made where it is missing, unless none of the files'
+// folders is there. The first failure ends it, and the worker's log names its file. Each folder is opened once for a
+// run of its files.
+struct KivSetupMoveFilesRequest {
   static constexpr uint32_t kCode = 208;
-  static KivBasResult Fields(auto& r, auto wire) { return wire(r.source, r.folder); }
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.sources, r.folder); }
 
-  KivBasString source{};
+  KivBasStringVector sources{};
   KivBasString folder{};
 };
 

@@ -32,8 +32,9 @@ bool IsDeviceName(KivBasStringView name) {
 bool IsDotName(KivBasStringView name) { return name == L"." || name == L".."; }
 bool IsLongRunOfDots(KivBasStringView name) { return name.StartsWith(L"...") && name.TrimmedLeft(L".").IsEmpty(); }
 
-// Windows drops blanks and dots from the end of a name, so ".. " is not taken for an ordinary one.
-bool MayNameParent(KivBasStringView name) { return name.StartsWith(L"..") && name.TrimmedLeft(L". ").IsEmpty(); }
+// Windows drops blanks and dots from the end of a name, so such a name is not the one written: "a.dll." would be
+// "a.dll", and ".. " the folder above. A lone "." is the folder itself.
+bool WouldBeTrimmed(KivBasStringView name) { return name != L"." && (name.EndsWith(L".") || name.EndsWith(L" ")); }
 
 bool StartsWithDriveRoot(KivBasStringView path) {
   return path.Length() > 2 && path[1] == L':' && KivBasIsPathSeparator(path[2]);
@@ -58,8 +59,9 @@ bool StartsWithServerAndShare(KivBasStringView path) {
 
 bool KivBasIsSafeRelativeName(KivBasStringView name) {
   const bool names_the_folder = name.TrimmedLeft(L". \\/").IsEmpty();
-  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) && !name.Contains(L':') && !name.Contains(L'\0') &&
-         !AnyComponent(name, MayNameParent) && !name.HasReservedDeviceName();
+  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) &&
+         name.FindFirstOf(kForbiddenCharacters) == kKivBasNotFound && !name.Contains(L'\0') &&
+         !AnyComponent(name, WouldBeTrimmed) && !name.HasReservedDeviceName();
 }
 
 bool KivBasIsWholePath(KivBasStringView path) {

@@ -3,7 +3,9 @@
 #include "base/text/string_view.h"
 
 // Whether a name from outside stays inside the folder that it is appended to and names a file there: it is not empty
-// and not rooted, and has no ':', no NUL, no ".." component and no device name (as HasReservedDeviceName finds them).
+// and not rooted, and has none of the characters that IsValidFilePath refuses (':' among them), no NUL, no component
+// but "." that ends in a dot or a blank, which Windows would drop (".." among them), and no device name (as
+// HasReservedDeviceName finds them).
 // Every such name passes here before it reaches a path.
 bool KivBasIsSafeRelativeName(KivBasStringView name);
 

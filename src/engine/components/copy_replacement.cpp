@@ -102,8 +102,9 @@ struct Journal {
   }
 };
 
-// The renames of one replacement, in either direction. Each step is one rename, and each direction can be taken again
-// from wherever a run cut short left it: a file is moved only from where that direction still finds it.
+// The renames of one replacement, in either direction. Each file moves by one rename, the worker is asked once for all
+// the renames into one folder, and each direction can be taken again from wherever a run cut short left it: a file is
+// moved only from where that direction still finds it.
 class Swap {
  public:
   Swap(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, const Journal& journal)
@@ -111,29 +112,33 @@ class Swap {
 
   KivBasResult Init() { return NameFoldersBeside(journal_.folder, staged_, saved_); }
 
-  // The old file goes beside before the new one takes its place.
+  // The old files go beside before the new ones take their places. The worker is asked only for old files that are
+  // there, so a first install asks for none.
   KivBasResult Forward() const {
+    KivBasStringVector old_files, new_files;
     KivBasString path;
     for (const KivBasString& name : journal_.files) {
-      if (!Exists(staged_, name)) continue;
-      KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
-      if (Succeeded(KivBasFileExists(path))) KIV_TRY_TRACED(logger_, worker_.MoveFile(path, saved_), path);
       KIV_TRY(KivBasPathCombine(staged_, name, path));
-      KIV_TRY_TRACED(logger_, worker_.MoveFile(path, journal_.folder), path);
+      if (Failed(KivBasFileExists(path))) continue;
+      KIV_TRY(new_files.PushBack(path.View()));
+      KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
+      if (Succeeded(KivBasFileExists(path))) KIV_TRY(old_files.PushBack(path.View()));
     }
-    return BAS_OK;
+    KIV_TRY(worker_.MoveFiles(old_files, saved_));
+    return worker_.MoveFiles(new_files, journal_.folder);
   }
 
   // A new file that is no longer among the staged ones was added to the copy. Where those are all gone, nothing says
   // which.
   KivBasResult Back() const {
     const bool staged_there = Succeeded(KivBasFileExists(staged_));
+    KivBasStringVector old_files;
     KivBasString path;
     KivBasResult result = BAS_OK;
     for (const KivBasString& name : journal_.files) {
       KivBasResult step = BAS_OK;
       if (Exists(saved_, name)) {
-        if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = worker_.MoveFile(path, journal_.folder);
+        if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
       } else if (staged_there && !Exists(staged_, name)) {
         if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
           step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
@@ -141,6 +146,8 @@ class Swap {
       KIV_TRACE_IF_FAILED(logger_, kError, step, name, journal_.folder);
       if (Failed(step) && Succeeded(result)) result = step;
     }
+    const KivBasResult moved = worker_.MoveFiles(old_files, journal_.folder);
+    if (Failed(moved) && Succeeded(result)) result = moved;
     KIV_TRACE_INFO(logger_, journal_.product, journal_.folder, journal_.files.Size());
     return result;
   }
@@ -259,18 +266,19 @@ KivBasResult KivSetupCopyReplacement::Begin() {
 
 KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t build, const KivBasStringVector& paths) {
   if (staged_folder_.IsEmpty()) KIV_TRY(Begin());
+  // The old file goes once the replacement is done, so a new one that takes its place must be on the disk by then. One
+  // that only takes a free name is not flushed: where it never arrives, nothing was lost.
+  KivBasStringVector replacing, fresh;
+  for (const KivBasString& path : paths) {
+    const bool replaces = Exists(folder_, KivBasPathFileNameOf(path));
+    replaces_ = replaces_ || replaces;
+    KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
+  }
+  KIV_TRY(worker_.CopyFiles(replacing, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kBeforeItsName));
+  KIV_TRY(worker_.CopyFiles(fresh, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kWhereItReplaces));
   KivSetupPackageComponent record{build};
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
-    // The old file goes once the replacement is done, so the new one must be on the disk by then. One that only takes
-    // a free name is not flushed: where it never arrives, nothing was lost.
-    const bool replaces = Exists(folder_, name);
-    replaces_ = replaces_ || replaces;
-    const KivBasResult copied =
-        worker_.CopyFile(path, staged_folder_, KivSetupCopyMode::kOverwrite,
-                         replaces ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces);
-    // The worker forgives a file that has gone since the package was read, but the copy is not whole without it.
-    KIV_TRY_TRACED(logger_, copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied, path);
     KIV_TRY(record.files.PushBack(name));
     if (!names_.Contains(name)) KIV_TRY(names_.Insert(name));
   }

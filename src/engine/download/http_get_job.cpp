@@ -2,6 +2,7 @@
 
 #include "engine/download/progress_monitor.h"
 #include "log/trace_failure.h"
+#include "net/http/headers.h"
 #include "net/http/request.h"
 #include "net/http/response.h"
 #include "net/http/session.h"
@@ -78,8 +79,11 @@ KivBasResult KivSetupHttpGetJob::Run(const KivFmwHttpLimits& limits, KivBasStrin
 // in place of the file: what it answered is named from where it came, so that a reader's failure can be told from a
 // server's.
 void KivSetupHttpGetJob::TraceAnswer(KivLogLevel level, const KivFmwHttpResponse& response, uint16_t status) const {
-  KivBasString answered, type;
+  KivBasStringA answered, masked;
+  KivBasString shown, type;
   KIV_TRACE_IF_FAILED(logger_, kWarn, response.GetEffectiveUrl(answered));
+  KIV_TRACE_IF_FAILED(logger_, kWarn, KivFmwHttpMaskSecrets(answered, masked));
+  KIV_TRACE_IF_FAILED(logger_, kWarn, shown.AssignAnsi(masked));
   (void)response.GetContentType(type);  // A reply need not name one.
-  KIV_TRACE(logger_, level, answered, status, type);
+  KIV_TRACE(logger_, level, shown, status, type);
 }

@@ -70,7 +70,8 @@ KivBasResult KivSetupPrepareUi::UnpackCabinet(KivBasStringView component_folder,
   KivCabinetReader cabinet(logger_);
   KIV_TRY(cabinet.Open(path, KivCheckSetId::kNo));
   KivBasStringVector names;
-  KIV_TRY(cabinet.GetFileNames(names));
+  // Each member of a name that another one has before it would write that one's bytes again.
+  KIV_TRY(cabinet.GetFileNames(names, KivCabinetNames::kFirstOfEach));
   for (const KivBasString& name : names) {
     if (IsCanceled()) return BAS_E_ABORTED;
     KIV_TRY_TRACED(logger_, ExtractMember(cabinet, name, target_folder), name);

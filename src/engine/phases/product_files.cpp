@@ -59,12 +59,8 @@ bool KivSetupProductFiles::HasUpdatableComponent() const {
 KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component, KivBasStringView folder,
                                                       KivBasStringVector& paths) const {
   KIV_TRY(data_->GetComponentFiles(component, paths));
-  KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
-  for (const KivBasString& path : paths) {
-    const KivBasResult result = worker.CopyFile(path, folder, KivSetupCopyMode::kOverwrite);
-    KIV_TRY_TRACED(logger_, result == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : result, path);
-  }
-  return BAS_OK;
+  return KivSetupWorkerFileProxy(logger_, context_.GetMessageRouter())
+      .CopyFiles(paths, folder, KivSetupCopyMode::kOverwrite);
 }
 
 KivBasResult KivSetupProductFiles::StageComponentFiles(KivSetupMode mode) const {
@@ -129,7 +125,7 @@ KivBasResult KivSetupProductFiles::RemoveBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
-  KIV_TRY(worker.DeleteTree(folder));
+  KIV_TRY_TRACED(logger_, worker.DeleteTree(folder), folder);
   KIV_TRY(context_.GetBackupPackageCfgReader()->RemoveProduct(product_));
   KIV_TRY(context_.GetBackupPackageCfgReader()->Save());
   KivBasStringVector beside;

@@ -259,8 +259,10 @@ KivBasResult KivSetupDirector::PrepareProducts() {
   return BAS_OK;
 }
 
+// The setup's own options, such as "/fmw.pkg", are for no product.
 void KivSetupDirector::SendProductProperties() {
   for (const auto& [product, properties] : options_.GetProperties()) {
+    if (product == kFrameworkProduct) continue;
     KIV_TRACE_IF_FAILED(logger_, kError, SendProperties(product, properties), product);
   }
 }

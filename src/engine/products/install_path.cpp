@@ -10,9 +10,8 @@
 #include "engine/regex/regex.h"
 #include "system/devices/unc_path.h"
 #include "system/devices/volume.h"
+#include "system/files/checked_folder.h"
 #include "system/files/directory_enumerator.h"
-#include "system/files/open_file.h"
-#include "system/security/protected_object.h"
 
 namespace {
 
@@ -44,35 +43,11 @@ KivBasResult CheckForm(KivBasStringView path) {
   return match.whole.matched ? BAS_OK : KIV_E_SETUP_PATH_INVALID;
 }
 
-KivBasResult OpenToJudge(KivBasStringView folder, KivBasHandle& handle) {
-  return KivBasOpenFile(
-      folder, {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT},
-      handle);
-}
-
 // A folder on the way that another user may rename or delete, or make a link of once it is empty, would let that user
-// lead the worker's writes elsewhere: each folder that is there, from the drive's root down, must be one that only the
-// Administrators, SYSTEM, TrustedInstaller and the current user may move, in a folder that lets no one else move it.
+// lead the worker's writes elsewhere; the worker walks the way in the same manner before it writes there.
 KivBasResult CheckFoldersOnTheWay(KivBasStringView path) {
-  KivBasTrustedSids trusted = KivBasTrustedSids::OfLinks();
-  KIV_TRY(trusted.AddProcessUser());
-  const KivBasStringView root = KivBasPathRootOf(path);
-  KivBasHandle parent;
-  KIV_TRY(OpenToJudge(root, parent));
-  KivBasStringView rest = path.Mid(root.Length());
-  for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
-    KivBasString folder;
-    KIV_TRY(folder.Assign(path.Left(component.end() - path.Data())));
-    KivBasHandle opened;
-    const KivBasResult found = OpenToJudge(folder, opened);
-    if (found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND) return BAS_OK;
-    KivBasSid owner;
-    if (Failed(found) || Failed(KivBasRequireProtected(opened.Get(), trusted.View(), kKivBasMovingRights, owner)) ||
-        Failed(KivBasRequireProtected(parent.Get(), trusted.View(), kKivBasMovingChildRights, owner)))
-      return KIV_E_SETUP_PATH_INVALID;
-    parent = std::move(opened);
-  }
-  return BAS_OK;
+  bool unmovable = false;
+  return Succeeded(KivBasJudgeWayToFolder(path, unmovable)) && unmovable ? BAS_OK : KIV_E_SETUP_PATH_INVALID;
 }
 
 bool Holds(KivBasStringView folder, KivBasStringView pattern) {

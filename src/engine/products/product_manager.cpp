@@ -32,15 +32,18 @@ KivBasResult WriteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView n
   return registry.SetRegistryValue(HKEY_LOCAL_MACHINE, path, text);
 }
 
+KivBasResult DeleteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView name) {
+  KivBasString path;
+  KIV_TRY(KivBasPathJoin({kSetupKeyPath, name}, path));
+  const KivBasResult result = registry.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
+  return result == BAS_E_FILE_NOT_FOUND ? BAS_OK : result;
+}
+
 KivBasResult WriteBeta(KivSetupWorkerRequestProxy& registry, bool beta, KivNamedLogger logger) {
   if (beta) return WriteValue(registry, kSetupValueBeta, kSetupBetaMark);
   bool installed_beta = false;
   KIV_TRY(SetupReadInstalledBeta(logger, installed_beta));
-  if (!installed_beta) return BAS_OK;
-  KivBasString path;
-  KIV_TRY(KivBasPathJoin({kSetupKeyPath, kSetupValueBeta}, path));
-  const KivBasResult result = registry.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
-  return result == BAS_E_FILE_NOT_FOUND ? BAS_OK : result;
+  return installed_beta ? DeleteValue(registry, kSetupValueBeta) : BAS_OK;
 }
 
 }  // namespace
@@ -108,10 +111,10 @@ KivBasResult KivSetupProductManager::InstallSetup() {
   KivBasString setup_folder;
   KIV_TRY(KivBasPathJoin({base_folder, kInstalledSetupFolder}, setup_folder));
   KIV_TRACE_INFO(logger_, setup_folder);
-  // The worker checks every folder on the way below the install base that is recorded, so it is recorded before the
-  // first file goes there.
+  // The worker checks every folder on the way below the install base, so it learns the base before the first file goes
+  // there, in a value that does not count as an installed setup.
   KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
-  KIV_TRY(WriteValue(registry, kSetupValueInstallBasePath, base_folder));
+  KIV_TRY(WriteValue(registry, kSetupValueCopyBasePath, base_folder));
   KIV_TRY_TRACED(logger_, CopySetupFiles(*package.components, setup_folder));
   KIV_TRY_TRACED(logger_, RegisterSetup(base_folder, setup_folder));
   return BAS_OK;
@@ -149,6 +152,7 @@ KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder,
   KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
   KIV_TRY(WriteValue(registry, kSetupValueDir, setup_folder));
   KIV_TRY(WriteValue(registry, kSetupValueInstallBasePath, base_folder));
+  KIV_TRY(DeleteValue(registry, kSetupValueCopyBasePath));
   KIV_TRY(WriteBeta(registry, holder_->GetVariables()->IsSet(svBeta), logger_));
   KivBasString text;
   KIV_TRY(KivBasPathJoin({setup_folder, kSetupProgramName}, text));

@@ -43,6 +43,10 @@ KivBasResult OpenMadeFile(KivBasStringView path, int flags, KivBasFileStream& st
   return BAS_OK;
 }
 
+// The cabinet and the temporary files were made through their checked folders, and go in the same way, so that a link
+// put on the way since leads the delete nowhere else.
+KivBasResult DeleteMadeFile(KivBasStringView path) { return KivBasDeleteFileWithoutLinks(path, {}); }
+
 }  // namespace
 
 // To the library a file is a number: the address of its stream.
@@ -107,7 +111,7 @@ struct KivCabinetCreator::Callbacks {
 
   static int DIAMONDAPI Delete(char* narrow_path, int* error, void*) {
     KivBasString path;
-    if (Succeeded(path.AssignUtf8(narrow_path)) && Succeeded(KivBasDeleteFile(path))) return 0;
+    if (Succeeded(path.AssignUtf8(narrow_path)) && Succeeded(DeleteMadeFile(path))) return 0;
     *error = EIO;
     return kFailed;
   }
@@ -143,7 +147,7 @@ struct KivCabinetCreator::Callbacks {
 KivCabinetCreator::~KivCabinetCreator() {
   if (context_) destroy_(context_);
   open_files_.Clear();
-  if (cabinet_is_partial_) (void)KivBasDeleteFile(cabinet_path_);
+  if (cabinet_is_partial_) (void)DeleteMadeFile(cabinet_path_);
 }
 
 KivBasResult KivCabinetCreator::Describe(KivBasStringView cabinet_path) {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint16_t kUpdatePackageSetId = 0x494B;
 constexpr uint16_t kStored = 0;
+// The cabinet format's longest name, in bytes, without its NUL.
+constexpr uint32_t kLongestName = 255;
 
 struct BlockHeader {
   uint32_t checksum;
@@ -24,10 +26,30 @@ KivBasResult ReadRecord(KivBasStream& stream, Record& record) {
   return stream.Read(&record, sizeof record);
 }
 
-KivBasResult ReadName(KivBasStream& stream, KivBasString& name) {
-  KivBasStringA narrow;
-  for (char letter; Succeeded(ReadRecord(stream, letter)) && letter != '\0';) KIV_TRY(narrow.PushBack(letter));
-  KIV_TRY(name.AssignAnsi(narrow));
+// Whether any two of the spans [first, second) share a point. Sorts them.
+template <typename Point>
+bool AnyShare(KivBasVector<std::pair<Point, Point>>& spans) {
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.Size(); ++i)
+    if (spans[i].first < spans[i - 1].second) return true;
+  return false;
+}
+
+// A name is read in one piece: the format holds no longer one, and a byte at a time would let a name as long as the
+// cabinet take minutes. One that the data ends in, without its NUL, ends there.
+KivBasResult ReadName(KivBasSeekableStream& stream, KivBasString& name) {
+  uint64_t position = 0;
+  KIV_TRY(stream.GetPosition(position));
+  char bytes[kLongestName + 1];
+  uint32_t done = 0;
+  if (const KivBasResult read = stream.ReadAt(position, bytes, sizeof bytes, &done);
+      Failed(read) && read != BAS_E_END_OF_DATA)
+    return read;
+  const KivBasStringViewA rest(bytes, done);
+  const size_t length = std::min(rest.FindChar('\0'), rest.Length());
+  if (length > kLongestName) return BAS_E_INVALID_DATA;
+  KIV_TRY(name.AssignAnsi(rest.Left(length)));
+  KIV_TRY(stream.Seek(position + length + 1));
   return KivBasIsSafeRelativeName(name) ? BAS_OK : BAS_E_INVALID_DATA;
 }
 
@@ -75,33 +97,36 @@ KivBasResult KivCabinetReader::ReadHeader(KivCheckSetId check_set_id) {
   if (block_count * sizeof(BlockHeader) > file_size) return BAS_E_END_OF_DATA;
 
   for (KivCabinetFolder& folder : folders_) KIV_TRY(ReadDataBlocks(folder, file_size));
+  KIV_TRY(CheckFolderRanges());
   KIV_TRY(CheckMemberRanges());
   return IndexNames();
 }
 
-// Members that share bytes would let a small cabinet stand for any amount of data.
+// Folders that share blocks, or members that share bytes of a folder, would let a small cabinet stand for any amount
+// of data.
+KivBasResult KivCabinetReader::CheckFolderRanges() const {
+  KivBasVector<std::pair<uint64_t, uint64_t>> spans;
+  for (const KivCabinetFolder& folder : folders_) {
+    if (folder.blocks.IsEmpty()) continue;
+    const KivCabinetDataBlock& last = folder.blocks.Back();
+    KIV_TRY(spans.PushBack(std::pair(uint64_t{folder.stored.data_start}, last.position + last.size)));
+  }
+  return AnyShare(spans) ? BAS_E_INVALID_DATA : BAS_OK;
+}
+
 KivBasResult KivCabinetReader::CheckMemberRanges() const {
-  KivBasVector<uint16_t> by_start;
-  for (size_t i = 0; i < files_.Size(); ++i) {
-    const auto& stored = files_[i].stored;
+  using Point = std::pair<uint16_t, uint64_t>;  // A folder, and an offset in its data.
+  KivBasVector<std::pair<Point, Point>> spans;
+  for (const KivCabinetFileEntry& file : files_) {
+    const auto& stored = file.stored;
     if (stored.size == 0) continue;
     if (stored.folder_index >= folders_.Size()) return BAS_E_INVALID_DATA;
-    if (uint64_t{stored.offset_in_folder} + stored.size > folders_[stored.folder_index].DataSize())
-      return BAS_E_END_OF_DATA;
-    KIV_TRY(by_start.PushBack(static_cast<uint16_t>(i)));
+    const uint64_t end = uint64_t{stored.offset_in_folder} + stored.size;
+    if (end > folders_[stored.folder_index].DataSize()) return BAS_E_END_OF_DATA;
+    KIV_TRY(spans.PushBack(
+        std::pair(Point(stored.folder_index, stored.offset_in_folder), Point(stored.folder_index, end))));
   }
-  const auto start_of = [this](uint16_t i) {
-    return std::pair(files_[i].stored.folder_index, files_[i].stored.offset_in_folder);
-  };
-  std::sort(by_start.begin(), by_start.end(), [&](uint16_t a, uint16_t b) { return start_of(a) < start_of(b); });
-  for (size_t i = 1; i < by_start.Size(); ++i) {
-    const auto& before = files_[by_start[i - 1]].stored;
-    const auto& after = files_[by_start[i]].stored;
-    if (before.folder_index == after.folder_index &&
-        uint64_t{before.offset_in_folder} + before.size > after.offset_in_folder)
-      return BAS_E_INVALID_DATA;
-  }
-  return BAS_OK;
+  return AnyShare(spans) ? BAS_E_INVALID_DATA : BAS_OK;
 }
 
 KivBasResult KivCabinetReader::IndexNames() {
@@ -172,8 +197,9 @@ const KivCabinetFileEntry* KivCabinetReader::FindFile(KivBasStringView name) con
   return &files_[*found];
 }
 
-KivBasResult KivCabinetReader::GetFileNames(KivBasStringVector& names) const {
-  for (const KivCabinetFileEntry& file : files_) KIV_TRY(names.PushBack(file.name));
+KivBasResult KivCabinetReader::GetFileNames(KivBasStringVector& names, KivCabinetNames which) const {
+  for (const KivCabinetFileEntry& file : files_)
+    if (which == KivCabinetNames::kAll || FindFile(file.name) == &file) KIV_TRY(names.PushBack(file.name));
   return BAS_OK;
 }
 

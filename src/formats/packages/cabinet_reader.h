@@ -9,6 +9,9 @@
 // Whether only a cabinet with the set id of our update packages is accepted.
 enum class KivCheckSetId : bool { kNo, kYes };
 
+// Which names of the members are listed: all, or only those that no member before has, as the others cannot be read.
+enum class KivCabinetNames : bool { kAll, kFirstOfEach };
+
 // The records of a cabinet file that the reader keeps.
 struct KivCabinetDataBlock {
   uint64_t position;  // Of its data, in the cabinet.
@@ -42,7 +45,8 @@ struct KivCabinetFileEntry {
 // Reads a single cabinet whose folders are stored without compression, for one thread at a time. Member names are
 // compared without case and found through an index, and of two members of one name the first counts. A cabinet does not
 // open with a name that could leave its folder, with a member that passes the end of its folder's data
-// (BAS_E_END_OF_DATA), or with two members that share bytes (BAS_E_INVALID_DATA), so that no member is read twice.
+// (BAS_E_END_OF_DATA), or with two members or two folders that share bytes (BAS_E_INVALID_DATA), so that no byte is
+// read for two members.
 class KivCabinetReader : public KivBasRefObject {
  public:
   explicit KivCabinetReader(KivNamedLogger logger) : logger_(logger) {}
@@ -51,7 +55,7 @@ class KivCabinetReader : public KivBasRefObject {
   KivBasResult OpenStream(KivBasSharedPtr<KivBasSeekableStream> stream, KivCheckSetId check_set_id);
 
   // Appends them, in the cabinet's order.
-  KivBasResult GetFileNames(KivBasStringVector& names) const;
+  KivBasResult GetFileNames(KivBasStringVector& names, KivCabinetNames which = KivCabinetNames::kAll) const;
   KivBasResult GetFileSize(KivBasStringView name, uint32_t& size) const;
   bool HasFile(KivBasStringView name) const { return FindFile(name) != nullptr; }
 
@@ -73,6 +77,7 @@ class KivCabinetReader : public KivBasRefObject {
   KivBasResult ReadFolderTable();
   KivBasResult ReadFileTable();
   KivBasResult ReadDataBlocks(KivCabinetFolder& folder, uint64_t file_size);
+  KivBasResult CheckFolderRanges() const;
   KivBasResult CheckMemberRanges() const;
   KivBasResult IndexNames();
 

@@ -1,15 +1,10 @@
 #include "formats/packages/record_reader.h"
 
-namespace {
-
-// A few bytes of bzip2 can stand for gigabytes.
-constexpr size_t kLargestList = 64 << 20;
-
-}  // namespace
+#include "settings.h"
 
 KivBasResult KivCompressedRecords::Open(KivBasByteView compressed) {
   source_.AttachReadOnly(compressed);
-  return decoder_.Attach(source_, KivBasCodecMode::kDecompress);
+  return Open(source_);
 }
 
 KivBasResult KivCompressedRecords::Next(KivBasByteView& record) {
@@ -32,7 +27,7 @@ KivBasResult KivCompressedRecords::Finish() {
 }
 
 KivBasResult KivCompressedRecords::Decode(void* buffer, uint32_t size, uint32_t* done) {
-  if (decoded_ + (done ? 1 : size) > kLargestList) return BAS_E_INVALID_DATA;
+  if (decoded_ + (done ? 1 : size) > kSettingDecodedListLimit) return BAS_E_INVALID_DATA;
   const KivBasResult result = decoder_.Read(buffer, size, done);
   decoded_ += done ? *done : size;
   return result;

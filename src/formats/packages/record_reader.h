@@ -7,12 +7,14 @@
 // What control files and update packages have in common: their lists are binary records inside a bzip2 stream.
 
 // The counted records of a list (a u16 length, then that many bytes) from its bzip2 stream, one at a time, in the
-// memory of one record, for one thread at a time. The compressed bytes must outlive it. A list that decodes to more
-// than 64 MiB gives BAS_E_INVALID_DATA; other failures are the stream's, such as BAS_E_END_OF_DATA for a list that ends
-// before a record and BAS_E_TRUNCATED_DATA for input that ends before the list.
+// memory of one record, for one thread at a time. The compressed bytes, or the stream that it reads them from as it
+// goes, must outlive it. A list that decodes to more
+// than KIV_DECODED_LIST_LIMIT gives BAS_E_INVALID_DATA; other failures are the stream's, such as BAS_E_END_OF_DATA for
+// a list that ends before a record and BAS_E_TRUNCATED_DATA for input that ends before the list.
 class KivCompressedRecords {
  public:
   KivBasResult Open(KivBasByteView compressed);
+  KivBasResult Open(KivBasStream& compressed) { return decoder_.Attach(compressed, KivBasCodecMode::kDecompress); }
 
   // A list may begin with the count of its records.
   KivBasResult ReadCount(uint16_t& count) { return Decode(&count, sizeof count); }

@@ -103,8 +103,10 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
   KIV_TRY(CreateCabinetReader(cabinet));
   KIV_TRY(cabinet->OpenStream(std::move(stream), KivCheckSetId::kYes));
   if (!cabinet->HasFile(kUpdatePackageDirectory) || !cabinet->HasFile(kUpdatePackageData)) return BAS_E_INVALID_DATA;
-  KivBasByteVector compressed;
-  KIV_TRY(cabinet->ExtractToVector(kUpdatePackageDirectory, compressed));
+  // Read as it is decoded: a directory may take any part of the package.
+  uint32_t compressed_size = 0;
+  KIV_TRY(cabinet->GetFileSize(kUpdatePackageDirectory, compressed_size));
+  KivCabinetRangeStream compressed(*cabinet, kUpdatePackageDirectory, 0, compressed_size);
   KivCompressedRecords directory;
   KIV_TRY(directory.Open(compressed));
   uint16_t count = 0;

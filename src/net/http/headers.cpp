@@ -79,6 +79,16 @@ KivBasResult ParseDecimal(KivBasBasicStringView<Char> text, int64_t& number) {
   return BAS_OK;
 }
 
+// A URL's query may carry a token, in a request line, a redirect's target or a line of libcurl's own: each is masked
+// up to the blank or quote that ends the URL.
+KivBasResult AppendWithoutQueries(KivBasStringViewA line, KivBasStringA& masked) {
+  for (size_t question = line.FindChar('?'); question != kKivBasNotFound; question = line.FindChar('?')) {
+    KIV_TRY(masked.Append(line.Left(question + 1), "***"));
+    line = line.Mid(std::min(line.FindFirstOf(" \t\r\n'\"", question), line.Length()));
+  }
+  return masked.Append(line);
+}
+
 }  // namespace
 
 const char* KivFmwHttpRequestHeaderName(KivFmwHttpHeaderId id) { return NameOf(id, kRequestNames); }
@@ -127,7 +137,7 @@ KivBasResult KivFmwHttpMaskSecrets(KivBasStringViewA lines, KivBasStringA& maske
     const KivBasStringViewA name = KivFmwHttpHeaderItem(line).GetName();
     const bool is_secret =
         std::ranges::any_of(kSecretNames, [name](const char* secret) { return KivFmwHttpIsHeaderNamed(name, secret); });
-    KIV_TRY(is_secret ? masked.Append(name, ": ***\r\n") : masked.Append(line));
+    KIV_TRY(is_secret ? masked.Append(name, ": ***\r\n") : AppendWithoutQueries(line, masked));
   }
   return BAS_OK;
 }

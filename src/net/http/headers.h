@@ -87,7 +87,7 @@ KivBasResult KivFmwHttpToAnsi(KivBasStringView text, KivBasStringA& narrow);
 KivBasResult KivFmwHttpParseDecimalA(KivBasStringViewA text, int64_t& number);
 KivBasResult KivFmwHttpParseDecimalW(KivBasStringView text, int64_t& number);
 
-// Copies header lines for the log, without the values of those that carry credentials.
+// Copies header lines for the log, without the values of those that carry credentials, nor the queries of URLs.
 KivBasResult KivFmwHttpMaskSecrets(KivBasStringViewA lines, KivBasStringA& masked);
 
 // A view of one header line. The value is all that follows the colon, with its blanks and its line break.

@@ -165,10 +165,15 @@ bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted, AC
   return Succeeded(KivBasRequireProtected(object, trusted.View(), rights, owner));
 }
 
-// Opens a root outside the system's folders through each folder on its way from the drive's root, making those that
-// are missing where `make` says so. `unmovable` tells whether no one else may rename or delete any of them, which is
-// not known of a root elsewhere than on a drive.
-KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHandle& folder, bool& unmovable) {
+// What a walk does at a folder on the way that is missing.
+enum class AtMissing { kFail, kMake, kStop };
+
+// Opens a root outside the system's folders through each folder on its way from the drive's root, or the last of them
+// that is there where `at_missing` says so. `unmovable` tells whether no one else may rename or delete any of them,
+// which is not known of a root elsewhere than on a drive.
+KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, AtMissing at_missing, KivBasHandle& folder,
+                                 bool& unmovable) {
+  const bool make = at_missing == AtMissing::kMake;
   unmovable = false;
   if (!StartsAtADrive(nt_root)) return OpenRoot(nt_root, make, folder);
   KivBasTrustedSids trusted;
@@ -184,6 +189,9 @@ KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, bool make, KivBasHand
                                     .options = kFolderOptions};
     KivBasHandle opened, inner;
     const NTSTATUS status = KivBasOpenWithoutFollowing(location, request, opened);
+    if (at_missing == AtMissing::kStop &&
+        (status == STATUS_OBJECT_NAME_NOT_FOUND || status == STATUS_OBJECT_PATH_NOT_FOUND))
+      break;
     bool is_link = FollowedTheLink(location, status);
     if (!is_link) {
       KIV_TRY(NothingBelowAFile(make, NtResult(status)));
@@ -247,7 +255,8 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   const bool systems = kind == RootKind::kTemporary || kind == RootKind::kCommonData;
   // The temporary folder is the user's own, and every user may add to the common application data.
   bool unmovable = kind == RootKind::kTemporary;
-  KIV_TRY(systems ? OpenRoot(root, make, opened) : OpenAlongTrustedWay(root, make, opened, unmovable));
+  KIV_TRY(systems ? OpenRoot(root, make, opened)
+                  : OpenAlongTrustedWay(root, make ? AtMissing::kMake : AtMissing::kFail, opened, unmovable));
 
   KivBasTrustedSids trusted;
   KIV_TRY(TrustedToChange(trusted));
@@ -390,4 +399,13 @@ KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStr
   size = standard.EndOfFile;
   file = std::move(opened);
   return BAS_OK;
+}
+
+KivBasResult KivBasJudgeWayToFolder(KivBasStringView folder, bool& unmovable) {
+  unmovable = false;
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
+  KivBasUnicodeString nt_path;
+  KIV_TRY(BasDosPathToNtPath(folder, nt_path));
+  KivBasHandle last;
+  return OpenAlongTrustedWay(WithoutTrailingBackslash(nt_path.View()), AtMissing::kStop, last, unmovable);
 }

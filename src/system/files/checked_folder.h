@@ -103,3 +103,10 @@ KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStrin
 // The same for the file `name` in a folder that is open already.
 KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasHandle& file,
                                     uint64_t& size);
+
+// Walks from the drive's root to `folder` as KivBasCheckedFolder::Open walks the way to an install base, through the
+// folders that are there, and tells whether no one but the Administrators, SYSTEM, TrustedInstaller and the current
+// user may rename or delete any of them, `folder` among them, so that a folder made below later stays where it is. A
+// link on the way that another user owns gives BAS_E_NOT_SUPPORTED, and one of the folders being a file
+// BAS_E_PATH_NOT_FOUND.
+KivBasResult KivBasJudgeWayToFolder(KivBasStringView folder, bool& unmovable);

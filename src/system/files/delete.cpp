@@ -76,7 +76,7 @@ class TreeEmptier {
     return BAS_OK;
   }
 
-  // What kept the first entry that stayed: BAS_E_SHARING_VIOLATION where it was in use.
+  // BAS_E_SHARING_VIOLATION where an entry that stayed was in use, or else what kept the first that stayed.
   KivBasResult kept() const { return kept_; }
 
  private:
@@ -104,17 +104,22 @@ class TreeEmptier {
     if (!CurrentInfo().IsDirectory() || CurrentInfo().IsReparsePoint()) return false;
     const size_t depth = levels_.Size();
     const KivBasResult entered = Enter(CurrentLocation());
-    if (Failed(entered) && Succeeded(kept_)) kept_ = entered;
+    if (Failed(entered)) Keep(entered);
     return Succeeded(entered) && levels_.Size() > depth;
   }
 
   KivBasResult RemoveCurrentAndMoveOn() {
     const NTSTATUS removed =
         RemoveStatus(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
-    if (!NtSuccess(removed) && Succeeded(kept_) && removed != STATUS_DIRECTORY_NOT_EMPTY)
-      kept_ = IsInUse(removed) ? BAS_E_SHARING_VIOLATION : NtResult(removed);
+    if (!NtSuccess(removed) && removed != STATUS_DIRECTORY_NOT_EMPTY)
+      Keep(IsInUse(removed) ? BAS_E_SHARING_VIOLATION : NtResult(removed));
     const KivBasResult result = levels_.Back()->MoveNext();
     return levels_.Size() == 1 ? result : BAS_OK;
+  }
+
+  // A file in use, which may go at the restart, is told of before what kept an entry that stayed earlier.
+  void Keep(KivBasResult reason) {
+    if (Succeeded(kept_) || reason == BAS_E_SHARING_VIOLATION) kept_ = reason;
   }
 
   KivBasFileBasicInfo CurrentInfo() const { return {levels_.Back()->current().attributes}; }

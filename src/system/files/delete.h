@@ -25,9 +25,10 @@ KivBasResult KivBasRemoveDirectory(KivBasStringView path);
 // "." and ".." lead back to one, and a folder that, once open, answers that it is one, however the path reached it.
 bool KivBasIsDriveRoot(KivBasStringView path);
 
-// Deletes all that it can; whatever had to stay makes the removal of the top directory fail. The result is then what
-// kept the first entry that stayed, BAS_E_SHARING_VIOLATION for one in use (held open without sharing its deletion, or
-// a running program). A recursive one refuses a root, and asks the top that it walks again.
+// Deletes all that it can; whatever had to stay makes the removal of the top directory fail. The result is then
+// BAS_E_SHARING_VIOLATION where an entry that stayed is in use (held open without sharing its deletion, or a running
+// program), and otherwise what kept the first entry that stayed. A recursive one refuses a root, and asks the top that
+// it walks again.
 KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive recursive,
                                        KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
 

@@ -1,5 +1,6 @@
 #include "system/process/launcher.h"
 
+#include "base/format/number_parser.h"
 #include "base/native/kernel32_imports.h"
 #include "base/native/os_info.h"
 #include "base/sync/event.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr wchar_t kStartupEventVariable[] = L"KIV_SYS_STARTUP_EVENT";
 constexpr KivBasStringView kStartupEventPrefix = L"KIV_SYS_STARTUP_EVENT=";
 
 KivBasResult GetAttributes(KivBasSecurityDescriptor* descriptor, SECURITY_ATTRIBUTES*& attributes) {
@@ -99,6 +101,20 @@ KivBasResult KivBasProcessLauncher::Start(const KivBasStartRequest& request, Kiv
   Launch launch(request);
   if (KivBasEvent* event = process.startup_event()) KIV_TRY(launch.PassStartupEvent(*event));
   return launch.Run(process);
+}
+
+KivBasResult KivBasTakeStartupEvent(KivBasEvent& event) {
+  KivBasString value;
+  KIV_TRY(KivBasQueryEnvironmentVariableAlloc(kStartupEventVariable, value));
+  if (value.IsEmpty()) return BAS_OK;
+  if (!SetEnvironmentVariableW(kStartupEventVariable, nullptr)) return KivBasLastError();
+  uint32_t number = 0;
+  const wchar_t* stop = nullptr;
+  KIV_TRY(KivBasParseUInt32(value, number, kAutomaticRadix, &stop));
+  const HANDLE handle = ULongToHandle(number);
+  if (!SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0)) return KivBasLastError();
+  event.Attach(KivBasHandle(handle));
+  return BAS_OK;
 }
 
 KivBasResult KivBasAppendQuotedArgument(KivBasStringView application, KivBasStringView arguments,

@@ -3,6 +3,7 @@
 #include "base/text/string.h"
 #include "system/process/process.h"
 
+class KivBasEvent;
 class KivBasSecurityDescriptor;
 
 // Start options. All other bits are passed on as creation flags.
@@ -28,6 +29,10 @@ class KivBasProcessLauncher {
   // A failure leaves `process` as it was.
   static KivBasResult Start(const KivBasStartRequest& request, KivBasProcess& process);
 };
+
+// In a program that was started with a startup event, takes that event, so that no program that this one starts
+// inherits it or finds its variable. Leaves the event empty when none was passed.
+KivBasResult KivBasTakeStartupEvent(KivBasEvent& event);
 
 // Composes the command line as KivBasStartRequest describes. Nothing is escaped.
 KivBasResult KivBasAppendQuotedArgument(KivBasStringView application, KivBasStringView arguments,

@@ -98,7 +98,10 @@ bool KivUiCefApp::OnProcessMessageReceived(const CefRefPtr<CefBrowser>& browser,
   }
   const CefRefPtr<CefV8Value> arguments[] = {CefV8Value::CreateString(callback.name),
                                              KivUiListToV8Array(*message->GetArgumentList())};
-  const CefRefPtr<CefV8Value> answer = callback.function->ExecuteFunction(nullptr, arguments);
+  // Values that found no memory are not passed off as undefined.
+  const bool made = arguments[0] && arguments[1];
+  if (!made) KIV_TRACE_ERROR(logger_, BAS_E_OUTOFMEMORY, callback.name.c_str());
+  const CefRefPtr<CefV8Value> answer = made ? callback.function->ExecuteFunction(nullptr, arguments) : nullptr;
   if (!callback.context->Exit()) KIV_TRACE_ERROR(logger_, callback.name.c_str(), callback.browser_id);
   // Only a boolean says whether the page took the message; a number or an object does not.
   return answer && answer->IsBool() && answer->GetBoolValue();

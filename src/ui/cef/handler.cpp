@@ -6,6 +6,7 @@
 #include "log/trace_failure.h"
 #include "settings.h"
 #include "ui/cef/page_commands.h"
+#include "ui/cef/values.h"
 #include "ui/windows/stream_read_handler.h"
 #include "ui/windows/win32/desktop.h"
 #include "ui/windows/win32/placement.h"
@@ -44,7 +45,7 @@ CefRefPtr<CefBrowser> KivUiCefHandler::GetMainBrowser() {
 
 KivBasResult KivUiCefHandler::SendToPage(KivBasStringView name, KivBasStringView json) {
   const CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
-  message->GetArgumentList()->SetString(0, json);
+  if (!message || !message->GetArgumentList()->SetString(0, json)) return BAS_E_OUTOFMEMORY;
   if (const CefRefPtr<CefBrowser> main = GetMainBrowser()) main->SendProcessMessage(PID_RENDERER, message);
   Browsers popups;
   KIV_TRY(CopyPopups(popups));
@@ -65,8 +66,9 @@ void KivUiCefHandler::CloseAllBrowsers(bool force) {
 
 bool KivUiCefHandler::OnProcessMessageReceived(const CefRefPtr<CefBrowser>& browser, CefProcessId,
                                                const CefRefPtr<CefProcessMessage>& message) {
-  const KivUiPageMessage received{browser, message->GetName(), message->GetArgumentList(), TopWindowOf(*browser),
-                                  host_window_};
+  const CefRefPtr<CefListValue> arguments = message->GetArgumentList();
+  const KivUiPageMessage received{browser,      message->GetName(),        arguments, TopWindowOf(*browser),
+                                  host_window_, KivUiRefusalOf(*arguments)};
   if (KivUiRunImmediateCommand(received)) return true;
   Task task;
   return Succeeded(task.MakeShared()) && Succeeded(KivUiFillTask(received, *task)) &&
@@ -107,6 +109,8 @@ bool KivUiCefHandler::DoClose(const CefRefPtr<CefBrowser>& browser) {
   if (IsMainBrowser(*browser)) {
     browser->GetHost()->ParentWindowWillClose();
     closing_ = true;
+    // Before the dialogs free their threads, which would take the waiting tasks.
+    Close();
     dialogs_.CancelAll();
   }
   return !browser->IsPopup();
@@ -169,7 +173,7 @@ void KivUiCefHandler::OnTitleChange(const CefRefPtr<CefBrowser>& browser, const 
 
 KivBasResult KivUiCefHandler::RunTask(KivUiCefHandlerTask& task, uint32_t) {
   if (const KivBasResult result = KivUiRunBuiltInCommand(task, dialogs_); result != BAS_E_NOT_FOUND) return result;
-  listeners_.ForEach([&](auto& listener) { return listener.OnMessage(task.name, task.argument); });
+  listeners_.ForEach([&](auto& listener) { return listener.OnMessage(task.name, task.argument, task.refusal); });
   return BAS_OK;
 }
 

@@ -28,6 +28,7 @@ void Reply(CefBrowser& browser, KivBasStringView name, KivBasStringView suffix, 
   KivBasString reply_name;
   if (Failed(reply_name.Concat(name, suffix))) return;
   const CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(reply_name);
+  if (!reply) return;
   fill(*reply->GetArgumentList());
   browser.SendProcessMessage(PID_RENDERER, reply);
 }
@@ -59,8 +60,9 @@ void PlaceToaster(const KivUiPageMessage& message) {
 void GetOsLanguage(const KivUiPageMessage& message) {
   const bool of_system = message.arguments->GetType(0) == VTYPE_BOOL && !message.arguments->GetBool(0);
   DWORD language = 0;
-  KivBasResult result = BAS_OK;
-  if (!GetLocaleInfoW(of_system ? LOCALE_SYSTEM_DEFAULT : LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE | LOCALE_RETURN_NUMBER,
+  KivBasResult result = message.refusal;
+  if (Succeeded(result) &&
+      !GetLocaleInfoW(of_system ? LOCALE_SYSTEM_DEFAULT : LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE | LOCALE_RETURN_NUMBER,
                       reinterpret_cast<wchar_t*>(&language), sizeof(language) / sizeof(wchar_t))) {
     result = GetLastError() != ERROR_SUCCESS ? KivBasLastError() : BAS_E_ABORTED;
   }
@@ -128,6 +130,7 @@ void RunDialog(const KivUiCefHandlerTask& task, const KivUiFileDialogRequest& re
   if (const KivBasResult result = dialogs.Run([&] { return KivUiFileDialog(request, paths); }); Failed(result))
     return ReplyNothingChosen(task, result);
   const CefRefPtr<CefListValue> list = CefListValue::Create();
+  if (!list) return ReplyNothingChosen(task, BAS_E_OUTOFMEMORY);
   for (const KivBasString& path : paths) list->SetString(list->GetSize(), path);
   Reply(*task.browser, task.name, L"", [&](CefListValue& values) { values.SetList(0, list); });
 }
@@ -144,7 +147,7 @@ void RunDialog(const KivUiCefHandlerTask& task, const KivUiFolderDialogRequest& 
 bool KivUiRunImmediateCommand(const KivUiPageMessage& message) {
   for (const auto& command : kImmediateCommands) {
     if (!KivBasEqualsNoCase(message.name, command.name)) continue;
-    command.run(message);
+    if (Succeeded(message.refusal) || command.run == GetOsLanguage) command.run(message);
     return true;
   }
   return false;
@@ -153,17 +156,23 @@ bool KivUiRunImmediateCommand(const KivUiPageMessage& message) {
 KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask& task) {
   const auto is = [&](KivBasStringView command) { return KivBasEqualsNoCase(message.name, command); };
   task.name = message.name;
+  if (task.name.size() != message.name.size()) return BAS_E_OUTOFMEMORY;
   task.browser = message.browser;
+  task.refusal = message.refusal;
   if (is(kOpenFile) || is(kSaveFile)) return ReadRequest(message, task.dialog.emplace<KivUiFileDialogRequest>());
   if (is(kOpenFolder)) return ReadRequest(message, task.dialog.emplace<KivUiFolderDialogRequest>());
-  task.argument = message.arguments->GetString(0);
   if (!is(kOpenInDefaultBrowser)) task.browser = nullptr;
-  return BAS_OK;
+  return task.argument.Assign(message.arguments->GetString(0));
 }
 
 KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task, KivUiDialogSet& dialogs) {
   if (!task.browser) return BAS_E_NOT_FOUND;
-  if (const auto* file = std::get_if<KivUiFileDialogRequest>(&task.dialog)) {
+  if (Failed(task.refusal)) {
+    if (std::holds_alternative<std::monostate>(task.dialog))
+      ReplyNumber(task, L"", task.refusal);
+    else
+      ReplyNothingChosen(task, task.refusal);
+  } else if (const auto* file = std::get_if<KivUiFileDialogRequest>(&task.dialog)) {
     RunDialog(task, *file, dialogs);
   } else if (const auto* folder = std::get_if<KivUiFolderDialogRequest>(&task.dialog)) {
     RunDialog(task, *folder, dialogs);

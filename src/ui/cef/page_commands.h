@@ -17,17 +17,21 @@ struct KivUiPageMessage {
   CefRefPtr<CefListValue> arguments;
   HWND window;       // The sender's own top-level window.
   HWND host_window;  // The same, unless the sender is a popup.
+  // Why the page's side did not pass the arguments on, or BAS_OK. A refused command is not carried out, and one that
+  // replies answers with the refusal.
+  KivBasResult refusal = BAS_OK;
 };
 
 // A message that waits for a pool thread.
 struct KivUiCefHandlerTask {
   CefString name;
-  CefString argument;
+  KivBasString argument;
   std::variant<std::monostate, KivUiFileDialogRequest, KivUiFolderDialogRequest> dialog;
   CefRefPtr<CefBrowser> browser;  // Set for a command, which replies to it.
+  KivBasResult refusal = BAS_OK;
 };
 
-// Carries out a command that takes no time. False when the message is none of those.
+// Carries out a command that takes no time, unless it was refused. False when the message is none of those.
 bool KivUiRunImmediateCommand(const KivUiPageMessage& message);
 
 KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask& task);

@@ -3,15 +3,29 @@
 KivBasResult KivUiTaskPool::Start() {
   const KivBasCsGuard guard(lock_);
   started_ = true;
+  closed_ = false;
   while (KivUiTaskPoolThread* const thread = queue_.IsEmpty() ? nullptr : FindFreeThread())
     KIV_TRY(StartThread(*thread, TakeFirst()));
   return BAS_OK;
 }
 
 KivBasResult KivUiTaskPool::QueueTask(Task task) {
-  const KivBasCsGuard guard(lock_);
+  KivBasCsGuard guard(lock_);
+  if (closed_) {
+    guard.Leave();
+    OnTaskDropped(*task);
+    return BAS_E_ABORTED;
+  }
   KivUiTaskPoolThread* const thread = started_ ? FindFreeThread() : nullptr;
   return thread ? StartThread(*thread, std::move(task)) : queue_.PushBack(std::move(task));
+}
+
+void KivUiTaskPool::Close() {
+  KivBasCsGuard guard(lock_);
+  closed_ = true;
+  const KivBasVector<Task> dropped = std::move(queue_);
+  guard.Leave();
+  for (const Task& task : dropped) OnTaskDropped(*task);
 }
 
 void KivUiTaskPool::Stop() {

@@ -21,6 +21,9 @@ class KivUiTaskPool {
   // Also hands out the tasks that were queued before.
   KivBasResult Start();
   KivBasResult QueueTask(Task task);
+  // Drops the tasks that wait, and refuses new ones with BAS_E_ABORTED until the next Start; the running ones go on.
+  // So a page that has queued many calls does not hold up its closing.
+  void Close();
   // Waits for the running tasks and drops the others. Never from a task.
   void Stop();
 
@@ -48,4 +51,5 @@ class KivUiTaskPool {
   KivBasVector<Task> queue_;
   std::array<KivUiTaskPoolThread, kMaxThreads> threads_;
   bool started_ = false;
+  bool closed_ = false;
 };

@@ -43,27 +43,37 @@ bool KivUiV8Handler::Dispatch(const CefString& name, const CefV8ValueList& argum
   const CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
   const CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
   if (!browser || arguments.size() == 0 || !arguments[0]->IsString()) return false;
+  // Replies and callbacks are named after it, so a name too long for a call is refused as one.
+  const CefString first = arguments[0]->GetStringValue();
+  if (first.size() > KivUiPageCallBudget().characters) return false;
 
-  if (name == L"SendMessage" && arguments.size() <= 2) return SendMessage(*browser, arguments);
+  if (name == L"SendMessage" && arguments.size() <= 2 && !first.empty()) return SendMessage(*browser, first, arguments);
   if (name == L"RegisterCallback" && arguments.size() == 2 && arguments[1]->IsFunction()) {
-    const CefString callback = arguments[0]->GetStringValue();
-    KIV_TRACE_IF_FAILED(logger_, kError, app_->AddCallback(callback, browser->GetIdentifier(), context, arguments[1]),
-                        callback.c_str());
+    KIV_TRACE_IF_FAILED(logger_, kError, app_->AddCallback(first, browser->GetIdentifier(), context, arguments[1]),
+                        first.c_str());
     return true;
   }
   if (name == L"UnregisterCallback" && arguments.size() == 1) {
-    app_->RemoveCallback(arguments[0]->GetStringValue(), browser->GetIdentifier());
+    app_->RemoveCallback(first, browser->GetIdentifier());
     result = CefV8Value::CreateBool(true);
     return true;
   }
   return false;
 }
 
-bool KivUiV8Handler::SendMessage(CefBrowser& browser, const CefV8ValueList& arguments) const {
-  const CefString name = arguments[0]->GetStringValue();
-  if (name.empty()) return false;
-  const CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
-  if (arguments.size() == 2 && arguments[1]->IsArray()) KivUiV8ArrayToList(*arguments[1], *message->GetArgumentList());
+bool KivUiV8Handler::SendMessage(CefBrowser& browser, const CefString& name, const CefV8ValueList& arguments) const {
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+  if (!message) return false;
+  if (arguments.size() == 2 && arguments[1]->IsArray()) {
+    KivUiCallBudget budget = KivUiPageCallBudget();
+    if (const KivBasResult refusal = KivUiV8ArrayToList(*arguments[1], *message->GetArgumentList(), budget);
+        Failed(refusal)) {
+      KIV_TRACE_ERROR(logger_, refusal, name.c_str());
+      // What was copied so far goes at once, and the page hears of the refusal as of any failure.
+      message = CefProcessMessage::Create(name);
+      if (!message || Failed(KivUiMarkRefused(*message->GetArgumentList(), refusal))) return false;
+    }
+  }
   if (!browser.SendProcessMessage(PID_BROWSER, message)) KIV_TRACE_ERROR(logger_, name.c_str());
   return true;
 }

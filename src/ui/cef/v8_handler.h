@@ -15,7 +15,7 @@ class KivUiV8Handler final : public CefRefCounted<CefV8Handler> {
 
  private:
   bool Dispatch(const CefString& name, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result);
-  bool SendMessage(CefBrowser& browser, const CefV8ValueList& arguments) const;
+  bool SendMessage(CefBrowser& browser, const CefString& name, const CefV8ValueList& arguments) const;
 
   const CefRefPtr<KivUiCefApp> app_;
   const KivNamedLogger logger_;

@@ -1,32 +1,49 @@
 #include "ui/cef/values.h"
 
+#include "settings.h"
+
 namespace {
 
-void FillList(CefV8Value& array, CefListValue& list, int depth);
+KivBasResult FillList(CefV8Value& array, CefListValue& list, int depth, KivUiCallBudget& budget);
 CefRefPtr<CefV8Value> MakeArray(CefListValue& list, int depth);
 
-void KivUiV8ValueToList(CefV8Value& value, CefListValue& list, int index, int depth) {
-  if (value.IsArray() && depth < kUiMaxArrayDepth) {
-    const CefRefPtr<CefListValue> inner = CefListValue::Create();
-    FillList(value, *inner, depth + 1);
-    list.SetList(index, inner);
-  } else if (value.IsString()) {
-    list.SetString(index, value.GetStringValue());
-  } else if (value.IsBool()) {
-    list.SetBool(index, value.GetBoolValue());
-  } else if (value.IsInt()) {
-    list.SetInt(index, value.GetIntValue());
-  } else if (value.IsDouble()) {
-    list.SetDouble(index, value.GetDoubleValue());
-  }
+KivBasResult Take(uint64_t& left, uint64_t amount) {
+  if (amount > left) return BAS_E_STREAM_TOO_LARGE;
+  left -= amount;
+  return BAS_OK;
 }
 
-void FillList(CefV8Value& array, CefListValue& list, int depth) {
-  const int length = array.GetArrayLength();
-  list.SetSize(length);
-  for (int i = 0; i < length; ++i) {
-    if (const CefRefPtr<CefV8Value> value = array.GetValue(i)) KivUiV8ValueToList(*value, list, i, depth);
+KivBasResult Stored(bool done) { return done ? BAS_OK : BAS_E_OUTOFMEMORY; }
+
+KivBasResult KivUiV8ValueToList(CefV8Value& value, CefListValue& list, int index, int depth, KivUiCallBudget& budget) {
+  if (value.IsArray() && depth < kUiMaxArrayDepth) {
+    const CefRefPtr<CefListValue> inner = CefListValue::Create();
+    if (!inner) return BAS_E_OUTOFMEMORY;
+    KIV_TRY(FillList(value, *inner, depth + 1, budget));
+    return Stored(list.SetList(index, inner));
   }
+  if (value.IsString()) {
+    const CefString text = value.GetStringValue();
+    KIV_TRY(Take(budget.characters, text.size()));
+    // The layer's copy of a text is empty when it could not be made.
+    return Stored(list.SetString(index, text) && list.GetString(index).size() == text.size());
+  }
+  if (value.IsBool()) return Stored(list.SetBool(index, value.GetBoolValue()));
+  if (value.IsInt()) return Stored(list.SetInt(index, value.GetIntValue()));
+  if (value.IsDouble()) return Stored(list.SetDouble(index, value.GetDoubleValue()));
+  return BAS_OK;
+}
+
+KivBasResult FillList(CefV8Value& array, CefListValue& list, int depth, KivUiCallBudget& budget) {
+  const int length = array.GetArrayLength();
+  if (length <= 0) return BAS_OK;
+  KIV_TRY(Take(budget.values, static_cast<uint64_t>(length)));
+  if (!list.SetSize(static_cast<size_t>(length))) return BAS_E_OUTOFMEMORY;
+  for (int i = 0; i < length; ++i) {
+    if (const CefRefPtr<CefV8Value> value = array.GetValue(i))
+      KIV_TRY(KivUiV8ValueToList(*value, list, i, depth, budget));
+  }
+  return BAS_OK;
 }
 
 CefRefPtr<CefV8Value> KivUiListValueToV8(CefListValue& list, int index, int depth) {
@@ -49,12 +66,32 @@ CefRefPtr<CefV8Value> KivUiListValueToV8(CefListValue& list, int index, int dept
 CefRefPtr<CefV8Value> MakeArray(CefListValue& list, int depth) {
   const auto length = static_cast<int>(list.GetSize());
   CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(length);
+  if (!array) return nullptr;
   for (int i = 0; i < length; ++i) array->SetValue(i, KivUiListValueToV8(list, i, depth));
   return array;
 }
 
 }  // namespace
 
-void KivUiV8ArrayToList(CefV8Value& array, CefListValue& list) { FillList(array, list, 1); }
+KivUiCallBudget KivUiPageCallBudget() { return {kSettingPageCallValuesLimit, kSettingPageCallCharactersLimit}; }
+
+KivBasResult KivUiV8ArrayToList(CefV8Value& array, CefListValue& list, KivUiCallBudget& budget) {
+  return FillList(array, list, 1, budget);
+}
 
 CefRefPtr<CefV8Value> KivUiListToV8Array(CefListValue& list) { return MakeArray(list, 1); }
+
+KivBasResult KivUiMarkRefused(CefListValue& list, KivBasResult refusal) {
+  const CefRefPtr<CefListValue> code = CefListValue::Create();
+  if (!code || !code->SetInt(0, ToSigned(refusal)) || !list.SetSize(0) || !list.SetList(0, code))
+    return BAS_E_OUTOFMEMORY;
+  return BAS_OK;
+}
+
+KivBasResult KivUiRefusalOf(CefListValue& list) {
+  if (list.GetSize() != 1 || list.GetType(0) != VTYPE_LIST) return BAS_OK;
+  const CefRefPtr<CefListValue> inner = list.GetList(0);
+  if (!inner || inner->GetSize() != 1 || inner->GetType(0) != VTYPE_INT) return BAS_OK;
+  const KivBasResult refusal{static_cast<uint32_t>(inner->GetInt(0))};
+  return Failed(refusal) ? refusal : BAS_OK;
+}

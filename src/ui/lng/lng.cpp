@@ -95,11 +95,11 @@ uint32_t KivUiLng::GetLanguageCodePage() {
   return file ? file->code_page() : 0;
 }
 
-KivBasResult KivUiLng::Translate(KivBasStringView token, KivBasTextSink& sink) {
+KivBasResult KivUiLng::Translate(KivBasStringView token, KivBasTextSink& sink, size_t limit) {
   if (!token.Data()) return BAS_E_INVALIDARG;
   KivBasCsGuard guard(lock_);
   KivBasString text;
-  return Deliver(core_.Translate(token, text), text, sink);
+  return Deliver(core_.Translate(token, text, limit), text, sink);
 }
 
 KivBasResult KivUiLng::TranslatePlural(KivBasStringView token, KivBasTextSink& sink,

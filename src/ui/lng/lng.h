@@ -38,7 +38,8 @@ class KivUiLng : public KivBasRefObject {
   uint32_t GetLanguageCodePage();
 
   static bool IsPlainText(KivBasStringView text) { return !text.StartsWith(L"@") && !text.StartsWith(L"$("); }
-  KivBasResult Translate(KivBasStringView token, KivBasTextSink& sink);
+  // A text longer than `limit` characters, or than the setting allows, fails with LNG_E_TEXT_TOO_LONG.
+  KivBasResult Translate(KivBasStringView token, KivBasTextSink& sink, size_t limit = SIZE_MAX);
   KivBasResult TranslatePlural(KivBasStringView token, KivBasTextSink& sink, std::span<const uint32_t> numbers);
   KivBasResult GetErrorText(uint16_t code, KivBasTextSink& sink);
 

@@ -51,6 +51,12 @@ KivBasResult WriteTokenReply(KivBasStringView token, KivBasStringView text, KivB
   return reply.Format(LR"({"token": %s, "text": %s, "result": %d })", quoted_token, quoted_text, result);
 }
 
+KivBasResult WriteReply(const Message& message, KivBasStringView token, KivBasStringView text, KivBasResult result,
+                        KivBasStringBuffer reply) {
+  return message.answers_with_text ? WriteTokenReply(token, text, result, reply)
+                                   : reply.Format(LR"({"result": %d })", result);
+}
+
 }  // namespace
 
 bool KivUiLngBridge::IsLngMessage(KivBasStringView name) { return FindMessage(name) != nullptr; }
@@ -65,11 +71,20 @@ KivBasResult KivUiLngBridge::HandleMessage(KivBasStringView name, KivBasStringVi
   KivBasResult result = KivBasJsonParseObject(json, request);
   const KivBasStringView token = request[kTokenMember].Text();
   KivBasString text;
-  KIV_TRY(text.Assign(token));
+  if (const KivBasResult copied = text.Assign(token); Failed(copied) && Succeeded(result)) result = copied;
   KivBasStringSink sink(text);
   if (Succeeded(result)) result = module ? message->handle(*module, request, sink) : BAS_E_INVALIDARG;
 
-  KIV_TRY(message->answers_with_text ? WriteTokenReply(token, text, result, reply_text)
-                                     : reply_text.Format(LR"({"result": %d })", result));
-  return result;
+  const KivBasResult written = WriteReply(*message, token, text, result, reply_text);
+  // The page still hears that it failed, without what could not be written.
+  return Failed(written) ? Refuse(name, written, reply_name, reply_text) : result;
+}
+
+KivBasResult KivUiLngBridge::Refuse(KivBasStringView name, KivBasResult reason, KivBasStringBuffer reply_name,
+                                    KivBasStringBuffer reply_text) {
+  const Message* message = FindMessage(name);
+  if (!message) return reason;
+  KIV_TRY(reply_name.Concat(message->name, L".Callback"));
+  KIV_TRY(WriteReply(*message, {}, {}, reason, reply_text));
+  return reason;
 }

@@ -10,4 +10,7 @@ struct KivUiLngBridge {
   // null.
   static KivBasResult HandleMessage(KivBasStringView name, KivBasStringView json, KivBasStringBuffer reply_name,
                                     KivBasStringBuffer reply_text, KivUiLng* module);
+  // The reply to a message that could not be read, with neither token nor text: `reason`, which it returns.
+  static KivBasResult Refuse(KivBasStringView name, KivBasResult reason, KivBasStringBuffer reply_name,
+                             KivBasStringBuffer reply_text);
 };

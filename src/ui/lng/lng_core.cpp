@@ -5,6 +5,7 @@
 #include "base/paths/path_parts.h"
 #include "log/deliverable.h"
 #include "log/files/folders.h"
+#include "settings.h"
 #include "system/files/directory_enumerator.h"
 #include "ui/lng/results.h"
 #include "ui/lng/text_expansion.h"
@@ -132,23 +133,27 @@ KivBasResult KivUiLngCore::Lookup(KivBasStringView name, KivBasString& out) {
   return LNG_E_NOT_FOUND;
 }
 
-KivBasResult KivUiLngCore::Translate(KivBasStringView token, KivBasString& out) {
+KivBasResult KivUiLngCore::Translate(KivBasStringView token, KivBasString& out, size_t limit) {
   KivBasString text;
-  const KivBasResult result = Expand(token, text);
+  const KivBasResult result = Expand(token, text, std::min<size_t>(limit, kSettingTranslatedTextLimit));
   if (Failed(result) && result != LNG_E_NOT_FOUND) KIV_TRACE_ERROR(logger_, result, token);
   KIV_TRY(out.Assign(Failed(result) ? token : text.View()));
   return result;
 }
 
-KivBasResult KivUiLngCore::Expand(KivBasStringView token, KivBasString& text) {
+KivBasResult KivUiLngCore::Expand(KivBasStringView token, KivBasString& text, size_t limit) {
   const size_t end_of_name = KivUiFindParameters(token);
   KIV_TRY(Lookup(token.Left(end_of_name), text));
-  KIV_TRY(text.Append(token.Mid(end_of_name)));
-  KIV_TRY(ExpandNestedTokens(token, text));
-  return KivUiApplyParameters(text);
+  const KivBasStringView parameters = token.Mid(end_of_name);
+  KIV_TRY(KivUiCheckGrowth(text.Length(), 0, parameters.Length(), limit));
+  KIV_TRY(text.Append(parameters));
+  KIV_TRY(ExpandNestedTokens(token, text, limit));
+  return KivUiApplyParameters(text, limit);
 }
 
-KivBasResult KivUiLngCore::ExpandNestedTokens(KivBasStringView token, KivBasString& text) {
+// The count of steps bounds only the work: a text that names a long one a hundred times grows a hundredfold, so each
+// step is checked against the limit before it is taken.
+KivBasResult KivUiLngCore::ExpandNestedTokens(KivBasStringView token, KivBasString& text, size_t limit) {
   for (int expanded = 0;; ++expanded) {
     const size_t start = text.Find(kLngNestedTokenStart);
     if (start == kKivBasNotFound) return BAS_OK;
@@ -163,6 +168,7 @@ KivBasResult KivUiLngCore::ExpandNestedTokens(KivBasStringView token, KivBasStri
       KIV_TRACE_DEBUG(diagnostic_logger_, name, token);
       KIV_TRY(inner.Assign(name));
     }
+    KIV_TRY(KivUiCheckGrowth(text.Length(), end + 1 - start, inner.Length(), limit));
     KIV_TRY(text.Replace(start, end + 1 - start, inner));
   }
 }

@@ -36,8 +36,10 @@ class KivUiLngCore {
   // The file of type 1, which has the language's plural rule and facts; null without one.
   KivUiLngFile* FindMainFile(uint16_t language) const;
 
-  // After a failure `out` is the token.
-  KivBasResult Translate(KivBasStringView token, KivBasString& out);
+  // After a failure `out` is the token. A text grows to no more than `limit` characters, nor to more than the setting
+  // allows, as it takes in the texts that it names and the values of its parameters; a longer one fails with
+  // LNG_E_TEXT_TOO_LONG.
+  KivBasResult Translate(KivBasStringView token, KivBasString& out, size_t limit = SIZE_MAX);
   // The stored text of a name, from the current language, else the default one, else English.
   KivBasResult Lookup(KivBasStringView name, KivBasString& out);
   KivBasResult GetErrorText(uint16_t code, KivBasString& out);
@@ -55,8 +57,8 @@ class KivUiLngCore {
   KivBasResult LoadFolder(KivBasStringView pattern);
   KivBasResult AddFile(KivBasStringView path);
   bool LookupIn(uint16_t language, KivBasStringView name, KivBasString& out);
-  KivBasResult Expand(KivBasStringView token, KivBasString& text);
-  KivBasResult ExpandNestedTokens(KivBasStringView token, KivBasString& text);
+  KivBasResult Expand(KivBasStringView token, KivBasString& text, size_t limit);
+  KivBasResult ExpandNestedTokens(KivBasStringView token, KivBasString& text, size_t limit);
   KivBasResult LibraryPathOf(KivBasStringView name, KivBasString& path) const;
 
   KivLogInstance log_instance_;

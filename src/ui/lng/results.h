@@ -16,5 +16,7 @@ inline constexpr KivBasResult LNG_E_WINDOW_TEXT{0xE0018E34};
 inline constexpr KivBasResult LNG_E_MENU_TEXT{0xE0018E35};
 inline constexpr KivBasResult LNG_E_NESTING{0xE001F400};
 
+// A translated text would grow past its limit, through the texts that it names or the values of its parameters.
+inline constexpr KivBasResult LNG_E_TEXT_TOO_LONG = BAS_E_STREAM_TOO_LARGE;
 // A plural rule chose a form that the language does not have. The framework has one code for all that is out of range.
 inline constexpr KivBasResult LNG_E_NO_SUCH_FORM = BAS_E_YEAR_TOO_LARGE;

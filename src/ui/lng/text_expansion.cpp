@@ -1,6 +1,7 @@
 #include "ui/lng/text_expansion.h"
 
 #include "base/format/number_parser.h"
+#include "ui/lng/results.h"
 
 namespace {
 
@@ -17,10 +18,22 @@ KivBasResult TakeUpTo(wchar_t separator, KivBasStringView& rest, KivBasStringVie
   return BAS_OK;
 }
 
-KivBasResult ApplyParameter(KivBasStringView pair, KivBasString& body) {
+uint64_t CountOf(KivBasStringView find, KivBasStringView text) {
+  uint64_t count = 0;
+  for (size_t at = text.Find(find); at != kKivBasNotFound; at = text.Find(find, at + find.Length())) ++count;
+  return count;
+}
+
+// A million names in the text, each replaced by a long value, would come to far more than the text itself.
+KivBasResult ApplyParameter(KivBasStringView pair, KivBasString& body, size_t limit) {
   KivBasStringView name;
   if (Failed(TakeUpTo(L'=', pair, name)) || name.FindChar(L'%') == name.FindLastChar(L'%')) return BAS_OK;
-  return body.ReplaceAll(name.Trimmed(), pair);
+  name = name.Trimmed();
+  if (pair.Length() > name.Length()) {
+    const uint64_t count = CountOf(name, body);
+    KIV_TRY(KivUiCheckGrowth(body.Length(), 0, count * (pair.Length() - name.Length()), limit));
+  }
+  return body.ReplaceAll(name, pair);
 }
 
 // `rest` begins after "%PF(".
@@ -55,12 +68,16 @@ size_t KivUiFindParameters(KivBasStringView text) {
   return bar == kKivBasNotFound ? text.Length() : bar;
 }
 
-KivBasResult KivUiApplyParameters(KivBasString& text) {
+KivBasResult KivUiCheckGrowth(size_t length, size_t removed, uint64_t added, size_t limit) {
+  return uint64_t{length} - removed + added > limit ? LNG_E_TEXT_TOO_LONG : BAS_OK;
+}
+
+KivBasResult KivUiApplyParameters(KivBasString& text, size_t limit) {
   const size_t end_of_body = KivUiFindParameters(text);
   KivBasString body;
   KIV_TRY(text.Substr(0, end_of_body, body));
   KivBasStringView rest = text.Mid(end_of_body + 1);
-  for (KivBasStringView pair; Succeeded(TakeUpTo(L'|', rest, pair));) KIV_TRY(ApplyParameter(pair, body));
+  for (KivBasStringView pair; Succeeded(TakeUpTo(L'|', rest, pair));) KIV_TRY(ApplyParameter(pair, body, limit));
   KIV_TRY(body.ReplaceAll(L"||", L"|"));
   text.Swap(body);
   return BAS_OK;

@@ -2,6 +2,7 @@
 
 #include "base/streams/text_file.h"
 #include "base/text/text_compare.h"
+#include "ui/lng/results.h"
 #include "ui/resources/mime_type.h"
 
 namespace {
@@ -67,15 +68,20 @@ KivBasResult KivUiLocalizingFilter::Filter(KivBasStream& in, KivBasStream& out, 
 }
 
 // A script may be one very long line, so the result is built beside it and not spliced into it. Each character of it
-// comes out as one byte at least, so a line is refused as soon as it has more characters than the limit allows bytes.
+// comes out as one byte at least, so a line is refused as soon as it would have more characters than the limit allows
+// bytes, and a text may grow only into the room that is left. A token that is not known shows as itself.
 KivBasResult KivUiLocalizingFilter::Translate(KivBasString& line, uint64_t limit) {
   KivBasString translated;
   KivBasStringView rest = line;
   for (size_t start; (start = rest.Find(kLngNestedTokenStart)) != kKivBasNotFound;) {
     const KivBasStringView token = rest.Mid(start, TokenLength(rest.Mid(start)));
+    const uint64_t used = uint64_t{translated.Length()} + start;
+    if (used > limit) return BAS_E_STREAM_TOO_LARGE;
     KivBasString text;
     KivBasStringSink sink(text);
-    (void)module_->Translate(token, sink);
+    const KivBasResult result =
+        module_->Translate(token, sink, static_cast<size_t>(std::min<uint64_t>(limit - used, SIZE_MAX)));
+    if (result == LNG_E_TEXT_TOO_LONG) return BAS_E_STREAM_TOO_LARGE;
     KIV_TRY(translated.Append(rest.Left(start), text));
     if (translated.Length() > limit) return BAS_E_STREAM_TOO_LARGE;
     rest = rest.Mid(start + token.Length());

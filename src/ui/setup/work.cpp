@@ -38,8 +38,12 @@ KivBasResult KivUiSetupWork::OnWindowClosed(KivBasStringView) {
   return BAS_OK;
 }
 
-KivBasResult KivUiSetupWork::OnWindowMessage(KivBasStringView, KivBasStringView name, KivBasStringView json) {
-  return KivUiLngBridge::IsLngMessage(name) ? AnswerTranslation(name, json) : AnswerEngineRequest(name, json);
+// A request to the engine that was refused has no token to answer under, and goes unanswered as any unreadable one.
+KivBasResult KivUiSetupWork::OnWindowMessage(KivBasStringView, KivBasStringView name, KivBasStringView json,
+                                             KivBasResult refusal) {
+  if (KivUiLngBridge::IsLngMessage(name)) return AnswerTranslation(name, json, refusal);
+  KIV_TRY_TRACED(logger_, refusal, name);
+  return AnswerEngineRequest(name, json);
 }
 
 KivBasResult KivUiSetupWork::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
@@ -66,11 +70,13 @@ KivBasResult KivUiSetupWork::OpenMainWindow(KivUiFactory& services) {
   return main_window_->Apply({kDefaultPosition.x, kDefaultPosition.y, kDefaultSize.cx, kDefaultSize.cy, url, {}});
 }
 
-KivBasResult KivUiSetupWork::AnswerTranslation(KivBasStringView name, KivBasStringView json) {
+KivBasResult KivUiSetupWork::AnswerTranslation(KivBasStringView name, KivBasStringView json, KivBasResult refusal) {
   KivBasString reply_name, reply;
   KIV_TRACE_IF_FAILED(logger_, kError,
-                      KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get()));
-  SendToPage(reply_name, reply);
+                      Failed(refusal)
+                          ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
+                          : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get()));
+  if (!reply_name.IsEmpty() && !reply.IsEmpty()) SendToPage(reply_name, reply);
   return BAS_OK;
 }
 

@@ -17,12 +17,13 @@ class KivUiSetupWork final : private KivUiWindowClosedListener,
 
  private:
   KivBasResult OnWindowClosed(KivBasStringView) override;
-  KivBasResult OnWindowMessage(KivBasStringView, KivBasStringView name, KivBasStringView json) override;
+  KivBasResult OnWindowMessage(KivBasStringView, KivBasStringView name, KivBasStringView json,
+                               KivBasResult refusal) override;
   KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override;
 
   KivBasResult OpenPackage();
   KivBasResult OpenMainWindow(KivUiFactory& services);
-  KivBasResult AnswerTranslation(KivBasStringView name, KivBasStringView json);
+  KivBasResult AnswerTranslation(KivBasStringView name, KivBasStringView json, KivBasResult refusal);
   KivBasResult AnswerEngineRequest(KivBasStringView name, KivBasStringView json);
   KivBasResult SendSetupEvent(KivBasStringView product, KivBasStringView action, KivBasStringView json,
                               KivBasStringView token, KivBasResult result);

@@ -149,8 +149,8 @@ bool KivUiBrowserWindow::OnSize(UINT type, int, int) {
   return true;
 }
 
-KivBasResult KivUiBrowserWindow::OnMessage(KivBasStringView name, KivBasStringView argument) {
-  subscribers_.ForEach([&](auto& sink) { return sink.OnMessage(name_, name, argument); });
+KivBasResult KivUiBrowserWindow::OnMessage(KivBasStringView name, KivBasStringView argument, KivBasResult refusal) {
+  subscribers_.ForEach([&](auto& sink) { return sink.OnMessage(name_, name, argument, refusal); });
   return BAS_OK;
 }
 

@@ -46,7 +46,7 @@ class KivUiBrowserWindow final : public KivBasRefObject, public KivUiWin32Window
   bool OnTimer(UINT_PTR id) override;
   bool OnSize(UINT type, int, int) override;
 
-  KivBasResult OnMessage(KivBasStringView name, KivBasStringView argument) override;
+  KivBasResult OnMessage(KivBasStringView name, KivBasStringView argument, KivBasResult refusal) override;
   KivBasResult GetResource(KivBasStringView url, KivBasStream& out, KivBasStringBuffer mime_type) override;
   KivBasResult OnPopupCreated(HWND popup) override;
   void OnBrowserCreated() override { (void)browser_created_.Set(); }

@@ -9,7 +9,9 @@
 // What a host window hears from its browser's client.
 class KivUiCefHandlerListener {
  public:
-  virtual KivBasResult OnMessage(KivBasStringView name, KivBasStringView argument) = 0;
+  // A message whose arguments the page's side refused has an empty argument and the reason in `refusal`, which is
+  // BAS_OK otherwise.
+  virtual KivBasResult OnMessage(KivBasStringView name, KivBasStringView argument, KivBasResult refusal) = 0;
   virtual KivBasResult GetResource(KivBasStringView url, KivBasStream& out, KivBasStringBuffer mime_type) = 0;
 
   // These three come on the browser's UI thread.
@@ -25,7 +27,8 @@ class KivUiCefHandlerListener {
 // What a host window tells its subscribers.
 class KivUiWindowEventSink {
  public:
-  virtual KivBasResult OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument) = 0;
+  virtual KivBasResult OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument,
+                                 KivBasResult refusal) = 0;
   virtual KivBasResult GetResource(KivBasStringView window, KivBasStringView url, KivBasStream& out,
                                    KivBasStringBuffer mime_type) = 0;
   virtual KivBasResult OnClosed(KivBasStringView window) = 0;
@@ -45,7 +48,8 @@ class KivUiWindowClosedListener {
 
 class KivUiWindowMessageListener {
  public:
-  virtual KivBasResult OnWindowMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument) = 0;
+  virtual KivBasResult OnWindowMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument,
+                                       KivBasResult refusal) = 0;
 
  protected:
   ~KivUiWindowMessageListener() = default;

@@ -81,9 +81,9 @@ KivBasResult KivUiWindowInterface::SubscribeMessages(KivUiWindowMessageListener&
   return KivUiMakeToken(*this, &KivUiWindowInterface::UnsubscribeMessages, listener, token);
 }
 
-KivBasResult KivUiWindowInterface::OnMessage(KivBasStringView window, KivBasStringView name,
-                                             KivBasStringView argument) {
-  message_listeners_.ForEach([&](auto& listener) { return listener.OnWindowMessage(window, name, argument); });
+KivBasResult KivUiWindowInterface::OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument,
+                                             KivBasResult refusal) {
+  message_listeners_.ForEach([&](auto& listener) { return listener.OnWindowMessage(window, name, argument, refusal); });
   return BAS_OK;
 }
 

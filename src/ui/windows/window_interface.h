@@ -29,7 +29,8 @@ class KivUiWindowInterface final : public KivBasRefObject, private KivUiWindowEv
   KivBasResult SubscribeMessages(KivUiWindowMessageListener& listener, KivUiSubscription& token);
 
  private:
-  KivBasResult OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument) override;
+  KivBasResult OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument,
+                         KivBasResult refusal) override;
   KivBasResult GetResource(KivBasStringView, KivBasStringView url, KivBasStream& out,
                            KivBasStringBuffer mime_type) override {
     return providers_.GetResource(url, out, mime_type);

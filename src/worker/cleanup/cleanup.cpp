@@ -59,18 +59,19 @@ KivBasResult KivSetupWorkerCleanup::DeleteDirectories(KivBasStringView joined_fo
 }
 
 // The setup's other processes, or a scanner, may hold a file for a moment longer. A setup that starts meanwhile is not
-// refused, and keeps what is left of this folder and the ones after it: the answer is false then.
+// refused, and keeps what is left of this folder and the ones after it: the answer is false then. Only what is still in
+// use waits for the restart: a link on the way, or a file that may not be deleted, would be there then too.
 bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInstanceMutex& instance) const {
-  const auto deleted = [&] {
+  const auto delete_tree = [&] {
     const KivBasResult result = KivSetupFileOperations::DeleteDirectoryTree(folder);
     KIV_TRACE_INFO(logger_, result, folder);
-    return Succeeded(result);
+    return result;
   };
-  if (deleted()) return true;
+  if (Succeeded(delete_tree())) return true;
   instance.ReleaseMutex();
   BasSleep(retry_delay_ms_);
   if (!Claim(instance)) return false;
-  if (!deleted()) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
+  if (delete_tree() == BAS_E_SHARING_VIOLATION) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
   return true;
 }
 

@@ -24,15 +24,31 @@ KivBasResult StandsInFor(KivSetupFlush flush, KivBasStandsIn& stands_in) {
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
                                                          KivSetupCopyMode mode, KivSetupFlush flush) {
+  KivBasStringVector files;
+  KIV_TRY(files.PushBack(file));
+  return CopyFilesToDirectory(files, folder, mode, flush);
+}
+
+KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder,
+                                                          KivSetupCopyMode mode, KivSetupFlush flush) {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
   KivBasStandsIn stands_in = KivBasStandsIn::kForNone;
   KIV_TRY(StandsInFor(flush, stands_in));
-  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
+  for (const KivBasString& file : files) {
+    if (file.IsEmpty()) return BAS_E_INVALIDARG;
+  }
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
   const KivBasCheckedFolder* target = nullptr;
   KIV_TRY(folders_.Open(folder, base, target));
-  const KivBasResult copied = CopyInto(file, *target, mode, stands_in);
+  KivBasResult copied = BAS_OK;
+  for (const KivBasString& file : files) {
+    if (Failed(copied = CopyInto(file, *target, mode, stands_in))) {
+      KIV_TRACE_INFO(logger_, copied, file);
+      break;
+    }
+  }
   // The engine deletes what it made in the temporary folder itself, and a folder held open would stay.
   if (Failed(copied) || target->IsTemporary()) folders_.Forget(*target);
   return copied;
@@ -80,18 +96,33 @@ KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBas
   return KivBasWriteTextFile(path, lines, base, stands_in);
 }
 
-KivBasResult KivSetupFileOperations::MoveFileToDirectory(KivBasStringView file, KivBasStringView folder) {
-  if (file.IsEmpty() || folder.IsEmpty()) return BAS_E_INVALIDARG;
+KivBasResult KivSetupFileOperations::MoveFilesToDirectory(const KivBasStringVector& files,
+                                                          KivBasStringView folder) const {
+  if (folder.IsEmpty()) return BAS_E_INVALIDARG;
+  for (const KivBasString& file : files) {
+    if (file.IsEmpty()) return BAS_E_INVALIDARG;
+  }
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  const KivBasStringView name = KivBasPathFileNameOf(file);
   KivBasCheckedFolder source, target;
-  // Where its folder is missing, so is the file.
-  const KivBasResult opened = source.OpenExisting(KivBasPathParentViewOf(file), base);
-  KIV_TRY(opened == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : opened);
-  KIV_TRY(target.Open(folder, base));
-  const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
-  return moved == BAS_E_PATH_NOT_FOUND ? BAS_E_FILE_NOT_FOUND : moved;
+  KivBasString source_folder;
+  bool source_missing = false;
+  for (const KivBasString& file : files) {
+    KivBasStringView from, name;
+    KIV_TRY(KivBasPathParentView(file, from, name));
+    if (source_folder.IsEmpty() || !KivBasEqualsNoCase(from, source_folder)) {
+      KIV_TRY(source_folder.Assign(from));
+      // Where its folder is missing, so is each of its files.
+      const KivBasResult opened = source.OpenExisting(from, base);
+      source_missing = KivSetupIsMissing(opened);
+      if (!source_missing) KIV_TRY_TRACED(logger_, opened, file);
+    }
+    if (source_missing) continue;
+    if (!target.IsOpen()) KIV_TRY(target.Open(folder, base));
+    const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
+    if (!KivSetupIsMissing(moved)) KIV_TRY_TRACED(logger_, moved, file);
+  }
+  return BAS_OK;
 }
 
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
@@ -128,7 +159,7 @@ KivBasResult KivSetupFileOperations::ReplaceFileInUse(HANDLE source, uint64_t si
 }
 
 // `side_name` stays empty when there is no file to move. An earlier side file moves on in the same way, and is left for
-// the next restart.
+// the next restart where the folder lets that be done safely; elsewhere it stays, as the side file of a copy does.
 KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& folder, KivBasStringView name,
                                                  KivBasString& side_name) const {
   KivBasFileBasicInfo info;
@@ -142,7 +173,7 @@ KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& fold
   if (Succeeded(folder.QueryEntry(next_name, next)) && !next.IsDirectory()) {
     KivBasString displaced;
     KIV_TRY(RenameToOld(folder, next_name, displaced));
-    KIV_TRY(ScheduleDelete(folder, displaced));
+    (void)ScheduleDelete(folder, displaced);
   }
   KIV_TRY(folder.Rename(name, next_name, KivBasIfExists::kFail));
   side_name = std::move(next_name);

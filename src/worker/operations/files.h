@@ -19,6 +19,9 @@ class KivSetupFileOperations {
   // Both flush the new file as `flush` asks; an unknown value gives BAS_E_INVALID_DATA too.
   KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode,
                                    KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
+  // The same for each file in order, into a folder opened once. The first failure ends it, traced with its file.
+  KivBasResult CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder, KivSetupCopyMode mode,
+                                    KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
   static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content,
                                     KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
 
@@ -28,9 +31,10 @@ class KivSetupFileOperations {
     source_folder_ = {};
   }
 
-  // Renames the file into the folder, which is made where it is missing, replacing a file of its name there. Both
-  // folders are reached as a copy reaches its folder. A missing file gives BAS_E_FILE_NOT_FOUND.
-  static KivBasResult MoveFileToDirectory(KivBasStringView file, KivBasStringView folder);
+  // Renames each file into the folder, in order, replacing a file of its name there, and passes over one that is
+  // missing. The folder is made where it is missing once the folder of a file is found. Both folders are reached as a
+  // copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced with its file.
+  KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
 
   // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.

@@ -4,7 +4,8 @@
 #include "worker/operations/missing.h"
 
 KivBasResult KivSetupReadInstallBase(KivBasString& base) {
-  const KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
+  KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
+  if (KivSetupIsMissing(read)) read = SetupReadInstalledValue(kSetupValueCopyBasePath, base);
   if (Failed(read)) base.Clear();
   return KivSetupForgiveMissing(read);
 }

@@ -29,16 +29,26 @@ KivBasResult RequireWholePaths(std::initializer_list<KivBasStringView> paths) {
   return BAS_OK;
 }
 
+// Whether the engine expects what a request touches to be in use at times: it then leaves that for the restart.
+enum class InUse : bool { kFailure, kExpected };
+
 }  // namespace
 
 struct KivSetupWorkerDispatcher::Entry {
   template <typename Request>
-  static constexpr Entry Of() {
-    return {Request::kCode, &KivSetupWorkerDispatcher::ReadAndRun<Request>};
+  static constexpr Entry Of(InUse in_use = InUse::kFailure) {
+    return {Request::kCode, &KivSetupWorkerDispatcher::ReadAndRun<Request>, in_use};
+  }
+
+  // The engine may expect a file or key to be missing, and for some requests that what they touch is in use; where
+  // it needs them otherwise, it traces the failure itself.
+  bool IsExpected(KivBasResult outcome) const {
+    return KivSetupIsMissing(outcome) || (in_use == InUse::kExpected && outcome == BAS_E_SHARING_VIOLATION);
   }
 
   uint32_t code;
   KivBasResult (KivSetupWorkerDispatcher::*serve)(KivBasByteView payload);
+  InUse in_use;
 };
 
 template <typename Request>
@@ -52,16 +62,16 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
   static constexpr Entry kRequests[] = {
       Entry::Of<KivSetupSetRegistryValueRequest>(),   Entry::Of<KivSetupDeleteFromRegistryRequest>(),
       Entry::Of<KivSetupCopyFileRequest>(),           Entry::Of<KivSetupDeleteFileRequest>(),
-      Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(),
+      Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(InUse::kExpected),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFileRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFilesRequest>(),
+      Entry::Of<KivSetupCopyFilesRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
     outcome = (this->*entry.serve)(payload);
-    // The engine may expect a file or key to be missing; where it needs one, it traces the failure itself.
-    if (KivSetupIsMissing(outcome)) {
+    if (entry.IsExpected(outcome)) {
       KIV_TRACE_INFO(logger_, outcome, code);
     } else {
       KIV_TRACE_IF_FAILED(logger_, kError, outcome, code);
@@ -95,10 +105,17 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& reques
   return files_.CopyFileToDirectory(request.source, request.folder, request.mode, request.flush);
 }
 
-KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFileRequest& request) {
-  KIV_TRY(RequireWholePaths({request.source, request.folder}));
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFilesRequest& request) {
+  KIV_TRY(RequireWholePaths({request.folder}));
+  for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
+  return files_.CopyFilesToDirectory(request.sources, request.folder, request.mode, request.flush);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFilesRequest& request) {
+  KIV_TRY(RequireWholePaths({request.folder}));
+  for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
   files_.ReleaseFolders();
-  return KivSetupFileOperations::MoveFileToDirectory(request.source, request.folder);
+  return files_.MoveFilesToDirectory(request.sources, request.folder);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {

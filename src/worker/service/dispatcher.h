@@ -25,7 +25,8 @@ class KivSetupWorkerDispatcher {
   static KivBasResult Run(const KivSetupSetRegistryValueRequest& request);
   static KivBasResult Run(const KivSetupDeleteFromRegistryRequest& request);
   KivBasResult Run(const KivSetupCopyFileRequest& request);
-  KivBasResult Run(const KivSetupMoveFileRequest& request);
+  KivBasResult Run(const KivSetupCopyFilesRequest& request);
+  KivBasResult Run(const KivSetupMoveFilesRequest& request);
   KivBasResult Run(const KivSetupDeleteFileRequest& request);
   KivBasResult Run(const KivSetupDeleteTreeAtRebootRequest& request);
   KivBasResult Run(const KivSetupDeleteTreeRequest& request);

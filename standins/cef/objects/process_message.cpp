@@ -1,5 +1,6 @@
 #include "objects/process_message.h"
 
+#include <new>
 #include <variant>
 #include <vector>
 
@@ -10,9 +11,14 @@ using List = CefRefPtr<CefListValue>;
 class ListValue final : public CefRefCounted<CefListValue> {
  public:
   size_t GetSize() override { return entries_.size(); }
+  // Calls from the module's side get false, not an exception, when memory runs out.
   bool SetSize(size_t size) override {
     if (size > entries_.max_size()) return false;
-    entries_.resize(size);
+    try {
+      entries_.resize(size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     return true;
   }
   CefValueType GetType(size_t index) override {
@@ -53,8 +59,7 @@ class ListValue final : public CefRefCounted<CefListValue> {
 
   template <typename T>
   bool Set(size_t index, T value) {
-    if (index >= entries_.max_size()) return false;
-    if (index >= entries_.size()) entries_.resize(index + 1);
+    if (index >= entries_.max_size() || (index >= entries_.size() && !SetSize(index + 1))) return false;
     entries_[index].emplace<T>(std::move(value));
     return true;
   }
@@ -80,6 +85,9 @@ CefRefPtr<CefProcessMessage> CopyOf(CefProcessMessage& message) {
   return new ProcessMessage(message.GetName(), message.GetArgumentList()->Copy());
 }
 
-CefListValue* LibCefNewListValue() { return new ListValue; }
+CefListValue* LibCefNewListValue() { return new (std::nothrow) ListValue; }
 
-CefProcessMessage* LibCefNewProcessMessage(const CefString& name) { return new ProcessMessage(name, new ListValue); }
+CefProcessMessage* LibCefNewProcessMessage(const CefString& name) {
+  const List arguments = new (std::nothrow) ListValue;
+  return arguments ? new (std::nothrow) ProcessMessage(name, arguments) : nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 #include <variant>
 #include <vector>
 
@@ -56,7 +57,11 @@ class ScriptValue final : public CefRefCounted<CefV8Value> {
   bool SetValue(int index, const CefRefPtr<CefV8Value>& value) override {
     Array* array = As<Array>();
     if (!array || !value || index < 0 || static_cast<size_t>(index) >= array->max_size()) return false;
-    if (index >= GetArrayLength()) array->resize(index + 1);
+    try {
+      if (index >= GetArrayLength()) array->resize(index + 1);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     (*array)[index] = value;
     return true;
   }
@@ -88,11 +93,25 @@ CefRefPtr<CefV8Value> DecodeKind(const Json& json, const ScriptFunctionFactory& 
 CefRefPtr<CefV8Value> Decode(const Json& json, const ScriptFunctionFactory& make_function, int depth) {
   if (json.is_boolean()) return new ScriptValue(json.get<bool>());
   if (json.is_number()) return new ScriptValue(json.get<double>());
-  if (json.is_string()) return CefV8Value::CreateString(ToWide(json.get_ref<const std::string&>()));
+  if (json.is_string()) {
+    const std::wstring text = ToWide(json.get_ref<const std::string&>());
+    CefString held(text);
+    if (held.size() != text.size()) throw std::bad_alloc();  // It could not be copied.
+    return new ScriptValue(std::move(held));
+  }
   if (json.is_object()) return DecodeKind(json, make_function);
   if (!json.is_array() || depth == kMaxDepth) return CefV8Value::CreateNull();
   Array array;
-  for (const Json& element : json) array.push_back(Decode(element, make_function, depth + 1));
+  for (const Json& element : json) {
+    if (element.is_object() && element.value("kind", "") == "undefined" && element.contains("count")) {
+      // Null elements read as undefined. More than memory holds is too large, as it is for any value.
+      const size_t count = element.at("count").get<size_t>();
+      if (count > array.max_size() - array.size()) throw std::bad_alloc();
+      array.resize(array.size() + count);
+    } else {
+      array.push_back(Decode(element, make_function, depth + 1));
+    }
+  }
   return new ScriptValue(std::move(array));
 }
 
@@ -117,7 +136,17 @@ Json Encode(const CefRefPtr<CefV8Value>& pointer, const CefV8Context& context, i
   }
   if (!value.IsArray() || depth == kMaxDepth) return nullptr;
   Json array = Json::array();
-  for (const auto& element : *value.As<Array>()) array.push_back(Encode(element, context, depth + 1));
+  const Array& elements = *value.As<Array>();
+  for (size_t i = 0; i < elements.size();) {
+    size_t end = i;
+    while (end < elements.size() && (!elements[end] || elements[end]->IsUndefined())) ++end;
+    if (end == i) {
+      array.push_back(Encode(elements[i++], context, depth + 1));
+    } else {
+      array.push_back({{"kind", "undefined"}, {"count", end - i}});
+      i = end;
+    }
+  }
   return array;
 }
 
@@ -131,9 +160,16 @@ Json EncodeScriptValue(const CefRefPtr<CefV8Value>& value, const CefV8Context& c
   return Encode(value, context, 0);
 }
 
-CefV8Value* LibCefNewV8Undefined() { return new ScriptValue(Undefined()); }
-CefV8Value* LibCefNewV8Null() { return new ScriptValue(nullptr); }
-CefV8Value* LibCefNewV8Bool(bool value) { return new ScriptValue(value); }
-CefV8Value* LibCefNewV8Number(double value) { return new ScriptValue(value); }
-CefV8Value* LibCefNewV8String(const CefString& value) { return new ScriptValue(value); }
-CefV8Value* LibCefNewV8Array(int length) { return new ScriptValue(Array(std::max(length, 0))); }
+// The module's side gets null, not an exception, when memory runs out.
+CefV8Value* LibCefNewV8Undefined() { return new (std::nothrow) ScriptValue(Undefined()); }
+CefV8Value* LibCefNewV8Null() { return new (std::nothrow) ScriptValue(nullptr); }
+CefV8Value* LibCefNewV8Bool(bool value) { return new (std::nothrow) ScriptValue(value); }
+CefV8Value* LibCefNewV8Number(double value) { return new (std::nothrow) ScriptValue(value); }
+CefV8Value* LibCefNewV8String(const CefString& value) { return new (std::nothrow) ScriptValue(value); }
+CefV8Value* LibCefNewV8Array(int length) {
+  try {
+    return new ScriptValue(Array(std::max(length, 0)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}

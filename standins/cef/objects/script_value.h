@@ -1,7 +1,8 @@
 #pragma once
 
 // Script values travel as JSON, the counterpart of which is in scripts/bridge.js. Null, booleans, finite numbers,
-// strings and arrays stand for themselves; anything else is {"kind": ...}.
+// strings and arrays stand for themselves; anything else is {"kind": ...}, and a run of undefined elements or holes in
+// an array is {"kind": "undefined", "count": N}. Decoding throws std::bad_alloc for more than memory holds.
 
 #include <functional>
 #include <memory>

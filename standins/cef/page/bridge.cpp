@@ -75,7 +75,25 @@ void Bridge::QueueAnswerRequest(const std::string& ticket, const std::string& re
     for (const Caller& caller : callers_) Deliver(caller.answer);
     for (const auto& [document, refusal] : refusals_) Deliver(refusal);
     RefuseRequestsOfGoneDocuments();
+    RefuseForLostCalls();
   });
+}
+
+void Bridge::QueueLostCall() {
+  Post([this] {
+    ++lost_calls_;
+    RefuseForLostCalls();
+  });
+}
+
+void Bridge::RefuseForLostCalls() {
+  for (auto request = waiting_requests_.begin(); lost_calls_ > 0 && request != waiting_requests_.end();) {
+    --lost_calls_;
+    // As V8 itself does with a text longer than it can hold, the call throws.
+    PausedRequest(runtime_.connection, request->second.id)
+        .Fulfill({.mime_type = "application/json", .body = ToText({{"exception", "The call is too large to carry."}})});
+    request = waiting_requests_.erase(request);
+  }
 }
 
 // Comes after the browser's last call, since its calls arrive on the UI thread only while it is open.
@@ -153,6 +171,8 @@ Json Bridge::Execute(ScriptContext& context, const Json& call) {
       answer = context.Execute(*extensions_[index].handler, call.at("name"), call.at("arguments"));
   } catch (const Json::exception& error) {
     runtime_.log.Write(std::string("A call from the page was not understood: ") + error.what());
+  } catch (const std::bad_alloc&) {
+    runtime_.log.Write("A call from the page was too large to carry.");
   }
   page_is_waiting_ = false;
   return answer;

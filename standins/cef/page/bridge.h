@@ -40,6 +40,9 @@ class Bridge {
   void QueueDocumentName(const CefRefPtr<Browser>& browser, int context_id, Json name);
   void QueueCall(const CefRefPtr<Browser>& browser, int context_id, Json call);
   void QueueAnswerRequest(const std::string& ticket, const std::string& request_id, const std::string& frame_id);
+  // A message that could not be held may have been a call, so the next request that finds no answer is answered with
+  // an exception, and so is one that waits already. While a document waits, no other document of its process calls.
+  void QueueLostCall();
   // A browser that has closed hears no more calls from these frames, so their requests are answered as refused.
   void QueueFarewell(std::vector<std::string> frame_ids);
   // While a frame leaves its document, the call of a request may never come, and the document cannot go before its
@@ -82,6 +85,7 @@ class Bridge {
   // Sends the answer if its request has come.
   void Deliver(const Answer& answer);
   void RefuseRequestsOfGoneDocuments();
+  void RefuseForLostCalls();
 
   Runtime& runtime_;
   CefRefPtr<CefRenderProcessHandler> handler_;
@@ -96,4 +100,5 @@ class Bridge {
   std::set<std::string> leaving_frames_;
   std::vector<CefRefPtr<ScriptContext>> entered_;
   bool page_is_waiting_ = false;
+  int lost_calls_ = 0;
 };

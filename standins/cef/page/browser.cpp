@@ -1,5 +1,7 @@
 #include "page/browser.h"
 
+#include <new>
+
 #include "objects/process_message.h"
 #include "page/page_script.h"
 #include "page/runtime.h"
@@ -68,11 +70,17 @@ void Browser::SetMainFrameName(std::string name) {
   main_frame_name_ = std::move(name);
 }
 
+// A message that cannot be copied is not sent, as the caller hears; no exception goes back to its module.
 bool Browser::SendProcessMessage(CefProcessId target, const CefRefPtr<CefProcessMessage>& message) {
   if (!message || closed_) return false;
-  if (target == PID_RENDERER) return runtime_->bridge.QueueMessage(this, CopyOf(*message));
-  return PostWhileOpen(
-      [this, copy = CopyOf(*message)] { client_->OnProcessMessageReceived(this, PID_RENDERER, copy); });
+  try {
+    if (target == PID_RENDERER) return runtime_->bridge.QueueMessage(this, CopyOf(*message));
+    return PostWhileOpen(
+        [this, copy = CopyOf(*message)] { client_->OnProcessMessageReceived(this, PID_RENDERER, copy); });
+  } catch (const std::bad_alloc&) {
+    runtime_->log.Write("A process message was too large to send.");
+    return false;
+  }
 }
 
 bool Browser::PostWhileOpen(std::function<void()> task) {

@@ -81,6 +81,9 @@ void BrowserList::OnDisconnected() {
   if (!shutting_down_) GiveUp("The browser has ended." + runtime_.process().Ending());
 }
 
+// It may have been a page's call, whose document waits for an answer.
+void BrowserList::OnMessageLost() { runtime_.bridge.QueueLostCall(); }
+
 void BrowserList::Create(const CefWindowInfo& window_info, const CefRefPtr<CefClient>& client, const std::string& url) {
   if (shutting_down_) return;
   const std::string origin = Url(url).origin;

@@ -34,6 +34,7 @@ class BrowserList final : public Connection::Listener {
 
   void OnEvent(const Connection::Event& event) override;
   void OnDisconnected() override;
+  void OnMessageLost() override;
 
  private:
   void Create(const CefWindowInfo& window_info, const CefRefPtr<CefClient>& client, const std::string& url);

@@ -51,19 +51,34 @@ void Connection::Join() {
   reader_.join();
 }
 
+// A page's call can be larger than memory allows, and is then skipped, for the bridge to refuse.
 void Connection::ReadUntilClosed(const UniqueHandle& pipe) {
   std::vector<char> buffer(kReadSize);
   std::string text;
+  bool lost = false;  // The message being read could not be held; the rest of it is skipped.
   DWORD size = 0;
   while (ReadFile(pipe.get(), buffer.data(), buffer.size(), &size, nullptr)) {
-    std::string_view rest(buffer.data(), size);
-    for (size_t end = rest.find('\0'); end != std::string_view::npos; end = rest.find('\0')) {
-      text.append(rest.substr(0, end));
-      rest.remove_prefix(end + 1);
-      ui_.Post([this, message = Json::parse(text, nullptr, false)]() mutable { Dispatch(message); });
+    for (std::string_view rest(buffer.data(), size); !rest.empty();) {
+      const size_t end = rest.find('\0');
+      const std::string_view part = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      try {
+        if (!lost) text.append(part);
+        if (!lost && end != std::string_view::npos)
+          ui_.Post([this, message = Json::parse(text, nullptr, false)]() mutable { Dispatch(message); });
+      } catch (const std::bad_alloc&) {
+        lost = true;
+      }
+      if (lost) std::string().swap(text);
+      if (end == std::string_view::npos) continue;
+      if (lost) {
+        log_.Write("A message from the browser was too large to hold.");
+        ui_.Post([this] { listener_.OnMessageLost(); });
+      }
+      lost = false;
+      if (text.capacity() > kReadSize) std::string().swap(text);
       text.clear();
     }
-    text.append(rest);
   }
   ui_.Post([this] { listener_.OnDisconnected(); });
 }
@@ -94,6 +109,9 @@ void Connection::Dispatch(Json& message) {
     }
   } catch (const Json::exception& error) {
     log_.Write(std::string("A message from the browser was not understood: ") + error.what());
+  } catch (const std::bad_alloc&) {
+    log_.Write("A message from the browser was too large to handle.");
+    listener_.OnMessageLost();
   }
 }
 

@@ -33,6 +33,8 @@ class Connection {
     virtual void OnEvent(const Event& event) = 0;
     // The browser has closed its pipe.
     virtual void OnDisconnected() = 0;
+    // A message was too large to hold, and has been skipped.
+    virtual void OnMessageLost() = 0;
 
    protected:
     ~Listener() = default;

@@ -8,7 +8,19 @@ function encode(value, outerArrays = []) {
   if (Array.isArray(value)) {
     if (outerArrays.length === maxDepth || outerArrays.includes(value)) return null;
     const path = [...outerArrays, value];
-    return Array.from(value, element => encode(element, path));
+    // V8 holds a long run of holes or undefined in next to nothing, and so does the DLL.
+    const encoded = [];
+    for (let i = 0; i < value.length; ++i) {
+      if (value[i] !== undefined) {
+        encoded.push(encode(value[i], path));
+        continue;
+      }
+      let end = i + 1;
+      while (end < value.length && value[end] === undefined) ++end;
+      encoded.push({kind: 'undefined', count: end - i});
+      i = end - 1;
+    }
+    return encoded;
   }
   switch (typeof value) {
     case 'boolean':
@@ -29,7 +41,14 @@ function encode(value, outerArrays = []) {
 }
 
 function decode(value) {
-  if (Array.isArray(value)) return value.map(decode);
+  if (Array.isArray(value)) {
+    const array = [];
+    for (const element of value) {
+      if (element?.kind === 'undefined' && element.count !== undefined) array.length += element.count;
+      else array.push(decode(element));
+    }
+    return array;
+  }
   switch (value?.kind) {
     case undefined:
       return value;

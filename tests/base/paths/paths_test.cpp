@@ -166,7 +166,7 @@ void ExpectAnswers(const std::function<bool(Text)>& check, std::initializer_list
 }
 
 TEST(PathChecks, ASafeNameCannotLeaveItsFolder) {
-  ExpectAnswers(KivBasIsSafeRelativeName, {L"lng\\en..us.lns", L"..a/b..", L".\\a", L"dir/"},
+  ExpectAnswers(KivBasIsSafeRelativeName, {L"lng\\en..us.lns", L"..a/b..c", L".\\a", L"dir/"},
                 {L"",
                  L".",
                  L". \\",
@@ -197,6 +197,18 @@ TEST(PathChecks, NoNameFromOutsideNamesADevice) {
     const std::wstring path = L"C:\\suite\\" + ToStd(device);
     EXPECT_FALSE(Text(path.data(), path.size()).IsValidFilePath()) << path;
   }
+}
+
+// Windows takes none of these in a name, or reads them as a pattern: a package that holds one is refused whole.
+TEST(PathChecks, ASafeNameHasNoCharacterThatAPathCannotHold) {
+  ExpectAnswers(KivBasIsSafeRelativeName, {L"a b#c$d%e&f'g(h)i+j,k;l=m@n[o]p^q`r{s}t~u"},
+                {L"a*.dll", L"a?", L"\"a\"", L"a<b", L"a>b", L"a|b", L"sub\\x?y"});
+}
+
+// Windows drops dots and blanks from the end of a name, so these would be written as another.
+TEST(PathChecks, ASafeNameIsWrittenAsItStands) {
+  ExpectAnswers(KivBasIsSafeRelativeName, {L".\\a.dll", L"a. b", L" a"},
+                {L"kivsetupapix.dll.", L"a ", L"a. .", L"sub.\\x", L"sub \\x", L"x\\..."});
 }
 
 TEST(PathChecks, Predicates) {

@@ -106,13 +106,18 @@ class PhaseTest::Worker final : public KivFmwMessageRouter {
       KIV_TRY(KivSetupReadPayload(payload, copy));
       return KivSetupFileOperations(logger_).CopyFileToDirectory(copy.source, copy.folder, copy.mode, copy.flush);
     }
+    if (KivSetupCopyFilesRequest copies; code == copies.kCode) {
+      KIV_TRY(KivSetupReadPayload(payload, copies));
+      return KivSetupFileOperations(logger_).CopyFilesToDirectory(copies.sources, copies.folder, copies.mode,
+                                                                  copies.flush);
+    }
     if (KivSetupDeleteTreeRequest tree; code == tree.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, tree));
       return KivSetupFileOperations::DeleteDirectoryTree(tree.folder);
     }
-    if (KivSetupMoveFileRequest move; code == move.kCode) {
-      KIV_TRY(KivSetupReadPayload(payload, move));
-      return KivSetupFileOperations::MoveFileToDirectory(move.source, move.folder);
+    if (KivSetupMoveFilesRequest moves; code == moves.kCode) {
+      KIV_TRY(KivSetupReadPayload(payload, moves));
+      return KivSetupFileOperations(logger_).MoveFilesToDirectory(moves.sources, moves.folder);
     }
     if (KivSetupDeleteFileRequest file; code == file.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, file));

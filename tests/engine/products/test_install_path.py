@@ -33,3 +33,14 @@ def test_a_base_that_another_user_may_move_on_its_way_is_refused(wine, build, ga
 def test_folders_of_the_current_user_are_fine(wine, build, games):
     for path in (r"C:\Games", r"C:\Games\Kiv", r"C:\Games\Kiv\Missing\Deeper", r"C:\Program Files\Kiv"):
         assert check(wine, build, path) == 0, path
+
+
+def test_a_link_of_a_user_on_the_way_is_refused_as_the_worker_would_refuse_it(wine, build, games):
+    # Wine shows every link as the user's; one of the Administrators, SYSTEM or TrustedInstaller would be followed.
+    linked = wine.drive_c / "Linked"
+    linked.symlink_to(games)
+    try:
+        for path in (r"C:\Linked", r"C:\Linked\Kiv", r"C:\Linked\Missing\Deeper"):
+            assert check(wine, build, path) == INVALID_PATH, path
+    finally:
+        linked.unlink()

@@ -24,6 +24,22 @@ void Put(std::string& bytes, Value value) {
   bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// The fixed header of a single cabinet, and its reserve sizes when it has them.
+std::string Header(uint16_t folder_count, uint16_t file_count, uint32_t size, bool with_reserve = false,
+                   uint16_t set_id = 0) {
+  const uint32_t header_size = with_reserve ? 40 : 36;
+  std::string header = "MSCF";
+  for (uint32_t field : {0u, size, 0u, header_size + 8u * folder_count, 0u}) Put(header, field);
+  Put<uint16_t>(header, 0x0103);
+  Put<uint16_t>(header, folder_count);
+  Put<uint16_t>(header, file_count);
+  Put<uint16_t>(header, with_reserve ? kCabinetHasReserve : 0);
+  Put<uint16_t>(header, set_id);
+  Put<uint16_t>(header, 0);
+  if (with_reserve) Put<uint32_t>(header, 0);
+  return header;
+}
+
 // One folder, stored, in blocks of `block_size`. With a header reserve the tables start at offset 40, not 36.
 std::string Cabinet(const std::vector<Member>& members, uint16_t block_size, bool with_reserve = false,
                     uint16_t compression = 0, uint16_t set_id = 0) {
@@ -50,19 +66,38 @@ std::string Cabinet(const std::vector<Member>& members, uint16_t block_size, boo
     blocks += piece;
   }
 
-  std::string cabinet = "MSCF";
-  for (uint32_t field : {0u, blocks_at + uint32_t(blocks.size()), 0u, header_size + 8, 0u}) Put(cabinet, field);
-  Put<uint16_t>(cabinet, 0x0103);
-  Put<uint16_t>(cabinet, 1);
-  Put<uint16_t>(cabinet, members.size());
-  Put<uint16_t>(cabinet, with_reserve ? kCabinetHasReserve : 0);
-  Put<uint16_t>(cabinet, set_id);
-  Put<uint16_t>(cabinet, 0);
-  if (with_reserve) Put<uint32_t>(cabinet, 0);
+  std::string cabinet = Header(1, members.size(), blocks_at + blocks.size(), with_reserve, set_id);
   Put<uint32_t>(cabinet, blocks_at);
   Put<uint16_t>(cabinet, block_count);
   Put<uint16_t>(cabinet, compression);
   return cabinet + table + blocks;
+}
+
+// Folders of one member each, which holds all of the folder's one block; with `shared` every folder's block is the
+// first one's.
+std::string Folders(const std::vector<std::string>& contents, bool shared) {
+  std::string table;
+  for (size_t i = 0; i < contents.size(); ++i) {
+    Put<uint32_t>(table, contents[i].size());
+    Put<uint32_t>(table, 0);
+    Put<uint16_t>(table, i);
+    Put<uint32_t>(table, 0);
+    Put<uint16_t>(table, 0);
+    table += std::string(1, char('a' + i)) + '\0';
+  }
+  const uint32_t blocks_at = 36 + 8 * contents.size() + table.size();
+  std::string folders;
+  std::string blocks;
+  for (const std::string& content : contents) {
+    Put<uint32_t>(folders, blocks_at + (shared ? 0 : blocks.size()));
+    Put<uint16_t>(folders, 1);
+    Put<uint16_t>(folders, 0);
+    Put<uint32_t>(blocks, 0);
+    Put<uint16_t>(blocks, content.size());
+    Put<uint16_t>(blocks, content.size());
+    blocks += content;
+  }
+  return Header(contents.size(), contents.size(), blocks_at + blocks.size()) + folders + table + blocks;
 }
 
 KivBasResult Open(KivCabinetReader& reader, const std::string& bytes, KivCheckSetId check = KivCheckSetId::kNo) {
@@ -85,6 +120,33 @@ TEST(CabinetReader, ReadsMembersAcrossBlocksBehindAReserve) {
     ASSERT_OK(reader.ExtractRangeToVector(L"info", bytes, 6, 9));
     EXPECT_EQ(Text(bytes), content.substr(6, 9)) << with_reserve;
   }
+}
+
+// Only the first member of a name can be read, so whoever reads each name once needs only those.
+TEST(CabinetReader, ListsEachNameOnceWhenAsked) {
+  KivCabinetReader reader(kNoLogger);
+  ASSERT_OK(Open(reader, Cabinet({{"a", "1"}, {"b", "2"}, {"A", "3"}, {"c", "4"}, {"B", "5"}, {"a", "6"}}, 8)));
+  KivBasStringVector names;
+  ASSERT_OK(reader.GetFileNames(names, KivCabinetNames::kFirstOfEach));
+  ASSERT_EQ(names.Size(), 3u);
+  EXPECT_EQ(names[0], L"a");
+  EXPECT_EQ(names[1], L"b");
+  EXPECT_EQ(names[2], L"c");
+  names.Clear();
+  ASSERT_OK(reader.GetFileNames(names));
+  EXPECT_EQ(names.Size(), 6u);
+}
+
+// The format holds no longer name than 255 bytes; a longer one would be read, and held, as long as the cabinet is.
+TEST(CabinetReader, TakesNamesUpToTheLongestThatTheFormatHolds) {
+  KivCabinetReader reader(kNoLogger);
+  const std::string longest(255, 'n');
+  ASSERT_OK(Open(reader, Cabinet({{longest, "a"}, {"b", "b"}}, 8)));
+  KivBasByteVector bytes;
+  ASSERT_OK(reader.ExtractToVector(L"b", bytes));
+  EXPECT_EQ(Text(bytes), "b");
+  EXPECT_TRUE(reader.HasFile(std::wstring(longest.begin(), longest.end()).c_str()));
+  EXPECT_EQ(Open(reader, Cabinet({{longest + "n", "a"}, {"b", "b"}}, 8)), BAS_E_INVALID_DATA);
 }
 
 TEST(CabinetReader, ChecksTheCallersBufferAndRanges) {
@@ -123,6 +185,21 @@ TEST(CabinetReader, RefusesMembersThatShareBytesOrPassTheirFolder) {
     KivCabinetReader reader(kNoLogger);
     EXPECT_EQ(Open(reader, Cabinet(members, 2)), verdict) << members.size() << members.back().name;
     EXPECT_EQ(reader.HasFile(L"a"), Succeeded(verdict));
+  }
+}
+
+// Two folders over the same bytes would let each member of one read again what a member of the other holds.
+TEST(CabinetReader, RefusesFoldersThatShareBytes) {
+  for (const bool shared : {false, true}) {
+    KivCabinetReader reader(kNoLogger);
+    EXPECT_EQ(Open(reader, Folders({"abc", "abc", "abc"}, shared)), shared ? BAS_E_INVALID_DATA : BAS_OK) << shared;
+  }
+  KivCabinetReader reader(kNoLogger);
+  ASSERT_OK(Open(reader, Folders({"abc", "de", "f"}, false)));
+  KivBasByteVector bytes;
+  for (const auto& [name, content] : {std::pair(L"a", "abc"), std::pair(L"b", "de"), std::pair(L"c", "f")}) {
+    ASSERT_OK(reader.ExtractToVector(name, bytes));
+    EXPECT_EQ(Text(bytes), content);
   }
 }
 

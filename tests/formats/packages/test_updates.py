@@ -28,7 +28,12 @@ def listing(lines, record, after_stream=b"", after_records=b""):
     return control_file([]) + control_record("b", lines + base64.b64encode(compressed))
 
 
-def test_control_files(wine, probe):
+@pytest.fixture
+def list_limit(build):
+    return int(build.settings["KIV_DECODED_LIST_LIMIT"])
+
+
+def test_control_files(wine, probe, list_limit):
     good, plain = control_file(OFFERS), OFFERS[2].record()
     noon_of_new_year_2020 = (1577880000 + 11644473600) * 10**7
     payload = next(text for text in (b"thirty-one bytes of a text %04d" % n for n in range(10**4))
@@ -46,9 +51,9 @@ def test_control_files(wine, probe):
         "every optional part": (listing(b"a.bin 1\r\n", every_part), {"result": 0, "number": 77, "time": 2001011200}),
         "a part cut short": (listing(b"a.bin 1\n", every_part[:-1]), {"result": INVALID_DATA, "verified": 1}),
         "bytes after the stream": (listing(b"a.bin 1\n", plain, b"more"), {"result": 0, "selected": "a.bin"}),
-        "a list that decodes to 60 MiB": (listing(b"a.bin 1\n", plain, after_records=bytes(60 * MIB)),
-                                          {"result": 0, "selected": "a.bin"}),
-        "one of 70 MiB": (listing(b"a.bin 1\n", plain, after_records=bytes(70 * MIB)), {"result": INVALID_DATA}),
+        "a list that decodes to its limit": (listing(b"a.bin 1\n", plain, after_records=bytes(list_limit - MIB)),
+                                             {"result": 0, "selected": "a.bin"}),
+        "one beyond": (listing(b"a.bin 1\n", plain, after_records=bytes(list_limit + 1)), {"result": INVALID_DATA}),
         "a wrong CRC": (flipped(good, 30), {"result": INVALID_DATA, "verified": 0}),
         "a short header": (good + b"m0004\n", {"result": INVALID_DATA}),
         "a negative length": (patched(good, 10, b"-"), {"result": INVALID_DATA}),
@@ -104,7 +109,7 @@ def package_of_record(record, after_records=b""):
     return cabinet({"info": directory, "data": b"x"}, UPDATE_SET_ID)
 
 
-def test_package_entries(wine, probe):
+def test_package_entries(wine, probe, list_limit):
     lzma2 = PackedFile.of("a", TEXT, "lzma2").stored
     every_field = (struct.pack("<I", 0x7FF) + b"\1a\7\1b" + struct.pack("<HHHHBHB", 1, 5, 6, 0xFFFF, 2, 3, 4) + b"\2xy"
                    + struct.pack("<HHIIIIBII", 1, 0, 1, 1, 0, 0, 1, 8, 9) + b"\1\0k" + b"\1" + bytes(6) + b"\4\0pp\0p")
@@ -113,8 +118,9 @@ def test_package_entries(wine, probe):
                         {"result": 0, "kind": 1, "word_e": 0x41, "dword_j": 9, "text_p": 2, "crc": zlib.crc32(b"x")}),
         "a field cut short": (package_of_record(every_field[:-1]), {"result": END_OF_DATA}),
         "an empty record": (package_of_record(b""), {"result": INVALID_DATA}),
-        "a directory that decodes to 60 MiB": (package_of_record(every_field, bytes(60 * MIB)), {"result": 0, "kind": 1}),
-        "one of 70 MiB": (package_of_record(every_field, bytes(70 * MIB)), {"result": INVALID_DATA}),
+        "a directory that decodes to its limit": (package_of_record(every_field, bytes(list_limit - MIB)),
+                                                  {"result": 0, "kind": 1}),
+        "one beyond": (package_of_record(every_field, bytes(list_limit + 1)), {"result": INVALID_DATA}),
         "stored files have no CRC": (package_with("stored", crc=0), {"result": 0}),
         "a size that the data lacks": (package_with("lzma2", size=0xFFFFFFF0), {"result": INVALID_DATA}),
         "a dictionary of 4 GiB for a small file": (package_with("lzma2", stored=b"\x28" + lzma2[1:]), {"result": 0}),
@@ -163,7 +169,8 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
 
 
 @pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", "", "CON", "aux.dll",
-                                  "lpt1.log"])
+                                  "lpt1.log", "a*.dll", "a?", 'a"b', "a<b", "a>b", "a|b", "kivx.dll.", "kivx.dll ",
+                                  "sub.\\x"])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
 
@@ -234,3 +241,13 @@ def test_a_package_that_its_bounds_cannot_hold_writes_nothing(extract, wine, pro
             (tmp_path / "package").write_bytes(update_package(package))
             assert wine.run(probe, "extract", tmp_path / "package", disk).code == code
             assert {path.name: crc_of_file(path) for path in disk.iterdir()} == written
+
+
+def test_a_directory_is_read_in_little_memory(wine, probe, tmp_path):
+    """What follows its records is decoded and dropped as it comes, however many bytes it takes in the package."""
+    file = PackedFile.of("a", b"1")
+    directory = struct.pack("<HH", 1, len(file.record())) + file.record() + random.Random(2).randbytes(32 * MIB)
+    (tmp_path / "package").write_bytes(cabinet({"info": bz2.compress(directory), "data": file.stored}, UPDATE_SET_ID))
+    result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
+    assert int(result.text) < 32 * MIB  # The probe alone takes some 20 MiB under Wine.
+    assert (tmp_path / "out" / "a").read_bytes() == b"1"

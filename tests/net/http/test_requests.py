@@ -222,6 +222,17 @@ def test_credentials_reach_the_proxy_and_the_server_but_not_the_log(probe, serve
     assert not [secret for secret in ("secret", server_token, f"Basic {proxy_token}") if secret in log]
 
 
+def test_queries_reach_the_server_but_not_the_log(probe, server, wine, build):
+    """A URL's query may carry a token, in the request line, in a redirect's target and in libcurl's own lines."""
+    server.routes["/x"] = Reply(b"", 302, headers={"Location": "/y?next=secret-location"})
+    server.routes["/y"] = b"done"
+    probe("log", ("url", server.url("/x?token=secret-query")), "send")
+    assert [request.target for request in server.requests] == ["/x?token=secret-query", "/y?next=secret-location"]
+    log = logs.render(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    assert "/x?***" in log and "/y?***" in log
+    assert "secret" not in log
+
+
 def test_a_query_picks_its_form_by_its_fields(probe, server, wine):
     (wine.drive_c / "logs.cab").write_bytes(b"MSCF")
     server.fallback = b""
@@ -263,9 +274,10 @@ def test_the_sends_of_a_process_share_their_connections(probe):
 def test_sends_on_two_threads_at_once_each_have_a_connection_and_one_is_kept(probe):
     """Only one send at a time may take the shared connections: the other runs on one of its own, which ends with it."""
     with HttpServer(keep_alive=True) as server:
-        # Neither is answered before both have arrived.
+        # Neither is answered before both have arrived. The other thread's send fails on its status, so that it does
+        # not cancel the first, which it would do as soon as it succeeds, and at times before the first was done.
         server.routes["/a"] = lambda _: server.wait_for("/b") and b"a"
-        server.routes["/b"] = lambda _: server.wait_for("/a") and b""
+        server.routes["/b"] = lambda _: server.wait_for("/a") and Reply(status=500)
         outcomes = probe(("url", server.url("/a")), ("send_cancellable", server.url("/b")), "send")
         assert [(outcome["result"], outcome["body"]) for outcome in outcomes] == [(0, "a")] * 2
         assert (len(server.requests), server.connections) == (3, 2)

@@ -11,6 +11,7 @@ pytestmark = pytest.mark.display
 
 INVALID_ARGUMENT = 0xE0010002 - 2**32
 NOT_INITIALIZED = 0xE0010078 - 2**32
+NOT_FOUND, TOO_LARGE = 0xE0018E28 - 2**32, 0xE0010186 - 2**32
 
 
 @pytest.fixture(scope="module")
@@ -94,3 +95,30 @@ def test_dialogs_give_their_choice(page, desktop, name, values, key, reply, expe
     desktop.press(key)
     assert page.value("chosen") == expected
     wait_until(lambda: not desktop.windows("Pick"), "the dialog to go")
+
+
+def test_a_call_larger_than_its_limits_is_refused_before_it_is_copied_and_answered_as_failed(page, build):
+    characters = int(build.settings["KIV_PAGE_CALL_CHARACTERS_LIMIT"])
+    values = int(build.settings["KIV_PAGE_CALL_VALUES_LIMIT"])
+    refused = [0, 0, TOO_LARGE]
+
+    def translated(arguments):
+        """The lengths of the reply's token and text, and its result."""
+        return page.value(f"ask('Lng.Translate', {arguments}, 'Lng.Translate.Callback').then(([text]) => "
+                          "JSON.parse(text)).then(({token, text, result}) => [token.length, text.length, result])")
+
+    # The text {"token":"@x…"} has 13 characters besides the x's.
+    assert translated(f"[JSON.stringify({{token: '@' + 'x'.repeat({characters - 13})}})]") == [
+        characters - 12, characters - 12, NOT_FOUND]
+    assert translated(f"[JSON.stringify({{token: '@' + 'x'.repeat({characters - 12})}})]") == refused
+    assert translated(f"['{{}}', ...Array({values - 1}).fill(0)]") == [0, 0, NOT_FOUND]
+    for arguments in (f"['{{}}', ...Array({values}).fill(0)]", f"['{{}}', [Array({values - 2})]]",
+                      "new Array(10_000_000)", f"['x'.repeat({64 << 20})]"):
+        assert translated(arguments) == refused, arguments
+    assert page.value(f"ask('appSystem.GetOsLanguage', [Array({values})], 'appSystem.GetOsLanguage.Callback')") == [
+        TOO_LARGE, 0]
+    assert page.value(f"ask('appOpenInDefaultBrowser', ['x'.repeat({characters + 1})], 'appOpenInDefaultBrowser')") == [
+        TOO_LARGE]
+    # A name is limited as a call is, since the reply is named after it.
+    assert page.value(f"[{characters}, {characters + 1}].map(length => String(app.UnregisterCallback('x'.repeat(length))))"
+                      ) == ["true", "undefined"]

@@ -24,7 +24,9 @@ const ways = {
   dialog: () => app.SendMessage('appOpenFile', ['Pick one']),
 };
 onmessage = ({data}) => ways[data]();
-setInterval(() => app.SendMessage('SetupApi.Set', [JSON.stringify({action: 'popup', data: '0', token: 'nobody'})]), 20);
+const tell = action => app.SendMessage('SetupApi.Set', [JSON.stringify({action, data: '0', token: 'nobody'})]);
+onmousedown = () => tell('pressed');
+setInterval(() => tell('popup'), 20);
 </script>"""
 
 # Each tick repaints the page, counts on it, and reaches the engine as "set tick".
@@ -56,6 +58,7 @@ def test_the_page_lives_on_after_its_popup_has_closed(way, session, desktop, tmp
     popup.wait_for_pixel(5, 5, (0, 160, 0))
     if way == "alt+F4":
         popup.click(5, 5)
+        session.wait_for("set", "pressed")
         desktop.press("alt+F4")
     else:
         session.value(f"popup.postMessage('{way}', '*')")
@@ -90,7 +93,10 @@ def test_closing_the_setup_ends_its_open_dialogs(opener, way, session, desktop, 
         window.save_screenshot(tmp_path / f"{opener} {way} {number}.png")
     wait_until(lambda: len(session.lines("set", "tick")) > ticks + 2, "more ticks", timeout=30)
     if way == "alt+F4":
+        # Until the click has been handled, the dialog is still in front, and the keys would be lost on their way to it.
+        session.value("void (onmousedown = () => tell('pressed'))")
         window.click(700, 500)
+        session.wait_for("set", "pressed")
         desktop.press("alt+F4")
     else:
         session.start("app.SendMessage('appWindow.Close')")

@@ -189,3 +189,25 @@ def test_language_files_above_their_total_limit_are_refused(wine, build):
     refused = Site(wine, build, {"a.html": b"", **{f"lng/l{number}.lns": largest for number in range(count)}})
     assert refused.run().code == BAD_TABLES
     assert sum(file.stat().st_size for file in refused.folder.glob("KivSetup_*/lng/*")) <= total
+
+
+def test_a_text_is_bounded_as_it_grows_through_named_texts_and_parameters(wine, build):
+    limit = int(build.settings["KIV_TRANSLATED_TEXT_LIMIT"])
+    too_large = 0xE0010186
+    value = "v" * 200
+    texts = {"Inner": "x" * 1_000_000, "Outer": "$(@Inner)" * 100, "Many": "%p%" * 1_000_000,
+             "Part": "y" * (limit // 50), "Fits": "$(@Part)" * 50, "Few": "%p%" * (limit // 200)}
+    site = Site(wine, build, {"lng/en.lns": Language(ENGLISH, {0: texts}).to_bytes(),
+                              "fits.html": b"<p>$(@Fits)</p>", "over.html": b"<p>$(@Outer)</p>",
+                              "many.html": b"$(@Fits)\n" * 17})
+    tokens = ["@Outer", f"@Many|%p%={value}|", "@Fits", f"@Few|%p%={value}|"]
+    before, *replies, after = site.ask("Memory -", *(send("Translate", token=token) for token in tokens), "Memory -")
+    assert [outcome(reply) for reply in replies] == [
+        ("@Outer", too_large), (tokens[1], too_large), (texts["Part"] * 50, 0), (value * (limit // 200), 0)]
+    # Nothing near the hundred million characters that the two refused texts would have come to.
+    assert int(after.split(" ")[0]) - int(before.split(" ")[0]) < 32 * limit
+
+    pages = site.ask(*(f"Get http://host.invalid/{name}.html" for name in ("fits", "over", "many")))
+    assert base64.b64decode(pages[0].split(" ")[2]) == f"<p>{texts['Part'] * 50}</p>\r\n".encode()
+    # One text that would pass its own limit, and texts that together pass the page's.
+    assert [page.split(" ")[0] for page in pages[1:]] == [f"{too_large:x}"] * 2

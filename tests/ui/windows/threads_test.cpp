@@ -73,6 +73,29 @@ TEST(TaskPool, RunsSixteenAtOnceAndFinishesThoseWhenItStops) {
   EXPECT_EQ(pool.finished + pool.dropped, 21u);
 }
 
+// A page that has queued a hundred thousand calls closes at once.
+TEST(TaskPool, ClosingDropsTheWaitingTasksAndRefusesNewOnesUntilItStartsAgain) {
+  GatedPool pool;
+  ASSERT_OK(pool.Start());
+  pool.Queue(16 + 100'000);
+  pool.ExpectEntries(16);
+  pool.Close();
+  EXPECT_EQ(pool.dropped, 100'000u);
+  GatedPool::Task late;
+  ASSERT_OK(late.MakeShared());
+  EXPECT_EQ(pool.QueueTask(late), BAS_E_ABORTED);
+  EXPECT_EQ(pool.dropped, 100'001u);
+
+  ASSERT_OK(pool.passes.Release(16));
+  pool.ExpectEntries(0);
+  ASSERT_OK(pool.Start());
+  pool.Queue(1);
+  pool.ExpectEntries(1);
+  ASSERT_OK(pool.passes.Release(1));
+  pool.Stop();
+  EXPECT_EQ(pool.finished, 17u);
+}
+
 TEST(ListenerList, AWalkSkipsNobodyWhenTheListChangesUnderIt) {
   int listeners[] = {0, 1, 2, 3, 4};
   KivUiListenerList<int> list;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/results.h"
 #include "ui/cef/app.h"
 
 namespace {
@@ -15,7 +16,8 @@ TEST(PageValues, KeepTheirTypesThereAndBack) {
     array->SetValue(array->GetArrayLength(), value);
 
   const auto list = CefListValue::Create();
-  KivUiV8ArrayToList(*array, *list);
+  KivUiCallBudget budget = KivUiPageCallBudget();
+  ASSERT_OK(KivUiV8ArrayToList(*array, *list, budget));
   size_t index = 0;
   for (auto type : {VTYPE_INT, VTYPE_DOUBLE, VTYPE_STRING, VTYPE_BOOL, VTYPE_LIST, VTYPE_NULL, VTYPE_INVALID})
     EXPECT_EQ(list->GetType(index++), type);
@@ -34,11 +36,32 @@ TEST(PageValues, AnArrayThatHoldsItselfEnds) {
   const auto array = CefV8Value::CreateArray(1);
   array->SetValue(0, array);
   auto list = CefListValue::Create();
-  KivUiV8ArrayToList(*array, *list);
+  KivUiCallBudget budget = KivUiPageCallBudget();
+  ASSERT_OK(KivUiV8ArrayToList(*array, *list, budget));
   array->SetValue(0, CefV8Value::CreateNull());
   int depth = 0;
   for (; list; list = list->GetList(0)) ++depth;
   EXPECT_EQ(depth, kUiMaxArrayDepth);
+}
+
+// The values of inner arrays count, and so do the characters of every text.
+TEST(PageValues, AreCopiedOnlyWithinTheirBudget) {
+  const auto inner = CefV8Value::CreateArray(0);
+  inner->SetValue(0, CefV8Value::CreateString(L"cde"));
+  const auto array = CefV8Value::CreateArray(0);
+  array->SetValue(0, CefV8Value::CreateString(L"ab"));
+  array->SetValue(1, inner);
+  for (const auto& [values, characters, result] :
+       {std::tuple{3u, 5u, BAS_OK}, {2u, 5u, BAS_E_STREAM_TOO_LARGE}, {3u, 4u, BAS_E_STREAM_TOO_LARGE}}) {
+    const auto list = CefListValue::Create();
+    KivUiCallBudget budget{values, characters};
+    EXPECT_EQ(KivUiV8ArrayToList(*array, *list, budget), result) << values << ' ' << characters;
+    EXPECT_EQ(KivUiRefusalOf(*list), BAS_OK);
+  }
+
+  const auto refused = CefListValue::Create();
+  ASSERT_OK(KivUiMarkRefused(*refused, BAS_E_STREAM_TOO_LARGE));
+  EXPECT_EQ(KivUiRefusalOf(*refused), BAS_E_STREAM_TOO_LARGE);
 }
 
 TEST(BrowserSwitches, OpenTheDebuggingPortOnlyWhenAsked) {

@@ -38,8 +38,9 @@ KivBasResult KivUiEventHub::Listen(KivUiWindowMessageListener& listener, KivUiSu
   return KivUiMakeToken(*this, &KivUiEventHub::Unlisten, listener, token);
 }
 
-KivBasResult KivUiEventHub::OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument) {
-  listeners_.ForEach([&](auto& listener) { return listener.OnWindowMessage(window, name, argument); });
+KivBasResult KivUiEventHub::OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument,
+                                      KivBasResult refusal) {
+  listeners_.ForEach([&](auto& listener) { return listener.OnWindowMessage(window, name, argument, refusal); });
   return BAS_OK;
 }
 

@@ -21,7 +21,8 @@ class KivUiEventHub final : public KivBasRefObject, private KivUiWindowEventSink
     KivUiSubscription subscription;
   };
 
-  KivBasResult OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument) override;
+  KivBasResult OnMessage(KivBasStringView window, KivBasStringView name, KivBasStringView argument,
+                         KivBasResult refusal) override;
   KivBasResult GetResource(KivBasStringView window, KivBasStringView url, KivBasStream& out,
                            KivBasStringBuffer mime_type) override;
   KivBasResult OnClosed(KivBasStringView) override { return BAS_OK; }
