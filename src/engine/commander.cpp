@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kWorkerStopTimeoutMs = 10'000;
-
 KivBasResult AnswerProducts(KivSetupResourceHolder& holder, KivBasVariant& body) {
   KivBasStringVector names;
   KIV_TRY(holder.GetProductApiManager()->GetProductNames(names));

@@ -13,7 +13,7 @@ import pytest
 
 # machine_id makes the id that a crash report carries.
 from tests.crash.test_reports import ILLEGAL_INSTRUCTION, PRE_CHECK, UPLOAD, expect_report, machine_id, users_own
-from tests.ipc.wire import text
+from tests.ipc.wire import text, u32
 from tests.support import hosts
 from tests.support.http_server import HttpServer
 from tests.worker.engine_side import WORKER, EngineSide
@@ -46,7 +46,7 @@ def test_the_worker_takes_no_library_from_its_folder(wine, build, searching_as_w
     # The engine's own folder has nothing planted: it stands in for the engine, which lives in the setup's process.
     with EngineSide(wine, build, wine.drive_c / "engine", env=searching_as_windows) as engine:
         engine.number("start", worker)
-        assert engine.request(207, worker / "note.txt", text("written")) == 0
+        assert engine.request(207, worker / "note.txt", text("written"), u32(0)) == 0
         assert engine.stop_worker() == 0
     assert (worker / "note.txt").read_text(encoding="utf-8-sig") == "written"
     assert runs_of_planted(worker) == set()

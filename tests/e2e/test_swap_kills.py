@@ -8,6 +8,7 @@ could ask to go at the restart holds setups back until the restart, and not afte
 """
 
 import json
+import re
 
 import pytest
 
@@ -15,6 +16,8 @@ from tests.support.setup.host import EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.stopper import Stopper
+from tests.worker.engine_side import EngineSide
+from tools import logs
 from tools.setup_package import SETUP
 from tools.wine.prefix import wait_until
 
@@ -28,6 +31,7 @@ SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "last out": (13, 1), "fi
 # The renames of the copy of notes: its three files out, then the new ones in.
 COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "last in": (6, 1)}
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
+SHARE_DELETE = 4
 
 
 @pytest.fixture(scope="module")
@@ -62,6 +66,50 @@ def one_build(machine, packages, product):
                 for name, path in package.files(product, component).items()}
     assert files_in(folder) == expected
     return number
+
+
+def staged_flushes(wine, build):
+    """For each folder beside a copy that the last run staged files in, as its log says, how many of them the worker
+    was asked to flush before they take their names, and how many not."""
+    flushes = {}
+    for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
+        found = re.fullmatch(r"'STR:(.*?\.new)', 'DWORD:0x([0-9a-fA-F]+)', 'DWORD:0x0*(\d)', 'DWORD:0x0*(\d)'",
+                             record.message)
+        if found:
+            folder, count, _, flush = found.groups()
+            counted = flushes.setdefault(folder.rsplit("\\", 1)[-1], {})
+            counted[flush == "1"] = counted.get(flush == "1", 0) + int(count, 16)
+    return flushes
+
+
+def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the_old_one_can_go(wine, build, machine,
+                                                                                                 packages):
+    """Else a power cut after the folder beside went could leave neither file. A first install replaces nothing, and
+    asks for no flush. The worker's test shows that it flushes what it is asked to."""
+    old, new = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    installed = staged_flushes(wine, build)
+    for file in logs.files_in(wine).values():
+        file.unlink()
+    with EngineHost(wine, new.folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    updated = staged_flushes(wine, build)
+
+    # The update renews every copy, and each of its files replaces one of the build before.
+    copies = {"Setup.new": len(files_in(machine.setup))}
+    for copy in (folder for folder in machine.backup.iterdir() if folder.is_dir()):
+        copies[f"{copy.name}.new"] = len(files_in(copy))
+    # A name that two components share is staged for each.
+    assert updated.keys() == installed.keys() == copies.keys()
+    for folder, count in copies.items():
+        staged = updated[folder].get(True, 0)
+        assert (updated[folder], installed[folder]) == ({True: staged}, {False: staged}), folder
+        assert staged >= count, folder
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
@@ -126,6 +174,42 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
         assert (version == version_before) == (number == 1), (version, version_before, number)
 
 
+def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
+    """It alone says which files of the copy are of which build."""
+    old, new = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    counted = {machine.backup / "notes", machine.backup / "notes.previous"}
+    at, _ = COPY_POINTS["last out"]
+    stopper = Stopper(wine, [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted, ENGINE, at)
+    try:
+        update = EngineHost(wine, new.folder)
+        update.set("offline")
+        update.run("prepare", command_line="/update")
+        stopper.run(until=lambda: not update.process.running)
+        assert stopper.killed, stopper.seen
+        wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
+        settled(machine)
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+
+    # Another process holds it, letting others delete it but not read it.
+    with EngineSide(wine, build, wine.drive_c / "holder") as holder:
+        assert holder("hold", machine.backup / JOURNAL, SHARE_DELETE) == 0
+        with EngineHost(wine, old.folder) as engine:
+            assert engine.prepare("/mode=offline")["result"] != 0
+        settled(machine)
+    assert (machine.backup / JOURNAL).exists()
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, "notes") == 1
+
+
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
 def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_restart(wine, build, machine, victim):
     package = SamplePackage(build, wine.drive_c / f"restarting {victim.split('.')[0]}")
@@ -155,5 +239,8 @@ def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_r
     package.add_scripted("driver")
     with EngineHost(wine, package.folder) as engine:
         assert engine.prepare("/install=driver")["action"] == RUN_UI
+        assert not machine.restart_marker.exists()
+        # The worker that deleted it has ended, and the run starts its own, as it does on a clean start.
+        wait_until(lambda: not machine.processes(WORKER), "the worker that settled the last run to end", ENDS)
+        assert engine.execute()["result"] == 0
     settled(machine)
-    assert not machine.restart_marker.exists()

@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 from tests.ipc.wire import text, u32, u64
+from tests.support.flushes import flushed_folders
 from tests.support.immutable import immutable
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
                                       SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed,
@@ -62,13 +63,43 @@ def test_the_registry_is_changed_in_the_64_bit_view(wine, engine):
         assert engine.request(202, text(missing), HKLM, u32(1)) == 0
 
 
+def test_a_new_file_is_flushed_only_where_it_replaces_one_or_is_to_stand_in_for_one(engine, folder):
+    """A file that takes a free name for good costs no flush; one that the engine will put in the place of a file that
+    it moves aside is on the disk before it takes its name, as is one that replaces a file itself. A batch of copies
+    treats each of its files so."""
+    wine = engine.wine
+    sources = make(folder / "from", {"a.dll": b"new", "b.dll": b"new"})
+    source = sources / "a.dll"
+    make(folder / "replaced", {"a.dll": b"old"})
+    make(folder / "batch replaced", {"a.dll": b"old"})
+
+    def copies(into, flush):
+        return engine.request(209, u64(2), source, sources / "b.dll", into, u32(OVERWRITE), u32(flush))
+
+    with flushed_folders(wine, WORKER) as folders:
+        assert engine.request(203, source, folder / "free", u32(OVERWRITE), u32(0)) == 0
+        assert engine.request(207, folder / "free" / "note.txt", text("note"), u32(0)) == 0
+        assert copies(folder / "batch free", 0) == 0
+        assert engine.request(203, source, folder / "replaced", u32(OVERWRITE), u32(0)) == 0
+        assert copies(folder / "batch replaced", 0) == 0
+        assert engine.request(203, source, folder / "standing in", u32(OVERWRITE), u32(1)) == 0
+        assert copies(folder / "batch standing in", 1) == 0
+        assert engine.request(207, folder / "journal" / "note.txt", text("note"), u32(1)) == 0
+    flushed = ("replaced", "batch replaced", "standing in", "batch standing in", "batch standing in", "journal")
+    assert sorted(folders) == sorted((folder / name).resolve() for name in flushed)
+    assert files_in(folder / "batch free") == files_in(folder / "batch standing in") == {"a.dll": b"new", "b.dll": b"new"}
+    assert engine.request(207, folder / "free" / "other.txt", text("note"), u32(2)) == INVALID_DATA
+    assert not (folder / "free" / "other.txt").exists()
+
+
 def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder):
     wine = engine.wine
     source = make(folder / "from", {"a.dll": b"new"}) / "a.dll"
     assert wine.builtin("attrib", "+R", wine.name(source)).code == 0
     os.utime(source, (1_000_000_000, 1_000_000_000))
     assert engine("copy", source, source.parent, OVERWRITE) == ALREADY_THERE
-    assert engine.request(203, source, folder / "never", u32(3)) == INVALID_DATA
+    assert engine.request(203, source, folder / "never", u32(3), u32(0)) == INVALID_DATA
+    assert engine.request(203, source, folder / "never", u32(OVERWRITE), u32(2)) == INVALID_DATA
     assert not (folder / "never").exists()
 
     for mode, content in [(FAIL_IF_EXISTS, b"old"), (OVERWRITE, b"new"), (MOVE_ASIDE, b"new")]:
@@ -100,14 +131,14 @@ def test_a_batch_of_copies_goes_into_one_folder_in_order_up_to_the_first_failure
     source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
     target = make(folder / "to", {"b.dll": b"old"})
 
-    def copies(*paths, into=target, mode=OVERWRITE):
-        return engine.request(209, u64(len(paths)), *paths, into, u32(mode))
+    def copies(*paths, into=target, mode=OVERWRITE, flush=0):
+        return engine.request(209, u64(len(paths)), *paths, into, u32(mode), u32(flush))
 
     assert copies(source / "a.dll", source / "missing.dll", source / "b.dll") == FILE_NOT_FOUND
     assert files_in(target) == {"a.dll": b"a", "b.dll": b"old"}
     assert copies(source / "c.dll", text("from\\b.dll")) == INVALID_ARGUMENT
     assert copies(source / "c.dll", into=text("to")) == INVALID_ARGUMENT
-    assert copies(source / "c.dll", mode=3) == INVALID_DATA
+    assert copies(source / "c.dll", mode=3) == copies(source / "c.dll", flush=2) == INVALID_DATA
     assert "c.dll" not in files_in(target)
     assert copies(source / "b.dll", source / "c.dll") == 0
     assert files_in(target) == {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"}
@@ -305,12 +336,12 @@ def test_bad_requests_are_answered_with_errors_and_change_nothing(wine, engine, 
     requests = {
         201: text("value") + text(r"SOFTWARE\Cut\name") + HKLM,
         202: text(r"SOFTWARE\Cut") + HKLM + u32(1),
-        203: file + text(wine.name(victim / "copy")) + u32(1),
+        203: file + text(wine.name(victim / "copy")) + u32(1) + u32(0),
         204: b"\0" + file,
         205: name,
         206: name,
-        207: file + text("other"),
-        209: u64(1) + file + text(wine.name(victim / "copy")) + u32(1),
+        207: file + text("other") + u32(0),
+        209: u64(1) + file + text(wine.name(victim / "copy")) + u32(1) + u32(0),
         300: text("") + u32(1) + u64(1) + name,
         301: b"\0" + u32(0) + u32(1),
         302: u32(1) + file,
@@ -394,9 +425,9 @@ def test_an_empty_path_is_no_success(engine, folder):
     kept = make(folder / "kept", {"kept": b"kept"})
     source = kept / "kept"
     for code, payload in [(204, b"\0" + text("")), (204, b"\1" + text("")), (205, text("")), (206, text("")),
-                          (203, text("") + text(engine.wine.name(folder)) + u32(OVERWRITE)),
-                          (203, text(engine.wine.name(source)) + text("") + u32(OVERWRITE)),
-                          (207, text("") + text("content"))]:
+                          (203, text("") + text(engine.wine.name(folder)) + u32(OVERWRITE) + u32(0)),
+                          (203, text(engine.wine.name(source)) + text("") + u32(OVERWRITE) + u32(0)),
+                          (207, text("") + text("content") + u32(0))]:
         assert engine.request(code, payload) == INVALID_ARGUMENT, (code, payload)
     assert files_in(kept) == {"kept": b"kept"}
 
@@ -414,11 +445,12 @@ def test_only_whole_paths_are_taken(wine, build, folder):
             def inside(name, path=path):
                 return text(path + ("" if path.endswith(":") else "\\") + name)
             requests = {
-                203: [source + text(path) + u32(OVERWRITE), inside(r"from\a.dll") + text(whole) + u32(OVERWRITE)],
+                203: [source + text(path) + u32(OVERWRITE) + u32(0),
+                      inside(r"from\a.dll") + text(whole) + u32(OVERWRITE) + u32(0)],
                 204: [b"\0" + inside("kept"), b"\1" + inside("kept")],
                 205: [text(path)],
                 206: [text(path)],
-                207: [inside("written.txt") + text("content")],
+                207: [inside("written.txt") + text("content") + u32(0)],
                 300: [inside(WORKER) + u32(1) + u64(0), text("") + u32(1) + u64(1) + text(path)],
                 302: [u32(1) + inside("logs.cab")],
             }

@@ -41,32 +41,33 @@ KivBasResult KivSetupWorkerRequestProxy::SendDelete(HKEY root, KivBasStringView 
   return route_.Send(logger_, request);
 }
 
-KivBasResult KivSetupWorkerFileProxy::WriteTextFile(KivBasStringView path, KivBasStringView text) {
-  KIV_TRACE_DEBUG(logger_, path, text);
-  KivSetupWriteTextFileRequest request;
+KivBasResult KivSetupWorkerFileProxy::WriteTextFile(KivBasStringView path, KivBasStringView text, KivSetupFlush flush) {
+  KIV_TRACE_DEBUG(logger_, path, text, static_cast<uint32_t>(flush));
+  KivSetupWriteTextFileRequest request{.flush = flush};
   KIV_TRY(request.path.Assign(path));
   KIV_TRY(request.text.Assign(text));
   KIV_TRY_TRACED(logger_, route_.Send(logger_, request), path);
   return BAS_OK;
 }
 
-KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasStringView folder,
-                                               KivSetupCopyMode mode) {
-  KIV_TRACE_DEBUG(logger_, source, folder, static_cast<uint32_t>(mode));
+KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode,
+                                               KivSetupFlush flush) {
+  KIV_TRACE_DEBUG(logger_, source, folder, static_cast<uint32_t>(mode), static_cast<uint32_t>(flush));
   if (KivBasPathParentViewOf(source) == folder) {
     KIV_TRACE_WARN(logger_, source, folder);
     return KIV_S_WORKER_ALREADY_THERE;
   }
-  KivSetupCopyFileRequest request{.mode = mode};
+  KivSetupCopyFileRequest request{.mode = mode, .flush = flush};
   KIV_TRY(request.source.Assign(source));
   KIV_TRY(request.folder.Assign(folder));
   return ForgiveMissing(route_.Send(logger_, request), source);
 }
 
 KivBasResult KivSetupWorkerFileProxy::CopyFiles(const KivBasStringVector& sources, KivBasStringView folder,
-                                                KivSetupCopyMode mode) {
-  KIV_TRACE_DEBUG(logger_, folder, sources.Size(), static_cast<uint32_t>(mode));
-  KivSetupCopyFilesRequest request{.mode = mode};
+                                                KivSetupCopyMode mode, KivSetupFlush flush) {
+  if (sources.IsEmpty()) return BAS_OK;
+  KIV_TRACE_DEBUG(logger_, folder, sources.Size(), static_cast<uint32_t>(mode), static_cast<uint32_t>(flush));
+  KivSetupCopyFilesRequest request{.mode = mode, .flush = flush};
   for (const KivBasString& source : sources) {
     if (KivBasPathParentViewOf(source) == folder) {
       KIV_TRACE_WARN(logger_, source, folder);

@@ -37,11 +37,15 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
       : logger_(logger), route_(std::move(route)) {}
 
   // In UTF-8 with CR LF. This and the copy create the folders that are missing.
-  virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text);
+  virtual KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView text,
+                                     KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
   // KIV_S_WORKER_ALREADY_THERE when the source's folder is spelt exactly like `folder`.
-  virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode);
-  // In one request, with what lies in `folder` already left out. A missing file is a failure: BAS_E_FILE_NOT_FOUND.
-  virtual KivBasResult CopyFiles(const KivBasStringVector& sources, KivBasStringView folder, KivSetupCopyMode mode);
+  virtual KivBasResult CopyFile(KivBasStringView source, KivBasStringView folder, KivSetupCopyMode mode,
+                                KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
+  // In one request, with what lies in `folder` already left out, each flushed as `flush` asks. A missing file is a
+  // failure: BAS_E_FILE_NOT_FOUND.
+  virtual KivBasResult CopyFiles(const KivBasStringVector& sources, KivBasStringView folder, KivSetupCopyMode mode,
+                                 KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
   // In one request. Each replaces a file of its name in `folder`, and one that is missing is passed over.
   virtual KivBasResult MoveFiles(const KivBasStringVector& sources, KivBasStringView folder);
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);

@@ -53,24 +53,33 @@ struct KivSetupDeleteFromRegistryRequest {
 // A target that is moved aside gets ".old" appended and goes at the next restart.
 enum class KivSetupCopyMode : uint32_t { kFailIfExists, kOverwrite, kOverwriteOrMoveAside };
 
+// When a new file's data is flushed to the disk. A file that replaces another is always flushed before it takes the
+// name; one that the engine later puts in the place of a file that it moves aside asks for kBeforeItsName, so that
+// the old file never goes before the new data is on the disk. A file that takes a free name for good loses nothing if
+// its data never arrives, and is not flushed.
+enum class KivSetupFlush : uint32_t { kWhereItReplaces, kBeforeItsName };
+
 struct KivSetupCopyFileRequest {
   static constexpr uint32_t kCode = 203;
-  static KivBasResult Fields(auto& r, auto wire) { return wire(r.source, r.folder, r.mode); }
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.source, r.folder, r.mode, r.flush); }
 
   KivBasString source{};
   KivBasString folder{};
   KivSetupCopyMode mode = KivSetupCopyMode::kFailIfExists;
+  KivSetupFlush flush = KivSetupFlush::kWhereItReplaces;
 };
 
-// Copies each file into the folder as the request above does, in their order, and stops at the first that fails, which
-// the worker's log names. A missing file gives BAS_E_FILE_NOT_FOUND. One request opens the folder once for them all.
+// Copies each file into the folder as the request above does, in their order, all with one mode and one flush, and
+// stops at the first that fails, which the worker's log names. A missing file gives BAS_E_FILE_NOT_FOUND. One request
+// opens the folder once for them all.
 struct KivSetupCopyFilesRequest {
   static constexpr uint32_t kCode = 209;
-  static KivBasResult Fields(auto& r, auto wire) { return wire(r.sources, r.folder, r.mode); }
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.sources, r.folder, r.mode, r.flush); }
 
   KivBasStringVector sources{};
   KivBasString folder{};
   KivSetupCopyMode mode = KivSetupCopyMode::kFailIfExists;
+  KivSetupFlush flush = KivSetupFlush::kWhereItReplaces;
 };
 
 struct KivSetupDeleteFileRequest {
@@ -97,10 +106,11 @@ struct KivSetupDeleteTreeRequest {
 
 struct KivSetupWriteTextFileRequest {
   static constexpr uint32_t kCode = 207;
-  static KivBasResult Fields(auto& r, auto wire) { return wire(r.path, r.text); }
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.path, r.text, r.flush); }
 
   KivBasString path{};
   KivBasString text{};
+  KivSetupFlush flush = KivSetupFlush::kWhereItReplaces;
 };
 
 // Moves each file into the folder under its own name, in their order, through both folders' checked handles, so that

@@ -198,10 +198,16 @@ KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVec
   return folders.PushBack(std::move(saved));
 }
 
-bool SetupHasReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger) {
+KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger, bool& found) {
+  found = false;
   KivBasString path;
-  if (Failed(JournalPath(context, path)) || Failed(KivBasFileExists(path))) return false;
-  return Succeeded(SetupRequireProtectedData(path, logger));
+  KIV_TRY(JournalPath(context, path));
+  // Most starts find none, and judging reads each folder's security.
+  if (const KivBasResult there = KivBasFileExists(path); there == BAS_E_FILE_NOT_FOUND || there == BAS_E_PATH_NOT_FOUND)
+    return BAS_OK;
+  const KivBasResult judged = SetupJudgeProtectedData(path, logger);
+  found = Succeeded(judged);
+  return judged == BAS_E_FILE_NOT_FOUND ? BAS_OK : judged;
 }
 
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger) {
@@ -209,9 +215,10 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   KIV_TRY(JournalPath(context, path));
   KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
   KivBasString text;
+  // One that cannot be read now may be read by the next start, and it alone says what is to be done.
+  KIV_TRY_TRACED(logger, KivBasReadTextFile(path, text), path);
   Journal journal;
-  const KivBasResult read = KivBasReadTextFile(path, text);
-  if (const KivBasResult parsed = Succeeded(read) ? journal.FromText(text) : read; Failed(parsed)) {
+  if (const KivBasResult parsed = journal.FromText(text); Failed(parsed)) {
     // The worker writes it whole, so this one says nothing that could be done.
     KIV_TRACE_ERROR(logger, parsed, path);
     return worker.DeleteFile(path, KivSetupDeleteTime::kNow);
@@ -259,7 +266,16 @@ KivBasResult KivSetupCopyReplacement::Begin() {
 
 KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t build, const KivBasStringVector& paths) {
   if (staged_folder_.IsEmpty()) KIV_TRY(Begin());
-  KIV_TRY(worker_.CopyFiles(paths, staged_folder_, KivSetupCopyMode::kOverwrite));
+  // The old file goes once the replacement is done, so a new one that takes its place must be on the disk by then. One
+  // that only takes a free name is not flushed: where it never arrives, nothing was lost.
+  KivBasStringVector replacing, fresh;
+  for (const KivBasString& path : paths) {
+    const bool replaces = Exists(folder_, KivBasPathFileNameOf(path));
+    replaces_ = replaces_ || replaces;
+    KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
+  }
+  KIV_TRY(worker_.CopyFiles(replacing, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kBeforeItsName));
+  KIV_TRY(worker_.CopyFiles(fresh, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kWhereItReplaces));
   KivSetupPackageComponent record{build};
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
@@ -284,7 +300,11 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(JournalPath(context_, path));
   Swap swap(logger_, worker_, journal);
   KIV_TRY(swap.Init());
-  KIV_TRY_TRACED(logger_, worker_.WriteTextFile(path, text), path);
+  // Where an old file is to go aside, a journal lost to a power cut would leave the copy a mix that nothing describes.
+  KIV_TRY_TRACED(
+      logger_,
+      worker_.WriteTextFile(path, text, replaces_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
+      path);
   journal_written_ = true;
 
   KivBasResult result = swap.Forward();

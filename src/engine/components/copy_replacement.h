@@ -7,11 +7,12 @@ class KivSetupResourceHolder;
 
 // Replaces files of an installed copy, and what package_bck.cfg records of them, as one. The new files are copied into
 // a folder beside the copy first. Only once they are all there does a journal in the backup folder say what is to
-// happen; then each old file is renamed into a second folder beside the copy and the new one into its place, and the
-// record is saved last. A failure on the way renames back every file already replaced and keeps the record as it was,
-// and is traced with its file. The journal goes once the copy and its record agree again, and the folders beside
-// after it. Where the run ends before that, the next one settles what the journal names before it reads a copy. The
-// action queue's thread uses it.
+// happen; where an old file is replaced, the new one and the journal are on the disk before any rename, so that a
+// power cut too leaves what the next run can settle. Then each old file is renamed into a second folder beside the copy
+// and the new one into its place, and the record is saved last. A failure on the way renames back every file already
+// replaced and keeps the record as it was, and is traced with its file. The journal goes once the copy and its record
+// agree again, and the folders beside after it. Where the run ends before that, the next one settles what the journal
+// names before it reads a copy. The action queue's thread uses it.
 //
 //   KivSetupCopyReplacement copy(logger_, context_, product, folder);
 //   KIV_TRY(copy.Add(component, build, paths));
@@ -21,11 +22,12 @@ class KivSetupResourceHolder;
 KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders);
 
 // Whether a replacement that a run began is still to be settled. A journal that someone other than the worker could
-// have left is ignored.
-bool SetupHasReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger);
+// have left is ignored. One that cannot be judged now, as while another process holds it, gives that failure: the
+// copy may be of two builds until the journal is read.
+KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger, bool& found);
 // Finishes the replacement that the journal names where its record was already saved, and undoes it otherwise, then
-// deletes the journal. The record is read again afterwards. Needs the worker, and nothing there is to settle without
-// a journal.
+// deletes the journal. One that cannot be read stays for the next start, and one that says nothing is deleted. The
+// record is read again afterwards. Needs the worker, and nothing there is to settle without a journal.
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger);
 
 class KivSetupCopyReplacement {
@@ -59,6 +61,8 @@ class KivSetupCopyReplacement {
   // The bare names of the new files.
   KivBasStringSet names_;
   KivBasString version_;
+  // Whether a new file takes the place of an old one, which then goes only after the new data is on the disk.
+  bool replaces_ = false;
   // While it is on the disk the folders beside belong to the next run.
   bool journal_written_ = false;
 };

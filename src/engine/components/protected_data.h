@@ -12,3 +12,6 @@
 // anyone but the Administrators, SYSTEM and the current user. One that could, or that cannot be judged, is traced and
 // counts as absent, as does one that is not there: BAS_E_FILE_NOT_FOUND.
 KivBasResult SetupRequireProtectedData(KivBasStringView path, KivNamedLogger logger);
+// The same, but a file that cannot be judged for another reason, as while another process holds it, gives that
+// failure: for a reader that must not go on as if the file were absent.
+KivBasResult SetupJudgeProtectedData(KivBasStringView path, KivNamedLogger logger);

@@ -106,15 +106,22 @@ KivBasResult KivSetupDirector::CheckEnvironment() {
 }
 
 // A run that ended in the middle of a replacement left its journal, and one that ended before it could ask for its
-// restart marker to go at the restart left that. Both are settled before anything reads the setup's files or a copy,
-// and only then does the worker start as it does without them.
+// restart marker to go at the restart left that. Both are settled before anything reads the setup's files or a copy.
+// The worker that did it ends then: the run starts the one that it chooses later, as it does without them.
 KivBasResult KivSetupDirector::SettleLastRun() {
-  const bool journal = SetupHasReplacementJournal(holder_, logger_);
+  bool journal = false;
+  KIV_TRY_TRACED(logger_, SetupFindReplacementJournal(holder_, logger_, journal));
   const bool stale_marker = SetupFindRestartMarker(variables_, logger_) == KivSetupRestartMarker::kOfEarlierBoot;
   if (!journal && !stale_marker) return BAS_OK;
   KIV_TRY_TRACED(logger_, StartWorkerBesideEngine());
-  if (journal) KIV_TRY_TRACED(logger_, SetupSettleReplacement(holder_, logger_));
-  if (!stale_marker) return BAS_OK;
+  KivBasResult settled = journal ? SetupSettleReplacement(holder_, logger_) : BAS_OK;
+  if (Succeeded(settled) && stale_marker) settled = DeleteRestartMarker();
+  KIV_TRACE_IF_FAILED(logger_, kError, worker_.Stop(kWorkerStopTimeoutMs));
+  KIV_TRY_TRACED(logger_, settled);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupDirector::DeleteRestartMarker() {
   KivBasString marker;
   KIV_TRY(SetupBuildBackupDataPath(variables_, marker));
   KivSetupWorkerFileProxy files(logger_, holder_.GetMessageRouter());

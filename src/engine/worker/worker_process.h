@@ -5,6 +5,9 @@
 #include "log/trace.h"
 #include "services/process_service.h"
 
+// How long the engine waits for its worker to end.
+inline constexpr uint32_t kWorkerStopTimeoutMs = 10'000;
+
 // Starts the elevated worker for one engine run and ends it. The commander owns it, and one thread at a time calls it.
 // Releasing it leaves a running worker alone.
 class KivSetupWorkerProcess : public KivBasRefObject {

@@ -10,9 +10,10 @@ KivBasResult KivBasReadTextFile(KivBasStringView path, KivBasString& text) {
   return KivSetupTextFile(file).ReadAll(text);
 }
 
-KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text, KivBasStringView base) {
+KivBasResult KivBasWriteTextFile(KivBasStringView path, KivBasStringView text, KivBasStringView base,
+                                 KivBasStandsIn stands_in) {
   KivBasWholeFile file;
-  KIV_TRY(file.Begin(path, KivBasIfExists::kReplace, base));
+  KIV_TRY(file.Begin(path, KivBasIfExists::kReplace, base, 0, stands_in));
   KIV_TRY(KivSetupTextFile(file.stream(), KivSetupTextEncoding::kUtf8, KivSetupLineBreak::kCrLf).Write(text));
   return file.Commit();
 }

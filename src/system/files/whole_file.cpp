@@ -96,11 +96,11 @@ KivBasResult CheckTarget(const KivBasCheckedFolder& folder, KivBasStringView nam
 }  // namespace
 
 KivBasResult KivBasWholeFile::Begin(KivBasStringView path, KivBasIfExists if_exists, KivBasStringView base,
-                                    uint64_t size) {
+                                    uint64_t size, KivBasStandsIn stands_in) {
   Discard();
   KivBasString name;
   KIV_TRY(own_folder_.OpenFolderOf(path, name, base));
-  return Begin(own_folder_, name, if_exists, size);
+  return Begin(own_folder_, name, if_exists, size, stands_in);
 }
 
 KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,

@@ -26,7 +26,8 @@ class KivBasWholeFile {
   ~KivBasWholeFile() { Discard(); }
 
   // Opens the folder of `path` as KivBasCheckedFolder::Open does, with the same `base`, and begins the file there.
-  KivBasResult Begin(KivBasStringView path, KivBasIfExists if_exists, KivBasStringView base = {}, uint64_t size = 0);
+  KivBasResult Begin(KivBasStringView path, KivBasIfExists if_exists, KivBasStringView base = {}, uint64_t size = 0,
+                     KivBasStandsIn stands_in = KivBasStandsIn::kForNone);
 
   // Begins the file `name` in an open folder, which must stay open until the file is committed or discarded. With kFail
   // a target that is there gives BAS_E_ALREADY_EXISTS before anything is written. `size` is what the file will hold,

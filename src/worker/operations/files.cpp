@@ -14,18 +14,26 @@ namespace {
 
 constexpr KivBasStringView kSideSuffix = L".old";
 
+KivBasResult StandsInFor(KivSetupFlush flush, KivBasStandsIn& stands_in) {
+  if (flush > KivSetupFlush::kBeforeItsName) return BAS_E_INVALID_DATA;
+  stands_in = flush == KivSetupFlush::kBeforeItsName ? KivBasStandsIn::kForOneMovedAside : KivBasStandsIn::kForNone;
+  return BAS_OK;
+}
+
 }  // namespace
 
 KivBasResult KivSetupFileOperations::CopyFileToDirectory(KivBasStringView file, KivBasStringView folder,
-                                                         KivSetupCopyMode mode) {
+                                                         KivSetupCopyMode mode, KivSetupFlush flush) {
   KivBasStringVector files;
   KIV_TRY(files.PushBack(file));
-  return CopyFilesToDirectory(files, folder, mode);
+  return CopyFilesToDirectory(files, folder, mode, flush);
 }
 
 KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder,
-                                                          KivSetupCopyMode mode) {
+                                                          KivSetupCopyMode mode, KivSetupFlush flush) {
   if (mode > KivSetupCopyMode::kOverwriteOrMoveAside) return BAS_E_INVALID_DATA;
+  KivBasStandsIn stands_in = KivBasStandsIn::kForNone;
+  KIV_TRY(StandsInFor(flush, stands_in));
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   for (const KivBasString& file : files) {
     if (file.IsEmpty()) return BAS_E_INVALIDARG;
@@ -36,7 +44,7 @@ KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVect
   KIV_TRY(folders_.Open(folder, base, target));
   KivBasResult copied = BAS_OK;
   for (const KivBasString& file : files) {
-    if (Failed(copied = CopyInto(file, *target, mode))) {
+    if (Failed(copied = CopyInto(file, *target, mode, stands_in))) {
       KIV_TRACE_INFO(logger_, copied, file);
       break;
     }
@@ -47,7 +55,7 @@ KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVect
 }
 
 KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBasCheckedFolder& target,
-                                              KivSetupCopyMode mode) {
+                                              KivSetupCopyMode mode, KivBasStandsIn stands_in) {
   // A link in the way is refused before anything is written, and no second try may go round it. The copy replaces a
   // read-only target itself. Both tries read the source that was opened once.
   KivBasHandle source;
@@ -55,7 +63,7 @@ KivBasResult KivSetupFileOperations::CopyInto(KivBasStringView file, const KivBa
   KIV_TRY(OpenSource(file, target.base(), source, size));
   const KivBasStringView name = KivBasPathFileNameOf(file);
   const auto if_exists = mode == KivSetupCopyMode::kFailIfExists ? KivBasIfExists::kFail : KivBasIfExists::kReplace;
-  const KivBasResult copied = KivBasCopyOpenFileWhole(source.Get(), size, target, name, if_exists);
+  const KivBasResult copied = KivBasCopyOpenFileWhole(source.Get(), size, target, name, if_exists, stands_in);
   if (copied == BAS_E_NOT_SUPPORTED) return copied;
   const bool may_retry = Failed(copied) && mode == KivSetupCopyMode::kOverwriteOrMoveAside;
   return may_retry ? ReplaceFileInUse(source.Get(), size, target, name) : copied;
@@ -75,14 +83,17 @@ KivBasResult KivSetupFileOperations::OpenSource(KivBasStringView file, KivBasStr
   return opened;
 }
 
-KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content) {
+KivBasResult KivSetupFileOperations::WriteTextFile(KivBasStringView path, KivBasStringView content,
+                                                   KivSetupFlush flush) {
+  KivBasStandsIn stands_in = KivBasStandsIn::kForNone;
+  KIV_TRY(StandsInFor(flush, stands_in));
   // The writer puts a CR before every LF, also before one that has it.
   KivBasString lines;
   KIV_TRY(lines.Assign(content));
   KIV_TRY(lines.ReplaceAll(L"\r\n", L"\n"));
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  return KivBasWriteTextFile(path, lines, base);
+  return KivBasWriteTextFile(path, lines, base, stands_in);
 }
 
 KivBasResult KivSetupFileOperations::MoveFilesToDirectory(const KivBasStringVector& files,

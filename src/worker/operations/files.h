@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/worker/requests.h"
-#include "system/files/checked_folder.h"
+#include "system/files/whole_file.h"
 #include "worker/operations/file_mover.h"
 #include "worker/operations/open_folders.h"
 
@@ -16,10 +16,14 @@ class KivSetupFileOperations {
   // Where the folder lies below <common application data>\Kiv, the folders on its way are made the worker's own first.
   // The source of a copy is reached in the same way (KivBasOpenForReadingWithoutLinks), and a file that is moved aside
   // is left for the restart only as KivSetupFileMover leaves one.
-  KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode);
+  // Both flush the new file as `flush` asks; an unknown value gives BAS_E_INVALID_DATA too.
+  KivBasResult CopyFileToDirectory(KivBasStringView file, KivBasStringView folder, KivSetupCopyMode mode,
+                                   KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
   // The same for each file in order, into a folder opened once. The first failure ends it, traced with its file.
-  KivBasResult CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder, KivSetupCopyMode mode);
-  static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content);
+  KivBasResult CopyFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder, KivSetupCopyMode mode,
+                                    KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
+  static KivBasResult WriteTextFile(KivBasStringView path, KivBasStringView content,
+                                    KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
 
   // Lets go of the folders that the copies keep open. Before anything is deleted, moved or cleaned up.
   void ReleaseFolders() {
@@ -38,7 +42,8 @@ class KivSetupFileOperations {
   static KivBasResult DeleteDirectoryTree(KivBasStringView folder);
 
  private:
-  KivBasResult CopyInto(KivBasStringView file, const KivBasCheckedFolder& target, KivSetupCopyMode mode);
+  KivBasResult CopyInto(KivBasStringView file, const KivBasCheckedFolder& target, KivSetupCopyMode mode,
+                        KivBasStandsIn stands_in);
   KivBasResult OpenSource(KivBasStringView file, KivBasStringView base, KivBasHandle& source, uint64_t& size);
   KivBasResult ReplaceFileInUse(HANDLE source, uint64_t size, const KivBasCheckedFolder& folder,
                                 KivBasStringView name) const;

@@ -102,13 +102,13 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFromRegistryReque
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.source, request.folder}));
-  return files_.CopyFileToDirectory(request.source, request.folder, request.mode);
+  return files_.CopyFileToDirectory(request.source, request.folder, request.mode, request.flush);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupCopyFilesRequest& request) {
   KIV_TRY(RequireWholePaths({request.folder}));
   for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
-  return files_.CopyFilesToDirectory(request.sources, request.folder, request.mode);
+  return files_.CopyFilesToDirectory(request.sources, request.folder, request.mode, request.flush);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFilesRequest& request) {
@@ -139,7 +139,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& requ
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.path}));
   KIV_TRY(KivBasProtectDataFolders(KivBasPathParentViewOf(request.path)));
-  return KivSetupFileOperations::WriteTextFile(request.path, request.text);
+  return KivSetupFileOperations::WriteTextFile(request.path, request.text, request.flush);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(KivSetupArmCleanupRequest request) {

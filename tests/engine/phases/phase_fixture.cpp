@@ -104,11 +104,12 @@ class PhaseTest::Worker final : public KivFmwMessageRouter {
   KivBasResult Serve(uint32_t code, KivBasByteView payload) {
     if (KivSetupCopyFileRequest copy; code == copy.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, copy));
-      return KivSetupFileOperations(logger_).CopyFileToDirectory(copy.source, copy.folder, copy.mode);
+      return KivSetupFileOperations(logger_).CopyFileToDirectory(copy.source, copy.folder, copy.mode, copy.flush);
     }
     if (KivSetupCopyFilesRequest copies; code == copies.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, copies));
-      return KivSetupFileOperations(logger_).CopyFilesToDirectory(copies.sources, copies.folder, copies.mode);
+      return KivSetupFileOperations(logger_).CopyFilesToDirectory(copies.sources, copies.folder, copies.mode,
+                                                                  copies.flush);
     }
     if (KivSetupDeleteTreeRequest tree; code == tree.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, tree));
@@ -124,7 +125,7 @@ class PhaseTest::Worker final : public KivFmwMessageRouter {
     }
     if (KivSetupWriteTextFileRequest file; code == file.kCode) {
       KIV_TRY(KivSetupReadPayload(payload, file));
-      return KivSetupFileOperations::WriteTextFile(file.path, file.text);
+      return KivSetupFileOperations::WriteTextFile(file.path, file.text, file.flush);
     }
     test_.requests[code].assign(payload.Data(), payload.Data() + payload.Size());
     return BAS_OK;
