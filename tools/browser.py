@@ -7,7 +7,7 @@ import time
 from pathlib import Path
 
 from tools.page_debugger import DEBUGGING
-from tools.wine import wait_until
+from tools.wine import host_processes, wait_until
 
 APP_PATHS = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths"
 
@@ -56,15 +56,14 @@ class Browser:
 
     def processes(self):
         """The command lines, by the host's process id, of the relay, its shell, and Chromium with its helpers."""
-        found = {}
-        for process in Path("/proc").glob("[0-9]*"):
-            try:
-                command = (process / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
-                if "KivBrowser_" in command and self._is_ours(process, command):
-                    found[int(process.name)] = command
-            except OSError:
-                pass  # It has ended meanwhile, or is somebody else's.
-        return found
+        return {int(process.name): command for process, command in host_processes(self._command_if_ours)}
+
+    def _command_if_ours(self, process):
+        try:
+            command = (process / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+            return command if "KivBrowser_" in command and self._is_ours(process, command) else None
+        except OSError:
+            return None  # It has ended meanwhile, or is somebody else's.
 
     def _is_ours(self, process, command):
         # Chromium overwrites its environment with its title; the relay knows its profile only by a Windows name.

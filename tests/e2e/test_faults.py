@@ -78,7 +78,7 @@ class Run:
         self.engine.hold(event)
         while self.commands:
             command, finished = self.commands.pop(0)
-            self.engine.run(command, **self._options(command))
+            self._give(command)
             if EVENTS[self.kind].index(event) <= EVENTS[self.kind].index(finished):
                 self.engine.wait_for(event)
                 if event != finished:
@@ -91,13 +91,18 @@ class Run:
         if self.pending:
             self.engine.wait_for(self.pending)
         for command, finished in self.commands:
-            self.engine.run(command, **self._options(command))
+            self._give(command)
             self.engine.wait_for(finished)
         self.engine.close()
         return self
 
-    def _options(self, command):
-        return {"command_line": COMMAND_LINES[self.kind]} if command == "prepare" else {}
+    def _give(self, command):
+        """The bootstrap gives no command after a prepare that answered with a failed requirement."""
+        refused = [event.body for event in self.engine.events
+                   if event.name == "prepare_finished" and event.body["action"] == SHOW_FAILED_REQUIREMENT]
+        assert not refused, f"the setup was refused: {refused[0]}"
+        options = {"command_line": COMMAND_LINES[self.kind]} if command == "prepare" else {}
+        self.engine.run(command, **options)
 
     def finished(self, name):
         return next(event.body for event in self.engine.events if event.name == name)

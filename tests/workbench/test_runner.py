@@ -6,7 +6,7 @@ import sys
 
 import pytest
 
-from tools.wine import Prefix, wait_until
+from tools.wine import Prefix, prefix as prefix_module, wait_until
 
 
 @pytest.mark.parametrize("ending, report", [("0xE0010000", "exit code 0xE0010000"), ("crash", "exit code 0xC0000005")])
@@ -37,3 +37,25 @@ def test_a_program_that_outlives_the_server_ends_with_its_prefix():
         assert straggler.wait(timeout=60) == -signal.SIGKILL
     finally:
         straggler.kill()
+
+
+def test_a_program_that_hands_over_to_another_as_it_ends_is_never_missed_with_it(wine, monkeypatch):
+    """As the setup's worker hands over to its clean-up copy, while a look through /proc is reaching it only then."""
+    first = subprocess.Popen(["sleep", "600"], env=wine.environment)
+    successor = []
+    read_environment = prefix_module._environment_of
+
+    def hand_over_first(folder):
+        if folder.name == str(first.pid) and not successor:
+            successor.append(subprocess.Popen(["sleep", "601"], env=wine.environment))
+            first.kill()
+            first.wait()
+        return read_environment(folder)
+
+    monkeypatch.setattr(prefix_module, "_environment_of", hand_over_first)
+    try:
+        assert [int(entry.name) for entry in wine.processes("sleep")] == [successor[0].pid]
+    finally:
+        for process in [first, *successor]:
+            process.kill()
+            process.wait()

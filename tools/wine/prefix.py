@@ -37,6 +37,21 @@ def _command_of(process_folder):
         return b""
 
 
+def host_processes(read):
+    """(folder in the host's /proc, value) of each process for which read(folder) gives a true value.
+
+    A process that starts another and then ends, as the setup's worker does with its clean-up copy, is found, or its
+    successor is, while either lives: one born after a listing of /proc is only in the next, so /proc is listed again
+    until a listing shows nobody who was not read. The kernel hands out ids in turn, so none comes back within a call.
+    """
+    read_already, found = set(), []
+    while unread := [entry for entry in Path("/proc").iterdir()
+                     if entry.name.isdigit() and entry.name not in read_already]:
+        read_already.update(entry.name for entry in unread)
+        found += [(entry, value) for entry in unread if (value := read(entry))]
+    return found
+
+
 def _environment_of(process_folder):
     try:
         return (process_folder / "environ").read_bytes().split(b"\0")
@@ -226,10 +241,13 @@ class Prefix:
 
     def processes(self, named=None):
         """The folders in the host's /proc of every process that runs with this prefix's environment, or of those whose
-        command lines hold that text, such as a program's name."""
-        belongs = f"WINEPREFIX={self.root}".encode()
-        found = [entry for entry in Path("/proc").iterdir() if entry.name.isdigit() and belongs in _environment_of(entry)]
-        return found if named is None else [entry for entry in found if named.encode() in _command_of(entry)]
+        command lines hold that text, such as a program's name. One that hands over to another is never missed with it.
+        """
+        belongs, name = f"WINEPREFIX={self.root}".encode(), named.encode() if named else b""
+        # The command line is read with the environment: read after the last listing, a process that had ended by then
+        # might hide a successor that no listing showed.
+        return [entry for entry, _ in host_processes(
+            lambda entry: belongs in _environment_of(entry) and name in _command_of(entry))]
 
     def reboot(self):
         """Ends every process and starts Windows again, which carries out the deletes that were left for a restart."""
