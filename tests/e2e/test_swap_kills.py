@@ -149,15 +149,15 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
         else:
             wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
         settled(machine)
-        on_time = len(stopper.drain().seen) == at
+        # The stopper holds the victim at the point, and no one else went on with the swap.
+        assert len(stopper.drain().seen) == at, stopper.seen
     finally:
         stopper.close()
     # The record is written whole, and it alone says which way the next start goes.
     recorded = set(machine.backed_up_builds()[swap].values())
-    assert recorded == {settles_on} or not on_time, stopper.seen
-    # Once the journal is gone the folders beside hold nothing that anyone reads, and the next replacement deletes them.
-    journal_left = (machine.backup / JOURNAL).exists()
-    assert journal_left or not on_time
+    assert recorded == {settles_on}, stopper.seen
+    # The journal goes last, so every point leaves it for the next start.
+    assert (machine.backup / JOURNAL).exists()
 
     # The next start, from the package of build 1, settles what the kill left before it reads anything.
     with EngineHost(wine, old.folder) as engine:
@@ -166,7 +166,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
     assert not (machine.backup / JOURNAL).exists()
     leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
                  if path.suffix in (".new", ".previous")]
-    assert leftovers == [] or not journal_left
+    assert leftovers == []
     number = one_build(machine, packages, swap)
     assert {number} == recorded
     if swap == SETUP:
