@@ -30,6 +30,9 @@ SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "last out": (13, 1), "fi
                 "record": (26, 2)}
 # The renames of the copy of notes: its three files out, then the new ones in.
 COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "last in": (6, 1)}
+# The worker moves all files out in one request and all in with another, and finishes a request that it has begun
+# though the engine is gone: the last operation of each request.
+SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 SHARE_DELETE = 4
 
@@ -127,10 +130,13 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
         folders, counted = [machine.base, machine.setup, machine.backup], {
             machine.setup, machine.base / "Setup.previous"}
         at, settles_on = SETUP_POINTS[point]
+        request_ends = SETUP_REQUEST_ENDS
     else:
         folders, counted = [machine.backup, machine.backup / "notes"], {
             machine.backup / "notes", machine.backup / "notes.previous"}
         at, settles_on = COPY_POINTS[point]
+        request_ends = COPY_REQUEST_ENDS
+    reached = at if victim == WORKER else min(end for end in request_ends if end >= at)
 
     def counts(path):
         return path.parent in counted or (swap == SETUP and path.name in (JOURNAL, RECORD)
@@ -149,8 +155,8 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
         else:
             wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
         settled(machine)
-        # The stopper holds the victim at the point, and no one else went on with the swap.
-        assert len(stopper.drain().seen) == at, stopper.seen
+        # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
+        assert len(stopper.drain().seen) == reached, stopper.seen
     finally:
         stopper.close()
     # The record is written whole, and it alone says which way the next start goes.
