@@ -58,6 +58,16 @@ def settled(machine):
     wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
 
 
+def killed_update(wine, package, stopper):
+    """An offline update from the package, which the stopper kills at its point."""
+    update = EngineHost(wine, package.folder)
+    update.set("offline")
+    update.run("prepare", command_line="/update")
+    stopper.run(until=lambda: not update.process.running)
+    assert stopper.killed, stopper.seen
+    return update
+
+
 def one_build(machine, packages, product):
     """The build of which the copy and its record are, and that they agree."""
     builds = set(machine.backed_up_builds()[product].values())
@@ -144,11 +154,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
 
     stopper = Stopper(wine, folders, counts, victim, at)
     try:
-        update = EngineHost(wine, new.folder)
-        update.set("offline")
-        update.run("prepare", command_line="/update")
-        stopper.run(until=lambda: not update.process.running)
-        assert stopper.killed, stopper.seen
+        update = killed_update(wine, new, stopper)
         if victim == WORKER:
             update.wait_for("prepare_finished")
             update.close()
@@ -191,11 +197,7 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
     at, _ = COPY_POINTS["last out"]
     stopper = Stopper(wine, [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted, ENGINE, at)
     try:
-        update = EngineHost(wine, new.folder)
-        update.set("offline")
-        update.run("prepare", command_line="/update")
-        stopper.run(until=lambda: not update.process.running)
-        assert stopper.killed, stopper.seen
+        update = killed_update(wine, new, stopper)
         wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
         settled(machine)
     finally:
