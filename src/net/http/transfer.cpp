@@ -49,6 +49,8 @@ KivBasResult KivFmwHttpTransfer::SetCallback(CURLoption function_option, auto* f
 
 KivBasResult KivFmwHttpTransfer::InstallCallbacks(const Routing& routing) {
   routing_ = routing;
+  KIV_TRY(session_->connections().Track(easy_));
+  KIV_TRY(SetCallback(CURLOPT_PREREQFUNCTION, &OnRequest, CURLOPT_PREREQDATA));
   KIV_TRY(SetCallback(CURLOPT_HEADERFUNCTION, &OnHeader, CURLOPT_HEADERDATA));
   KIV_TRY(SetCallback(CURLOPT_WRITEFUNCTION, &OnWrite, CURLOPT_WRITEDATA));
   KIV_TRY(SetCallback(CURLOPT_READFUNCTION, &OnRead, CURLOPT_READDATA));
@@ -152,6 +154,17 @@ int KivFmwHttpTransfer::OnDebug(CURL* /*easy*/, curl_infotype type, char* text, 
   KIV_TRACE(static_cast<KivFmwHttpTransfer*>(transfer)->routing_.logger, level,
             KivLogValue::Size(reinterpret_cast<size_t>(transfer)), wide);
   return 0;
+}
+
+// Each request of a send, redirects and libcurl's own repetitions too, passes here once it has a connection and before
+// it goes out. One on a connection that another request left open must find nothing waiting there.
+int KivFmwHttpTransfer::OnRequest(void* transfer, char* peer_ip, char* local_ip, int peer_port, int local_port) {
+  auto& self = *static_cast<KivFmwHttpTransfer*>(transfer);
+  long made = 0;
+  (void)self.easy_.GetInfo(CURLINFO_NUM_CONNECTS, made);
+  const bool is_kept = made == std::exchange(self.connections_made_, made);
+  if (is_kept) (void)self.session_->connections().RefuseIfWaiting(local_ip, local_port, peer_ip, peer_port);
+  return CURL_PREREQFUNC_OK;
 }
 
 int KivFmwHttpTransfer::OnProgress(void* transfer, curl_off_t download_total, curl_off_t downloaded,

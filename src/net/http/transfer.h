@@ -56,12 +56,14 @@ class KivFmwHttpTransfer {
   static int OnDebug(CURL* easy, curl_infotype type, char* text, size_t size, void* transfer);
   static int OnProgress(void* transfer, curl_off_t download_total, curl_off_t downloaded, curl_off_t upload_total,
                         curl_off_t uploaded);
+  static int OnRequest(void* transfer, char* peer_ip, char* local_ip, int peer_port, int local_port);
 
   KivBasResult SetCallback(CURLoption function_option, auto* function, CURLoption data_option);
 
   KivBasRefPtr<KivFmwHttpSession> session_;
   KivFmwHttpHeaderBlock& headers_;
   Routing routing_;
+  long connections_made_ = 0;  // By this send, before its latest request.
   uint64_t header_bytes_ = 0;
   int64_t body_bytes_ = 0;
   KivBasResult refusal_ = BAS_OK;  // Why a callback stopped the transfer.
