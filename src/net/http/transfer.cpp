@@ -65,6 +65,18 @@ KivBasResult KivFmwHttpTransfer::InstallCallbacks(const Routing& routing) {
   return BAS_OK;
 }
 
+// A resumed TLS session has no certificates to show, and a connection taken up from elsewhere no handshake: libcurl
+// forces a new connection for the first request only, so a redirect could take one that the session keeps.
+KivBasResult KivFmwHttpTransfer::Isolate() {
+  KIV_TRY(isolation_.Create());
+  KIV_TRY(isolation_.SetOption(CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT));
+  KIV_TRY(easy_.SetOption(CURLOPT_SHARE, isolation_.Get()));
+  KIV_TRY(easy_.SetOption(CURLOPT_FRESH_CONNECT, 1L));
+  KIV_TRY(easy_.SetOption(CURLOPT_FORBID_REUSE, 1L));
+  KIV_TRY(easy_.SetOption(CURLOPT_SSL_SESSIONID_CACHE, 0L));
+  return easy_.SetOption(CURLOPT_CERTINFO, 1L);
+}
+
 KivBasResult KivFmwHttpTransfer::SetHeaderList(KivFmwCurlList list) {
   header_list_ = std::move(list);
   return easy_.SetOption(CURLOPT_HTTPHEADER, header_list_.Get());
@@ -88,7 +100,7 @@ KivBasResult KivFmwHttpTransfer::Perform(uint32_t timeout_ms, KivBasWaitHandle* 
   if (cancel_event) KIV_TRY(cancellable_wait.Start(*cancel_event));
   // Given back only once the multi handle has ended, and with it the transfer's hold on its connection.
   KivFmwHttpConnectionShare::Loan loan;
-  KIV_TRY(loan.Begin(session_->connections(), easy_));
+  if (!isolation_.Get()) KIV_TRY(loan.Begin(session_->connections(), easy_));
   KivFmwCurlMulti multi;
   KIV_TRY(multi.Create());
   KIV_TRY(multi.Add(easy_.Get()));

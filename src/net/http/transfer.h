@@ -31,6 +31,9 @@ class KivFmwHttpTransfer {
   const KivFmwCurlEasy& GetEasyHandle() const { return easy_; }
 
   KivBasResult InstallCallbacks(const Routing& routing);
+  // For a send whose certificates are checked: every request of it, redirects too, goes over a connection of its own,
+  // which no other send has used or will use, and whose handshake is whole.
+  KivBasResult Isolate();
   KivBasResult SetHeaderList(KivFmwCurlList list);
   KivBasResult SetMultipartBody(const KivBasVector<KivFmwHttpForm::Part>& parts);
   KivBasResult SetUrlEncodedBody(KivBasByteVector body);
@@ -64,6 +67,7 @@ class KivFmwHttpTransfer {
   KivFmwHttpHeaderBlock& headers_;
   Routing routing_;
   long connections_made_ = 0;  // By this send, before its latest request.
+  KivFmwCurlShare isolation_;  // When it has connections of its own. It outlives the easy handle.
   uint64_t header_bytes_ = 0;
   int64_t body_bytes_ = 0;
   KivBasResult refusal_ = BAS_OK;  // Why a callback stopped the transfer.

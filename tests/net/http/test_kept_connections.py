@@ -1,14 +1,17 @@
 """A connection that one send leaves open decides nothing of the next: bytes that no request asked for, a certificate
 or an address stay with the connection that brought them."""
 
+import ssl
 import threading
 
 import pytest
 
 from tests.net.http.raw_server import RawServer, chunked, reply
-from tests.support.http_server import HttpServer
+from tests.support.http_server import HttpServer, Reply
 from tools import certificates
 from tools.certificates import Identity
+
+UNVERIFIED = 0xE006003C
 
 
 @pytest.fixture(scope="module")
@@ -72,3 +75,27 @@ def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities
     assert [(o["result"], o.get("status"), o.get("body")) for o in outcomes] == [
         (0, *first), (0, 200, "second")] * 2
 
+
+def der(identity):
+    return ssl.PEM_cert_to_DER_cert(identity.certificate.read_text())
+
+
+def test_the_verifier_sees_the_certificates_of_the_server_that_answered(probe, identities):
+    """Also where another send has left a connection to that server, on either thread, and where the answer comes back
+    from the first. An answer without TLS has no certificates to see."""
+    a, b = identities("a"), identities("b")
+    with HttpServer(identity=a, keep_alive=True) as first, HttpServer(identity=b, keep_alive=True) as second, \
+            HttpServer(keep_alive=True) as plain:
+        first.routes["/a"], second.routes["/b"] = b"a", b"b"
+        first.routes["/to-b"] = Reply(status=302, headers={"Location": second.url("/b")})
+        first.routes["/to-plain"] = Reply(status=302, headers={"Location": plain.url("/b")})
+        second.routes["/back"] = Reply(status=302, headers={"Location": first.url("/a")})
+        first.routes["/there-and-back"] = Reply(status=302, headers={"Location": second.url("/back")})
+        plain.routes["/b"] = b"plain"
+        outcomes = probe(("url", second.url("/b")), "send", ("verdict", 0), ("url", first.url("/to-b")), "send",
+                         "reset", ("method", "GET"), ("url", second.url("/b")), ("send_async", 1), ("await", 3),
+                         ("verdict", 0), ("url", first.url("/to-b")), ("send_async", 2), ("await", 4),
+                         ("url", first.url("/there-and-back")), "send", ("url", first.url("/to-plain")), "send")
+    seen = {tuple(der(a)): "a", tuple(der(b)): "b"}
+    assert [(o["result"], o.get("body"), [seen.get(tuple(c), "other") for c in o.get("chain", [])]) for o in outcomes] == [
+        (0, "b", []), (0, "b", ["b"]), (0, "b", []), (0, "b", ["b"]), (0, "a", ["a"]), (UNVERIFIED, None, [])]
