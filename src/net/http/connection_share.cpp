@@ -28,7 +28,7 @@ KivBasResult KivFmwHttpConnectionShare::Initialize() {
   KIV_TRY(share_.SetOption(CURLSHOPT_LOCKFUNC, &Lock));
   KIV_TRY(share_.SetOption(CURLSHOPT_UNLOCKFUNC, &Unlock));
   KIV_TRY(share_.SetOption(CURLSHOPT_USERDATA, this));
-  for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS})
+  for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION})
     KIV_TRY(share_.SetOption(CURLSHOPT_SHARE, data));
   return BAS_OK;
 }

@@ -7,7 +7,7 @@
 #include "base/sync/critical_section.h"
 #include "net/http/curl.h"
 
-// The connections, TLS sessions and resolved names that a session's synchronous sends pass on to one another, so that the sends of a
+// The connections and TLS sessions that a session's synchronous sends pass on to one another, so that the sends of a
 // process to one host take one connection and one handshake. libcurl's shared connections are safe for one thread at
 // a time only, so one send at a time borrows them, and a send on another thread meanwhile runs on connections of its
 // own. The session owns it, and closes the connections when it ends; any thread may borrow it.

@@ -99,6 +99,9 @@ KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   KIV_TRY(SetEncodingOption(easy, settings_.encodings));
   KIV_TRY(ConfigureProxy(transfer));
   KIV_TRY(easy.SetOption(CURLOPT_FILETIME, 1L));
+  // A name is resolved for each connection that is made to it, so that one that has moved is followed at once, on
+  // either thread. A kept connection keeps the address that it was made to.
+  KIV_TRY(easy.SetOption(CURLOPT_DNS_CACHE_TIMEOUT, 0L));
   KIV_TRY(easy.SetOption(CURLOPT_BUFFERSIZE, kReceiveBufferSize));
   if (settings_.connect_seconds != 0)
     KIV_TRY(easy.SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connect_seconds)));

@@ -1,8 +1,10 @@
 """A connection that one send leaves open decides nothing of the next: bytes that no request asked for, a certificate
 or an address stay with the connection that brought them."""
 
+import ctypes
 import ssl
 import threading
+from pathlib import Path
 
 import pytest
 
@@ -99,3 +101,51 @@ def test_the_verifier_sees_the_certificates_of_the_server_that_answered(probe, i
     seen = {tuple(der(a)): "a", tuple(der(b)): "b"}
     assert [(o["result"], o.get("body"), [seen.get(tuple(c), "other") for c in o.get("chain", [])]) for o in outcomes] == [
         (0, "b", []), (0, "b", ["b"]), (0, "b", []), (0, "b", ["b"]), (0, "a", ["a"]), (UNVERIFIED, None, [])]
+
+
+class Hosts:
+    """A hosts file of the test's own, which a program started with `options` reads in place of the machine's: it runs
+    in a mount namespace of its own, where that file is bound over /etc/hosts."""
+
+    _libc = ctypes.CDLL(None, use_errno=True)
+    CLONE_NEWNS, MS_BIND, MS_REC, MS_PRIVATE = 0x20000, 0x1000, 0x4000, 0x40000
+
+    def __init__(self, file):
+        self.file, self._machine = file, Path("/etc/hosts").read_text()
+
+    def point(self, name, address):
+        # Written in place: the binding holds the file, not its name.
+        self.file.write_text(f"{self._machine}\n{address} {name}\n")
+
+    @property
+    def options(self):
+        unshare, mount, file = self._libc.unshare, self._libc.mount, bytes(self.file)
+
+        def enter():
+            if unshare(self.CLONE_NEWNS) or mount(b"none", b"/", None, self.MS_REC | self.MS_PRIVATE, None) or \
+                    mount(file, b"/etc/hosts", None, self.MS_BIND, None):
+                raise OSError(ctypes.get_errno(), "no hosts file of its own")
+
+        return {"preexec_fn": enter}
+
+
+def test_a_name_that_moves_is_followed_at_the_next_connection_on_either_thread(probe, tmp_path):
+    hosts = Hosts(tmp_path / "hosts")
+    hosts.point("moving.test", "127.0.0.2")
+
+    def answering(body):
+        def serve(connection):
+            if connection.read_request():
+                connection.write(reply(body, "200 OK", "Connection: close"))
+        return serve
+
+    control = HttpServer()
+    control.routes.update({f"/to-{name}": lambda _, address=address: hosts.point("moving.test", address) or b""
+                           for name, address in (("a", "127.0.0.2"), ("b", "127.0.0.3"))})
+    with control, RawServer(answering(b"a"), address="127.0.0.2") as first, \
+            RawServer(answering(b"b"), address="127.0.0.3", port=first.port):
+        outcomes = probe(("url", first.url(host="moving.test")), "send", ("fetch", control.url("/to-b")), "send",
+                         ("send_async", 1), ("await", 3), ("fetch", control.url("/to-a")), ("send_async", 2),
+                         ("await", 4), "send", **hosts.options)
+    assert [(outcome["result"], outcome.get("body")) for outcome in outcomes] == [
+        (0, "a"), (0, "b"), (0, "b"), (0, "a"), (0, "a")]
