@@ -1,7 +1,7 @@
 """A loopback server that writes exactly the bytes that a test gives it, over TLS when it has an identity.
 
     def serve(connection):                 # runs once for each connection, on a thread of its own
-        path = connection.read_request()   # None once the client has closed
+        request = connection.read_request()   # None once the client has closed
         connection.write(b"HTTP/1.1 200 OK\\r\\nContent-Length: 2\\r\\n\\r\\nhi")
         connection.reset()                 # or close(), or go on reading
 
@@ -11,10 +11,14 @@
 Unlike HttpServer, it keeps nothing of HTTP's rules: what it writes, and when, is the test's.
 """
 
+import http.client
+import io
 import socket
 import ssl
 import struct
 import threading
+
+from tests.support.http_server import Request
 
 
 def reply(body, status="200 OK", *headers):
@@ -35,17 +39,26 @@ class Connection:
         self._reader = stream.makefile("rb")
 
     def read_request(self):
-        """The path of the next request, once its head has arrived, or None at the end of the connection."""
+        """The next request, without a body, once its head has arrived; None at the end of the connection."""
         try:
             lines = []
             while (line := self._reader.readline()).strip():
                 lines.append(line)
         except (ConnectionError, ssl.SSLError, OSError):
             return None
-        return lines[0].split()[1].decode() if lines else None
+        if not lines:
+            return None
+        method, target, _ = lines[0].decode("latin-1").split()
+        headers = http.client.parse_headers(io.BytesIO(b"".join(lines[1:])))
+        return Request(method, target, headers, b"".join(lines) + line, b"")
 
-    def write(self, data):
-        self._stream.sendall(data)
+    def write(self, *parts):
+        """Each part goes out whole, over TLS in records of its own, and all of them together: the end of one part
+        reaches the client with the start of the next."""
+        self._stream.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+        for part in parts:
+            self._stream.sendall(part)
+        self._stream.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 0)
 
     def close(self):
         self._reader.close()
@@ -84,12 +97,12 @@ class RawServer:
                 accepted, _ = self._listener.accept()
             except OSError:
                 return
-            self.connections += 1
             threading.Thread(target=self._run, args=(accepted,), daemon=True).start()
 
     def _run(self, accepted):
         # Each write goes out at once, so that what the test has written is waiting at the client when it is told so.
         accepted.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.connections += 1
         try:
             stream = self._tls.wrap_socket(accepted, server_side=True) if self._tls else accepted
             connection = Connection(stream)

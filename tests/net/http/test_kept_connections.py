@@ -47,8 +47,8 @@ class Surplus:
         self.control.routes["/more"] = lambda _: self._more.release() or self._written.acquire(timeout=60) and b""
 
     def serve(self, connection):
-        while path := connection.read_request():
-            if path != "/first":
+        while request := connection.read_request():
+            if request.path != "/first":
                 connection.write(reply(b"second"))
                 continue
             connection.write(self.first)
