@@ -40,22 +40,20 @@ KivBasResult KivFmwHttpConnectionShare::Track(const KivFmwCurlEasy& easy) {
   return easy.SetOption(CURLOPT_CLOSESOCKETDATA, this);
 }
 
-bool KivFmwHttpConnectionShare::RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip,
-                                                 long peer_port) {
+void KivFmwHttpConnectionShare::RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip,
+                                                long peer_port) {
   KivFmwSocketAddress local;
   KivFmwSocketAddress peer;
-  // Through a proxy, or without addresses, there is nothing to tell the connection by.
+  // A connection that is not over IP has nothing to tell it by, and is left to libcurl's own check.
   if (Failed(KivFmwSocketAddress::FromText(local_ip, static_cast<uint16_t>(local_port), local)) ||
       Failed(KivFmwSocketAddress::FromText(peer_ip, static_cast<uint16_t>(peer_port), peer)))
-    return false;
+    return;
   const KivBasCsGuard guard(sockets_lock_);
   for (const SOCKET socket : sockets_) {
     if (!Joins(socket, local, peer)) continue;
-    if (!HasWaitingInput(socket)) return false;
-    (void)shutdown(socket, SD_BOTH);
-    return true;
+    if (HasWaitingInput(socket)) (void)shutdown(socket, SD_BOTH);
+    return;
   }
-  return false;
 }
 
 curl_socket_t KivFmwHttpConnectionShare::OnOpen(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
@@ -63,7 +61,7 @@ curl_socket_t KivFmwHttpConnectionShare::OnOpen(void* self, curlsocktype /*purpo
   const SOCKET opened = socket(address->family, address->socktype, address->protocol);
   if (opened == INVALID_SOCKET) return CURL_SOCKET_BAD;
   const KivBasCsGuard guard(share.sockets_lock_);
-  if (Succeeded(share.sockets_.PushBack(SOCKET{opened}))) return opened;
+  if (Succeeded(share.sockets_.PushBack(SOCKET(opened)))) return opened;
   (void)closesocket(opened);
   return CURL_SOCKET_BAD;
 }

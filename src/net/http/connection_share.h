@@ -20,10 +20,10 @@ class KivFmwHttpConnectionShare {
 
   // Has libcurl open and close the easy handle's sockets here, which outlives every connection.
   KivBasResult Track(const KivFmwCurlEasy& easy);
-  // Whether anything waits to be read on the connection between these two addresses, as libcurl writes them: bytes
-  // that no request has asked for, or its end. Such a connection is shut, so that libcurl, which finds it closed
-  // before its request has gone out, sends that request again on a new one.
-  bool RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip, long peer_port);
+  // Shuts the connection between these two addresses, as libcurl writes them, when anything waits to be read on it:
+  // bytes that no request has asked for, or its end. libcurl, which then finds it closed before its request has gone
+  // out, sends that request again on a new one.
+  void RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip, long peer_port);
 
   // Holds the share for one easy handle, from before it joins a multi handle until after it has left it.
   class Loan {
