@@ -7,11 +7,10 @@ import shutil
 import pytest
 
 from tests.net.http.raw_server import RawServer, reply
-from tests.support import hosts
 from tests.support.http_server import Reply
-from tests.support.setup.installation import Installation
+from tests.support.setup.installation import installed_alone
 from tests.support.setup.machine import files_in
-from tests.support.setup.release import HOSTS, Release
+from tests.support.setup.release import Release
 from tools import certificates
 from tools.certificates import Identity
 
@@ -40,10 +39,8 @@ class Repeating(Release):
 
 @pytest.fixture(scope="module")
 def installed(wine, build):
-    with contextlib.ExitStack() as turns:
-        for host in HOSTS:
-            turns.enter_context(hosts.turn_at(build, host))
-        yield Installation(wine, build, TAG)
+    with installed_alone(wine, build, TAG) as installation:
+        yield installation
 
 
 def test_an_update_takes_each_file_from_its_own_reply(installed, build, tmp_path):
