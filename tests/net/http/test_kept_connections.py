@@ -24,7 +24,7 @@ def identities(build, tmp_path_factory):
     return lambda name, host="localhost": Identity.create(folder / name, name, certificates.server(host), authority)
 
 
-# What a server writes for the first request, and what it writes after it unasked, once the client has read the reply.
+# What a server writes for the first request, and what it writes after it unasked.
 SURPLUS = {
     "a second reply": (reply(b"first"), reply(b"stale")),
     "a 204 and then bytes": (b"HTTP/1.1 204 No Content\r\n\r\n", reply(b"stale")),
@@ -36,12 +36,12 @@ SURPLUS = {
 
 class Surplus:
     """Serves SURPLUS[case] for /first, and then ends the connection as `fate` says; any other path is answered with
-    "second". The unasked bytes go out only when `/more` of the control server is asked for, and that answers once
-    they are out, so the client's next send finds them waiting."""
+    "second". The unasked bytes go out with the reply, or once the client has read it: then only when `/more` of the
+    control server is asked for, which answers once they are out, so that the client's next send finds them waiting."""
 
-    def __init__(self, case, fate):
+    def __init__(self, case, moment, fate):
         self.first, self.surplus = SURPLUS[case]
-        self.fate = fate
+        self.at_once, self.fate = moment == "with the reply", fate
         self._more, self._written = threading.Semaphore(0), threading.Semaphore(0)
         self.control = HttpServer()
         self.control.routes["/more"] = lambda _: self._more.release() or self._written.acquire(timeout=60) and b""
@@ -51,9 +51,9 @@ class Surplus:
             if request.path != "/first":
                 connection.write(reply(b"second"))
                 continue
-            connection.write(self.first)
+            connection.write(self.first, *[self.surplus] * self.at_once)
             self._more.acquire()
-            connection.write(self.surplus)
+            connection.write(*[self.surplus] * (not self.at_once))
             self._written.release()
             if self.fate != "goes on":
                 return connection.close() if self.fate == "closes" else connection.reset()
@@ -66,11 +66,12 @@ class Surplus:
 
 
 @pytest.mark.parametrize("fate", ["closes", "resets", "goes on"])
+@pytest.mark.parametrize("moment", ["with the reply", "once read"])
 @pytest.mark.parametrize("case", SURPLUS)
 @pytest.mark.parametrize("scheme", ["http", "https"])
-def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities, scheme, case, fate):
+def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities, scheme, case, moment, fate):
     """On the caller's thread and on the engine's."""
-    surplus = Surplus(case, fate)
+    surplus = Surplus(case, moment, fate)
     with surplus.control, RawServer(surplus.serve, identities("server") if scheme == "https" else None) as server:
         outcomes = probe(*surplus.steps(server))
     first = (204, "") if surplus.first.startswith(b"HTTP/1.1 204") else (200, "first")
