@@ -112,18 +112,31 @@ def check_page(page):
 
 
 def check_sizes(page, files, language_files, build):
-    """ValueError for a file that the interface would not serve, or language files that it would not start with."""
-    entry_limit = int(build.settings["KIV_PAGE_ENTRY_LIMIT"])
+    """ValueError for a file that the interface would not serve, or language files that it would not start with.
+
+    The interface takes every entry whose name holds ".lns" for a language file.
+    """
+    entry_limit, language_limit, total_limit = (int(build.settings[name]) for name in (
+        "KIV_PAGE_ENTRY_LIMIT", "KIV_LANGUAGE_FILE_LIMIT", "KIV_LANGUAGE_FILES_TOTAL_LIMIT"))
+    total = 0
     for source, real in files:
-        if source not in language_files and (size := real.stat().st_size) > entry_limit:
-            raise ValueError(f"{source}: {size:,} bytes, and the setup serves no file of more than {entry_limit:,}")
-    total, total_limit = sum(map(len, language_files.values())), int(build.settings["KIV_LANGUAGE_FILES_TOTAL_LIMIT"])
+        packed = source.with_suffix(".lns") if source in language_files else source
+        size = len(language_files[source]) if source in language_files else real.stat().st_size
+        if ".lns" not in str(packed.relative_to(page)):
+            if size > entry_limit:
+                raise ValueError(f"{source}: {size:,} bytes, and the setup serves no file of more than {entry_limit:,}")
+        elif source not in language_files and size > language_limit:
+            raise ValueError(f"{source}: {size:,} bytes, and the setup reads no language file of more than "
+                             f"{language_limit:,}")
+        else:
+            total += size
     if total > total_limit:
         raise ValueError(f"{page}: its language files would hold {total:,} bytes together, and the setup starts with no "
                          f"more than {total_limit:,}")
 
 
 def pack(page, target, build, *zip_options):
+    """Packs the page as the setup would read it, or raises ValueError with the file that it would not."""
     page = Path(page)
     with tempfile.TemporaryDirectory() as scratch:
         files = page_files(page)
@@ -140,9 +153,14 @@ def pack(page, target, build, *zip_options):
                 copied.with_suffix(".lns").write_bytes(found[source])
             else:
                 shutil.copyfile(real, copied)
-        target.unlink(missing_ok=True)
-        quietly("zip", "--recurse-paths", "-X", "--password", build.settings["KIV_HTML_PACKAGE_PASSWORD"], *zip_options,
-                target.resolve(), ".", cwd=folder)
+        zip_folder(folder, target, build, *zip_options)
+
+
+def zip_folder(folder, target, build, *zip_options):
+    """The archive of a folder as it stands, unchecked: for tests of what the setup does with what the packer refuses."""
+    target.unlink(missing_ok=True)
+    quietly("zip", "--recurse-paths", "-X", "--password", build.settings["KIV_HTML_PACKAGE_PASSWORD"], *zip_options,
+            target.resolve(), ".", cwd=folder)
 
 
 def same_files(one, other):
