@@ -31,6 +31,9 @@ RECORD = r"C:\ProgramData\Kiv\Setup\package_bck.cfg"
 PROGRAMS = ("kivsetupx.exe", "kivsetupwrkx.exe")
 BROWSER_LOG = "chromium_dbg.log"
 PAGE_ERROR = "Error in the page"
+# The crash handler's line names the module in which the fault lies and the folder of the report, last.
+CRASH_LOGGER = ".CRASH"
+CRASH_VALUES = re.compile(r"'STR:([^']*)'")
 LOCALE = re.compile(r"[a-z]{2,3}_[A-Z]{2}(@[a-z]+)?")
 
 
@@ -150,11 +153,14 @@ def report_failure(prefix, build, watch):
         say(f"The setup ended with the exit code 0x{watch.setup.wait().code:08X}")
     keys = logs.keys_of(build)
     for name, file in logs.files_in(prefix).items():
-        records = (logs.parse_line(line, keys) for line in watch.new_lines(name))
-        failing = [str(record) for record in records if record and record.severity in FAILING]
+        records = [record for record in map(lambda line: logs.parse_line(line, keys), watch.new_lines(name)) if record]
+        failing = [str(record) for record in records if record.severity in FAILING]
         if failing:
             say(f"The failures in {name}, which python3 -m tools.logs {file} shows whole:")
             print("\n".join(failing))
+        for crash in (record for record in records if record.logger.endswith(CRASH_LOGGER)):
+            *_, module, folder = CRASH_VALUES.findall(crash.message)
+            say(f"The setup crashed in {module}; the dump and its report are in {folder}")
 
 
 def forget(kept):
