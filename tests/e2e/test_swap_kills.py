@@ -211,8 +211,8 @@ def is_read_only(path):
 
 # The last rename into the copy, before its record: the setup's twelve old files out after the journal, then its
 # thirteen new ones in; the three files of notes out, then its four in.
-@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 26, False), ("notes", 7, False)],
-                         ids=["setup", "notes"])
+@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 26, False), ("notes", 7, False), ("notes", 7, True)],
+                         ids=["setup", "notes", "notes read-only"])
 def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only):
     packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only}", read_only)
     with EngineHost(wine, old.folder) as engine:
