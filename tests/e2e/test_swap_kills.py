@@ -299,6 +299,55 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
     assert one_build(machine, packages, "notes") == 1
 
 
+# A removal of notes: the three deletes of its installed files, the record, then the three deletes of its copy.
+REMOVAL_POINTS = {"record": 4, "first in copy": 5, "second in copy": 6, "last in copy": 7}
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("point", REMOVAL_POINTS)
+def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine, machine, packages, point, victim):
+    old, _ = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    folders, copy, at = [machine.base / "notes", machine.backup / "notes"], machine.backup / "notes", REMOVAL_POINTS[point]
+    stopper = Stopper(wine, [machine.backup, *folders], lambda path: path.parent in folders or path == (
+        machine.backup / RECORD), victim, at)
+    try:
+        removal = EngineHost(wine, machine.setup)
+        removal.prepare("/uninstall=notes")
+        removal.run("execute")
+        stopper.run(until=lambda: not removal.process.running)
+        assert stopper.killed, stopper.seen
+        if victim == WORKER:
+            removal.wait_for("exec_finished")
+            removal.close()
+        else:
+            wait_until(lambda: not removal.process.running, "the killed engine to end", ENDS)
+        settled(machine)
+        seen = stopper.drain().seen
+    finally:
+        stopper.close()
+    # The worker finishes the tree that it has begun to delete once the engine is gone.
+    reached = at if victim == WORKER or at == REMOVAL_POINTS["record"] else 7
+    assert seen[3] == (machine.backup / RECORD, "moved") and len(seen) == reached, seen
+    assert len(files_in(copy)) == 3 + REMOVAL_POINTS["record"] - reached
+    # The record goes before the copy, so none names what may be left of it.
+    assert "notes" not in machine.backed_up_builds()
+    assert machine.version_of("notes") is None
+
+    # The next clean-up deletes a copy that no record names, and keeps the others.
+    with EngineHost(wine, machine.setup) as engine:
+        engine.prepare("/uninstall=notes")
+        engine.execute()
+    settled(machine)
+    assert not (machine.backup / "notes").exists()
+    assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
+    assert files_in(machine.backup / "runtime") == {
+        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
+
+
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
 def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_restart(wine, build, machine, victim):
     package = SamplePackage(build, wine.drive_c / f"restarting {victim.split('.')[0]}")

@@ -7,12 +7,14 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "engine/components/protected_data.h"
 #include "engine/resource_holder.h"
 #include "engine/start_state.h"
 #include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
+#include "system/files/directory_enumerator.h"
 #include "system/files/text_files.h"
 
 namespace {
@@ -251,6 +253,40 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   KIV_TRY_TRACED(logger, worker.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   swap.RemoveFoldersBeside();
   return ReloadRecord(context, logger);
+}
+
+KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivBasString journal;
+  KIV_TRY(JournalPath(context, journal));
+  bool journal_there = true;
+  KIV_TRY_TRACED(logger, IsThere(KivBasFileExists(journal), journal_there), journal);
+  if (journal_there) return BAS_OK;
+  KivBasStringVector recorded;
+  KIV_TRY(context.GetBackupPackageCfgReader()->GetProductNames(recorded));
+  KivBasString backup;
+  KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
+  KivBasStringVector unrecorded;
+  const KivBasResult listed = KivBasForEachDirectoryEntry(
+      backup, L"*", KivBasEntryFilter::kDirectories, [&](const KivBasDirectoryEntry& entry) -> KivBasResult {
+        KivBasStringView product = entry.GetName();
+        for (const KivBasStringView suffix : {kStagedSuffix, kSavedSuffix}) {
+          if (KivBasEndsWithNoCase(product, suffix)) product = product.Left(product.Length() - suffix.Length());
+        }
+        for (const KivBasString& name : recorded) {
+          if (KivBasEqualsNoCase(name, product)) return BAS_OK;
+        }
+        KivBasString path;
+        KIV_TRY(entry.GetFullPath(path));
+        return unrecorded.PushBack(std::move(path));
+      });
+  bool backup_there = false;
+  KIV_TRY_TRACED(logger, IsThere(listed, backup_there), backup.View());
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  for (const KivBasString& folder : unrecorded) {
+    KIV_TRACE_INFO(logger, folder);
+    KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTree(folder), folder);
+  }
+  return BAS_OK;
 }
 
 KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context,
