@@ -3,8 +3,10 @@ or right after the marker of a pending restart was written.
 
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
-then finds one build, in the files, their record and the registry alike, and nothing beside. A marker that no one
-could ask to go at the restart holds setups back until the restart, and not after it.
+then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only the
+newer build added, and read-only files as they were. A removal killed while it deletes a product's copy leaves no
+record of it, and the next clean-up deletes what is left. A marker that no one could ask to go at the restart holds
+setups back until the restart, and not after it.
 """
 
 import json
