@@ -32,8 +32,9 @@ class KivSetupFileOperations {
   }
 
   // Renames each file into the folder, in order, replacing a file of its name there, read-only or not, and passes over
-  // one that is missing. The folder is made where it is missing once the folder of a file is found. Both folders are reached as a
-  // copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced with its file.
+  // one that is missing. The folder is made where it is missing once the folder of a file is found. Both folders are
+  // reached as a copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced
+  // with its file.
   KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
 
   // What is missing counts as deleted. A read-only file goes too, and so does a tree with its read-only files, and a

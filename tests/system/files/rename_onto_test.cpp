@@ -22,7 +22,8 @@ class RenameOnto : public testing::Test {
   }
 
   KivBasResult Move(const std::wstring& from, std::wstring_view to) {
-    return KivBasRenameOnto(folder, KivBasStringView(to.data(), to.size()), [this, &from, to] { return Rename(from, to); });
+    return KivBasRenameOnto(folder, KivBasStringView(to.data(), to.size()),
+                            [this, &from, to] { return Rename(from, to); });
   }
 
   std::wstring WriteReadOnly(std::wstring_view name, std::string_view content) const {
