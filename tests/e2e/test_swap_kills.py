@@ -70,6 +70,16 @@ def killed_update(wine, package, stopper):
     return update
 
 
+def ended(machine, host, victim, answer):
+    """Waits for a run whose victim was killed to end: one that lost only its worker still gives its `answer`."""
+    if victim == WORKER:
+        host.wait_for(answer)
+        host.close()
+    else:
+        wait_until(lambda: not host.process.running, "the killed engine to end", ENDS)
+    settled(machine)
+
+
 def one_build(machine, packages, product):
     """The build of which the copy and its record are, and that they agree."""
     builds = set(machine.backed_up_builds()[product].values())
@@ -156,13 +166,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
 
     stopper = Stopper(wine, folders, counts, victim, at)
     try:
-        update = killed_update(wine, new, stopper)
-        if victim == WORKER:
-            update.wait_for("prepare_finished")
-            update.close()
-        else:
-            wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
-        settled(machine)
+        ended(machine, killed_update(wine, new, stopper), victim, "prepare_finished")
         # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
         assert len(stopper.drain().seen) == reached, stopper.seen
     finally:
@@ -228,10 +232,7 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
     stopper = Stopper(wine, [folder.parent, folder, machine.backup], lambda path: path.parent in counted or (
         swap == SETUP and path.name == JOURNAL and path.parent == machine.backup), WORKER, at)
     try:
-        update = killed_update(wine, new, stopper)
-        update.wait_for("prepare_finished")
-        update.close()
-        settled(machine)
+        ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
         seen = stopper.drain().seen
         assert len(seen) == at and (folder / ADDED, "moved") in seen, seen
     finally:
@@ -322,12 +323,7 @@ def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine,
         removal.run("execute")
         stopper.run(until=lambda: not removal.process.running)
         assert stopper.killed, stopper.seen
-        if victim == WORKER:
-            removal.wait_for("exec_finished")
-            removal.close()
-        else:
-            wait_until(lambda: not removal.process.running, "the killed engine to end", ENDS)
-        settled(machine)
+        ended(machine, removal, victim, "exec_finished")
         seen = stopper.drain().seen
     finally:
         stopper.close()
