@@ -275,6 +275,21 @@ def test_moves_rename_the_files_into_the_folder_in_place_of_those_of_their_names
     assert files_in(source) == {"d.dll": b"d"}
 
 
+def test_a_read_only_file_is_replaced_by_a_move_and_deleted_as_any_other(engine, folder):
+    """A copy of a read-only file is read-only itself. The file that moves keeps its own attributes. Wine, unlike
+    Windows, renames onto a read-only file anyway: the system tests show that the worker's rename clears the attribute
+    where the rename is refused."""
+    wine = engine.wine
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
+    target = make(folder / "to", {"a.dll": b"old", "b.dll": b"old b", "gone.dll": b"gone"})
+    for file in (source / "b.dll", target / "a.dll", target / "b.dll", target / "gone.dll"):
+        assert wine.builtin("attrib", "+R", wine.name(file)).code == 0
+    assert moves(engine, source / "a.dll", source / "b.dll", into=target) == 0
+    assert engine("delete", target / "gone.dll") == 0
+    assert files_in(target) == {"a.dll": b"new", "b.dll": b"b"}
+    assert (attributes(wine, target / "a.dll"), attributes(wine, target / "b.dll")) == (set(), {"R"})
+
+
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
     source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
     target, moved = folder / "to", folder / "moved"

@@ -8,6 +8,7 @@
 #include "system/files/directories.h"
 #include "system/files/nt_path.h"
 #include "system/files/open_file.h"
+#include "system/files/rename_onto.h"
 #include "system/files/temp_names.h"
 #include "system/folders/known_folders.h"
 #include "system/security/owner.h"
@@ -369,7 +370,8 @@ KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCh
   KIV_TRY(NtResult(KivBasOpenWithoutFollowing(
       location, {.access = DELETE | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
       entry)));
-  return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists);
+  const auto rename = [&] { return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists); };
+  return if_exists == KivBasIfExists::kReplace ? KivBasRenameOnto(into, to, rename) : rename();
 }
 
 KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasHandle& file,

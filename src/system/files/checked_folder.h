@@ -72,7 +72,8 @@ class KivBasCheckedFolder {
   // The attributes of an entry, asked through its own handle. A missing one gives BAS_E_FILE_NOT_FOUND.
   KivBasResult QueryEntry(KivBasStringView name, KivBasFileBasicInfo& info) const;
 
-  // Renames an entry to another name in this folder, both through its handle. A link is renamed itself.
+  // Renames an entry to another name in this folder, both through its handle. A link is renamed itself. With kReplace
+  // a read-only file in the way is replaced too (KivBasRenameOnto).
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
   // The same into another open folder of the same volume, whose handle names the target's folder.
   KivBasResult MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
