@@ -54,8 +54,12 @@ KivBasResult KivBasQueryLinkTarget(HANDLE link, KivBasString& target) {
   IO_STATUS_BLOCK io_status{};
   KIV_TRY(NtResult(ZwFsControlFile(link, nullptr, nullptr, nullptr, &io_status, FSCTL_GET_REPARSE_POINT, nullptr, 0,
                                    data.Data(), MAXIMUM_REPARSE_DATA_BUFFER_SIZE)));
-  const KivBasByteReader reader(
-      KivBasByteView(data.Data(), std::min<size_t>(io_status.Information, MAXIMUM_REPARSE_DATA_BUFFER_SIZE)));
+  return KivBasLinkTargetOf(
+      KivBasByteView(data.Data(), std::min<size_t>(io_status.Information, MAXIMUM_REPARSE_DATA_BUFFER_SIZE)), target);
+}
+
+KivBasResult KivBasLinkTargetOf(KivBasByteView reparse_data, KivBasString& target) {
+  const KivBasByteReader reader(reparse_data);
   ULONG tag = 0;
   uint16_t offset = 0, length = 0;
   uint32_t flags = 0;
@@ -70,7 +74,8 @@ KivBasResult KivBasQueryLinkTarget(HANDLE link, KivBasString& target) {
     return BAS_E_NOT_SUPPORTED;
   }
   // A name relative to the link would be walked through ".." from where it stands.
-  if ((flags & SYMLINK_FLAG_RELATIVE) != 0 || length == 0 || length % sizeof(wchar_t) != 0) return BAS_E_NOT_SUPPORTED;
+  if ((flags & SYMLINK_FLAG_RELATIVE) != 0) return BAS_E_NOT_SUPPORTED;
+  if (length == 0 || length % sizeof(wchar_t) != 0) return BAS_E_INVALID_DATA;
   KivBasByteView name;
   KIV_TRY(reader.Slice(uint64_t{names_at} + offset, length, name));
   KivBasByteReader text(name);

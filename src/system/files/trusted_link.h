@@ -5,6 +5,7 @@
 // have made it. The owner is judged on the handle that is then used, never on one open of the name and followed on
 // another. Any thread may call it.
 
+#include "base/containers/byte_view.h"
 #include "base/native/handle.h"
 #include "base/text/string.h"
 #include "system/files/links.h"
@@ -37,3 +38,7 @@ KivBasResult KivBasFollowTrustedLink(const KivBasEntryLocation& location, KivBas
 
 // The object path that the open junction or symbolic link names, read through its handle.
 KivBasResult KivBasQueryLinkTarget(HANDLE link, KivBasString& target);
+
+// The same of the reparse data that the system gave: BAS_E_NOT_SUPPORTED for another kind of reparse point or a name
+// relative to the link, BAS_E_INVALID_DATA where the names do not lie within the data.
+KivBasResult KivBasLinkTargetOf(KivBasByteView reparse_data, KivBasString& target);
