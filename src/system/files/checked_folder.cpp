@@ -193,9 +193,9 @@ KivBasResult FollowLink(const KivBasEntryLocation& location, KivBasHandle& link,
   }
   const bool link_stays = StaysPut(link.Get(), trusted);
   if (way.kept != nullptr && !link_stays) return BAS_E_NOT_SUPPORTED;
-  // Where it leads is reached as any way is, and made nowhere.
+  // Where it leads is reached as any way is, and is made nowhere: the walk goes on below it.
   Way onward = way;
-  onward.at_missing = way.at_missing == AtMissing::kStop ? AtMissing::kStop : AtMissing::kFail;
+  onward.at_missing = AtMissing::kFail;
   ++onward.links;
   KIV_TRY(OpenAlongTrustedWay(WithoutTrailingBackslash(followed.target), onward, folder, unmovable));
   unmovable = unmovable && link_stays;
