@@ -77,9 +77,9 @@ TEST(TrustedLink, WhereTheSystemFollowedItWhatOneOpenGaveIsJudgedAndKept) {
     system_ = {.owner_answer = c.owner_answer, .owner = SidOf(c.owner)};
     KivBasHandle link;
     KivBasFollowedLink followed;
-    EXPECT_EQ(KivBasFollowTrustedLink(Location(), link, {.access = SYNCHRONIZE, .disposition = FILE_OPEN_IF},
-                                          followed, kStandIns),
-                  c.result)
+    EXPECT_EQ(KivBasFollowTrustedLink(Location(), link, {.access = SYNCHRONIZE, .disposition = FILE_OPEN_IF}, followed,
+                                      kStandIns),
+              c.result)
         << c.what;
     EXPECT_EQ(system_.opened, std::vector<std::wstring>{L"Games"}) << c.what;
     EXPECT_EQ(system_.judged, std::vector<HANDLE>{system_.given}) << c.what;
@@ -157,8 +157,7 @@ TEST(TrustedLink, ReadsTheTargetOfAJunctionOrAnAbsoluteSymbolicLinkAndNothingEls
   };
   for (const Read& read : kReads) {
     KivBasString target;
-    EXPECT_EQ(KivBasLinkTargetOf(KivBasByteView(read.data.data(), read.data.size()), target), read.result)
-        << read.what;
+    EXPECT_EQ(KivBasLinkTargetOf(KivBasByteView(read.data.data(), read.data.size()), target), read.result) << read.what;
     EXPECT_EQ(std::wstring(target.View().Data(), target.Length()), Succeeded(read.result) ? L"\\??\\D:\\Real" : L"")
         << read.what;
   }
