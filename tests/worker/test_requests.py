@@ -690,9 +690,11 @@ def test_nothing_is_written_into_the_install_base_where_another_user_may_change_
 @pytest.mark.parametrize("install_base", ["copy_base_path"], indirect=True)
 def test_an_install_base_that_the_worker_makes_is_made_protected(engine, folder, install_base):
     source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
+    install_base.parent.rmdir()  # The folder above is missing too, and is made on the way.
     assert engine("copy", source, install_base / "runtime", OVERWRITE) == 0
     assert files_in(install_base) == {"runtime/about.txt": b"new"}
     # Wine keeps a granted right as the mode's bits: Users, the group here, may read and traverse, others nothing.
-    assert install_base.stat().st_mode & 0o7 == 0
+    for made in (install_base.parent, install_base):
+        assert made.stat().st_mode & 0o7 == 0, made
     # It stays the worker's own: the next copy into it is not refused.
     assert engine("write", install_base / "runtime" / "package_bck.cfg", "{}") == 0
