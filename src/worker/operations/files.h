@@ -12,7 +12,8 @@ class KivSetupFileOperations {
   explicit KivSetupFileOperations(KivNamedLogger logger) : logger_(logger), mover_(logger) {}
 
   // Both create the folders that are missing, and replace a file whole or not at all. Below the install base folder
-  // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED. An unknown mode gives BAS_E_INVALID_DATA.
+  // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED, and so does a folder on the way from the
+  // drive's root that someone else may change (KivBasCheckedFolder::Open). An unknown mode gives BAS_E_INVALID_DATA.
   // Where the folder lies below <common application data>\Kiv, the folders on its way are made the worker's own first.
   // The source of a copy is reached in the same way (KivBasOpenForReadingWithoutLinks), and a file that is moved aside
   // is left for the restart only as KivSetupFileMover leaves one.
