@@ -39,7 +39,7 @@ class KivFmwHttpTransfer {
   KivBasResult SetUrlEncodedBody(KivBasByteVector body);
 
   // On the caller's thread, with a multi handle of its own, and with the session's connections unless another thread
-  // has them.
+  // has them or the transfer is isolated.
   KivBasResult Perform(uint32_t timeout_ms, KivBasWaitHandle* cancel_event);
   // On the engine's thread. The completion may run, and destroy the transfer, before this returns.
   KivBasResult Submit(KivFmwHttpEngine::Completion completion, uint32_t timeout_ms);

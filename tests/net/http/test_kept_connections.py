@@ -79,6 +79,17 @@ def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities
         (0, *first), (0, 200, "second")] * 2
 
 
+
+@pytest.mark.parametrize("scheme", ["http", "https"])
+def test_a_redirect_that_leads_to_a_spoilt_connection_gets_its_own_reply(probe, identities, scheme):
+    """From a server of plain HTTP, to the server that has left unasked bytes on the connection that it keeps."""
+    surplus = Surplus("a second reply", "once read", "goes on")
+    with surplus.control, RawServer(surplus.serve, identities("server") if scheme == "https" else None) as server:
+        surplus.control.routes["/on"] = Reply(status=302, headers={"Location": server.url("/second")})
+        outcomes = probe(*surplus.steps(server)[:3], ("url", surplus.control.url("/on")), "send")
+    assert [(o["result"], o.get("body"), o.get("url")) for o in outcomes] == [
+        (0, "first", server.url("/first")), (0, "second", server.url("/second"))]
+
 def der(identity):
     return ssl.PEM_cert_to_DER_cert(identity.certificate.read_text())
 
