@@ -197,22 +197,19 @@ KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger
 // copy of the product that the journal names.
 KivBasResult IsCopyOfTheSetup(KivSetupResourceHolder& context, const Journal& journal, bool& known) {
   known = false;
-  KivBasStringVector folders;
   KivBasString folder;
   if (!journal.product.IsEmpty()) {
     if (Failed(SetupCheckProductName(journal.product))) return BAS_OK;
     KIV_TRY(context.GetVariables()->GetPath(svProductBackupDir, journal.product, folder));
-    KIV_TRY(folders.PushBack(std::move(folder)));
-  } else {
-    KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
-    KIV_TRY(folders.PushBack(std::move(folder)));
-    KivBasString base;
-    if (Succeeded(SetupReadInstalledValue(kSetupValueCopyBasePath, base))) {
-      KIV_TRY(KivBasPathJoin({base, kInstalledSetupFolder}, folder));
-      KIV_TRY(folders.PushBack(std::move(folder)));
-    }
+    known = KivBasEqualsNoCase(folder, journal.folder);
+    return BAS_OK;
   }
-  for (const KivBasString& each : folders) known = known || KivBasEqualsNoCase(each, journal.folder);
+  KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
+  known = KivBasEqualsNoCase(folder, journal.folder);
+  KivBasString base;
+  if (known || Failed(SetupReadInstalledValue(kSetupValueCopyBasePath, base))) return BAS_OK;
+  KIV_TRY(KivBasPathJoin({base, kInstalledSetupFolder}, folder));
+  known = KivBasEqualsNoCase(folder, journal.folder);
   return BAS_OK;
 }
 
