@@ -162,7 +162,7 @@ def test_a_language_file_above_the_limit_is_neither_unpacked_nor_read(wine, buil
     small = Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes()
     above = grown(small, limit + 1)
     # As small in its zip file as the file was in the setup.
-    refused = Site(wine, build, {"a.html": b"", "lng/en.lns": above})
+    refused = Site(wine, build, {"a.html": b"", "lng/en.lns": above}, checked=False)
     assert refused.zip.stat().st_size < limit // 100
     assert refused.run().code == BAD_TABLES
     assert not list(refused.folder.glob("KivSetup_*/lng/*"))
@@ -186,7 +186,8 @@ def test_language_files_above_their_total_limit_are_refused(wine, build):
     total = int(build.settings["KIV_LANGUAGE_FILES_TOTAL_LIMIT"])
     largest = grown(Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes(), limit)
     count = total // limit + 1
-    refused = Site(wine, build, {"a.html": b"", **{f"lng/l{number}.lns": largest for number in range(count)}})
+    entries = {"a.html": b"", **{f"lng/l{number}.lns": largest for number in range(count)}}
+    refused = Site(wine, build, entries, checked=False)
     assert refused.run().code == BAD_TABLES
     assert sum(file.stat().st_size for file in refused.folder.glob("KivSetup_*/lng/*")) <= total
 
