@@ -58,7 +58,8 @@ KivBasResult KivBasTrustedToChange(KivBasTrustedSids& trusted) {
   static std::atomic<Known> known = Known::kNotYet;
   if (known.load() == Known::kNotYet) {
     KivBasOwnersKept kept = KivBasOwnersKept::kYes;
-    KIV_TRY(AskWhetherOwnersAreKept(kept));
+    // Only an owner seen dropped lets the user in; a question that could not be asked now is asked again next time.
+    if (Failed(AskWhetherOwnersAreKept(kept))) return KivBasTrustedSids::ToChange(KivBasOwnersKept::kYes, trusted);
     known.store(kept == KivBasOwnersKept::kYes ? Known::kKept : Known::kDropped);
   }
   return KivBasTrustedSids::ToChange(known.load() == Known::kKept ? KivBasOwnersKept::kYes : KivBasOwnersKept::kNo,

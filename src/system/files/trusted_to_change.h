@@ -9,5 +9,6 @@
 // that a create call gives (as Wine keeps none): only there may what this process made itself read as its user's. Where
 // the system keeps it, a folder that reads as the user's was made by one of their programs without administrator
 // rights, which may change it whenever they like. Whether it keeps it is asked once, of a folder made below the common
-// application data with the Administrators as its owner and gone once closed.
+// application data with the Administrators as its owner and gone once closed; where that cannot be asked, the user is
+// not trusted.
 KivBasResult KivBasTrustedToChange(KivBasTrustedSids& trusted);
