@@ -330,7 +330,8 @@ def test_a_journal_settles_no_folder_that_the_setup_does_not_know(machine, packa
     other = machine.backup / "runtime"
     other.mkdir()
     (other / "version.txt").write_bytes(b"runtime")
-    (other.parent / "runtime.new").mkdir()
+    (other.parent / "runtime.previous").mkdir()
+    (other.parent / "runtime.previous" / "version.txt").write_bytes(b"previous")
     before = {name: files_in(victim.parent / name) for name in ("victim", "victim.new", "victim.previous")}
     journal = machine.backup / "replacement.json"
     journal.write_text(json.dumps({"folder": folder, "product": product, "files": ["version.txt", "other.txt"],
@@ -339,5 +340,6 @@ def test_a_journal_settles_no_folder_that_the_setup_does_not_know(machine, packa
         assert engine.prepare("/install=tool")["action"] == RUN_UI
     machine.wait_for_cleanup()
     assert {name: files_in(victim.parent / name) for name in before} == before
-    assert files_in(other) == {"version.txt": b"runtime"}
+    assert (files_in(other), files_in(other.parent / "runtime.previous")) == ({"version.txt": b"runtime"},
+                                                                                {"version.txt": b"previous"})
     assert not journal.exists()
