@@ -24,7 +24,6 @@ constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONAL
 constexpr ACCESS_MASK kJudge = FILE_TRAVERSE | READ_CONTROL | SYNCHRONIZE;
 // A folder that is made or kept is also listed, for what was moved aside in it.
 constexpr ACCESS_MASK kKeep = kJudge | FILE_LIST_DIRECTORY;
-constexpr ACCESS_MASK kReadAndTraverse = 0x1200A9;
 // Another user who makes the folder again the moment it was moved aside gets a refusal, not a loop.
 constexpr int kMostAttempts = 2;
 // What was moved aside stays for an administrator, so a name that is made again on every run fills the folder above
@@ -116,29 +115,17 @@ KivBasResult OpenJudged(KivBasStringView path, const KivBasOpenRequest& request,
                       });
 }
 
-// Administrators own it; Administrators and SYSTEM may do everything, Users read and traverse; nothing comes from the
-// folder above.
-KivBasResult BuildProtected(KivBasSecurityDescriptor& security, SECURITY_DESCRIPTOR*& native) {
-  KivBasSidSpec administrators;
-  KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kAdministrators, administrators));
-  security.SetOwner(administrators);
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kAdministrators, FILE_ALL_ACCESS, kKivBasAceInheritedByChildren));
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kLocalSystem, FILE_ALL_ACCESS, kKivBasAceInheritedByChildren));
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kUsers, kReadAndTraverse, kKivBasAceInheritedByChildren));
-  KIV_TRY(security.GetSize(native));
-  native->Control |= SE_DACL_PROTECTED;
-  return BAS_OK;
-}
-
 // The protected descriptor, and whom a folder that is there may be left to.
 struct Protection {
   KivBasResult Build() {
     KIV_TRY(KivBasTrustedToChange(trusted));
-    return BuildProtected(security, native);
+    KIV_TRY(security.Build());
+    native = security.native();
+    return BAS_OK;
   }
 
-  KivBasSecurityDescriptor security;
-  SECURITY_DESCRIPTOR* native = nullptr;
+  KivBasProtectedFolderDescriptor security;
+  const SECURITY_DESCRIPTOR* native = nullptr;
   KivBasTrustedSids trusted;
 };
 

@@ -8,7 +8,6 @@
 #include "system/files/temp_names.h"
 #include "system/folders/known_folders.h"
 #include "system/security/owner.h"
-#include "system/security/security_descriptor.h"
 
 namespace {
 
@@ -26,12 +25,8 @@ KivBasResult AskWhetherOwnersAreKept(KivBasOwnersKept& kept) {
   KIV_TRY(BasDosPathToNtPath(data, nt_path));
   KivBasSidSpec administrators;
   KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kAdministrators, administrators));
-  KivBasSecurityDescriptor security;
-  security.SetOwner(administrators);
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kAdministrators, FILE_ALL_ACCESS, 0));
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kLocalSystem, FILE_ALL_ACCESS, 0));
-  SECURITY_DESCRIPTOR* native = nullptr;
-  KIV_TRY(security.GetSize(native));
+  KivBasProtectedFolderDescriptor security;
+  KIV_TRY(security.Build());
   KivBasHandle made;
   const NTSTATUS status =
       KivBasOpenNtFile(nullptr, *nt_path.Get(),

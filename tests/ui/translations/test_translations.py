@@ -3,8 +3,10 @@
 import base64
 import gettext
 import json
+import re
 import shutil
 import struct
+import time
 import zlib
 
 import pytest
@@ -56,6 +58,23 @@ def test_tokens(site):
     replies = site.ask(*(send("Translate", token=token) for token in cases))
     assert [outcome(reply) for reply in replies] == list(cases.values())
     assert [json.loads(reply)["token"] for reply in replies] == list(cases)
+
+
+def _many_parameters():
+    """Texts of a page call's size: one name a hundred thousand times over, and fifty thousand names."""
+    same = ("%x% " + "." * 96) * 4000 + "|%x%=y" * 100_000 + "|"
+    body = "".join(f"%k{number}% " for number in range(0, 50_000, 2)).ljust(400_000, ".")
+    distinct = body + "".join(f"|%k{number}%=v{number % 7}" for number in range(50_000)) + "|"
+    return {same: same.split("|")[0].replace("%x%", "y"),
+            distinct: re.sub(r"%k(\d+)%", lambda name: f"v{int(name[1]) % 7}", body)}
+
+
+def test_many_parameters_are_filled_in_one_pass(site):
+    """Each pair once searched the whole text for its name, twice: these took minutes."""
+    for token, filled in _many_parameters().items():
+        started = time.monotonic()
+        [reply] = site.ask(send("Translate", token=token))
+        assert outcome(reply) == (filled, 0) and time.monotonic() - started < 15
 
 
 def test_the_fallback_chain(site):
