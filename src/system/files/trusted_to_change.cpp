@@ -33,7 +33,7 @@ KivBasResult AskWhetherOwnersAreKept(KivBasOwnersKept& kept) {
                        {.access = READ_CONTROL | DELETE | SYNCHRONIZE,
                         .disposition = FILE_CREATE,
                         .options = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_DELETE_ON_CLOSE,
-                        .security_descriptor = native},
+                        .security_descriptor = security.native()},
                        made);
   if (status == STATUS_INVALID_OWNER) {
     kept = KivBasOwnersKept::kYes;
