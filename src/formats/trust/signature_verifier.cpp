@@ -31,8 +31,3 @@ KivBasResult KivFmwFileSignatureVerifier::Verify(KivBasSeekableStream& file) {
   if (!reader->HasTimestamp() || Failed(reader->GetTimestamp(time))) return BAS_E_INVALID_DATA;
   return CheckSigner(*reader);
 }
-
-KivBasResult KivFmwFileSignatureVerifier::OpenAndVerify(KivBasStringView path) {
-  KIV_TRY(file_.Open(path, KivBasFileDisposition::kOpenExisting, KivBasFileAccess::kRead, KivBasFileShare::kRead));
-  return Verify(file_);
-}

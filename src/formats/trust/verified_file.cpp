@@ -4,6 +4,7 @@
 #include "base/native/os_info.h"
 #include "base/paths/path_combine.h"
 #include "formats/trust/file_trust.h"
+#include "formats/trust/signature_verifier.h"
 #include "system/files/file_identity.h"
 #include "system/files/open_file.h"
 #include "system/identity/machine.h"
@@ -60,6 +61,8 @@ KivBasResult KivFmwVerifiedFile::Open(KivBasStringView path) {
   path_ = std::move(own_path);
   return BAS_OK;
 }
+
+KivBasResult KivFmwVerifiedFile::Screen(KivBasStringView path) { return KivFmwVerifiedFile().Open(path); }
 
 void KivFmwVerifiedFile::Close() {
   (void)file_.Close();

@@ -15,6 +15,10 @@
 //   return worker.Start({.command_line = L" /quiet"}, process);
 class KivFmwVerifiedFile {
  public:
+  // Refuses at once a download that could never pass, and holds nothing. No start or load may follow from this
+  // answer: each opens the file here again and is judged on what it holds then.
+  static KivBasResult Screen(KivBasStringView path);
+
   // Lets go of the file held so far, also when the new one is refused.
   KivBasResult Open(KivBasStringView path);
   void Close();

@@ -1,14 +1,19 @@
 #include "formats/trust/verifier_service.h"
 
-#include "formats/trust/file_trust.h"
+#include "base/object/owner_ptr.h"
+#include "formats/trust/verified_file.h"
 
-KivBasResult KivFmwSignatureVerifierService::BeforeLoad(KivBasStringView path, void*& context) {
-  KivFmwFileSignatureVerifier* verifier = nullptr;
-  KIV_TRY(KivFmwFileTrust::CreateVerifier(path, verifier));
-  context = verifier;
+// The file stays held, and is loaded by its own path, until the load is over.
+KivBasResult KivFmwSignatureVerifierService::BeforeLoad(KivBasStringView path, KivBasString& load_path,
+                                                        void*& context) {
+  KivBasOwnerPtr<KivFmwVerifiedFile> file;
+  KIV_TRY(file.Create());
+  KIV_TRY(file->Open(path));
+  KIV_TRY(load_path.Assign(file->path()));
+  context = file.Detach();
   return BAS_OK;
 }
 
-void KivFmwSignatureVerifierService::AfterLoad(bool success, void* context) {
-  KivFmwFileTrust::ReleaseVerifier(success, static_cast<KivFmwFileSignatureVerifier*>(context));
+void KivFmwSignatureVerifierService::AfterLoad(bool /*success*/, void* context) {
+  delete static_cast<KivFmwVerifiedFile*>(context);
 }
