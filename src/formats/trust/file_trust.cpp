@@ -8,3 +8,18 @@ bool KivFmwFileTrust::IsVerificationEnabled() {
   return Failed(key.Open(L"Software\\Kiv")) || Failed(key.ReadDword(L"FactorySignatureVerification", enabled)) ||
          enabled != 0;
 }
+
+KivBasResult KivFmwFileTrust::CreateVerifier(KivBasStringView path, KivFmwFileSignatureVerifier*& verifier) {
+  verifier = nullptr;
+  if (!IsVerificationEnabled()) return BAS_OK;
+
+  KivBasOwnerPtr<KivFmwFileSignatureVerifier> created;
+  KIV_TRY(created.Create());
+  KIV_TRY(created->OpenAndVerify(path));
+  verifier = created.Detach();
+  return BAS_OK;
+}
+
+void KivFmwFileTrust::ReleaseVerifier(bool /*load_succeeded*/, KivFmwFileSignatureVerifier* verifier) {
+  delete verifier;
+}

@@ -3,6 +3,7 @@
 #include "formats/trust/readers/signed_file_reader.h"
 #include "formats/trust/signature/openssl_objects.h"
 #include "formats/trust/signer_judge.h"
+#include "system/files/file_identity.h"
 
 namespace {
 
@@ -30,4 +31,15 @@ KivBasResult KivFmwFileSignatureVerifier::Verify(KivBasSeekableStream& file) {
   uint64_t time = 0;
   if (!reader->HasTimestamp() || Failed(reader->GetTimestamp(time))) return BAS_E_INVALID_DATA;
   return CheckSigner(*reader);
+}
+
+KivBasResult KivFmwFileSignatureVerifier::Open(KivBasStringView path) {
+  path_.Clear();
+  KIV_TRY(file_.Open(path, KivBasFileDisposition::kOpenExisting, KivBasFileAccess::kRead, KivBasFileShare::kRead));
+  return KivBasGetOpenFilePath(file_.handle(), path_);
+}
+
+KivBasResult KivFmwFileSignatureVerifier::OpenAndVerify(KivBasStringView path) {
+  KIV_TRY(Open(path));
+  return Verify(file_);
 }

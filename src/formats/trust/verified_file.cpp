@@ -4,7 +4,6 @@
 #include "base/native/os_info.h"
 #include "base/paths/path_combine.h"
 #include "formats/trust/file_trust.h"
-#include "formats/trust/signature_verifier.h"
 #include "system/files/file_identity.h"
 #include "system/files/open_file.h"
 #include "system/identity/machine.h"
@@ -50,28 +49,28 @@ KivBasResult KivFmwVerifiedFile::Open(KivBasStringView path) {
   Close();
   KIV_TRY(resolved);
 
-  KIV_TRY(file_.Open(absolute, KivBasFileDisposition::kOpenExisting, KivBasFileAccess::kRead, KivBasFileShare::kRead));
-  KivBasString own_path;
-  KivBasResult result = KivBasGetOpenFilePath(file_.handle(), own_path);
-  if (Succeeded(result) && KivFmwFileTrust::IsVerificationEnabled()) result = KivFmwFileSignatureVerifier::Verify(file_);
-  if (Failed(result)) {
-    Close();
-    return result;
-  }
-  path_ = std::move(own_path);
+  // Without the check the file is held all the same, so that what starts is still the file that was opened.
+  KivBasOwnerPtr<KivFmwFileSignatureVerifier> held;
+  KIV_TRY(held.Create());
+  KIV_TRY(KivFmwFileTrust::IsVerificationEnabled() ? held->OpenAndVerify(absolute) : held->Open(absolute));
+  held_ = std::move(held);
   return BAS_OK;
+}
+
+const KivBasString& KivFmwVerifiedFile::path() const {
+  static const KivBasString kNone;
+  return held_ ? held_->path() : kNone;
 }
 
 KivBasResult KivFmwVerifiedFile::Screen(KivBasStringView path) { return KivFmwVerifiedFile().Open(path); }
 
 void KivFmwVerifiedFile::Close() {
-  (void)file_.Close();
-  path_.Clear();
+  held_.Reset();
 }
 
 KivBasResult KivFmwVerifiedFile::Start(KivBasStartRequest request, KivBasProcess& process) const {
-  if (path_.IsEmpty()) return BAS_E_NOT_INITIALIZED;
-  request.application = path_;
+  if (!held_) return BAS_E_NOT_INITIALIZED;
+  request.application = held_->path();
   request.options |= CREATE_SUSPENDED;
   KIV_TRY(KivBasProcessLauncher::Start(request, process));
   KivBasHandle thread;
@@ -85,7 +84,7 @@ KivBasResult KivFmwVerifiedFile::Start(KivBasStartRequest request, KivBasProcess
 
 KivBasResult KivFmwVerifiedFile::StartWithElevationFallback(KivBasStringView command_line, KivBasElevate elevate,
                                                             KivBasStringView directory, KivBasProcess& process) const {
-  if (path_.IsEmpty()) return BAS_E_NOT_INITIALIZED;
+  if (!held_) return BAS_E_NOT_INITIALIZED;
   JudgedSteps steps(*this, {.command_line = command_line, .directory = directory}, process);
   return KivBasRunElevationFallback(BasOsInfo(), elevate, steps);
 }
@@ -100,13 +99,13 @@ KivBasResult KivFmwVerifiedFile::Release(HANDLE process, HANDLE thread) const {
 // The file that the image's name leads to now must be the held one. Where a folder on the way cannot be renamed while
 // the file is held, that is the file that the system mapped; elsewhere a name that has moved on ends the process.
 KivBasResult KivFmwVerifiedFile::JudgeImage(HANDLE process) const {
-  if (!file_.IsOpen()) return BAS_E_NOT_INITIALIZED;
+  if (!held_) return BAS_E_NOT_INITIALIZED;
   KivBasString image;
   KIV_TRY(KivBasQueryProcessImageFileName(process, image));
   KivBasHandle started;
   KIV_TRY(KivBasOpenFile(image, FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_ALL,
                          FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, started));
   bool same = false;
-  KIV_TRY(KivBasIsSameFile(file_.handle(), started.Get(), same));
+  KIV_TRY(KivBasIsSameFile(held_->file().handle(), started.Get(), same));
   return same ? BAS_OK : BAS_E_INVALID_DATA;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/object/owner_ptr.h"
 #include "base/text/string.h"
-#include "system/files/file_stream.h"
+#include "formats/trust/signature_verifier.h"
 #include "system/process/elevation.h"
 #include "system/process/launcher.h"
 
@@ -25,7 +26,7 @@ class KivFmwVerifiedFile {
 
   // The held file's own path, or nothing. A library is loaded from this one while the file is held; another spelling
   // may find another file.
-  const KivBasString& path() const { return path_; }
+  const KivBasString& path() const;
 
   // The request's application is the held file, whatever it names. After a refusal `process` holds the ended process.
   KivBasResult Start(KivBasStartRequest request, KivBasProcess& process) const;
@@ -41,6 +42,5 @@ class KivFmwVerifiedFile {
  private:
   KivBasResult JudgeImage(HANDLE process) const;
 
-  KivBasString path_;
-  KivBasFileStream file_;
+  KivBasOwnerPtr<KivFmwFileSignatureVerifier> held_;
 };
