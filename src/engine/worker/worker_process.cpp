@@ -77,8 +77,8 @@ KivBasResult KivSetupWorkerProcess::Launch(KivBasStringView arguments) {
   KivFmwVerifiedFile program;
   KIV_TRY_TRACED(logger_, program.Open(path), path);
   KIV_TRY_TRACED(logger_, router_->ExpectPeerLater());
-  KIV_TRY_TRACED(logger_, program.StartWithElevationFallback(arguments, KivBasElevate::kIfNeeded, {},
-                                                             process_->GetProcess()),
+  KIV_TRY_TRACED(logger_,
+                 program.StartWithElevationFallback(arguments, KivBasElevate::kIfNeeded, {}, process_->GetProcess()),
                  program.path());
   KIV_TRY_TRACED(logger_, router_->ExpectPeer(process_->GetProcess().process_id()));
   return BAS_OK;

@@ -64,9 +64,7 @@ const KivBasString& KivFmwVerifiedFile::path() const {
 
 KivBasResult KivFmwVerifiedFile::Screen(KivBasStringView path) { return KivFmwVerifiedFile().Open(path); }
 
-void KivFmwVerifiedFile::Close() {
-  held_.Reset();
-}
+void KivFmwVerifiedFile::Close() { held_.Reset(); }
 
 KivBasResult KivFmwVerifiedFile::Start(KivBasStartRequest request, KivBasProcess& process) const {
   if (!held_) return BAS_E_NOT_INITIALIZED;
