@@ -9,11 +9,9 @@ which waits for the server's answer, cannot take a step before the change, howev
 
 import os
 import signal
-import subprocess
 import threading
-from pathlib import Path
 
-from tests.support.setup.stopper import _program_of
+from tests.support.setup.stopper import hold_server, let_go
 
 CALLS = "open,openat,fstat,newfstatat,statx"
 _LOOKS = (b"fstat(", b"newfstatat(", b"statx(")
@@ -27,18 +25,7 @@ class OpenHold:
     def __init__(self, wine, path, act):
         self.name, self.act, self.acted = ("/" + str(path.relative_to(wine.drive_c))).encode() + b'"', act, False
         self._opened = False
-        self._server = next(int(entry.name) for entry in wine.processes()
-                            if Path(_program_of(entry).decode()).name.startswith("wineserver"))
-        self._strace = subprocess.Popen(
-            ["strace", "-p", str(self._server), "-s", "4096", "-e", f"trace={CALLS}",
-             "-e", f"inject={CALLS}:signal=SIGSTOP", "-e", "signal=SIGSTOP", "-o", "/dev/stdout"],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        # An open before strace has attached would go by unheld.
-        attached = b""
-        while b"attached" not in attached:
-            line = self._strace.stderr.readline()
-            assert line, attached
-            attached += line
+        self._server, self._strace = hold_server(wine, CALLS, "-s", "4096")
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
 
@@ -46,13 +33,10 @@ class OpenHold:
         return self
 
     def __exit__(self, *_):
+        # Its reader ends with strace's output.
         self._strace.send_signal(signal.SIGINT)
         self._thread.join()
-        self._strace.communicate()
-        try:
-            os.kill(self._server, signal.SIGCONT)
-        except ProcessLookupError:
-            pass
+        let_go(self._server, self._strace)
 
     def _serve(self):
         for line in self._strace.stdout:
