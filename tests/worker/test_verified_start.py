@@ -1,5 +1,6 @@
 """A program runs as the very file that was checked, whatever a link or a folder on its way leads to meanwhile: the
-worker that the engine starts, and the copy that the elevated worker leaves behind to clean up."""
+worker that the engine starts, and the copy that the elevated worker leaves behind to clean up; and a module is loaded
+from the file that was checked."""
 
 import os
 import shutil
@@ -11,6 +12,7 @@ from tests.worker.engine_side import INVALID_DATA, WORKER, tamper, worker_log
 from tools.wine.prefix import wait_until
 
 RECORDER = "command_line_recorder.exe"
+CLASS_ID = bytes([4, 3, 2, 1, 6, 5, 8, 7, *range(9, 17)])
 
 
 def swap_link(link, signed, other):
@@ -74,3 +76,20 @@ def test_a_clean_up_copy_swapped_after_its_check_never_runs(wine, build, engine,
     else:
         assert f"{INVALID_DATA:#x}" in worker_log(wine, build).lower()
         assert traces(folder) == []
+
+
+def test_a_module_is_loaded_from_the_checked_file_past_a_link_pointed_elsewhere(wine, build, engine, folder):
+    """A library runs as it is loaded, so there is no later look: only its own path keeps the link out of the way."""
+    signed, other, link = folder / "signed", folder / "other", folder / "link"
+    signed.mkdir()
+    shutil.copy(build.tests / "hosted_module.dll", signed)
+    other.mkdir()
+    shutil.copy(build.tests / "hosted_module_unsigned.dll", other / "hosted_module.dll")
+    link.symlink_to(signed)
+    with OpenHold(wine, link / "hosted_module.dll", lambda: swap_link(link, signed, other)) as hold:
+        assert engine("describe", "hosted", link, CLASS_ID, "hosted_module") == 0
+        assert engine.send("hosted", 7)[0] == 8
+    assert hold.acted
+    assert engine.stop_worker() == 0
+    # Each module leaves this beside itself as it is finished.
+    assert (signed / "finished").exists() and not (other / "finished").exists()
