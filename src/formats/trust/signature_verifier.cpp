@@ -34,12 +34,21 @@ KivBasResult KivFmwFileSignatureVerifier::Verify(KivBasSeekableStream& file) {
 }
 
 KivBasResult KivFmwFileSignatureVerifier::Open(KivBasStringView path) {
-  path_.Clear();
+  Close();
   KIV_TRY(file_.Open(path, KivBasFileDisposition::kOpenExisting, KivBasFileAccess::kRead, KivBasFileShare::kRead));
-  return KivBasGetOpenFilePath(file_.handle(), path_);
+  const KivBasResult named = KivBasGetOpenFilePath(file_.handle(), path_);
+  if (Failed(named)) Close();
+  return named;
+}
+
+void KivFmwFileSignatureVerifier::Close() {
+  (void)file_.Close();
+  path_.Clear();
 }
 
 KivBasResult KivFmwFileSignatureVerifier::OpenAndVerify(KivBasStringView path) {
   KIV_TRY(Open(path));
-  return Verify(file_);
+  const KivBasResult verified = Verify(file_);
+  if (Failed(verified)) Close();
+  return verified;
 }

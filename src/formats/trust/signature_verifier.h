@@ -15,6 +15,8 @@ class KivFmwFileSignatureVerifier {
   // Holds the file and learns its own path, with every link on the way resolved; the check is the caller's.
   KivBasResult Open(KivBasStringView path);
   KivBasResult OpenAndVerify(KivBasStringView path);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
 
   // What a start or a load of the file uses while it is held; another spelling may find another file.
   const KivBasString& path() const { return path_; }

@@ -50,25 +50,16 @@ KivBasResult KivFmwVerifiedFile::Open(KivBasStringView path) {
   KIV_TRY(resolved);
 
   // Without the check the file is held all the same, so that what starts is still the file that was opened.
-  KivBasOwnerPtr<KivFmwFileSignatureVerifier> held;
-  KIV_TRY(held.Create());
-  KIV_TRY(KivFmwFileTrust::IsVerificationEnabled() ? held->OpenAndVerify(absolute) : held->Open(absolute));
-  held_ = std::move(held);
-  return BAS_OK;
-}
-
-const KivBasString& KivFmwVerifiedFile::path() const {
-  static const KivBasString kNone;
-  return held_ ? held_->path() : kNone;
+  return KivFmwFileTrust::IsVerificationEnabled() ? held_.OpenAndVerify(absolute) : held_.Open(absolute);
 }
 
 KivBasResult KivFmwVerifiedFile::Screen(KivBasStringView path) { return KivFmwVerifiedFile().Open(path); }
 
-void KivFmwVerifiedFile::Close() { held_.Reset(); }
+void KivFmwVerifiedFile::Close() { held_.Close(); }
 
 KivBasResult KivFmwVerifiedFile::Start(KivBasStartRequest request, KivBasProcess& process) const {
-  if (!held_) return BAS_E_NOT_INITIALIZED;
-  request.application = held_->path();
+  if (!held_.IsOpen()) return BAS_E_NOT_INITIALIZED;
+  request.application = held_.path();
   request.options |= CREATE_SUSPENDED;
   KIV_TRY(KivBasProcessLauncher::Start(request, process));
   KivBasHandle thread;
@@ -82,7 +73,7 @@ KivBasResult KivFmwVerifiedFile::Start(KivBasStartRequest request, KivBasProcess
 
 KivBasResult KivFmwVerifiedFile::StartWithElevationFallback(KivBasStringView command_line, KivBasElevate elevate,
                                                             KivBasStringView directory, KivBasProcess& process) const {
-  if (!held_) return BAS_E_NOT_INITIALIZED;
+  if (!held_.IsOpen()) return BAS_E_NOT_INITIALIZED;
   JudgedSteps steps(*this, {.command_line = command_line, .directory = directory}, process);
   return KivBasRunElevationFallback(BasOsInfo(), elevate, steps);
 }
@@ -97,13 +88,13 @@ KivBasResult KivFmwVerifiedFile::Release(HANDLE process, HANDLE thread) const {
 // The file that the image's name leads to now must be the held one. Where a folder on the way cannot be renamed while
 // the file is held, that is the file that the system mapped; elsewhere a name that has moved on ends the process.
 KivBasResult KivFmwVerifiedFile::JudgeImage(HANDLE process) const {
-  if (!held_) return BAS_E_NOT_INITIALIZED;
+  if (!held_.IsOpen()) return BAS_E_NOT_INITIALIZED;
   KivBasString image;
   KIV_TRY(KivBasQueryProcessImageFileName(process, image));
   KivBasHandle started;
   KIV_TRY(KivBasOpenFile(image, FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_ALL,
                          FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, started));
   bool same = false;
-  KIV_TRY(KivBasIsSameFile(held_->file().handle(), started.Get(), same));
+  KIV_TRY(KivBasIsSameFile(held_.file().handle(), started.Get(), same));
   return same ? BAS_OK : BAS_E_INVALID_DATA;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/object/owner_ptr.h"
 #include "base/text/string.h"
 #include "formats/trust/signature_verifier.h"
 #include "system/process/elevation.h"
@@ -26,7 +25,7 @@ class KivFmwVerifiedFile {
 
   // The held file's own path, or nothing. A library is loaded from this one while the file is held; another spelling
   // may find another file.
-  const KivBasString& path() const;
+  const KivBasString& path() const { return held_.path(); }
 
   // The request's application is the held file, whatever it names. After a refusal `process` holds the ended process.
   KivBasResult Start(KivBasStartRequest request, KivBasProcess& process) const;
@@ -42,5 +41,5 @@ class KivFmwVerifiedFile {
  private:
   KivBasResult JudgeImage(HANDLE process) const;
 
-  KivBasOwnerPtr<KivFmwFileSignatureVerifier> held_;
+  KivFmwFileSignatureVerifier held_;
 };
