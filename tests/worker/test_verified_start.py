@@ -9,6 +9,7 @@ import pytest
 
 from tests.support.setup.open_hold import OpenHold
 from tests.worker.engine_side import INVALID_DATA, WORKER, tamper, worker_log
+from tests.worker.test_requests import ANOTHER_USER
 from tools.wine.prefix import wait_until
 
 RECORDER = "command_line_recorder.exe"
@@ -16,9 +17,10 @@ CLASS_ID = bytes([4, 3, 2, 1, 6, 5, 8, 7, *range(9, 17)])
 
 
 def swap_link(link, signed, other):
-    """Points the link elsewhere in one step, as another user may do with a link of their own."""
+    """Points the link elsewhere in one step, as another user does with a link of their own."""
     replacement = link.with_name(link.name + ".new")
     replacement.symlink_to(other)
+    os.lchown(replacement, ANOTHER_USER, ANOTHER_USER)
     os.rename(replacement, link)
 
 
@@ -43,6 +45,7 @@ def plant(build, folder, program, signed_files):
     shutil.copy(build.tests / RECORDER, other / program)
     tamper(other / program)
     link.symlink_to(signed)
+    os.lchown(link, ANOTHER_USER, ANOTHER_USER)
     return signed, other, link
 
 
@@ -86,6 +89,7 @@ def test_a_module_is_loaded_from_the_checked_file_past_a_link_pointed_elsewhere(
     other.mkdir()
     shutil.copy(build.tests / "hosted_module_unsigned.dll", other / "hosted_module.dll")
     link.symlink_to(signed)
+    os.lchown(link, ANOTHER_USER, ANOTHER_USER)
     with OpenHold(wine, link / "hosted_module.dll", lambda: swap_link(link, signed, other)) as hold:
         assert engine("describe", "hosted", link, CLASS_ID, "hosted_module") == 0
         assert engine.send("hosted", 7)[0] == 8
