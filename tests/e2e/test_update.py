@@ -82,8 +82,9 @@ def test_a_run_asks_for_each_file_once_and_over_one_connection_to_each_host(inst
 
 
 @pytest.mark.parametrize("components", [[], ["setpx"]], ids=["same bootstrap", "newer bootstrap"])
-def test_an_update_that_succeeds_logs_no_error(installed, release, build, components):
-    """Neither the setup nor its worker logs what they expect, such as the setup's own option /fmw.pkg, as an error."""
+def test_an_update_that_succeeds_logs_no_warning_or_error(installed, release, build, components):
+    """Neither the setup nor its worker logs what they expect, such as the setup's own option /fmw.pkg or the files
+    that were downloaded into the folder where a product's files are staged, as a warning or an error."""
     for file in logs.files_in(installed.wine).values():
         file.unlink()
     for component in components:
@@ -92,7 +93,7 @@ def test_an_update_that_succeeds_logs_no_error(installed, release, build, compon
     assert installed.update(release) == 0
     records = [record for file in logs.files_in(installed.wine).values()
                for record in logs.read_records(file, logs.keys_of(build))]
-    assert [str(record) for record in records if record.severity == "ERROR"] == []
+    assert [str(record) for record in records if record.severity in ("WARN", "ERROR")] == []
 
 
 def test_a_newer_engine_is_loaded_in_the_same_process_and_brings_the_rest(installed, release):
