@@ -139,8 +139,8 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
 }
 
 KivBasResult KivSetupPreparator::ChooseEntry(const KivCtfReader& reader, KivBasStringView component,
-                                             uint32_t installed_build,
-                                             KivBasRefPtr<KivUpdateInfoRecord>& chosen, bool& named) const {
+                                             uint32_t installed_build, KivBasRefPtr<KivUpdateInfoRecord>& chosen,
+                                             bool& named) const {
   KivBasStringVector requirements;
   KIV_TRY(requirements.Resize(1));
   KIV_TRY(requirements[0].Format(L"%s:%u", component, installed_build));

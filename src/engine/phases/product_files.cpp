@@ -5,11 +5,11 @@
 #include "api/names.h"
 #include "api/results.h"
 #include "api/worker/proxies.h"
+#include "base/text/text_compare.h"
 #include "engine/components/copy_replacement.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_queries.h"
-#include "base/text/text_compare.h"
 #include "system/files/delete.h"
 
 namespace {

@@ -73,9 +73,9 @@ KivBasResult KivUiSetupWork::OpenMainWindow(KivUiFactory& services) {
 
 KivBasResult KivUiSetupWork::AnswerTranslation(KivBasStringView name, KivBasStringView json, KivBasResult refusal) {
   KivBasString reply_name, reply;
-  const KivBasResult answered =
-      Failed(refusal) ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
-                      : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get());
+  const KivBasResult answered = Failed(refusal)
+                                    ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
+                                    : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get());
   // A page may ask for texts that a language leaves out, such as a product's title, and show its own in their place.
   if (answered == LNG_E_NOT_FOUND) {
     KIV_TRACE_DEBUG(logger_, answered, name);
