@@ -173,13 +173,14 @@ def large_documents(size):
         "members": {next(names): 0 for _ in range(size // 8)},
         "arrays": {"a": [[]] * (size // 3)},
         "objects": {"a": [{}] * (size // 3)},
+        "nested": {"a": [[[]]] * (size // 5)},
     }
     return {name: json.dumps(document, separators=(",", ":")) for name, document in documents.items()}
 
 
 # What reading takes at its peak for each byte of a document (docs/security.md), the heap's own waste counted.
 JSON_MEMORY_MULTIPLES = {"zeros": 8, "package.cfg": 8, "products.cfg": 8, "numbers": 12, "members": 12, "arrays": 16,
-                         "objects": 16}
+                         "objects": 16, "nested": 22}
 
 
 @pytest.mark.parametrize("name", JSON_MEMORY_MULTIPLES)
