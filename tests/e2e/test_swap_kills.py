@@ -3,8 +3,10 @@ or right after the marker of a pending restart was written.
 
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
-then finds one build, in the files, their record and the registry alike, and nothing beside. A marker that no one
-could ask to go at the restart holds setups back until the restart, and not after it.
+then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only the
+newer build added, and read-only files as they were. A removal killed while it deletes a product's copy leaves no
+record of it, and the next clean-up deletes what is left. A marker that no one could ask to go at the restart holds
+setups back until the restart, and not after it.
 """
 
 import json
@@ -34,7 +36,7 @@ COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "las
 # though the engine is gone: the last operation of each request.
 SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
-SHARE_DELETE = 4
+SHARE_READ, SHARE_DELETE = 1, 4
 
 
 @pytest.fixture(scope="module")
@@ -66,6 +68,16 @@ def killed_update(wine, package, stopper):
     stopper.run(until=lambda: not update.process.running)
     assert stopper.killed, stopper.seen
     return update
+
+
+def ended(machine, host, victim, answer):
+    """Waits for a run whose victim was killed to end: one that lost only its worker still gives its `answer`."""
+    if victim == WORKER:
+        host.wait_for(answer)
+        host.close()
+    else:
+        wait_until(lambda: not host.process.running, "the killed engine to end", ENDS)
+    settled(machine)
 
 
 def one_build(machine, packages, product):
@@ -154,13 +166,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
 
     stopper = Stopper(wine, folders, counts, victim, at)
     try:
-        update = killed_update(wine, new, stopper)
-        if victim == WORKER:
-            update.wait_for("prepare_finished")
-            update.close()
-        else:
-            wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
-        settled(machine)
+        ended(machine, killed_update(wine, new, stopper), victim, "prepare_finished")
         # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
         assert len(stopper.drain().seen) == reached, stopper.seen
     finally:
@@ -184,6 +190,84 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
     if swap == SETUP:
         version = machine.setup_record()["Version"]
         assert (version == version_before) == (number == 1), (version, version_before, number)
+
+
+ADDED = "added.txt"
+
+
+def adding_packages(wine, build, name, read_only):
+    """Builds 1 and 2, where build 2 adds a file to the setup's folder and to the copy of notes. With `read_only` the
+    files of notes are read-only, in the package and so in its copy too."""
+    old = SamplePackage(build, wine.drive_c / f"{name} 1")
+    new = SamplePackage(build, wine.drive_c / f"{name} 2")
+    new.set_build(2)
+    new.set_component(SETUP, "sldoc", 2, {"license.txt": b"build 2", ADDED: b"only in build 2"})
+    new.set_component("notes", "payload", 2, {"example.txt": b"2", "version.txt": b"2.0", "welcome.txt": b"build 2",
+                                              ADDED: b"only in build 2"})
+    for package in (old, new) if read_only else ():
+        for path in package.files("notes", "payload").values():
+            path.chmod(0o444)
+    return old, new
+
+
+def is_read_only(path):
+    """Wine keeps the attribute in the file's mode."""
+    return not path.stat().st_mode & 0o222
+
+
+# The last rename into the copy, before its record: the setup's twelve old files out after the journal, then its
+# thirteen new ones in; the three files of notes out, then its four in.
+@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 26, False), ("notes", 7, False), ("notes", 7, True)],
+                         ids=["setup", "notes", "notes read-only"])
+def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only):
+    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only}", read_only)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    folder = machine.setup if swap == SETUP else machine.backup / swap
+    counted = {folder, folder.parent / f"{folder.name}.previous"}
+    assert is_read_only(machine.backup / "notes" / "welcome.txt") == read_only
+
+    stopper = Stopper(wine, [folder.parent, folder, machine.backup], lambda path: path.parent in counted or (
+        swap == SETUP and path.name == JOURNAL and path.parent == machine.backup), WORKER, at)
+    try:
+        ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
+        seen = stopper.drain().seen
+        assert len(seen) == at and (folder / ADDED, "moved") in seen, seen
+    finally:
+        stopper.close()
+    assert set(machine.backed_up_builds()[swap].values()) == {1}
+    assert (machine.backup / JOURNAL).exists()
+
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, swap) == 1
+    assert not (folder / ADDED).exists()
+    if read_only:
+        assert all(is_read_only(path) for path in folder.iterdir())
+
+
+def test_a_replacement_whose_record_cannot_be_saved_takes_away_what_only_the_new_build_added(wine, build, machine):
+    """The replacement undoes itself, the setup's own first, where the record cannot take the place of the old one."""
+    packages = old, new = adding_packages(wine, build, "held record", read_only=False)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
+        assert holder("hold", machine.backup / RECORD, SHARE_READ) == 0
+        with EngineHost(wine, new.folder) as engine:
+            engine.set("offline")
+            assert engine.prepare("/update")["result"] != 0
+        settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
+                 if path.suffix in (".new", ".previous")]
+    assert leftovers == []
+    assert one_build(machine, packages, SETUP) == one_build(machine, packages, "notes") == 1
 
 
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
@@ -216,6 +300,50 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
     settled(machine)
     assert not (machine.backup / JOURNAL).exists()
     assert one_build(machine, packages, "notes") == 1
+
+
+# A removal of notes: the three deletes of its installed files, the record, then the three deletes of its copy.
+REMOVAL_POINTS = {"record": 4, "first in copy": 5, "second in copy": 6, "last in copy": 7}
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("point", REMOVAL_POINTS)
+def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine, machine, packages, point, victim):
+    old, _ = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    folders, copy, at = [machine.base / "notes", machine.backup / "notes"], machine.backup / "notes", REMOVAL_POINTS[point]
+    stopper = Stopper(wine, [machine.backup, *folders], lambda path: path.parent in folders or path == (
+        machine.backup / RECORD), victim, at)
+    try:
+        removal = EngineHost(wine, machine.setup)
+        removal.prepare("/uninstall=notes")
+        removal.run("execute")
+        stopper.run(until=lambda: not removal.process.running)
+        assert stopper.killed, stopper.seen
+        ended(machine, removal, victim, "exec_finished")
+        seen = stopper.drain().seen
+    finally:
+        stopper.close()
+    # The worker finishes the tree that it has begun to delete once the engine is gone.
+    reached = at if victim == WORKER or at == REMOVAL_POINTS["record"] else 7
+    assert seen[3] == (machine.backup / RECORD, "moved") and len(seen) == reached, seen
+    assert len(files_in(copy)) == 3 + REMOVAL_POINTS["record"] - reached
+    # The record goes before the copy, so none names what may be left of it.
+    assert "notes" not in machine.backed_up_builds()
+    assert machine.version_of("notes") is None
+
+    # The next clean-up deletes a copy that no record names, and keeps the others.
+    with EngineHost(wine, machine.setup) as engine:
+        engine.prepare("/uninstall=notes")
+        engine.execute()
+    settled(machine)
+    assert not (machine.backup / "notes").exists()
+    assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
+    assert files_in(machine.backup / "runtime") == {
+        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])

@@ -7,12 +7,14 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "engine/components/protected_data.h"
 #include "engine/resource_holder.h"
 #include "engine/start_state.h"
 #include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
+#include "system/files/directory_enumerator.h"
 #include "system/files/text_files.h"
 
 namespace {
@@ -38,9 +40,17 @@ KivBasResult JournalPath(KivSetupResourceHolder& context, KivBasString& path) {
   return context.GetVariables()->GetPath(svProductBackupDir, kJournalName, path);
 }
 
-bool Exists(KivBasStringView folder, KivBasStringView name) {
+// Only an answer of "not there" counts as one: what could not be looked at may be there, and going on as if it were not
+// would move or delete on a guess.
+KivBasResult IsThere(KivBasResult found, bool& there) {
+  there = Succeeded(found);
+  return there || found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND ? BAS_OK : found;
+}
+
+KivBasResult FileIsThere(KivBasStringView folder, KivBasStringView name, bool& there) {
   KivBasString path;
-  return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));
+  KIV_TRY(KivBasPathCombine(folder, name, path));
+  return IsThere(KivBasFileExists(path), there);
 }
 
 // A file that something still holds goes at the restart, and its folder with it.
@@ -118,28 +128,33 @@ class Swap {
     KivBasStringVector old_files, new_files;
     KivBasString path;
     for (const KivBasString& name : journal_.files) {
+      bool staged = false, old = false;
+      KIV_TRY_TRACED(logger_, FileIsThere(staged_, name, staged), name, staged_.View());
+      if (!staged) continue;
       KIV_TRY(KivBasPathCombine(staged_, name, path));
-      if (Failed(KivBasFileExists(path))) continue;
       KIV_TRY(new_files.PushBack(path.View()));
+      KIV_TRY_TRACED(logger_, FileIsThere(journal_.folder, name, old), name, journal_.folder.View());
       KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
-      if (Succeeded(KivBasFileExists(path))) KIV_TRY(old_files.PushBack(path.View()));
+      if (old) KIV_TRY(old_files.PushBack(path.View()));
     }
     KIV_TRY(worker_.MoveFiles(old_files, saved_));
     return worker_.MoveFiles(new_files, journal_.folder);
   }
 
-  // A new file that is no longer among the staged ones was added to the copy. Where those are all gone, nothing says
-  // which.
+  // A new file that is no longer among the staged ones was added to the copy, unless it took the place of an old one,
+  // which is then among the saved ones. Where the staged folder is gone, nothing says which.
   KivBasResult Back() const {
-    const bool staged_there = Succeeded(KivBasFileExists(staged_));
+    bool staged_there = false;
+    KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(staged_), staged_there), staged_.View());
     KivBasStringVector old_files;
     KivBasString path;
     KivBasResult result = BAS_OK;
     for (const KivBasString& name : journal_.files) {
-      KivBasResult step = BAS_OK;
-      if (Exists(saved_, name)) {
+      bool saved = false, staged = true;
+      KivBasResult step = FileIsThere(saved_, name, saved);
+      if (Succeeded(step) && saved) {
         if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
-      } else if (staged_there && !Exists(staged_, name)) {
+      } else if (Succeeded(step) && staged_there && Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
         if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
           step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
       }
@@ -240,6 +255,40 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   return ReloadRecord(context, logger);
 }
 
+KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivBasString journal;
+  KIV_TRY(JournalPath(context, journal));
+  bool journal_there = true;
+  KIV_TRY_TRACED(logger, IsThere(KivBasFileExists(journal), journal_there), journal);
+  if (journal_there) return BAS_OK;
+  KivBasStringVector recorded;
+  KIV_TRY(context.GetBackupPackageCfgReader()->GetProductNames(recorded));
+  KivBasString backup;
+  KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
+  KivBasStringVector unrecorded;
+  const KivBasResult listed = KivBasForEachDirectoryEntry(
+      backup, L"*", KivBasEntryFilter::kDirectories, [&](const KivBasDirectoryEntry& entry) -> KivBasResult {
+        KivBasStringView product = entry.GetName();
+        for (const KivBasStringView suffix : {kStagedSuffix, kSavedSuffix}) {
+          if (KivBasEndsWithNoCase(product, suffix)) product = product.Left(product.Length() - suffix.Length());
+        }
+        for (const KivBasString& name : recorded) {
+          if (KivBasEqualsNoCase(name, product)) return BAS_OK;
+        }
+        KivBasString path;
+        KIV_TRY(entry.GetFullPath(path));
+        return unrecorded.PushBack(std::move(path));
+      });
+  bool backup_there = false;
+  KIV_TRY_TRACED(logger, IsThere(listed, backup_there), backup.View());
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  for (const KivBasString& folder : unrecorded) {
+    KIV_TRACE_INFO(logger, folder);
+    KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTree(folder), folder);
+  }
+  return BAS_OK;
+}
+
 KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context,
                                                  KivBasStringView product, KivBasStringView folder)
     : logger_(logger),
@@ -270,7 +319,8 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   // that only takes a free name is not flushed: where it never arrives, nothing was lost.
   KivBasStringVector replacing, fresh;
   for (const KivBasString& path : paths) {
-    const bool replaces = Exists(folder_, KivBasPathFileNameOf(path));
+    bool replaces = false;
+    KIV_TRY_TRACED(logger_, FileIsThere(folder_, KivBasPathFileNameOf(path), replaces), path);
     replaces_ = replaces_ || replaces;
     KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
   }

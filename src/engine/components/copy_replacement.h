@@ -30,6 +30,11 @@ KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNam
 // record is read again afterwards. Needs the worker, and nothing there is to settle without a journal.
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger);
 
+// Deletes each folder of the backup folder that holds the copy of no product that the record names, and the folders
+// beside such a copy: what a removal cut short after its record was saved leaves. While a journal is there nothing
+// goes, as those may be the folders that it names. Needs the worker.
+KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger);
+
 class KivSetupCopyReplacement {
  public:
   // `folder` holds the copy of `product`, the setup's own for the empty one. Both names must outlive the object.
