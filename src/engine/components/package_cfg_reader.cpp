@@ -31,6 +31,7 @@ KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent&
   const KivBasVariant* files = value.FindMember(kFiles);
   if (!files) return BAS_OK;
   if (!files->IsArray()) return BAS_E_INVALID_DATA;
+  KIV_TRY(component.files.Reserve(files->AsArray()->Size()));
   for (const KivBasVariant& file : *files->AsArray()) {
     if (!file.IsString() || !KivBasIsSafeRelativeName(file.Text())) return BAS_E_INVALID_DATA;
     KIV_TRY(component.files.PushBack(file.Text()));
@@ -94,22 +95,25 @@ KivBasResult KivSetupPackageCfgReader::StartEmpty(KivBasStringView path) {
 KivBasResult KivSetupPackageCfgReader::Load(KivBasStringView path) {
   KIV_TRACE_DEBUG(logger_, path);
   KIV_TRY(StartEmpty(path));
-  KivBasString text;
-  if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
-    KIV_TRACE_INFO(logger_, result, path_);
-    return BAS_OK;
+  KivBasVariant document;
+  {
+    // The text goes before the products are read from the document.
+    KivBasString text;
+    if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
+      KIV_TRACE_INFO(logger_, result, path_);
+      return BAS_OK;
+    }
+    loaded_ = false;
+    KIV_TRY_TRACED(logger_, KivBasJsonParseObject(text, document), path_);
   }
-  loaded_ = false;
   KivSetupProductMap products;
-  KIV_TRY_TRACED(logger_, Parse(text, products), path_);
+  KIV_TRY_TRACED(logger_, Read(document, products), path_);
   products_.Swap(products);
   loaded_ = true;
   return BAS_OK;
 }
 
-KivBasResult KivSetupPackageCfgReader::Parse(KivBasStringView text, KivSetupProductMap& products) const {
-  KivBasVariant document;
-  KIV_TRY(KivBasJsonParseObject(text, document));
+KivBasResult KivSetupPackageCfgReader::Read(const KivBasVariant& document, KivSetupProductMap& products) const {
   if (!document[kDataVersion].IsNumber() || document[kDataVersion].Text() != L"1" || !document[kProducts].IsArray())
     return BAS_E_INVALID_DATA;
   for (const KivBasVariant& product : *document[kProducts].AsArray()) KIV_TRY(ReadProduct(product, products));

@@ -57,7 +57,7 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   KivBasResult RestoreProduct(KivBasStringView product, KivSetupComponentMap components);
 
  private:
-  KivBasResult Parse(KivBasStringView text, KivSetupProductMap& products) const;
+  KivBasResult Read(const KivBasVariant& document, KivSetupProductMap& products) const;
   KivBasResult ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const;
   KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
   KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
