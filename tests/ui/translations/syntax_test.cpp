@@ -13,7 +13,8 @@ TEST(Parameters, AreFilledWhereTheTextHasThemAndNeverInAValue) {
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"%n% files|%n%=3|", L"3 files"},     {L"%a%-%b%|%a%=1|%b%=2|", L"1-2"},
       {L"A||B %n%|%n%=x||y|", L"A|B x"},     {L"x and %x|x=1|%x=2|", L"x and %x"},
-      {L"%a% %b%|%a%=%b%|%b%=2|", L"%b% 2"}, {L"%a%b% %a%|%a%=1|%a%b%=2|", L"2 1"},
+      {L"%a% %b%|%a%=%b%|%b%=2|", L"%b% 2"}, {L"%a%b% %a%|%a%=1|%a%b%=2|", L"1b% 1"},
+      {L"%a%b% %a%|%a%b%=2|%a%=1|", L"2 1"}, {L"%p%q%r%|%p%q=1|q%r%=2|%r%=3|", L"13"},
       {L"%n%%n%|%n%=1|%n%=2|", L"11"},       {L"%n%|  %n% \t=  v |", L"  v "},
       {L"no parameters", L"no parameters"},  {L"%n%|%n%=", L"%n%"},
   };
