@@ -5,7 +5,7 @@ An offline update from a package of build 2 replaces the setup's twelve files of
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
 then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only the
 newer build added, and read-only files as they were. A removal killed while it deletes a product's copy leaves no
-record of it, and the next clean-up deletes what is left. A marker that no one could ask to go at the restart holds
+record of it, and the next clean-up deletes what is left, unless it could not read the record. A marker that no one could ask to go at the restart holds
 setups back until the restart, and not after it.
 """
 
@@ -36,7 +36,7 @@ COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "las
 # though the engine is gone: the last operation of each request.
 SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
-SHARE_READ, SHARE_DELETE = 1, 4
+SHARE_NONE, SHARE_READ, SHARE_DELETE = 0, 1, 4
 
 
 @pytest.fixture(scope="module")
@@ -342,6 +342,24 @@ def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine,
     settled(machine)
     assert not (machine.backup / "notes").exists()
     assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
+    assert files_in(machine.backup / "runtime") == {
+        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
+
+
+def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, machine, packages):
+    """Another process held the record as the run started, so the run knows nothing of the copies that it names."""
+    old, _ = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
+        assert holder("hold", machine.backup / RECORD, SHARE_NONE) == 0
+        with EngineHost(wine, old.folder) as engine:
+            engine.prepare("/uninstall=notes")
+            engine.execute()
+        settled(machine)
+    assert "runtime" in machine.backed_up_builds()
     assert files_in(machine.backup / "runtime") == {
         name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
 

@@ -200,8 +200,7 @@ bool IsRecorded(const Journal& journal, const KivSetupPackageCfgReader& record) 
 KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger) {
   KivBasString path;
   KIV_TRY(SetupApiGetBackupPackageCfgPath(*context.GetVariables(), path));
-  KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
-  return Succeeded(SetupRequireProtectedData(path, logger)) ? record.Load(path) : record.StartEmpty(path);
+  return SetupLoadBackupRecord(*context.GetBackupPackageCfgReader(), path, logger);
 }
 
 }  // namespace
@@ -261,8 +260,11 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
   bool journal_there = true;
   KIV_TRY_TRACED(logger, IsThere(KivBasFileExists(journal), journal_there), journal);
   if (journal_there) return BAS_OK;
+  const KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
+  // A copy that the record here lacks may be named in the file all the same.
+  if (!record.ListsTheFile()) return BAS_OK;
   KivBasStringVector recorded;
-  KIV_TRY(context.GetBackupPackageCfgReader()->GetProductNames(recorded));
+  KIV_TRY(record.GetProductNames(recorded));
   KivBasString backup;
   KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
   KivBasStringVector unrecorded;

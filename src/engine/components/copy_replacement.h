@@ -32,7 +32,8 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
 
 // Deletes each folder of the backup folder that holds the copy of no product that the record names, and the folders
 // beside such a copy: what a removal cut short after its record was saved leaves. While a journal is there nothing
-// goes, as those may be the folders that it names. Needs the worker.
+// goes, as those may be the folders that it names, and neither where the record was not read from its file
+// (KivSetupPackageCfgReader::ListsTheFile). Needs the worker.
 KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger);
 
 class KivSetupCopyReplacement {
