@@ -353,7 +353,7 @@ def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, 
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
     settled(machine)
-    with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
+    with EngineSide(wine, build, wine.drive_c / "unreadable record holder") as holder:
         assert holder("hold", machine.backup / RECORD, SHARE_NONE) == 0
         with EngineHost(wine, old.folder) as engine:
             engine.prepare("/uninstall=notes")
