@@ -4,9 +4,10 @@ or right after the marker of a pending restart was written.
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
 then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only the
-newer build added, and read-only files as they were. A removal killed while it deletes a product's copy leaves no
-record of it, and the next clean-up deletes what is left, unless it could not read the record. A marker that no one could ask to go at the restart holds
-setups back until the restart, and not after it.
+newer build added, and read-only files as they were, also where the settle itself was killed. A removal killed while
+it deletes a product's copy leaves no record of it, and the next clean-up deletes what is left, unless it could not
+read the record. A marker that no one could ask to go at the restart holds setups back until the restart, and not
+after it.
 """
 
 import json
@@ -216,11 +217,14 @@ def is_read_only(path):
 
 
 # The last rename into the copy, before its record: the setup's twelve old files out after the journal, then its
-# thirteen new ones in; the three files of notes out, then its four in.
-@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 26, False), ("notes", 7, False), ("notes", 7, True)],
-                         ids=["setup", "notes", "notes read-only"])
-def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only):
-    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only}", read_only)
+# thirteen new ones in; the three files of notes out, then its four in. A journal of an earlier build does not list
+# the added files.
+@pytest.mark.parametrize("swap, at, read_only, earlier", [(SETUP, 26, False, False), ("notes", 7, False, False),
+                                                          ("notes", 7, True, False), ("notes", 7, False, True)],
+                         ids=["setup", "notes", "notes read-only", "notes from an earlier journal"])
+def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only,
+                                                                         earlier):
+    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only} {earlier}", read_only)
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
@@ -238,7 +242,11 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
     finally:
         stopper.close()
     assert set(machine.backed_up_builds()[swap].values()) == {1}
-    assert (machine.backup / JOURNAL).exists()
+    journal = json.loads((machine.backup / JOURNAL).read_text())
+    assert journal["added"] == [ADDED]
+    if earlier:
+        del journal["added"]
+        (machine.backup / JOURNAL).write_text(json.dumps(journal))
 
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/mode=offline")
@@ -268,6 +276,43 @@ def test_a_replacement_whose_record_cannot_be_saved_takes_away_what_only_the_new
                  if path.suffix in (".new", ".previous")]
     assert leftovers == []
     assert one_build(machine, packages, SETUP) == one_build(machine, packages, "notes") == 1
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there(wine, machine, packages, victim):
+    """The update of notes is killed after its last rename into the copy, and the settle that undoes it after the first
+    old file is back: where the engine is killed, its worker puts them all back. The next start goes on from there and
+    deletes none of the old files."""
+    old, new = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    copy = machine.backup / "notes"
+    counted = {copy, machine.backup / "notes.previous"}
+    at, _ = COPY_POINTS["last in"]
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent in counted, WORKER, at)
+    try:
+        ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
+    finally:
+        stopper.close()
+
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent == copy, victim, 1)
+    try:
+        settle = EngineHost(wine, old.folder)
+        settle.run("prepare", command_line="/mode=offline")
+        stopper.run(until=lambda: not settle.process.running)
+        assert stopper.killed, stopper.seen
+        ended(machine, settle, victim, "prepare_finished")
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, "notes") == 1
 
 
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):

@@ -64,8 +64,9 @@ class KivSetupCopyReplacement {
   KivBasString staged_folder_;
   KivBasString saved_folder_;
   KivSetupComponentMap added_;
-  // The bare names of the new files.
+  // The bare names of the new files, and of those among them that take the place of none in the copy.
   KivBasStringSet names_;
+  KivBasStringSet fresh_names_;
   KivBasString version_;
   // Whether a new file takes the place of an old one, which then goes only after the new data is on the disk.
   bool replaces_ = false;
