@@ -61,6 +61,27 @@ def settled(machine):
     wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
 
 
+def installed(wine, machine, package):
+    """Installs runtime and notes from the package, as every case here begins."""
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+
+
+def copy_as_packaged(machine, package, product):
+    """Whether the copy of the product holds the files of its payload in the package."""
+    return files_in(machine.backup / product) == {
+        name: path.read_bytes() for name, path in package.files(product, "payload").items()}
+
+
+def started_offline(wine, machine, package):
+    """A start from the package that only settles what an earlier run left, and goes no further."""
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+
+
 def killed_update(wine, package, stopper):
     """An offline update from the package, which the stopper kills at its point."""
     update = EngineHost(wine, package.folder)
@@ -261,10 +282,7 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
 def test_a_replacement_whose_record_cannot_be_saved_takes_away_what_only_the_new_build_added(wine, build, machine):
     """The replacement undoes itself, the setup's own first, where the record cannot take the place of the old one."""
     packages = old, new = adding_packages(wine, build, "held record", read_only=False)
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
         assert holder("hold", machine.backup / RECORD, SHARE_READ) == 0
         with EngineHost(wine, new.folder) as engine:
@@ -284,10 +302,7 @@ def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there
     old file is back: where the engine is killed, its worker puts them all back. The next start goes on from there and
     deletes none of the old files."""
     old, new = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     copy = machine.backup / "notes"
     counted = {copy, machine.backup / "notes.previous"}
     at, _ = COPY_POINTS["last in"]
@@ -308,9 +323,7 @@ def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
 
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/mode=offline")
-    settled(machine)
+    started_offline(wine, machine, old)
     assert not (machine.backup / JOURNAL).exists()
     assert one_build(machine, packages, "notes") == 1
 
@@ -340,9 +353,7 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
             assert engine.prepare("/mode=offline")["result"] != 0
         settled(machine)
     assert (machine.backup / JOURNAL).exists()
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/mode=offline")
-    settled(machine)
+    started_offline(wine, machine, old)
     assert not (machine.backup / JOURNAL).exists()
     assert one_build(machine, packages, "notes") == 1
 
@@ -355,10 +366,7 @@ REMOVAL_POINTS = {"record": 4, "first in copy": 5, "second in copy": 6, "last in
 @pytest.mark.parametrize("point", REMOVAL_POINTS)
 def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine, machine, packages, point, victim):
     old, _ = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     folders, copy, at = [machine.base / "notes", machine.backup / "notes"], machine.backup / "notes", REMOVAL_POINTS[point]
     stopper = Stopper(wine, [machine.backup, *folders], lambda path: path.parent in folders or path == (
         machine.backup / RECORD), victim, at)
@@ -387,17 +395,13 @@ def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine,
     settled(machine)
     assert not (machine.backup / "notes").exists()
     assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
-    assert files_in(machine.backup / "runtime") == {
-        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
+    assert copy_as_packaged(machine, old, "runtime")
 
 
 def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, machine, packages):
     """Another process held the record as the run started, so the run knows nothing of the copies that it names."""
     old, _ = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     with EngineSide(wine, build, wine.drive_c / "unreadable record holder") as holder:
         assert holder("hold", machine.backup / RECORD, SHARE_NONE) == 0
         with EngineHost(wine, old.folder) as engine:
@@ -405,8 +409,7 @@ def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, 
             engine.execute()
         settled(machine)
     assert "runtime" in machine.backed_up_builds()
-    assert files_in(machine.backup / "runtime") == {
-        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
+    assert copy_as_packaged(machine, old, "runtime")
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
