@@ -11,6 +11,7 @@ after it.
 """
 
 import json
+import os
 import re
 
 import pytest
@@ -38,6 +39,7 @@ COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "las
 SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 SHARE_NONE, SHARE_READ, SHARE_DELETE = 0, 1, 4
+ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
 
 
 @pytest.fixture(scope="module")
@@ -409,6 +411,24 @@ def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, 
             engine.execute()
         settled(machine)
     assert "runtime" in machine.backed_up_builds()
+    assert copy_as_packaged(machine, old, "runtime")
+
+
+def test_a_clean_up_deletes_nothing_through_a_link_that_another_user_planted_among_the_copies(wine, machine, packages):
+    """The link is no copy, and what it leads to may be anybody's."""
+    old, _ = packages
+    installed(wine, machine, old)
+    precious = wine.drive_c / "precious"
+    (precious / "deeper").mkdir(parents=True)
+    (precious / "deeper" / "keep.txt").write_bytes(b"keep")
+    planted = machine.backup / "planted"
+    planted.symlink_to(precious)
+    os.lchown(planted, ANOTHER_USER, ANOTHER_USER)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/uninstall=notes")
+        engine.execute()
+    settled(machine)
+    assert files_in(precious) == {"deeper/keep.txt": b"keep"}
     assert copy_as_packaged(machine, old, "runtime")
 
 
