@@ -138,12 +138,13 @@ KivBasResult KivSetupProcess::RunSetupProgram(KivBasStringView path, KivBasStrin
   KIV_TRACE_INFO(logger_, path, parameters);
   KivFmwVerifiedFile program;
   KIV_TRY_TRACED(logger_, program.Open(path), path);
-  const KivBasStartRequest request{
-      .application = program.path(), .command_line = parameters, .directory = KivBasPathParentViewOf(program.path())};
   KivBasEvent answered;
   KivBasProcess process;
   process.set_startup_event(&answered);
-  KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, parameters);
+  KIV_TRY_TRACED(
+      logger_,
+      program.Start({.command_line = parameters, .directory = KivBasPathParentViewOf(program.path())}, process), path,
+      parameters);
   // Its clean-up deletes the folder that holds it once it has ended.
   program.Close();
 

@@ -1,6 +1,7 @@
 #include "engine/components/copy_replacement.h"
 
 #include "api/json/text.h"
+#include "api/product_name.h"
 #include "api/setup_key.h"
 #include "base/json/json_reader.h"
 #include "base/json/variant.h"
@@ -8,6 +9,7 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
+#include "engine/components/names.h"
 #include "engine/components/protected_data.h"
 #include "engine/resource_holder.h"
 #include "engine/start_state.h"
@@ -225,6 +227,27 @@ KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger
   return SetupLoadBackupRecord(*context.GetBackupPackageCfgReader(), path, logger);
 }
 
+// The worker renames and deletes in the folder that a journal names, and beside it, with administrator rights. The
+// setup replaces files only in its own folder, below the install base that it recorded or is installing to, and in the
+// copy of the product that the journal names.
+KivBasResult IsCopyOfTheSetup(KivSetupResourceHolder& context, const Journal& journal, bool& known) {
+  known = false;
+  KivBasString folder;
+  if (!journal.product.IsEmpty()) {
+    if (Failed(SetupCheckProductName(journal.product))) return BAS_OK;
+    KIV_TRY(context.GetVariables()->GetPath(svProductBackupDir, journal.product, folder));
+    known = KivBasEqualsNoCase(folder, journal.folder);
+    return BAS_OK;
+  }
+  KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
+  known = KivBasEqualsNoCase(folder, journal.folder);
+  KivBasString base;
+  if (known || Failed(SetupReadInstalledValue(kSetupValueCopyBasePath, base))) return BAS_OK;
+  KIV_TRY(KivBasPathJoin({base, kInstalledSetupFolder}, folder));
+  known = KivBasEqualsNoCase(folder, journal.folder);
+  return BAS_OK;
+}
+
 }  // namespace
 
 KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders) {
@@ -257,6 +280,13 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   if (const KivBasResult parsed = journal.FromText(text); Failed(parsed)) {
     // The worker writes it whole, so this one says nothing that could be done.
     KIV_TRACE_ERROR(logger, parsed, path);
+    return worker.DeleteFile(path, KivSetupDeleteTime::kNow);
+  }
+  bool known = false;
+  KIV_TRY(IsCopyOfTheSetup(context, journal, known));
+  if (!known) {
+    // No replacement of the setup's was ever to be done there.
+    KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, path, journal.folder.View(), journal.product.View());
     return worker.DeleteFile(path, KivSetupDeleteTime::kNow);
   }
   // A component left out for a missing file may be back.

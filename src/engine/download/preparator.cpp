@@ -163,7 +163,7 @@ KivBasResult KivSetupPreparator::Unpack(KivBasStringView package, KivBasStringVi
   KIV_TRY(KivUpdatePackage(logger_).ExtractFile(package, target_directory, unpacked));
   for (const KivBasString& path : unpacked)
     if (product_.IsEmpty() && IsSetupCode(KivBasPathFileNameOf(path)))
-      KIV_TRY_TRACED(logger_, KivFmwVerifiedFile().Open(path), path);
+      KIV_TRY_TRACED(logger_, KivFmwVerifiedFile::Screen(path), path);
   KIV_TRY(paths.Append(unpacked));
   discard.Dismiss();
   return BAS_OK;
