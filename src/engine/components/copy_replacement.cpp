@@ -55,13 +55,18 @@ KivBasResult FileIsThere(KivBasStringView folder, KivBasStringView name, bool& t
   return IsThere(KivBasFileExists(path), there);
 }
 
-// A file that something still holds goes at the restart, and its folder with it.
+// A file that something still holds goes at the restart, and its folder with it. That is what becomes of the files of
+// a bootstrap that waits for a newer one, so it is no fault.
 void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBasStringView staged,
                    KivBasStringView saved) {
   for (const KivBasStringView folder : {staged, saved}) {
     const KivBasResult deleted = worker.DeleteTree(folder);
     if (Succeeded(deleted)) continue;
-    KIV_TRACE_WARN(logger, deleted, folder);
+    if (deleted == BAS_E_SHARING_VIOLATION) {
+      KIV_TRACE_INFO(logger, deleted, folder);
+    } else {
+      KIV_TRACE_WARN(logger, deleted, folder);
+    }
     KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTreeAtReboot(folder), folder);
   }
 }

@@ -55,7 +55,7 @@ KivBasResult KivSetupCleanup::CleanupProducts(const KivBasStringVector& ordered)
 }
 
 KivBasResult KivSetupCleanup::CleanupProduct(KivBasStringView product, bool& uninstall_need) const {
-  KivSetupProductAnswer answer(product, kEventProductCleanupFinished);
+  KivSetupProductAnswer answer(product, kEventProductCleanupFinished, logger_);
   KIV_TRY(answer.Expect(*context_.GetEventsHub()));
   KIV_TRY(products().SetProductParam(kParamProductCleanup, {}, product));
   KivBasString json;

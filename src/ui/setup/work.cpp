@@ -6,6 +6,7 @@
 #include "log/trace_failure.h"
 #include "settings.h"
 #include "ui/lng/lng_bridge.h"
+#include "ui/lng/results.h"
 
 namespace {
 
@@ -72,10 +73,15 @@ KivBasResult KivUiSetupWork::OpenMainWindow(KivUiFactory& services) {
 
 KivBasResult KivUiSetupWork::AnswerTranslation(KivBasStringView name, KivBasStringView json, KivBasResult refusal) {
   KivBasString reply_name, reply;
-  KIV_TRACE_IF_FAILED(logger_, kError,
-                      Failed(refusal)
-                          ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
-                          : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get()));
+  const KivBasResult answered = Failed(refusal)
+                                    ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
+                                    : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get());
+  // A page may ask for texts that a language leaves out, such as a product's title, and show its own in their place.
+  if (answered == LNG_E_NOT_FOUND) {
+    KIV_TRACE_DEBUG(logger_, answered, name);
+  } else {
+    KIV_TRACE_IF_FAILED(logger_, kError, answered, name);
+  }
   if (!reply_name.IsEmpty() && !reply.IsEmpty()) SendToPage(reply_name, reply);
   return BAS_OK;
 }

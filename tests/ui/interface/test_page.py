@@ -69,6 +69,15 @@ def test_translation_messages_are_answered(page):
     assert json.loads(page.value("ask('Lng.Translate', ['{}'], 'Lng.Translate.Callback')")[0])
 
 
+def test_a_text_that_the_languages_leave_out_is_answered_as_not_found_and_is_no_error(page, wine, build):
+    """A product's title is optional: the page shows the product's name in its place."""
+    [reply] = page.value("ask('Lng.Translate', [JSON.stringify({token: 'Product_clock'})], 'Lng.Translate.Callback')")
+    assert json.loads(reply)["result"] == NOT_FOUND
+    records = logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    assert [str(record) for record in records
+            if record.severity in ("WARN", "ERROR") and "0xe0018e28" in record.message] == []
+
+
 def test_the_default_browser_gets_a_hostile_address_as_one_argument(page, wine):
     choice = r"HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\http\UserChoice"
     wine.builtin("reg", "add", choice, "/v", "Progid", "/d", "Recorder", "/f").check()
