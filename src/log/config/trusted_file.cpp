@@ -1,8 +1,12 @@
 #include "log/config/trusted_file.h"
 
+#include <algorithm>
+
 #include "log/files/links.h"
 #include "system/files/protected_folders.h"
+#include "system/process/current_user.h"
 #include "system/security/owner.h"
+#include "system/security/token.h"
 
 namespace {
 
@@ -25,11 +29,28 @@ KivBasResult OpenChecked(KivBasStringView path, KivBasFileStream& file, KivBasSi
   return opened == BAS_E_NOT_SUPPORTED ? LOG_E_LINK_REFUSED : opened;
 }
 
+// A configuration names files that the log writes and deletes with the process's rights. A process with administrator
+// rights takes one only from those whom the elevated side lets change what it relies on: beside the interface, a file
+// of the current user's may come from one of their programs without those rights. One without them takes the user's
+// own too. Before user account control, a member of the Administrators has them; where even that cannot be told, the
+// process counts as one with them.
+KivBasResult RequireOwnerFor(HANDLE file, KivBasSid& owner) {
+  bool elevated = true;
+  KivBasToken token;
+  if (Failed(token.OpenOfCurrentProcess(TOKEN_QUERY)) || Failed(token.IsElevated(elevated)))
+    (void)KivBasIsUserInGroup(elevated);
+  if (!elevated) return KivBasRequireTrustedOwner(file, owner);
+  KivBasTrustedSids trusted;
+  KIV_TRY(KivBasTrustedToChange(trusted));
+  KIV_TRY(KivBasQueryOwner(file, owner));
+  return std::ranges::find(trusted.View(), owner) != trusted.View().end() ? BAS_OK : BAS_E_NOT_OWNER;
+}
+
 }  // namespace
 
 KivBasResult LogOpenTrustedFile(KivBasStringView path, KivBasFileStream& file, KivBasSid& owner) {
   KIV_TRY(OpenChecked(path, file, owner));
-  const KivBasResult trusted = KivBasRequireTrustedOwner(file.handle(), owner);
+  const KivBasResult trusted = RequireOwnerFor(file.handle(), owner);
   if (Failed(trusted)) file.Adopt({}, KivBasFileAccess::kNone);
   return trusted;
 }
