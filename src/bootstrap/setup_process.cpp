@@ -101,14 +101,16 @@ KivBasResult KivSetupProcess::RunEngine(KivBasStringView folder, KivBasStringVie
       break;
     case SetupPrepareAction::kRunUi:
       result = RunUi(session);
-      if (Succeeded(result)) {
-        result = session.run_result();
-        shown_by_page_ = true;
-        KIV_TRACE_IF_FAILED(logger_, kError, result);
-      }
       break;
   }
   KIV_TRY(session.Finalize());
+  // A window closed while its run goes on leaves the run's end to the finalize, which waits for it: only then is the
+  // run's result known.
+  if (answer.action == SetupPrepareAction::kRunUi && Succeeded(result)) {
+    result = session.run_result();
+    shown_by_page_ = true;
+    KIV_TRACE_IF_FAILED(logger_, kError, result);
+  }
   return result;
 }
 

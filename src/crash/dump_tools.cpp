@@ -105,10 +105,10 @@ KivBasResult RunSecondTool(const KivFmwCrashRecord& record, KivBasStringView fra
 
 bool KivFmwLaunchDumpTool(const KivFmwCrashRecord& record, KivBasStringView tool_folder,
                           KivBasStringView crash_folder) {
-  if (Failed(RunOwnTool(record, tool_folder, crash_folder))) return false;
-  (void)StartReporter(tool_folder);
-  return true;
+  return Succeeded(RunOwnTool(record, tool_folder, crash_folder));
 }
+
+void KivFmwStartCrashReporter(KivBasStringView tool_folder) { (void)StartReporter(tool_folder); }
 
 bool KivFmwLaunchDumpToolNative(const KivFmwCrashRecord& record, KivBasStringView framework_folder) {
   return Succeeded(RunNativeTool(record, framework_folder));

@@ -4,12 +4,14 @@ or right after the marker of a pending restart was written.
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
 then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only the
-newer build added, and read-only files as they were. A removal killed while it deletes a product's copy leaves no
-record of it, and the next clean-up deletes what is left. A marker that no one could ask to go at the restart holds
-setups back until the restart, and not after it.
+newer build added, and read-only files as they were, also where the settle itself was killed. A removal killed while
+it deletes a product's copy leaves no record of it, and the next clean-up deletes what is left, unless it could not
+read the record. A marker that no one could ask to go at the restart holds setups back until the restart, and not
+after it.
 """
 
 import json
+import os
 import re
 
 import pytest
@@ -36,7 +38,8 @@ COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "las
 # though the engine is gone: the last operation of each request.
 SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
-SHARE_READ, SHARE_DELETE = 1, 4
+SHARE_NONE, SHARE_READ, SHARE_DELETE = 0, 1, 4
+ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
 
 
 @pytest.fixture(scope="module")
@@ -58,6 +61,27 @@ def machine(wine):
 
 def settled(machine):
     wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
+
+
+def installed(wine, machine, package):
+    """Installs runtime and notes from the package, as every case here begins."""
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+
+
+def copy_as_packaged(machine, package, product):
+    """Whether the copy of the product holds the files of its payload in the package."""
+    return files_in(machine.backup / product) == {
+        name: path.read_bytes() for name, path in package.files(product, "payload").items()}
+
+
+def started_offline(wine, machine, package):
+    """A start from the package that only settles what an earlier run left, and goes no further."""
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
 
 
 def killed_update(wine, package, stopper):
@@ -216,11 +240,14 @@ def is_read_only(path):
 
 
 # The last rename into the copy, before its record: the setup's twelve old files out after the journal, then its
-# thirteen new ones in; the three files of notes out, then its four in.
-@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 26, False), ("notes", 7, False), ("notes", 7, True)],
-                         ids=["setup", "notes", "notes read-only"])
-def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only):
-    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only}", read_only)
+# thirteen new ones in; the three files of notes out, then its four in. A journal of an earlier build does not list
+# the added files.
+@pytest.mark.parametrize("swap, at, read_only, earlier", [(SETUP, 26, False, False), ("notes", 7, False, False),
+                                                          ("notes", 7, True, False), ("notes", 7, False, True)],
+                         ids=["setup", "notes", "notes read-only", "notes from an earlier journal"])
+def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only,
+                                                                         earlier):
+    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only} {earlier}", read_only)
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
@@ -238,7 +265,11 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
     finally:
         stopper.close()
     assert set(machine.backed_up_builds()[swap].values()) == {1}
-    assert (machine.backup / JOURNAL).exists()
+    journal = json.loads((machine.backup / JOURNAL).read_text())
+    assert journal["added"] == [ADDED]
+    if earlier:
+        del journal["added"]
+        (machine.backup / JOURNAL).write_text(json.dumps(journal))
 
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/mode=offline")
@@ -253,10 +284,7 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
 def test_a_replacement_whose_record_cannot_be_saved_takes_away_what_only_the_new_build_added(wine, build, machine):
     """The replacement undoes itself, the setup's own first, where the record cannot take the place of the old one."""
     packages = old, new = adding_packages(wine, build, "held record", read_only=False)
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
         assert holder("hold", machine.backup / RECORD, SHARE_READ) == 0
         with EngineHost(wine, new.folder) as engine:
@@ -268,6 +296,38 @@ def test_a_replacement_whose_record_cannot_be_saved_takes_away_what_only_the_new
                  if path.suffix in (".new", ".previous")]
     assert leftovers == []
     assert one_build(machine, packages, SETUP) == one_build(machine, packages, "notes") == 1
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there(wine, machine, packages, victim):
+    """The update of notes is killed after its last rename into the copy, and the settle that undoes it after the first
+    old file is back: where the engine is killed, its worker puts them all back. The next start goes on from there and
+    deletes none of the old files."""
+    old, new = packages
+    installed(wine, machine, old)
+    copy = machine.backup / "notes"
+    counted = {copy, machine.backup / "notes.previous"}
+    at, _ = COPY_POINTS["last in"]
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent in counted, WORKER, at)
+    try:
+        ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
+    finally:
+        stopper.close()
+
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent == copy, victim, 1)
+    try:
+        settle = EngineHost(wine, old.folder)
+        settle.run("prepare", command_line="/mode=offline")
+        stopper.run(until=lambda: not settle.process.running)
+        assert stopper.killed, stopper.seen
+        ended(machine, settle, victim, "prepare_finished")
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+
+    started_offline(wine, machine, old)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, "notes") == 1
 
 
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
@@ -295,9 +355,7 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
             assert engine.prepare("/mode=offline")["result"] != 0
         settled(machine)
     assert (machine.backup / JOURNAL).exists()
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/mode=offline")
-    settled(machine)
+    started_offline(wine, machine, old)
     assert not (machine.backup / JOURNAL).exists()
     assert one_build(machine, packages, "notes") == 1
 
@@ -310,10 +368,7 @@ REMOVAL_POINTS = {"record": 4, "first in copy": 5, "second in copy": 6, "last in
 @pytest.mark.parametrize("point", REMOVAL_POINTS)
 def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine, machine, packages, point, victim):
     old, _ = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     folders, copy, at = [machine.base / "notes", machine.backup / "notes"], machine.backup / "notes", REMOVAL_POINTS[point]
     stopper = Stopper(wine, [machine.backup, *folders], lambda path: path.parent in folders or path == (
         machine.backup / RECORD), victim, at)
@@ -342,8 +397,39 @@ def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine,
     settled(machine)
     assert not (machine.backup / "notes").exists()
     assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
-    assert files_in(machine.backup / "runtime") == {
-        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
+    assert copy_as_packaged(machine, old, "runtime")
+
+
+def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, machine, packages):
+    """Another process held the record as the run started, so the run knows nothing of the copies that it names."""
+    old, _ = packages
+    installed(wine, machine, old)
+    with EngineSide(wine, build, wine.drive_c / "unreadable record holder") as holder:
+        assert holder("hold", machine.backup / RECORD, SHARE_NONE) == 0
+        with EngineHost(wine, old.folder) as engine:
+            engine.prepare("/uninstall=notes")
+            engine.execute()
+        settled(machine)
+    assert "runtime" in machine.backed_up_builds()
+    assert copy_as_packaged(machine, old, "runtime")
+
+
+def test_a_clean_up_deletes_nothing_through_a_link_that_another_user_planted_among_the_copies(wine, machine, packages):
+    """The link is no copy, and what it leads to may be anybody's."""
+    old, _ = packages
+    installed(wine, machine, old)
+    precious = wine.drive_c / "precious"
+    (precious / "deeper").mkdir(parents=True)
+    (precious / "deeper" / "keep.txt").write_bytes(b"keep")
+    planted = machine.backup / "planted"
+    planted.symlink_to(precious)
+    os.lchown(planted, ANOTHER_USER, ANOTHER_USER)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/uninstall=notes")
+        engine.execute()
+    settled(machine)
+    assert files_in(precious) == {"deeper/keep.txt": b"keep"}
+    assert copy_as_packaged(machine, old, "runtime")
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])

@@ -32,6 +32,7 @@ constexpr KivBasStringView kProduct = L"product";
 constexpr KivBasStringView kFiles = L"files";
 constexpr KivBasStringView kBuilds = L"builds";
 constexpr KivBasStringView kVersion = L"version";
+constexpr KivBasStringView kAdded = L"added";
 
 KivBasResult NameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved) {
   KIV_TRY(staged.Concat(folder, kStagedSuffix));
@@ -78,10 +79,14 @@ struct Journal {
   KivBasStringVector files;
   KivBasStringMap<uint32_t> builds;
   KivBasString version;
+  // The files that took the place of none in the copy. A journal of an earlier build does not list them.
+  KivBasStringSet added;
+  bool lists_added = false;
 
   KivBasResult ToText(KivBasString& text) const {
-    KivBasVariantArray names;
+    KivBasVariantArray names, fresh;
     for (const KivBasString& file : files) KIV_TRY(names.PushBack(file.View()));
+    for (const KivBasString& file : added) KIV_TRY(fresh.PushBack(file.View()));
     KivBasVariantObject components;
     for (const auto& [component, build] : builds) KIV_TRY(components.SetMember(component, build));
     KivBasVariantObject root;
@@ -90,6 +95,7 @@ struct Journal {
     KIV_TRY(root.SetMember(kFiles, std::move(names)));
     KIV_TRY(root.SetMember(kBuilds, std::move(components)));
     KIV_TRY(root.SetMember(kVersion, version.View()));
+    KIV_TRY(root.SetMember(kAdded, std::move(fresh)));
     KivBasVariant document;
     KIV_TRY(document.SetObject(std::move(root)));
     return SetupJsonToAsciiText(document, text);
@@ -114,6 +120,14 @@ struct Journal {
       uint32_t build = 0;
       KIV_TRY(value.Get(build));
       KIV_TRY(builds.Insert(component, build));
+    }
+    const KivBasVariant& fresh = document[kAdded];
+    lists_added = !fresh.IsNull();
+    if (!lists_added) return BAS_OK;
+    if (!fresh.IsArray()) return BAS_E_INVALID_DATA;
+    for (const KivBasVariant& name : *fresh.AsArray()) {
+      if (!name.IsString() || !KivBasIsSafeRelativeName(name.Text())) return BAS_E_INVALID_DATA;
+      if (!added.Contains(name.Text())) KIV_TRY(added.Insert(name.Text()));
     }
     return BAS_OK;
   }
@@ -148,8 +162,8 @@ class Swap {
     return worker_.MoveFiles(new_files, journal_.folder);
   }
 
-  // A new file that is no longer among the staged ones was added to the copy, unless it took the place of an old one,
-  // which is then among the saved ones. Where the staged folder is gone, nothing says which.
+  // An old file that went beside comes back, and a new one that took the place of none goes. An old file that an undo
+  // cut short has put back already is neither beside nor among the added ones, so it stays.
   KivBasResult Back() const {
     bool staged_there = false;
     KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(staged_), staged_there), staged_.View());
@@ -161,7 +175,8 @@ class Swap {
       KivBasResult step = FileIsThere(saved_, name, saved);
       if (Succeeded(step) && saved) {
         if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
-      } else if (Succeeded(step) && staged_there && Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
+      } else if (Succeeded(step) && MayBeAdded(name, staged_there) &&
+                 Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
         if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
           step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
       }
@@ -177,6 +192,13 @@ class Swap {
   void RemoveFoldersBeside() const { RemoveFolders(logger_, worker_, staged_, saved_); }
 
  private:
+  // Whether a new file that is no longer among the staged ones, and so in the copy, was added there. The journal lists
+  // those; in one of an earlier build each such file counts, unless the staged folder is gone, which leaves nothing to
+  // tell.
+  bool MayBeAdded(KivBasStringView name, bool staged_there) const {
+    return journal_.lists_added ? journal_.added.Contains(name) : staged_there;
+  }
+
   const KivNamedLogger logger_;
   KivSetupWorkerFileProxy& worker_;
   const Journal& journal_;
@@ -207,8 +229,7 @@ bool IsRecorded(const Journal& journal, const KivSetupPackageCfgReader& record) 
 KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger) {
   KivBasString path;
   KIV_TRY(SetupApiGetBackupPackageCfgPath(*context.GetVariables(), path));
-  KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
-  return Succeeded(SetupRequireProtectedData(path, logger)) ? record.Load(path) : record.StartEmpty(path);
+  return SetupLoadBackupRecord(*context.GetBackupPackageCfgReader(), path, logger);
 }
 
 // The worker renames and deletes in the folder that a journal names, and beside it, with administrator rights. The
@@ -296,8 +317,11 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
   bool journal_there = true;
   KIV_TRY_TRACED(logger, IsThere(KivBasFileExists(journal), journal_there), journal);
   if (journal_there) return BAS_OK;
+  const KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
+  // A copy that the record here lacks may be named in the file all the same.
+  if (!record.ListsTheFile()) return BAS_OK;
   KivBasStringVector recorded;
-  KIV_TRY(context.GetBackupPackageCfgReader()->GetProductNames(recorded));
+  KIV_TRY(record.GetProductNames(recorded));
   KivBasString backup;
   KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
   KivBasStringVector unrecorded;
@@ -354,10 +378,12 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   // that only takes a free name is not flushed: where it never arrives, nothing was lost.
   KivBasStringVector replacing, fresh;
   for (const KivBasString& path : paths) {
+    const KivBasStringView name = KivBasPathFileNameOf(path);
     bool replaces = false;
-    KIV_TRY_TRACED(logger_, FileIsThere(folder_, KivBasPathFileNameOf(path), replaces), path);
+    KIV_TRY_TRACED(logger_, FileIsThere(folder_, name, replaces), path);
     replaces_ = replaces_ || replaces;
     KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
+    if (!replaces && !fresh_names_.Contains(name)) KIV_TRY(fresh_names_.Insert(name));
   }
   KIV_TRY(worker_.CopyFiles(replacing, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kBeforeItsName));
   KIV_TRY(worker_.CopyFiles(fresh, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kWhereItReplaces));
@@ -380,6 +406,8 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(journal.version.Assign(version_));
   for (const KivBasString& name : names_) KIV_TRY(journal.files.PushBack(name.View()));
   for (const auto& [component, added] : added_) KIV_TRY(journal.builds.Insert(component, added.build));
+  for (const KivBasString& name : fresh_names_) KIV_TRY(journal.added.Insert(name.View()));
+  journal.lists_added = true;
   KivBasString text, path;
   KIV_TRY(journal.ToText(text));
   KIV_TRY(JournalPath(context_, path));

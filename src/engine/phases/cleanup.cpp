@@ -86,7 +86,9 @@ KivBasResult KivSetupCleanup::DecideRemoveAll(const KivBasStringVector& loaded, 
     KIV_TRY(SetupQueryProductInfo(products(), product, info));
     if (info.installed && !info.standalone) return BAS_OK;
   }
-  // A product whose module is not loaded cannot say that it is gone, and would be left without a way to remove it.
+  // A product whose module is not loaded cannot say that it is gone, and would be left without a way to remove it; a
+  // record that could not be read cannot say which are recorded.
+  if (!context_.GetBackupPackageCfgReader()->ListsTheFile()) return BAS_OK;
   KivBasStringVector recorded;
   KIV_TRY(ListRecordedProducts(recorded));
   for (const KivBasString& product : recorded)

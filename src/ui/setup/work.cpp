@@ -87,12 +87,16 @@ KivBasResult KivUiSetupWork::AnswerTranslation(KivBasStringView name, KivBasStri
 }
 
 KivBasResult KivUiSetupWork::AnswerEngineRequest(KivBasStringView name, KivBasStringView json) {
-  KivBasVariant request;
-  KIV_TRY(KivBasJsonParseObject(json, request));
-  const KivBasStringView product = request[L"productid"].Text();
-  const KivBasStringView action = request[L"action"].Text();
-  KivBasString data;
-  KIV_TRY(data.Assign(request[L"data"].Text()));
+  // The request goes before the engine is called, which may hold the call long: only the texts of its members stay.
+  KivBasString product, action, data, token;
+  {
+    KivBasVariant request;
+    KIV_TRY(KivBasJsonParseObject(json, request));
+    KIV_TRY(product.Assign(request[L"productid"].Text()));
+    KIV_TRY(action.Assign(request[L"action"].Text()));
+    KIV_TRY(data.Assign(request[L"data"].Text()));
+    KIV_TRY(token.Assign(request[L"token"].Text()));
+  }
 
   KivBasResult result = BAS_OK;
   if (KivBasEqualsNoCase(name, L"SetupApi.Run")) {
@@ -104,7 +108,7 @@ KivBasResult KivUiSetupWork::AnswerEngineRequest(KivBasStringView name, KivBasSt
   } else {
     return BAS_OK;
   }
-  return SendSetupEvent(product, action, data, request[L"token"].Text(), result);
+  return SendSetupEvent(product, action, data, token, result);
 }
 
 KivBasResult KivUiSetupWork::SendSetupEvent(KivBasStringView product, KivBasStringView action, KivBasStringView json,
