@@ -269,8 +269,8 @@ TEST_F(ProdExecutor, AnAnswerUnderTheNameOfNoLoadedProductFailsTheProductThatRun
   std::vector<std::string> errors;
   for (const std::string& trace : log.Traces())
     if (trace.starts_with("ERROR")) errors.push_back(trace);
-  EXPECT_EQ(errors, (std::vector<std::string>{
-                        "ERROR 'ERRORCODE:0xe001f91a', 'STR:a', 'STR:clock', 'STR:exec_prod_finished'"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"ERROR 'ERRORCODE:0xe001f91a', 'STR:a', 'STR:clock', 'STR:exec_prod_finished'"}));
 }
 
 TEST_F(ProdExecutor, AProductThatRunsLongIsLoggedAsStillRunningOnceForEachInterval) {

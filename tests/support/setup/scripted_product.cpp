@@ -77,7 +77,8 @@ KivBasResult SampleCreateProduct(KivBasRefPtr<KivFmwProductApi>& product) {
   KivBasVariant script;
   KIV_TRY(path.ReplaceAll(kFileSuffix, L"setupx.json"));
   KIV_TRY(KivBasJsonParseFile(path, script));
-  if (const KivBasStringView reported = script[L"reports_as"].Text(); !reported.IsEmpty()) KIV_TRY(name.Assign(reported));
+  if (const KivBasStringView reported = script[L"reports_as"].Text(); !reported.IsEmpty())
+    KIV_TRY(name.Assign(reported));
   KivBasStringVector required;
   if (const KivBasVariantArray* others = script[L"requires"].AsArray()) {
     for (const KivBasVariant& other : *others) KIV_TRY(required.PushBack(other.Text()));
