@@ -4,7 +4,6 @@ The tests share one installation. Each offers builds above all earlier ones, so 
 """
 
 import collections
-import contextlib
 import re
 import shutil
 import subprocess
@@ -16,7 +15,7 @@ import pytest
 from tests.support import hosts
 from tests.support.http_server import HttpServer, Reply
 from tests.support.setup.host import EngineHost
-from tests.support.setup.installation import Installation
+from tests.support.setup.installation import installed_alone
 from tests.support.setup.machine import files_in
 from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, NOT_FOUND, UPDATE, Release
 from tools import logs
@@ -38,10 +37,8 @@ NOTHING_TO_UPDATE_FROM = 0xE001F919
 
 @pytest.fixture(scope="module")
 def installed(wine, build):
-    with contextlib.ExitStack() as turns:
-        for host in HOSTS:
-            turns.enter_context(hosts.turn_at(build, host))
-        yield Installation(wine, build, TAG)
+    with installed_alone(wine, build, TAG) as installation:
+        yield installation
 
 
 @pytest.fixture
