@@ -17,10 +17,10 @@ namespace {
 constexpr size_t kDescriptionBytes = 10 << 20;
 constexpr double kTarget = 8;
 
-size_t PeakWorkingSet() {
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
   PROCESS_MEMORY_COUNTERS counters{};
   Require(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? BAS_OK : KivBasLastError());
-  return counters.PeakWorkingSetSize;
+  return counters;
 }
 
 // The shape that the tools write, without their white space: one product of many components with a few files each.
@@ -52,11 +52,13 @@ int wmain() {
   std::ofstream(path.c_str(), std::ios::binary) << text;
 
   KivSetupPackageCfgReader reader;
-  const size_t before = PeakWorkingSet();
+  // From what the process holds now: building the text may have left the peak higher, which would hide what reading
+  // adds up to it.
+  const size_t before = MemoryCounters().WorkingSetSize;
   Require(reader.Load(path.c_str()));
   KivBasStringMap<uint32_t> builds;
   Require(reader.GetComponents(L"product", builds));
-  const double grown = double(PeakWorkingSet() - before);
+  const double grown = double(MemoryCounters().PeakWorkingSetSize - before);
   const double ratio = grown / double(text.size());
   printf("%-56s %9.1f MiB / %9.1f MiB = %5.2f  (target %.2f%s)\n", "peak memory of reading package.cfg / its size",
          grown / (1 << 20), double(text.size()) / (1 << 20), ratio, kTarget, ratio <= kTarget ? "" : ", missed");

@@ -101,9 +101,10 @@ KivBasResult RewriteJson(uint64_t, const Bytes& in, Bytes& out) {
   return Answer(KivBasBytesOf(text), out);
 }
 
-size_t PeakWorkingSet() {
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
   PROCESS_MEMORY_COUNTERS counters{.cb = sizeof(counters)};
-  return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize : 0;
+  (void)K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters;
 }
 
 // Reads the UTF-8 file at the path and answers by how much the process's peak grew while it was read, the file's bytes
@@ -114,9 +115,11 @@ KivBasResult MeasureJsonPeak(uint64_t, const Bytes& path, Bytes& out) {
   const std::string bytes{std::istreambuf_iterator<char>(file), {}};
   KivBasMemoryStream stream(KivBasBytesOf(KivBasStringViewA(bytes)));
   KivBasVariant document;
-  const size_t before = PeakWorkingSet();
+  // From what the process holds now, not from its peak so far, which reading the file into memory may have raised.
+  const size_t before = MemoryCounters().WorkingSetSize;
   KIV_TRY(KivBasJsonParseStream(stream, document));
-  return Answer(KivBasBytesOfValue(uint32_t(PeakWorkingSet() - before)), out);
+  const size_t peak = MemoryCounters().PeakWorkingSetSize;
+  return peak > before ? Answer(KivBasBytesOfValue(uint32_t(peak - before)), out) : BAS_E_FAIL;
 }
 
 // The time in each style, as local time and in the pattern given, and then as a FILETIME again.

@@ -180,19 +180,26 @@ def test_calls_that_the_engine_holds_count_as_waiting_ones_and_keep_only_copies_
     held = limit // characters - 1
     session = Session(wine, build, tmp_path)
 
-    def peak():
-        return max(int(re.search(r"VmHWM:\s*(\d+)", (process / "status").read_text())[1]) << 10
-                   for process in wine.processes("ui_host_probe"))
-
     session.wait_for("set", "loaded")
-    before, refused = peak(), len(refusals(wine, build))
+    # This session's own interface: the module's page runs another, which earlier calls have grown.
+    dll = wine.name(tmp_path / "kivsetupuix.dll").encode()
+    [interface] = [process for process in wine.processes("ui_host_probe")
+                   if (arguments := (process / "cmdline").read_bytes().split(b"\0"))[0].endswith(b"ui_host_probe.exe")
+                   and dll in arguments]
+
+    def memory(field):
+        """VmRSS is what the interface holds now, VmHWM the most that it has held."""
+        return int(re.search(field + r":\s*(\d+)", (interface / "status").read_text())[1]) << 10
+
+    # From what it holds once loaded, not from the peak that loading the page may have left higher.
+    before, refused = memory("VmRSS"), len(refusals(wine, build))
     # Each call is one text, as large as a call may be, that holds a value for every two of its characters. The engine
     # holds each that it is given, and those that find no room are refused.
     session.start(f"""const call = [JSON.stringify({{action: 'hold', data: Array({(characters - 40) // 2}).fill(0)}})];
                       for (let i = 0; i < {held + 5}; ++i) app.SendMessage('SetupApi.Run', call);""")
     try:
         session.wait_for("run", "hold", count=held)
-        assert peak() - before <= limit * 2 * HELD_CALL_COPIES
+        assert memory("VmHWM") - before <= limit * 2 * HELD_CALL_COPIES
         wait_until(lambda: len(refusals(wine, build)) >= refused + 5, "the refusals")
     finally:
         session.start("release")
