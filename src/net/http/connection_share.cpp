@@ -2,6 +2,8 @@
 
 #include "net/sockets/socket.h"
 
+#include <openssl/ssl.h>
+
 namespace {
 
 using End = KivFmwSocketAddress::End;
@@ -17,6 +19,13 @@ bool HasWaitingInput(SOCKET socket) {
   KivFmwSelectSets sets;
   sets.Add(socket, KivFmwSocketEvents::kRead | KivFmwSocketEvents::kException);
   return Failed(sets.Select(0)) || sets.EventsOf(socket) != KivFmwSocketEvents::kNone;
+}
+
+// Bytes that the TLS layer has taken off the socket and not handed on: the record that ended the last reply held more.
+bool HasUnreadTlsBytes(const KivFmwCurlEasy& easy) {
+  curl_tlssessioninfo* tls = nullptr;
+  if (Failed(easy.GetInfo(CURLINFO_TLS_SSL_PTR, tls)) || !tls || tls->backend != CURLSSLBACKEND_OPENSSL) return false;
+  return tls->internals && SSL_has_pending(static_cast<const SSL*>(tls->internals)) == 1;
 }
 
 }  // namespace
@@ -40,8 +49,8 @@ KivBasResult KivFmwHttpConnectionShare::Track(const KivFmwCurlEasy& easy) {
   return easy.SetOption(CURLOPT_CLOSESOCKETDATA, this);
 }
 
-void KivFmwHttpConnectionShare::RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip,
-                                                long peer_port) {
+void KivFmwHttpConnectionShare::RefuseIfWaiting(const KivFmwCurlEasy& easy, const char* local_ip, long local_port,
+                                                const char* peer_ip, long peer_port) {
   KivFmwSocketAddress local;
   KivFmwSocketAddress peer;
   // A connection that is not over IP has nothing to tell it by, and is left to libcurl's own check.
@@ -51,7 +60,7 @@ void KivFmwHttpConnectionShare::RefuseIfWaiting(const char* local_ip, long local
   const KivBasCsGuard guard(sockets_lock_);
   for (const SOCKET socket : sockets_) {
     if (!Joins(socket, local, peer)) continue;
-    if (HasWaitingInput(socket)) (void)shutdown(socket, SD_BOTH);
+    if (HasWaitingInput(socket) || HasUnreadTlsBytes(easy)) (void)shutdown(socket, SD_BOTH);
     return;
   }
 }

@@ -21,9 +21,11 @@ class KivFmwHttpConnectionShare {
   // Has libcurl open and close the easy handle's sockets here, which outlives every connection.
   KivBasResult Track(const KivFmwCurlEasy& easy);
   // Shuts the connection between these two addresses, as libcurl writes them, when anything waits to be read on it:
-  // bytes that no request has asked for, or its end. libcurl, which then finds it closed before its request has gone
-  // out, sends that request again on a new one.
-  void RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip, long peer_port);
+  // bytes that no request has asked for, or its end, on the socket or already in the TLS layer of the easy handle's
+  // connection. libcurl, which then finds it closed before its request has gone out, sends that request again on a new
+  // one.
+  void RefuseIfWaiting(const KivFmwCurlEasy& easy, const char* local_ip, long local_port, const char* peer_ip,
+                       long peer_port);
 
   // Holds the share for one easy handle, from before it joins a multi handle until after it has left it.
   class Loan {

@@ -174,8 +174,10 @@ int KivFmwHttpTransfer::OnRequest(void* transfer, char* peer_ip, char* local_ip,
   auto& self = *static_cast<KivFmwHttpTransfer*>(transfer);
   long made = 0;
   (void)self.easy_.GetInfo(CURLINFO_NUM_CONNECTS, made);
-  const bool is_kept = made == std::exchange(self.connections_made_, made);
-  if (is_kept) self.session_->connections().RefuseIfWaiting(local_ip, local_port, peer_ip, peer_port);
+  // A request for which the send made no new connection goes over one that was kept.
+  const bool is_kept = made == self.connections_made_;
+  self.connections_made_ = made;
+  if (is_kept) self.session_->connections().RefuseIfWaiting(self.easy_, local_ip, local_port, peer_ip, peer_port);
   return CURL_PREREQFUNC_OK;
 }
 

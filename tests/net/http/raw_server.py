@@ -76,6 +76,7 @@ class RawServer:
         self._listener = socket.create_server((address, port))
         self.port = self._listener.getsockname()[1]
         self.connections = 0
+        self._counting = threading.Lock()
         self._tls = None
         if identity:
             self._tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -102,7 +103,8 @@ class RawServer:
     def _run(self, accepted):
         # Each write goes out at once, so that what the test has written is waiting at the client when it is told so.
         accepted.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.connections += 1
+        with self._counting:  # Connections are taken on threads of their own.
+            self.connections += 1
         try:
             stream = self._tls.wrap_socket(accepted, server_side=True) if self._tls else accepted
             connection = Connection(stream)

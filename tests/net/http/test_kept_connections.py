@@ -41,7 +41,7 @@ class Surplus:
 
     def __init__(self, case, moment, fate):
         self.first, self.surplus = SURPLUS[case]
-        self.at_once, self.fate = moment == "with the reply", fate
+        self.moment, self.fate = moment, fate
         self._more, self._written = threading.Semaphore(0), threading.Semaphore(0)
         self.control = HttpServer()
         self.control.routes["/more"] = lambda _: self._more.release() or self._written.acquire(timeout=60) and b""
@@ -51,12 +51,22 @@ class Surplus:
             if request.path != "/first":
                 connection.write(reply(b"second"))
                 continue
-            connection.write(self.first, *[self.surplus] * self.at_once)
+            connection.write(*self.parts_of_first())
             self._more.acquire()
-            connection.write(*[self.surplus] * (not self.at_once))
+            connection.write(*[self.surplus] * (self.moment == "once read"))
             self._written.release()
             if self.fate != "goes on":
                 return connection.close() if self.fate == "closes" else connection.reset()
+
+    def parts_of_first(self):
+        """The reply and the unasked bytes as the moment has them go out: over TLS, bytes in the body's own write reach
+        the client in the body's record, which the client's TLS layer reads whole while the send takes only the body."""
+        if self.moment == "once read":
+            return [self.first]
+        if self.moment == "with the reply":
+            return [self.first, self.surplus]
+        head, separator, body = self.first.partition(b"\r\n\r\n")
+        return [head + separator, body + self.surplus]
 
     def steps(self, server):
         more = ("fetch", self.control.url("/more"))
@@ -66,7 +76,7 @@ class Surplus:
 
 
 @pytest.mark.parametrize("fate", ["closes", "resets", "goes on"])
-@pytest.mark.parametrize("moment", ["with the reply", "once read"])
+@pytest.mark.parametrize("moment", ["with the reply", "in the body's write", "once read"])
 @pytest.mark.parametrize("case", SURPLUS)
 @pytest.mark.parametrize("scheme", ["http", "https"])
 def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities, scheme, case, moment, fate):
