@@ -91,6 +91,16 @@ KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& source
   return BAS_OK;
 }
 
+KivBasResult KivSetupWorkerFileProxy::Flush(const KivBasStringVector& folders, const KivBasStringVector& keys) {
+  if (folders.IsEmpty() && keys.IsEmpty()) return BAS_OK;
+  KIV_TRACE_DEBUG(logger_, folders.Size(), keys.Size());
+  KivSetupFlushRequest request;
+  for (const KivBasString& folder : folders) KIV_TRY(request.folders.PushBack(folder.View()));
+  for (const KivBasString& key : keys) KIV_TRY(request.keys.PushBack(key.View()));
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request));
+  return BAS_OK;
+}
+
 KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetupDeleteTime time) {
   KivSetupDeleteFileRequest request{.at_reboot = time == KivSetupDeleteTime::kAtReboot};
   KIV_TRACE_DEBUG(logger_, path, request.at_reboot);

@@ -126,6 +126,17 @@ struct KivSetupMoveFilesRequest {
   KivBasString folder{};
 };
 
+// Returns once the names made, renamed and deleted in each folder, and the values of each key below
+// HKEY_LOCAL_MACHINE, are on the disk, so that what is changed after it cannot outlast them in a power cut. A folder
+// or key that is not there is passed over. Each folder is reached as a copy reaches its folder.
+struct KivSetupFlushRequest {
+  static constexpr uint32_t kCode = 210;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.folders, r.keys); }
+
+  KivBasStringVector folders{};
+  KivBasStringVector keys{};
+};
+
 // When the worker ends it starts the program, or itself if none is named, to delete the folders once the process is
 // gone. The program must be signed, and a folder that holds a quote or a '|' gives BAS_E_INVALIDARG.
 struct KivSetupArmCleanupRequest {

@@ -125,6 +125,19 @@ KivBasResult KivSetupFileOperations::MoveFilesToDirectory(const KivBasStringVect
   return BAS_OK;
 }
 
+KivBasResult KivSetupFileOperations::FlushFolders(const KivBasStringVector& folders) const {
+  KivBasString base;
+  KIV_TRY(KivSetupReadInstallBase(base));
+  for (const KivBasString& path : folders) {
+    KivBasCheckedFolder folder;
+    const KivBasResult opened = folder.OpenExisting(path, base);
+    if (KivSetupIsMissing(opened)) continue;
+    KIV_TRY_TRACED(logger_, opened, path);
+    KIV_TRY_TRACED(logger_, folder.Flush(), path);
+  }
+  return BAS_OK;
+}
+
 KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;

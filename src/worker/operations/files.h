@@ -36,6 +36,9 @@ class KivSetupFileOperations {
   // copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced with its file.
   KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
 
+  // Flushes what was named in each folder (KivBasCheckedFolder::Flush). One that is missing is passed over.
+  KivBasResult FlushFolders(const KivBasStringVector& folders) const;
+
   // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
   static KivBasResult DeleteFile(KivBasStringView path);
