@@ -24,15 +24,16 @@ from tools.wine.prefix import wait_until
 ENDS = 60
 JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
 ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
-# The setup's swap: the journal, then its twelve files out and the twelve new ones in, the record, the journal's delete.
-# Each point with the build that the next start settles on: the new one once the record names it.
-SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "last out": (13, 1), "first in": (14, 1), "last in": (25, 1),
-                "record": (26, 2)}
-# The renames of the copy of notes: its three files out, then the new ones in.
-COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "last in": (6, 1)}
+# The setup's swap: the journal, then eleven of its twelve files out and the new ones in, the last of which, the
+# setup's program, replaces its old one; then the record, the journal's delete. The next start settles on the new build
+# once that last file has taken its place.
+SETUP_POINTS = {"journal": 1, "first out": 2, "last out": 12, "first in": 13, "last in": 24, "record": 25}
+# The renames of the copy of notes: two of its three files out, then the new ones in.
+COPY_POINTS = {"first out": 1, "last out": 2, "first in": 3, "last in": 5}
+SETUP_NO_RETURN, COPY_NO_RETURN = SETUP_POINTS["last in"], COPY_POINTS["last in"]
 # The worker moves all files out in one request and all in with another, and finishes a request that it has begun
 # though the engine is gone: the last operation of each request.
-SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
+SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 12, 24, 25), (2, 5)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 SHARE_DELETE = 4
 
@@ -59,12 +60,17 @@ def settled(machine):
 
 
 def killed_update(wine, package, stopper):
-    """An offline update from the package, which the stopper kills at its point."""
+    """An offline update from the package, which the stopper kills at its point, and whose setup has ended then."""
     update = EngineHost(wine, package.folder)
     update.set("offline")
     update.run("prepare", command_line="/update")
     stopper.run(until=lambda: not update.process.running)
     assert stopper.killed, stopper.seen
+    if stopper.victim == WORKER:
+        update.wait_for("prepare_finished")
+        update.close()
+    else:
+        wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
     return update
 
 
@@ -125,80 +131,147 @@ def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the
         assert staged >= count, folder
 
 
-@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
-@pytest.mark.parametrize("swap, point", [*[(SETUP, point) for point in SETUP_POINTS],
-                                         *[("notes", point) for point in COPY_POINTS]])
-def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, victim):
-    old, new = packages
+def installed(wine, machine, packages):
+    """Build 1 of the setup and of notes, with a version that the registry holds on the disk."""
+    old, _ = packages
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
     settled(machine)
-    version_before = machine.setup_record()["Version"]
+    return machine.setup_record()["Version"]
 
+
+def swap_of(machine, swap):
+    """The folders that the stopper watches, and whether it counts an operation, for the setup's swap or a copy's."""
     if swap == SETUP:
-        folders, counted = [machine.base, machine.setup, machine.backup], {
-            machine.setup, machine.base / "Setup.previous"}
-        at, settles_on = SETUP_POINTS[point]
-        request_ends = SETUP_REQUEST_ENDS
-    else:
-        folders, counted = [machine.backup, machine.backup / "notes"], {
-            machine.backup / "notes", machine.backup / "notes.previous"}
-        at, settles_on = COPY_POINTS[point]
-        request_ends = COPY_REQUEST_ENDS
-    reached = at if victim == WORKER else min(end for end in request_ends if end >= at)
+        counted = {machine.setup, machine.base / "Setup.previous"}
+        return [machine.base, machine.setup, machine.backup], lambda path: path.parent in counted or (
+            path.name in (JOURNAL, RECORD) and path.parent == machine.backup)
+    counted = {machine.backup / "notes", machine.backup / "notes.previous"}
+    return [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted
 
-    def counts(path):
-        return path.parent in counted or (swap == SETUP and path.name in (JOURNAL, RECORD)
-                                          and path.parent == machine.backup)
 
-    stopper = Stopper(wine, folders, counts, victim, at)
-    try:
-        update = killed_update(wine, new, stopper)
-        if victim == WORKER:
-            update.wait_for("prepare_finished")
-            update.close()
-        else:
-            wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
-        settled(machine)
-        # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
-        assert len(stopper.drain().seen) == reached, stopper.seen
-    finally:
-        stopper.close()
-    # The record is written whole, and it alone says which way the next start goes.
-    recorded = set(machine.backed_up_builds()[swap].values())
-    assert recorded == {settles_on}, stopper.seen
-    # The journal goes last, so every point leaves it for the next start.
-    assert (machine.backup / JOURNAL).exists()
+def reached_by(at, victim, request_ends):
+    """How far a swap gets that is killed at its `at`th operation: the engine's worker finishes its request."""
+    return at if victim == WORKER else min(end for end in request_ends if end >= at)
 
-    # The next start, from the package of build 1, settles what the kill left before it reads anything.
-    with EngineHost(wine, old.folder) as engine:
+
+def start(wine, machine, packages, where):
+    """A start that settles what the last run left: from the package of build 1, or of the installed setup, which
+    loads the engine beside it."""
+    old, _ = packages
+    with EngineHost(wine, old.folder if where == "package" else machine.setup) as engine:
         engine.prepare("/mode=offline")
     settled(machine)
+
+
+def one_build_everywhere(machine, packages, swap, version_before):
+    """No journal and nothing beside, and one build in the files, their record and the registry alike."""
     assert not (machine.backup / JOURNAL).exists()
     leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
                  if path.suffix in (".new", ".previous")]
     assert leftovers == []
     number = one_build(machine, packages, swap)
-    assert {number} == recorded
     if swap == SETUP:
         version = machine.setup_record()["Version"]
         assert (version == version_before) == (number == 1), (version, version_before, number)
+    return number
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("swap, point, where", [*[(SETUP, point, where) for point in SETUP_POINTS
+                                                  for where in ("package", "installed")],
+                                                *[("notes", point, "package") for point in COPY_POINTS]])
+def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, where,
+                                                                        victim):
+    version_before = installed(wine, machine, packages)
+    folders, counts = swap_of(machine, swap)
+    at = (SETUP_POINTS if swap == SETUP else COPY_POINTS)[point]
+    reached = reached_by(at, victim, SETUP_REQUEST_ENDS if swap == SETUP else COPY_REQUEST_ENDS)
+    settles_on = 2 if reached >= (SETUP_NO_RETURN if swap == SETUP else COPY_NO_RETURN) else 1
+
+    stopper = Stopper(wine, folders, counts, victim, at)
+    try:
+        killed_update(wine, packages[1], stopper)
+        settled(machine)
+        # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
+        assert len(stopper.drain().seen) == reached, stopper.seen
+    finally:
+        stopper.close()
+    # The journal goes last, so every point leaves it for the next start.
+    assert (machine.backup / JOURNAL).exists()
+
+    # The next start settles what the kill left before it reads anything, also where the kill left the installed
+    # setup's own folder in the middle of its swap.
+    start(wine, machine, packages, where)
+    assert one_build_everywhere(machine, packages, swap, version_before) == settles_on
+
+
+def killed_settle(wine, machine, stopper):
+    """A start of the installed setup that the stopper kills while it settles what the last run left."""
+    settle = EngineHost(wine, machine.setup)
+    settle.run("prepare", command_line="/mode=offline")
+    stopper.run(until=lambda: not settle.process.running)
+    assert stopper.killed, stopper.seen
+    if stopper.victim == WORKER:
+        settle.wait_for("prepare_finished")
+        settle.close()
+    else:
+        wait_until(lambda: not settle.process.running, "the killed engine to end", ENDS)
+    settled(machine)
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("point, first, second", [("first out", ENGINE, 1), ("last out", ENGINE, 6),
+                                                  ("first in", WORKER, 1), ("last in", WORKER, 1)],
+                         ids=["back-first", "back-middle", "back-after-one-in", "forward-record"])
+def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after_it(wine, machine, packages, point,
+                                                                                   first, second, victim):
+    """The settle's own renames, or the record that it saves, are cut short in their turn, by a kill of either program,
+    while the installed setup settles its own folder."""
+    version_before = installed(wine, machine, packages)
+    folders, counts = swap_of(machine, SETUP)
+    at = SETUP_POINTS[point]
+    settles_on = 2 if reached_by(at, first, SETUP_REQUEST_ENDS) >= SETUP_NO_RETURN else 1
+    stopper = Stopper(wine, folders, counts, first, at)
+    try:
+        killed_update(wine, packages[1], stopper)
+        settled(machine)
+    finally:
+        stopper.close()
+
+    stopper = Stopper(wine, folders, counts, victim, second)
+    try:
+        killed_settle(wine, machine, stopper)
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+    start(wine, machine, packages, "installed")
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == settles_on
+
+
+@pytest.mark.parametrize("where", ["package", "installed"])
+def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_record_and_registry(wine, machine, packages,
+                                                                                               where):
+    version_before = installed(wine, machine, packages)
+    machine.reboot()
+    with EngineHost(wine, packages[1].folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    wine.power_cut()
+    start(wine, machine, packages, where)
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
 
 
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
     """It alone says which files of the copy are of which build."""
     old, new = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
-    counted = {machine.backup / "notes", machine.backup / "notes.previous"}
-    at, _ = COPY_POINTS["last out"]
-    stopper = Stopper(wine, [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted, ENGINE, at)
+    installed(wine, machine, packages)
+    folders, counts = swap_of(machine, "notes")
+    stopper = Stopper(wine, folders, counts, ENGINE, COPY_POINTS["last out"])
     try:
-        update = killed_update(wine, new, stopper)
-        wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
+        killed_update(wine, new, stopper)
         settled(machine)
     finally:
         stopper.close()
