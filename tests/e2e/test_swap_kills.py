@@ -178,6 +178,51 @@ def one_build_everywhere(machine, packages, swap, version_before):
     return number
 
 
+def worker_requests(wine, build):
+    """What the engine asked of the worker in the last run, as its log says: (kind, path) in order."""
+    requests = []
+    for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
+        if not record.source.endswith("proxies.cpp"):
+            continue
+        texts = re.findall(r"'STR:(.*?)'(?=, |$)", record.message)
+        if texts[:1] == ["flush"]:
+            requests.append(("flush", texts[1]))
+        elif re.fullmatch(r"'STR:[^']*', 'DWORD:0x[0-9a-f]+'", record.message):
+            requests.append(("move", texts[0]))
+        elif re.fullmatch(r"'STR:[^']*', 'STR:.*', 'DWORD:0x[0-9a-f]+'", record.message, re.DOTALL):
+            requests.append(("write", texts[0]))
+        elif re.fullmatch(r"'STR:[^']*', 'BOOL:\w+'", record.message):
+            requests.append(("delete", texts[0]))
+        elif texts[-2:-1] and texts[-2].endswith("Version"):
+            requests.append(("registry", texts[-2]))
+    return requests
+
+
+def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, build, machine, packages):
+    """The staged files' names before the journal, the journal before the first rename, the renames before the record,
+    and the record, its folder and the Version before the journal goes. The worker's test shows that it flushes what
+    it is asked to."""
+    installed(wine, machine, packages)
+    for file in logs.files_in(wine).values():
+        file.unlink()
+    with EngineHost(wine, packages[1].folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    requests = worker_requests(wine, build)
+    setup, backup = wine.name(machine.setup), wine.name(machine.backup)
+    journal, record = rf"{backup}\{JOURNAL}", rf"{backup}\{RECORD}"
+    # The setup's own swap, from the staged folder's flush to the journal's delete.
+    begin = requests.index(("flush", f"{setup}.new"))
+    end = requests.index(("delete", journal), begin)
+    swap = [request for request in requests[begin:end + 1] if request[0] != "registry" or "Version" in request[1]]
+    assert swap == [("flush", f"{setup}.new"), ("write", journal), ("flush", backup),
+                    ("move", f"{setup}.previous"), ("move", setup),
+                    ("flush", setup), ("flush", f"{setup}.new"), ("flush", f"{setup}.previous"),
+                    ("write", record), ("registry", r"SOFTWARE\KIV\Setup\Version"),
+                    ("flush", backup), ("flush", r"SOFTWARE\KIV\Setup"), ("delete", journal)]
+
+
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
 @pytest.mark.parametrize("swap, point, where", [*[(SETUP, point, where) for point in SETUP_POINTS
                                                   for where in ("package", "installed")],

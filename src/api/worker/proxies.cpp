@@ -93,10 +93,15 @@ KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& source
 
 KivBasResult KivSetupWorkerFileProxy::Flush(const KivBasStringVector& folders, const KivBasStringVector& keys) {
   if (folders.IsEmpty() && keys.IsEmpty()) return BAS_OK;
-  KIV_TRACE_DEBUG(logger_, folders.Size(), keys.Size());
   KivSetupFlushRequest request;
-  for (const KivBasString& folder : folders) KIV_TRY(request.folders.PushBack(folder.View()));
-  for (const KivBasString& key : keys) KIV_TRY(request.keys.PushBack(key.View()));
+  for (const KivBasString& folder : folders) {
+    KIV_TRACE_DEBUG(logger_, L"flush", folder);
+    KIV_TRY(request.folders.PushBack(folder.View()));
+  }
+  for (const KivBasString& key : keys) {
+    KIV_TRACE_DEBUG(logger_, L"flush", key);
+    KIV_TRY(request.keys.PushBack(key.View()));
+  }
   KIV_TRY_TRACED(logger_, route_.Send(logger_, request));
   return BAS_OK;
 }
