@@ -1,6 +1,8 @@
 """Packs a page's folder as setuphtml.zip. Each .po file in it goes in as a language file."""
 
 import argparse
+import bisect
+import os
 import re
 import shutil
 import sys
@@ -19,14 +21,47 @@ LINKS = re.compile(r"""\b(?:src|href)\s*=\s*(?:"([^"]*)"|'([^']*)')|\burl\(\s*(?
 LINKING = ("*.html", "*.htm", "*.css")
 
 
-def read_languages(page):
+def page_files(page):
+    """Each file of the page's folder, sorted, with what it holds found where it lies; ValueError for a link that
+    leaves the folder, one that leads back into a folder that it lies in, or one that leads nowhere.
+
+    The archive's password ships in the setup, so whatever a link pulls in from elsewhere would be anybody's.
+    """
+    page = Path(page)
+    root = Path(os.path.realpath(page))
+    files = []
+
+    def walk(folder, real, chain):
+        for entry in sorted(os.scandir(real), key=lambda entry: entry.name):
+            path, target = folder / entry.name, Path(os.path.realpath(entry.path))
+            if entry.is_symlink():
+                if not os.path.exists(target):
+                    raise ValueError(f"{path}: a link to {os.readlink(entry.path)}, which does not exist")
+                if target != root and root not in target.parents:
+                    raise ValueError(f"{path}: a link to {target}, outside the page's folder {page}: copy what it "
+                                     f"names into the folder instead")
+            if target.is_dir():
+                if target in chain:
+                    raise ValueError(f"{path}: a link to {target}, a folder that holds it, so the page would hold "
+                                     f"itself for ever")
+                walk(path, target, chain | {target})
+            else:
+                files.append((path, target))
+
+    walk(page, root, {root})
+    return files
+
+
+def read_languages(page, files=None):
     """The language of each .po file below the page's folder, by its path; LanguageFileError for a fault.
 
     The interface keeps one language of each id, and unpacks every language file into one folder by its name alone,
     whichever folder of the page it came from; so a second file of an id, or of a name, is refused.
     """
     found, by_id, by_name = {}, {}, {}
-    for source in sorted(Path(page).rglob("*.po")):
+    for source, _ in files if files is not None else page_files(page):
+        if source.suffix != ".po":
+            continue
         name = source.with_suffix(".lns").name.casefold()  # Windows' names do not differ in case alone.
         if name in by_name:
             raise languages.LanguageFileError(
@@ -41,15 +76,17 @@ def read_languages(page):
     return found
 
 
-def _line_of(text, offset):
-    return text.count("\n", 0, offset) + 1
-
-
-def missing_links(page):
+def missing_links(page, files=None):
     """Warnings, with file and line, for each file that the page's HTML or style sheets link and the folder lacks."""
     page, warnings = Path(page), []
-    for linking in sorted(path for pattern in LINKING for path in page.rglob(pattern)):
-        text = linking.read_text(encoding="utf-8", errors="replace")
+    files = files if files is not None else page_files(page)
+    present = {path for path, _ in files}
+    present |= {folder for path in present for folder in path.parents}
+    for linking, real in files:
+        if not any(linking.match(pattern) for pattern in LINKING):
+            continue
+        text = real.read_text(encoding="utf-8", errors="replace")
+        line_starts = [match.end() for match in re.finditer("\n", text)]
         for link in LINKS.finditer(text):
             address = next(group for group in link.groups() if group is not None).strip()
             # Other schemes and hosts, anchors and addresses that a translation fills in are not the page's.
@@ -58,9 +95,10 @@ def missing_links(page):
             name = re.split(r"[?#]", address)[0]
             # The page's folder is the root of its host.
             base = page if name.startswith("/") else linking.parent
-            if name.strip("/") and not (base / name.lstrip("/")).exists():
-                warnings.append(f"{linking}:{_line_of(text, link.start())}: links {name}, which the page's folder "
-                                f"lacks")
+            linked = Path(os.path.normpath(base / name.lstrip("/")))
+            if name.strip("/") and linked not in present:
+                line = bisect.bisect_right(line_starts, link.start()) + 1
+                warnings.append(f"{linking}:{line}: links {name}, which the page's folder lacks")
     return warnings
 
 
@@ -68,21 +106,61 @@ def check_page(page):
     """Raises ValueError for a page that the setup could not start, and returns warnings for what it would miss."""
     if not (Path(page) / START_PAGE).is_file():
         raise ValueError(f"the page's folder {page} has no {START_PAGE}, the page that the setup starts")
-    read_languages(page)
-    return missing_links(page)
+    files = page_files(page)
+    read_languages(page, files)
+    return missing_links(page, files)
+
+
+def check_sizes(page, files, language_files, build):
+    """ValueError for a file that the interface would not serve, or language files that it would not start with.
+
+    The interface takes every entry whose name holds ".lns" for a language file.
+    """
+    entry_limit, language_limit, total_limit = (int(build.settings[name]) for name in (
+        "KIV_PAGE_ENTRY_LIMIT", "KIV_LANGUAGE_FILE_LIMIT", "KIV_LANGUAGE_FILES_TOTAL_LIMIT"))
+    total = 0
+    for source, real in files:
+        packed = source.with_suffix(".lns") if source in language_files else source
+        size = len(language_files[source]) if source in language_files else real.stat().st_size
+        if ".lns" not in str(packed.relative_to(page)):
+            if size > entry_limit:
+                raise ValueError(f"{source}: {size:,} bytes, and the setup serves no file of more than {entry_limit:,}")
+        elif source not in language_files and size > language_limit:
+            raise ValueError(f"{source}: {size:,} bytes, and the setup reads no language file of more than "
+                             f"{language_limit:,}")
+        else:
+            total += size
+    if total > total_limit:
+        raise ValueError(f"{page}: its language files would hold {total:,} bytes together, and the setup starts with no "
+                         f"more than {total_limit:,}")
 
 
 def pack(page, target, build, *zip_options):
+    """Packs the page as the setup would read it, or raises ValueError with the file that it would not."""
+    page = Path(page)
     with tempfile.TemporaryDirectory() as scratch:
-        found = read_languages(page)  # Before the copy, so that a fault names the file that has it.
-        folder = shutil.copytree(page, Path(scratch) / "page")
-        for source, language in found.items():
+        files = page_files(page)
+        # Before the copy, so that a fault names the file that has it.
+        found = {source: languages.file_bytes(source, language, build)
+                 for source, language in read_languages(page, files).items()}
+        check_sizes(page, files, found, build)
+        folder = Path(scratch) / "page"
+        folder.mkdir()
+        for source, real in files:
             copied = folder / source.relative_to(page)
-            copied.with_suffix(".lns").write_bytes(language.to_bytes(languages.scramble_table(build)))
-            copied.unlink()
-        target.unlink(missing_ok=True)
-        quietly("zip", "--recurse-paths", "-X", "--password", build.settings["KIV_HTML_PACKAGE_PASSWORD"], *zip_options,
-                target.resolve(), ".", cwd=folder)
+            copied.parent.mkdir(parents=True, exist_ok=True)
+            if source in found:
+                copied.with_suffix(".lns").write_bytes(found[source])
+            else:
+                shutil.copyfile(real, copied)
+        zip_folder(folder, target, build, *zip_options)
+
+
+def zip_folder(folder, target, build, *zip_options):
+    """The archive of a folder as it stands, unchecked: for tests of what the setup does with what the packer refuses."""
+    target.unlink(missing_ok=True)
+    quietly("zip", "--recurse-paths", "-X", "--password", build.settings["KIV_HTML_PACKAGE_PASSWORD"], *zip_options,
+            target.resolve(), ".", cwd=folder)
 
 
 def same_files(one, other):

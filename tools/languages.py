@@ -6,7 +6,6 @@ Windows language id as "X-Language-Id", and the plural rule as "Plural-Forms".
 
 import argparse
 import dataclasses
-import itertools
 import re
 import struct
 import zlib
@@ -52,7 +51,10 @@ class Language:
 
     def to_bytes(self, scramble_table=None):
         def scrambled(data):
-            return bytes(a ^ b for a, b in zip(data, itertools.cycle(scramble_table or b"\0")))
+            if not scramble_table:
+                return data
+            key = (scramble_table * (len(data) // len(scramble_table) + 1))[:len(data)]
+            return (int.from_bytes(data, "little") ^ int.from_bytes(key, "little")).to_bytes(len(data), "little")
 
         entry = struct.Struct(f"<III{NAME_WIDTH}s")
         rule = self.plural_rule.encode(ANSI)
@@ -60,19 +62,23 @@ class Language:
         padding = bytes(-(rule_at + len(rule)) % 4)
         index_at = rule_at + len(rule) + len(padding)
 
-        table, index, strings = b"", b"", b""
+        # Pieces are gathered and joined once, so that packing takes time in proportion to the texts.
+        table, index, strings = [], [], []
+        index_size = strings_size = 0
         for number, texts in self.sections.items():
             library = self.libraries.get(number, "").encode(ANSI)
-            table += entry.pack(self.id << 16 | number, len(texts), index_at + len(index), library)
+            table.append(entry.pack(self.id << 16 | number, len(texts), index_at + index_size, library))
             for name_hash, text in _index_by_hash(texts):
-                index += struct.pack("<II", name_hash, len(strings))
-                strings += scrambled(_string_record(text))
+                index.append(struct.pack("<II", name_hash, strings_size))
+                index_size += 8
+                strings.append(scrambled(_string_record(text)))
+                strings_size += len(strings[-1])
 
-        tables = scrambled(table) + scrambled(rule)
+        tables = scrambled(b"".join(table)) + scrambled(rule)
         header = struct.pack("<18I", 0x01084D4C, HEADER_SIZE, self.type, bool(scramble_table), self.code_page, 0,
-                             len(self.sections), NAME_WIDTH, 0, len(index), index_at, len(strings), index_at + len(index),
-                             self.form_count, rule_at, len(rule), len(tables), zlib.crc32(tables))
-        return header + struct.pack("<I", zlib.crc32(header)) + tables + padding + index + strings
+                             len(self.sections), NAME_WIDTH, 0, index_size, index_at, strings_size,
+                             index_at + index_size, self.form_count, rule_at, len(rule), len(tables), zlib.crc32(tables))
+        return b"".join([header, struct.pack("<I", zlib.crc32(header)), tables, padding, *index, *strings])
 
 
 class LanguageFileError(ValueError):
@@ -113,6 +119,12 @@ class _Message:
     fuzzy: bool = False
 
 
+def _joined(message):
+    """The message with each text joined from its lines once, as adding to a text line by line would copy it each time."""
+    message.texts = {keyword: "".join(lines) for keyword, lines in message.texts.items()}
+    return message
+
+
 def _po_messages(text, fail):
     """Each message with the line where it begins; `fail(line, error)` raises."""
     message, keyword = None, None
@@ -120,7 +132,7 @@ def _po_messages(text, fail):
         line = line.strip()
         if not line:
             if message:
-                yield message
+                yield _joined(message)
             message, keyword = None, None
             continue
         if message is None:
@@ -135,12 +147,12 @@ def _po_messages(text, fail):
                              f"msgstr[N]")
             if keyword in message.texts:
                 fail(number, f"the message that begins at line {message.line} has two {keyword}")
-            message.texts[keyword] = ""
+            message.texts[keyword] = []
         elif keyword is None:
             fail(number, "a text belongs after a keyword, such as msgstr")
-        message.texts[keyword] += _unquoted(line.strip(), lambda error: fail(number, error))
+        message.texts[keyword].append(_unquoted(line.strip(), lambda error: fail(number, error)))
     if message:
-        yield message
+        yield _joined(message)
 
 
 def _plural_forms(header, fail):
@@ -264,6 +276,16 @@ def scramble_table(build):
     return bytes.fromhex(build.settings["KIV_LANGUAGE_SCRAMBLE_TABLE"])
 
 
+def file_bytes(source, language, build):
+    """The language file of a build, or LanguageFileError where the setup would refuse one so large."""
+    data = language.to_bytes(scramble_table(build))
+    if len(data) > (limit := int(build.settings["KIV_LANGUAGE_FILE_LIMIT"])):
+        raise LanguageFileError(f"{source}: its language file would hold {len(data):,} bytes, and the setup reads none "
+                                f"of more than {limit:,}: move texts to another section's resource library or shorten "
+                                f"them")
+    return data
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("source", type=Path, help="the .po file")
@@ -271,9 +293,9 @@ def main():
     options = parser.parse_args()
     try:
         language = read_po(options.source)
+        options.target.write_bytes(file_bytes(options.source, language, BuildTree.current()))
     except (OSError, LanguageFileError) as error:
         parser.exit(1, f"{error}\n")
-    options.target.write_bytes(language.to_bytes(scramble_table(BuildTree.current())))
 
 
 if __name__ == "__main__":

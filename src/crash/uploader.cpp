@@ -85,12 +85,15 @@ KivBasResult KivSetupCrashUploader::Upload(const KivBasStringVector& files, int 
   if (!answer.asks_again || resends_left == 0) return BAS_OK;
   if (answer.indices.IsEmpty()) return BAS_E_INVALID_OPERATION;
 
+  // Each named file goes once, however often the answer names it, so that a short answer cannot multiply the report.
+  KivBasVector<uint32_t> taken;
   KivBasStringVector wanted;
   for (const uint32_t index : answer.indices) {
-    if (index < files.Size()) {
-      KIV_TRY(wanted.PushBack(files[index]));
-    } else {
+    if (index >= files.Size()) {
       KIV_TRACE_WARN(logger_, index);
+    } else if (!taken.Contains(index)) {
+      KIV_TRY(taken.PushBack(index));
+      KIV_TRY(wanted.PushBack(files[index]));
     }
   }
   return Upload(wanted, resends_left - 1);

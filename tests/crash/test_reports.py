@@ -189,6 +189,12 @@ def test_files_stay_exactly_when_the_exchange_fails(wine, setup, endpoint, old_c
     assert left_in(old_crashes) == (set(OLD_FILES) if code else set())
 
 
+def test_a_re_send_carries_each_named_file_once(wine, setup, endpoint, old_crashes):
+    endpoint.routes.update({PRE_CHECK: b"1 t", UPLOAD: b"5 " + b"0 " * 30_000})
+    assert wine.run(setup, "/crash").code == 0
+    assert [upload.body.count(b'name="upfiles[]"') for upload in endpoint.requests_to(UPLOAD)] == [1, 1, 1]
+
+
 def test_data_in_the_answer_is_saved(wine, setup, endpoint, old_crashes):
     endpoint.routes[PRE_CHECK] = b"3 token \x00some data\n"
     assert wine.run(setup, "/crash").code == 0

@@ -10,14 +10,15 @@ from tools import html_package
 class Site:
     """A folder with the probe and a zip file of the given entries."""
 
-    def __init__(self, wine, build, entries, *zip_options):
+    def __init__(self, wine, build, entries, *zip_options, checked=True):
+        """Unless `checked`, the entries are zipped as they stand, as the packer would refuse them."""
         self._wine = wine
         self.folder = Path(tempfile.mkdtemp(dir=wine.drive_c, prefix="日本"))
         self.zip = self.folder / "setuphtml.zip"
         for name, content in entries.items():
             (self.folder / "page" / name).parent.mkdir(parents=True, exist_ok=True)
             (self.folder / "page" / name).write_bytes(content)
-        html_package.pack(self.folder / "page", self.zip, build, *zip_options)
+        (html_package.pack if checked else html_package.zip_folder)(self.folder / "page", self.zip, build, *zip_options)
         shutil.copy(build.tests / "translation_probe.exe", self.folder)
 
     def run(self, *requests):

@@ -1,9 +1,12 @@
 """The packer makes a whole package from a description, or fails in one line and leaves the target as it was."""
 
 import json
+import os
 import shutil
 import subprocess
 import sys
+import time
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -174,6 +177,43 @@ def _another_polish(name, language_id):
     return change
 
 
+def _link(name, target):
+    """A link in the page to `target`, taken from the page's parent folder, which is made there as a file or folder."""
+    def change(page):
+        if target and not (page.parent / target).exists():
+            if target.endswith("/"):
+                (page.parent / target).mkdir()
+                (page.parent / target / "id_rsa").write_text("PRIVATE KEY")
+            else:
+                (page.parent / target).write_text("PRIVATE KEY")
+        (page / name).parent.mkdir(exist_ok=True)
+        os.symlink(page.parent / (target or "nowhere.png"), page / name)
+    return change
+
+
+def _limit(page, name):
+    return int(json.loads((page.parent / "build/generated/settings.json").read_text())[name])
+
+
+def _huge_language(page):
+    """An English page whose language file would exceed what the interface reads by one text past the limit."""
+    with open(page / "lng/en.po", "a") as po:
+        po.write(f'\nmsgid "Huge"\nmsgstr "{"x" * _limit(page, "KIV_LANGUAGE_FILE_LIMIT")}"\n')
+
+
+def _languages_over_their_total(page):
+    """Five languages, each under the limit of one file, that are over the limit of all together."""
+    each = _limit(page, "KIV_LANGUAGE_FILES_TOTAL_LIMIT") // 5 + 1
+    for number in range(5):
+        text = (page / "lng/en.po").read_text().replace("X-Language-Id: 1033", f"X-Language-Id: {2000 + number}")
+        (page / f"lng/x{number}.po").write_text(text + f'\nmsgid "Huge"\nmsgstr "{"x" * each}"\n')
+
+
+def _huge_picture(page):
+    with open(page / "big.png", "wb") as picture:
+        picture.truncate(_limit(page, "KIV_PAGE_ENTRY_LIMIT") + 1)
+
+
 def _line(page, name, text):
     return (page / name).read_text().split(text)[0].count("\n") + 1
 
@@ -218,6 +258,13 @@ PAGE_FAULTS = {
                            ("lng/en.po", 'msgid "buckeroo"'), "the tokens plumless and buckeroo have the same CRC-32"),
     "no start page": (lambda page: (page / "setup_index.html").rename(page / "index.html"), None,
                       "has no setup_index.html, the page that the setup starts"),
+    "link to a file outside": (_link("logo.png", "key.pem"), ("logo.png", None), "outside the page's folder"),
+    "link to a folder outside": (_link("img/keys", "keys/"), ("img/keys", None), "outside the page's folder"),
+    "link to the page itself": (_link("img/all", "mypage"), ("img/all", None), "a folder that holds it"),
+    "link to nothing": (_link("logo.png", None), ("logo.png", None), "which does not exist"),
+    "language file over the limit": (_huge_language, ("lng/en.po", None), "the setup reads none of more than"),
+    "language files over their total": (_languages_over_their_total, ("", None), "bytes together, and the setup starts"),
+    "file that is not served": (_huge_picture, ("big.png", None), "the setup serves no file of more than"),
 }
 
 
@@ -258,6 +305,33 @@ def test_a_page_that_links_a_missing_file_packs_with_a_warning_that_names_it(tre
     assert done.stderr == (f"warning: {page / 'setup.css'}:{css}: links /img/main.svg, which the page's folder lacks\n"
                            f"warning: {page / 'setup_index.html'}:{html}: links logo.png, which the page's folder "
                            f"lacks\n")
+
+
+def test_links_that_stay_in_the_page_pack_what_they_name(tree, tmp_path, page):
+    (page / "img").mkdir()
+    (page / "img/rail.svg").write_text("<svg/>")
+    os.symlink("img", page / "pictures")
+    os.symlink(page / "img/rail.svg", page / "logo.svg")
+    assert pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package").returncode == 0
+    with zipfile.ZipFile(tmp_path / "package" / PAGE) as archive:
+        listed = {entry.filename: entry.file_size for entry in archive.infolist()}
+    assert {name: listed.get(name) for name in ("img/rail.svg", "pictures/rail.svg", "logo.svg")} == dict.fromkeys(
+        ("img/rail.svg", "pictures/rail.svg", "logo.svg"), 6)
+
+
+def test_language_files_are_made_in_time_in_proportion_to_their_texts(tmp_path):
+    """Two hundred thousand texts, and one text of as many lines: adding each piece to all before it took minutes."""
+    count = 200_000
+    started = time.monotonic()
+    made = languages.Language(1033, {0: {f"T{number}": "x" * 60 for number in range(count)}}).to_bytes(b"\x5a" * 99)
+    assert len(made) > count * 69 and time.monotonic() - started < 20
+
+    lines = '"' + "y" * 60 + '"\n'
+    (tmp_path / "a.po").write_text('msgid ""\nmsgstr "X-Language-Id: 1033\\n"\n"Plural-Forms: nplurals=2; plural=n != 1;'
+                                   '\\n"\n\nmsgid "Long"\nmsgstr ""\n' + lines * count)
+    started = time.monotonic()
+    assert languages.read_po(tmp_path / "a.po").sections[0]["Long"] == "y" * 60 * count
+    assert time.monotonic() - started < 20
 
 
 def test_the_depfile_names_what_the_description_names_wherever_it_lies(tree, tmp_path, page):

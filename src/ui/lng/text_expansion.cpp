@@ -1,6 +1,7 @@
 #include "ui/lng/text_expansion.h"
 
 #include "base/format/number_parser.h"
+#include "ui/lng/name_matcher.h"
 #include "ui/lng/results.h"
 
 namespace {
@@ -18,22 +19,61 @@ KivBasResult TakeUpTo(wchar_t separator, KivBasStringView& rest, KivBasStringVie
   return BAS_OK;
 }
 
-uint64_t CountOf(KivBasStringView find, KivBasStringView text) {
-  uint64_t count = 0;
-  for (size_t at = text.Find(find); at != kKivBasNotFound; at = text.Find(find, at + find.Length())) ++count;
-  return count;
+struct Parameter {
+  KivBasStringView name;
+  KivBasStringView value;
+};
+
+// A pair counts where its name, before the '=', holds two '%'.
+bool ParseParameter(KivBasStringView pair, Parameter& parameter) {
+  KivBasStringView name;
+  if (Failed(TakeUpTo(L'=', pair, name)) || name.FindChar(L'%') == name.FindLastChar(L'%')) return false;
+  parameter = {name.Trimmed(), pair};
+  return true;
 }
 
-// A million names in the text, each replaced by a long value, would come to far more than the text itself.
-KivBasResult ApplyParameter(KivBasStringView pair, KivBasString& body, size_t limit) {
-  KivBasStringView name;
-  if (Failed(TakeUpTo(L'=', pair, name)) || name.FindChar(L'%') == name.FindLastChar(L'%')) return BAS_OK;
-  name = name.Trimmed();
-  if (pair.Length() > name.Length()) {
-    const uint64_t count = CountOf(name, body);
-    KIV_TRY(KivUiCheckGrowth(body.Length(), 0, count * (pair.Length() - name.Length()), limit));
+// Calls `replace(start, length, parameter)` for each name to replace in the body, left to right, the longest where two
+// begin at one place; a name that overlaps one before it stays.
+template <typename Replace>
+void ForEachReplacement(const KivBasVector<uint32_t>& lengths, const KivBasVector<uint32_t>& tags, Replace replace) {
+  for (size_t at = 0; at < lengths.Size();) {
+    if (lengths[at] == KivUiNameMatcher::kNone) {
+      ++at;
+      continue;
+    }
+    replace(at, lengths[at], tags[at] - 1);
+    at += lengths[at];
   }
-  return body.ReplaceAll(name, pair);
+}
+
+// Each name is looked for in one pass over the body, where the body has it: a value put in is never searched again,
+// so neither a name in a value nor a hundred thousand pairs make the work grow with more than the text.
+KivBasResult FillParameters(KivBasStringView body, const KivBasVector<Parameter>& parameters, size_t limit,
+                            KivBasString& filled) {
+  KivUiNameMatcher matcher;
+  uint64_t names_length = 0;
+  for (const Parameter& parameter : parameters) names_length += parameter.name.Length();
+  KIV_TRY(matcher.Reserve(names_length));
+  for (uint32_t index = 0; index < parameters.Size(); ++index) KIV_TRY(matcher.Add(parameters[index].name, index + 1));
+  KIV_TRY(matcher.Finish());
+  KivBasVector<uint32_t> lengths, tags;
+  KIV_TRY(matcher.FindLongestAtEachStart(body, lengths, tags));
+
+  uint64_t removed = 0, added = 0;
+  ForEachReplacement(lengths, tags, [&](size_t, uint32_t length, uint32_t parameter) {
+    removed += length;
+    added += parameters[parameter].value.Length();
+  });
+  KIV_TRY(KivUiCheckGrowth(body.Length(), static_cast<size_t>(removed), added, limit));
+  KIV_TRY(filled.Reserve(static_cast<size_t>(body.Length() - removed + added + 1)));
+  size_t copied = 0;
+  KivBasResult appended = BAS_OK;
+  ForEachReplacement(lengths, tags, [&](size_t start, uint32_t length, uint32_t parameter) {
+    if (Succeeded(appended)) appended = filled.Append(body.Mid(copied, start - copied), parameters[parameter].value);
+    copied = start + length;
+  });
+  KIV_TRY(appended);
+  return filled.Append(body.Mid(copied));
 }
 
 // `rest` begins after "%PF(".
@@ -74,10 +114,17 @@ KivBasResult KivUiCheckGrowth(size_t length, size_t removed, uint64_t added, siz
 
 KivBasResult KivUiApplyParameters(KivBasString& text, size_t limit) {
   const size_t end_of_body = KivUiFindParameters(text);
-  KivBasString body;
-  KIV_TRY(text.Substr(0, end_of_body, body));
+  KivBasVector<Parameter> parameters;
   KivBasStringView rest = text.Mid(end_of_body + 1);
-  for (KivBasStringView pair; Succeeded(TakeUpTo(L'|', rest, pair));) KIV_TRY(ApplyParameter(pair, body, limit));
+  for (KivBasStringView pair; Succeeded(TakeUpTo(L'|', rest, pair));) {
+    if (Parameter parameter; ParseParameter(pair, parameter)) KIV_TRY(parameters.PushBack(parameter));
+  }
+  KivBasString body;
+  if (parameters.IsEmpty()) {
+    KIV_TRY(text.Substr(0, end_of_body, body));
+  } else {
+    KIV_TRY(FillParameters(text.View().Left(end_of_body), parameters, limit, body));
+  }
   KIV_TRY(body.ReplaceAll(L"||", L"|"));
   text.Swap(body);
   return BAS_OK;

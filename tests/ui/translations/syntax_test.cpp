@@ -2,9 +2,37 @@
 #include "tests/support/results.h"
 #include "ui/lng/plural_expr.h"
 #include "ui/lng/results.h"
+#include "ui/lng/text_expansion.h"
 #include "ui/resources/url.h"
 
 namespace {
+
+constexpr size_t kRoomy = 1000;
+
+TEST(Parameters, AreFilledWhereTheTextHasThemAndNeverInAValue) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"%n% files|%n%=3|", L"3 files"},     {L"%a%-%b%|%a%=1|%b%=2|", L"1-2"},
+      {L"A||B %n%|%n%=x||y|", L"A|B x"},     {L"x and %x|x=1|%x=2|", L"x and %x"},
+      {L"%a% %b%|%a%=%b%|%b%=2|", L"%b% 2"}, {L"%a%b% %a%|%a%=1|%a%b%=2|", L"2 1"},
+      {L"%n%%n%|%n%=1|%n%=2|", L"11"},       {L"%n%|  %n% \t=  v |", L"  v "},
+      {L"no parameters", L"no parameters"},  {L"%n%|%n%=", L"%n%"},
+  };
+  for (const auto& [given, filled] : cases) {
+    KivBasString text;
+    ASSERT_OK(text.Assign(given.c_str()));
+    EXPECT_OK(KivUiApplyParameters(text, kRoomy)) << given;
+    EXPECT_EQ(std::wstring(text.CStr()), filled) << given;
+  }
+}
+
+TEST(Parameters, AreRefusedBeforeTheTextGrowsPastItsLimit) {
+  KivBasString text;
+  ASSERT_OK(text.Assign(L"%n%%n%|%n%=12345|"));
+  EXPECT_EQ(KivUiApplyParameters(text, 9), LNG_E_TEXT_TOO_LONG);
+  EXPECT_EQ(std::wstring(text.CStr()), L"%n%%n%|%n%=12345|");
+  EXPECT_OK(KivUiApplyParameters(text, 10));
+  EXPECT_EQ(std::wstring(text.CStr()), L"1234512345");
+}
 
 TEST(PluralExpr, SaysWhereAndWhyItIsWrong) {
   const std::pair<std::wstring, std::wstring> cases[] = {

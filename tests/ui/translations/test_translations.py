@@ -3,8 +3,10 @@
 import base64
 import gettext
 import json
+import re
 import shutil
 import struct
+import time
 import zlib
 
 import pytest
@@ -56,6 +58,23 @@ def test_tokens(site):
     replies = site.ask(*(send("Translate", token=token) for token in cases))
     assert [outcome(reply) for reply in replies] == list(cases.values())
     assert [json.loads(reply)["token"] for reply in replies] == list(cases)
+
+
+def _many_parameters():
+    """Texts of a page call's size: one name a hundred thousand times over, and fifty thousand names."""
+    same = ("%x% " + "." * 96) * 4000 + "|%x%=y" * 100_000 + "|"
+    body = "".join(f"%k{number}% " for number in range(0, 50_000, 2)).ljust(400_000, ".")
+    distinct = body + "".join(f"|%k{number}%=v{number % 7}" for number in range(50_000)) + "|"
+    return {same: same.split("|")[0].replace("%x%", "y"),
+            distinct: re.sub(r"%k(\d+)%", lambda name: f"v{int(name[1]) % 7}", body)}
+
+
+def test_many_parameters_are_filled_in_one_pass(site):
+    """Each pair once searched the whole text for its name, twice: these took minutes."""
+    for token, filled in _many_parameters().items():
+        started = time.monotonic()
+        [reply] = site.ask(send("Translate", token=token))
+        assert outcome(reply) == (filled, 0) and time.monotonic() - started < 15
 
 
 def test_the_fallback_chain(site):
@@ -162,7 +181,7 @@ def test_a_language_file_above_the_limit_is_neither_unpacked_nor_read(wine, buil
     small = Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes()
     above = grown(small, limit + 1)
     # As small in its zip file as the file was in the setup.
-    refused = Site(wine, build, {"a.html": b"", "lng/en.lns": above})
+    refused = Site(wine, build, {"a.html": b"", "lng/en.lns": above}, checked=False)
     assert refused.zip.stat().st_size < limit // 100
     assert refused.run().code == BAD_TABLES
     assert not list(refused.folder.glob("KivSetup_*/lng/*"))
@@ -186,7 +205,8 @@ def test_language_files_above_their_total_limit_are_refused(wine, build):
     total = int(build.settings["KIV_LANGUAGE_FILES_TOTAL_LIMIT"])
     largest = grown(Language(ENGLISH, {0: {"Title": "Setup"}}).to_bytes(), limit)
     count = total // limit + 1
-    refused = Site(wine, build, {"a.html": b"", **{f"lng/l{number}.lns": largest for number in range(count)}})
+    entries = {"a.html": b"", **{f"lng/l{number}.lns": largest for number in range(count)}}
+    refused = Site(wine, build, entries, checked=False)
     assert refused.run().code == BAD_TABLES
     assert sum(file.stat().st_size for file in refused.folder.glob("KivSetup_*/lng/*")) <= total
 
