@@ -431,8 +431,16 @@ KivSetupCopyReplacement::~KivSetupCopyReplacement() {
 }
 
 // What an earlier run left beside the copy is of no use: the record names only what is in the copy itself, and a run
-// that was cut short in the middle was settled as the setup started.
+// that was cut short in the middle was settled as the setup started. A journal that this run left past its point of no
+// return, where its record could not be saved, is for the next start to finish: no other replacement begins before
+// that, so that one journal is never written over another.
 KivBasResult KivSetupCopyReplacement::Begin() {
+  bool left = false;
+  KIV_TRY_TRACED(logger_, SetupFindReplacementJournal(context_, logger_, left));
+  if (left) {
+    KIV_TRACE_ERROR(logger_, BAS_E_ALREADY_EXISTS, product_, folder_);
+    return BAS_E_ALREADY_EXISTS;
+  }
   KivBasString staged, saved;
   KIV_TRY(SetupNameFoldersBeside(folder_, staged, saved));
   staged_folder_ = std::move(staged);
