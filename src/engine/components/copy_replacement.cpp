@@ -3,12 +3,12 @@
 #include "api/json/text.h"
 #include "api/replaced_folder.h"
 #include "api/setup_key.h"
+#include "api/worker/command_line.h"
 #include "base/json/json_reader.h"
 #include "base/json/variant.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
-#include "api/worker/command_line.h"
 #include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/components/protected_data.h"
@@ -302,8 +302,8 @@ KivBasResult ReadJournal(KivSetupResourceHolder& context, KivNamedLogger logger,
 
 // Past its point of no return a replacement goes forward: where the record does not name the new builds yet, the
 // journal's own list of them does.
-void GoesForward(const Journal& journal, KivBasStringView staged, const KivSetupPackageCfgReader& record,
-                 bool& forward, bool& recorded) {
+void GoesForward(const Journal& journal, KivBasStringView staged, const KivSetupPackageCfgReader& record, bool& forward,
+                 bool& recorded) {
   recorded = IsRecorded(journal, record);
   forward = recorded || (!journal.components.IsEmpty() && IsPastItsLastRename(journal, staged));
 }

@@ -23,8 +23,8 @@
 #include "formats/trust/openssl_library.h"
 #include "modules/class_ids.h"
 #include "services/module_service.h"
-#include "system/startup/base_init.h"
 #include "system/process/module_lookup.h"
+#include "system/startup/base_init.h"
 #include "system/startup/framework.h"
 
 namespace {
