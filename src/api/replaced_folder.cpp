@@ -1,7 +1,9 @@
 #include "api/replaced_folder.h"
 
+#include "api/setup_key.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "modules/class_ids.h"
 #include "system/files/attributes.h"
 
@@ -27,6 +29,10 @@ KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& stage
 KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& folder) {
   KivBasStringView own, program;
   KIV_TRY(KivBasPathParentView(program_path, own, program));
+  // Only the installed setup's folder is replaced so, and only administrators may make folders beside it.
+  KivBasString installed;
+  if (Failed(SetupReadInstalledValue(kSetupValueExePath, installed)) || !KivBasEqualsNoCase(installed, program_path))
+    return folder.Assign(own);
   KivBasString staged, saved, engine;
   KIV_TRY(SetupNameFoldersBeside(own, staged, saved));
   KIV_TRY(engine.Concat(kEngineModuleName, L".dll"));

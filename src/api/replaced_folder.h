@@ -9,6 +9,7 @@
 KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved);
 
 // The folder from which the program at `program_path` loads the engine of its own build. That is its own folder, but
-// while its replacement is cut short before the program itself was renamed, the old program's engine may have gone
-// into the folder beside already: it is loaded from there, and the settle that it runs puts it back.
+// where it is the installed setup's program and its replacement was cut short before the program itself was renamed,
+// the old program's engine may have gone into the folder beside already: it is loaded from there, and the settle that
+// it runs puts it back.
 KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& folder);

@@ -59,19 +59,23 @@ def settled(machine):
     wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
 
 
-def killed_update(wine, package, stopper):
-    """An offline update from the package, which the stopper kills at its point, and whose setup has ended then."""
-    update = EngineHost(wine, package.folder)
-    update.set("offline")
-    update.run("prepare", command_line="/update")
-    stopper.run(until=lambda: not update.process.running)
+def killed_run(wine, folder, stopper, command_line):
+    """A run of the setup in the folder, which the stopper kills at its point, and which has ended then."""
+    run = EngineHost(wine, folder)
+    run.set("offline")
+    run.run("prepare", command_line=command_line)
+    stopper.run(until=lambda: not run.process.running)
     assert stopper.killed, stopper.seen
     if stopper.victim == WORKER:
-        update.wait_for("prepare_finished")
-        update.close()
+        run.wait_for("prepare_finished")
+        run.close()
     else:
-        wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
-    return update
+        wait_until(lambda: not run.process.running, "the killed engine to end", ENDS)
+
+
+def killed_update(wine, package, stopper):
+    """An offline update from the package."""
+    killed_run(wine, package.folder, stopper, "/update")
 
 
 def one_build(machine, packages, product):
@@ -254,15 +258,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
 
 def killed_settle(wine, machine, stopper):
     """A start of the installed setup that the stopper kills while it settles what the last run left."""
-    settle = EngineHost(wine, machine.setup)
-    settle.run("prepare", command_line="/mode=offline")
-    stopper.run(until=lambda: not settle.process.running)
-    assert stopper.killed, stopper.seen
-    if stopper.victim == WORKER:
-        settle.wait_for("prepare_finished")
-        settle.close()
-    else:
-        wait_until(lambda: not settle.process.running, "the killed engine to end", ENDS)
+    killed_run(wine, machine.setup, stopper, "/mode=offline")
     settled(machine)
 
 
