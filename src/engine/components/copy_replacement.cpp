@@ -170,7 +170,7 @@ class Swap {
     }
     KIV_TRY(worker_.MoveFiles(old_files, saved_));
     const KivBasResult moved = worker_.MoveFiles(new_files, journal_.folder);
-    if (!IsInUse(moved) || new_files.IsEmpty()) return moved;
+    if (!IsInUse(moved) || !OnlyLastIsStaged()) return moved;
     // The program that runs the update is the one replaced: it goes beside first, and the next start of the copy's
     // folder between the two renames finds no program there.
     KIV_TRACE_WARN(logger_, moved, journal_.files.Back());
@@ -181,6 +181,14 @@ class Swap {
     last.Clear();
     KIV_TRY(last.PushBack(new_files.Back().View()));
     return worker_.MoveFiles(last, journal_.folder);
+  }
+
+  // Whether the worker stopped at the last file, having renamed all the others into the copy.
+  bool OnlyLastIsStaged() const {
+    for (const KivBasString& name : journal_.files) {
+      if (Exists(staged_, name) != (&name == &journal_.files.Back())) return false;
+    }
+    return true;
   }
 
   // What was renamed in the copy and both folders beside is on the disk, before what follows it can be.
