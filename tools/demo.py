@@ -8,6 +8,7 @@ every process of the setup, a setup that it started anew included, and says what
 import argparse
 import json
 import os
+import re
 import shutil
 import sys
 from pathlib import Path
@@ -30,6 +31,10 @@ RECORD = r"C:\ProgramData\Kiv\Setup\package_bck.cfg"
 PROGRAMS = ("kivsetupx.exe", "kivsetupwrkx.exe")
 BROWSER_LOG = "chromium_dbg.log"
 PAGE_ERROR = "Error in the page"
+# The crash handler's line names the module in which the fault lies and the folder of the report, last.
+CRASH_LOGGER = ".CRASH"
+CRASH_VALUES = re.compile(r"'STR:([^']*)'")
+LOCALE = re.compile(r"[a-z]{2,3}_[A-Z]{2}(@[a-z]+)?")
 
 
 class SetupEnded(Exception):
@@ -122,16 +127,18 @@ def value_of(prefix, key, name):
     return query(prefix, key, "/v", name).text.partition("REG_SZ")[2].strip()
 
 
-def show_product(prefix, name):
-    """Whether it is installed."""
+def show_product(prefix, name, builds):
+    """What the setup's record says of it, and the files and values of the sample's module, where it wrote those."""
+    if not builds:
+        say(f"{name} is not installed")
+        return
     folder, version = (value_of(prefix, rf"Products\{name}", value) for value in ("Dir", "Version"))
-    files = sorted(prefix.path(folder).glob("*")) if folder else []
-    installed = bool(version and files)
-    say(f"{name} {version} is installed" if installed else f"{name} is not installed")
-    for file in files:
+    components = ", ".join(f"{component} build {build}" for component, build in builds.items())
+    say(f"{name} {version} is installed: {components}" if version else f"{name} is installed: {components}")
+    for file in sorted(prefix.path(folder).glob("*")) if folder else []:
         print(prefix.name(file))
-    print(query(prefix, rf"Products\{name}").text if installed else "")
-    return installed
+    if version:
+        print(query(prefix, rf"Products\{name}").text)
 
 
 def report_failure(prefix, build, watch):
@@ -146,11 +153,14 @@ def report_failure(prefix, build, watch):
         say(f"The setup ended with the exit code 0x{watch.setup.wait().code:08X}")
     keys = logs.keys_of(build)
     for name, file in logs.files_in(prefix).items():
-        records = (logs.parse_line(line, keys) for line in watch.new_lines(name))
-        failing = [str(record) for record in records if record and record.severity in FAILING]
+        records = [record for record in map(lambda line: logs.parse_line(line, keys), watch.new_lines(name)) if record]
+        failing = [str(record) for record in records if record.severity in FAILING]
         if failing:
             say(f"The failures in {name}, which python3 -m tools.logs {file} shows whole:")
             print("\n".join(failing))
+        for crash in (record for record in records if record.logger.endswith(CRASH_LOGGER)):
+            *_, module, folder = CRASH_VALUES.findall(crash.message)
+            say(f"The setup crashed in {module}; the dump and its report are in {folder}")
 
 
 def forget(kept):
@@ -179,9 +189,23 @@ def parse_arguments():
     parser.add_argument("--folder", type=Path, help="for the screenshots and the kept prefix, by default build/demo")
     parser.add_argument("--locale", help="the user's, such as pl_PL or cs_CZ, whose language the page may start in; by "
                                          "default English (United States)")
-    parser.add_argument("--installed", nargs=argparse.REMAINDER, metavar="OPTION",
-                        help="run the installed kivsetupx.exe of the kept prefix with these options")
-    return parser.parse_args()
+    parser.add_argument("--installed", action="store_true",
+                        help="run the installed kivsetupx.exe of the kept prefix with the OPTIONs")
+    parser.add_argument("setup_options", nargs="*", metavar="OPTION", help="for --installed: such as /update")
+    # The setup's options begin with "/", so the demo's own may stand before them or after them.
+    options = parser.parse_intermixed_args()
+
+    def refuse(message):
+        parser.exit(2, f"{parser.prog}: {message}\n")
+
+    if options.setup_options and not options.installed:
+        refuse(f"{' '.join(options.setup_options)}: the setup's options go with --installed")
+    if options.locale and not LOCALE.fullmatch(options.locale):
+        refuse(f"--locale {options.locale} is no locale: write a language and a country as pl_PL does")
+    if options.package and not (options.package / "kivsetupx.exe").is_file():
+        refuse(f"--package {options.package} is no package: it has no kivsetupx.exe")
+    options.installed = options.setup_options if options.installed else None
+    return options
 
 
 def main():
@@ -231,15 +255,17 @@ def main():
             return 1
         browser.wait_until_gone()
 
+        builds = installed_builds(prefix)
         if options.installed is not None:
-            say_what_changed(builds_before, installed_builds(prefix))
-        products = [name for name in SetupPackage(package).products if name != SETUP]
-        installed = [show_product(prefix, name) for name in products]
+            say_what_changed(builds_before, builds)
+        for name in SetupPackage(package).products:
+            if name != SETUP:
+                show_product(prefix, name, builds.get(name))
         say("The setup's own record")
         print(query(prefix, "Setup").text)
         if options.keep or options.installed is not None:
             keep(prefix, kept)
-    return 0 if all(installed) else 1
+    return 0
 
 
 if __name__ == "__main__":

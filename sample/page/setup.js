@@ -8,6 +8,8 @@ const form = element("choose");
 
 // Each has its id, title, whether it is installed, its mode, the ids that it requires, and its check box.
 let products = [];
+// The code of each product that failed in this run, by its id.
+const failures = new Map();
 
 const chosenAction = () => form.elements.action.value;
 const chosenProducts = () => products.filter((product) => product.box.checked);
@@ -126,7 +128,9 @@ async function showWork(action, chosen) {
     const text = await texts.get(`Downloading|%percent%=${progress}|`);
     if (!element("cancel").disabled) element("status").textContent = text;
   });
+  failures.clear();
   engine.on("exec_prod_finished", ({ result }, id) => {
+    if (!succeeded(result)) failures.set(id, result);
     marks.get(id)?.classList.add(succeeded(result) ? "good" : "bad");
     element("progress").value = ++finished / chosen.length;
   });
@@ -143,10 +147,24 @@ async function showEnd(verdict, headingName, explanation, offerRestart = false) 
   element("finish").focus();
 }
 
+// The run's failure, and a line for each product that failed: its title, what its code means, and the code.
+async function failureText(result) {
+  const lines = [await texts.error(result)];
+  const parameter = (text) => text.replaceAll("|", "/");
+  for (const [id, code] of failures) {
+    const title = products.find((product) => product.id === id)?.title ?? id;
+    const digits = (code >>> 0).toString(16).toUpperCase().padStart(8, "0");
+    const reason = await texts.error(code);
+    lines.push(await texts.get(`ProductFailed|%product%=${parameter(title)}|%reason%=${parameter(reason)}|` +
+                               `%code%=0x${digits}|`));
+  }
+  return lines.join("\n");
+}
+
 async function showOutcome(action, count, { result, restart, canceled }) {
   const offerRestart = restart !== 0;
   if (canceled) return showEnd("neutral", "Canceled", await texts.get("CanceledAbout"), offerRestart);
-  if (!succeeded(result)) return showEnd("bad", "Failed", await texts.error(result), offerRestart);
+  if (!succeeded(result)) return showEnd("bad", "Failed", await failureText(result), offerRestart);
   if (offerRestart) return showEnd("neutral", "RestartNeeded", await texts.get("RestartAbout"), offerRestart);
   return showEnd("good", "Succeeded", await texts.count(`${action}_Done`, count));
 }

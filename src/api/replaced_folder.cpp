@@ -9,10 +9,6 @@
 
 namespace {
 
-// Neither can end a product's name, nor the setup's folder.
-constexpr KivBasStringView kStagedSuffix = L".new";
-constexpr KivBasStringView kSavedSuffix = L".previous";
-
 bool Exists(KivBasStringView folder, KivBasStringView name) {
   KivBasString path;
   return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));

@@ -6,6 +6,10 @@
 // old ones go into the other. The rename of the copy's last file, the setup's own program where it is among them, is
 // the point after which the replacement only goes forward; until then the old program is in the copy's folder.
 
+// Neither can end a product's name, nor the setup's folder.
+inline constexpr KivBasStringView kStagedSuffix = L".new";
+inline constexpr KivBasStringView kSavedSuffix = L".previous";
+
 KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved);
 
 // The folder from which the program at `program_path` loads the engine of its own build. That is its own folder, but

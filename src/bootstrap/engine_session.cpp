@@ -43,9 +43,20 @@ KivBasResult KivSetupEngineSession::RunAndWait(KivBasStringView command, KivBasS
   return BAS_OK;
 }
 
-// The page may run the same commands again, so only the first event of the awaited name counts.
+KivBasResult KivSetupEngineSession::run_result() const {
+  KivBasCsGuard guard(lock_);
+  return run_result_;
+}
+
+// The page may run the same commands again, so only the first event of the awaited name counts. The run's end is kept
+// whoever waits for it, so that the exit code of a run through the page says how it went.
 KivBasResult KivSetupEngineSession::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
   KivBasCsGuard guard(lock_);
+  if (name == kEventExecFinished && source.IsEmpty()) {
+    KivSetupRestartMode restart{};
+    bool canceled = false;
+    KIV_TRACE_IF_FAILED(logger_, kError, SetupJsonReadExecFinished(json, run_result_, restart, canceled));
+  }
   if (awaited_event_.IsEmpty() || name != awaited_event_) return BAS_OK;
   awaited_event_ = {};
   KIV_TRACE_DEBUG(logger_, source, name, json);

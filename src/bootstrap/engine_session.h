@@ -19,6 +19,9 @@ class KivSetupEngineSession final : KivSetupEventSink {
   KivBasResult Prepare(KivBasStringView command_line, KivSetupPrepareAnswer& answer);
   KivBasResult Finalize();
 
+  // The result of the last "execute" that the page ran, or BAS_OK if it ran none.
+  KivBasResult run_result() const;
+
   KivBasModuleService& modules() const { return *modules_; }
   KivSetupEngine& engine() const { return *engine_; }
 
@@ -28,9 +31,10 @@ class KivSetupEngineSession final : KivSetupEventSink {
 
   const KivNamedLogger logger_;
   KivBasEvent wake_event_;
-  KivBasCriticalSection lock_;
+  mutable KivBasCriticalSection lock_;
   KivBasStringView awaited_event_;
   KivBasString event_data_;
+  KivBasResult run_result_ = BAS_OK;
 
   // In this order: each must end before the one above it.
   KivBasRefPtr<KivBasModuleService> modules_;

@@ -56,8 +56,9 @@ KivBasResult KivSetupProcess::Run(KivBasStringView command_line) {
   KivBasEvent answered;
   KIV_TRACE_IF_FAILED(logger_, kWarn, KivBasTakeStartupEvent(answered));
   const KivBasResult result = RunSetup(options);
-  // A newer setup that answered has shown its failure itself.
-  if (Failed(result) && !answered_by_newer_ && !options.HasPck() && !options.IsUpdate()) message_.ShowError(result);
+  // A newer setup that answered, or the page, has shown the failure itself.
+  if (Failed(result) && !answered_by_newer_ && !shown_by_page_ && !options.HasPck() && !options.IsUpdate())
+    message_.ShowError(result);
   if (!answered.IsEmpty()) KIV_TRACE_IF_FAILED(logger_, kError, answered.Set());
   return result;
 }
@@ -107,6 +108,11 @@ KivBasResult KivSetupProcess::RunEngine(KivBasStringView folder, KivBasStringVie
       break;
     case SetupPrepareAction::kRunUi:
       result = RunUi(session);
+      if (Succeeded(result)) {
+        result = session.run_result();
+        shown_by_page_ = true;
+        KIV_TRACE_IF_FAILED(logger_, kError, result);
+      }
       break;
   }
   KIV_TRY(session.Finalize());

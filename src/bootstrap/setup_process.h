@@ -25,4 +25,5 @@ class KivSetupProcess {
   const KivNamedLogger logger_{L".PROCESS"};
   KivSetupErrorMessage message_;
   bool answered_by_newer_ = false;
+  bool shown_by_page_ = false;
 };

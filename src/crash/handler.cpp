@@ -5,6 +5,7 @@
 #include "base/option_list.h"
 #include "crash/crash_folder.h"
 #include "crash/dump_tools.h"
+#include "log/trace.h"
 #include "modules/loader.h"
 #include "system/files/directories.h"
 #include "system/process/module_lookup.h"
@@ -65,11 +66,21 @@ void KivFmwCrashHandler::Install() {
 void KivFmwCrashHandler::OnCrash(EXCEPTION_POINTERS* pointers) {
   // A fault in the lines below comes back here, and then just ends the process.
   if (dumping_thread_.exchange(GetCurrentThreadId()) == GetCurrentThreadId()) return;
+  NoteCrash(*pointers->ExceptionRecord);
   const KivBasHandle event = CreateInheritableEvent();
   const KivFmwCrashRecord record = RecordOf(pointers, event);
   if (crash_mode_ || !KivFmwLaunchDumpTool(record, tool_folder_, crash_folder_))
     KivFmwLaunchDumpToolWin32(record, framework_folder_);
   dumping_thread_ = 0;
+}
+
+// Said before the dump, which may end the process: the module in which the fault lies, such as a product's, and the
+// folder that the report goes to.
+void KivFmwCrashHandler::NoteCrash(const EXCEPTION_RECORD& exception) const {
+  KivBasString module;
+  if (Failed(KivBasGetModulePathByAddress(exception.ExceptionAddress, module))) (void)module.Assign(L"no module");
+  KIV_TRACE_FATAL(KivNamedLogger(L".CRASH"), KivBasResult{exception.ExceptionCode}, exception.ExceptionAddress, module,
+                  crash_folder_);
 }
 
 LONG WINAPI KivFmwCrashHandler::OnUnhandledException(EXCEPTION_POINTERS* pointers) {

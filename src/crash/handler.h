@@ -26,6 +26,7 @@ class KivFmwCrashHandler {
   KivBasResult ReadOptions(KivBasStringView command_line);
   void Install();
   void OnCrash(EXCEPTION_POINTERS* pointers);
+  void NoteCrash(const EXCEPTION_RECORD& exception) const;
 
   KivBasString crash_folder_;
   KivBasString tool_folder_;

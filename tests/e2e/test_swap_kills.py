@@ -1,10 +1,13 @@
 """Setups killed between two file operations: of a replacement of the setup's own files or of a product's repair copy,
-or right after the marker of a pending restart was written.
+while a start settles such a kill, or right after the marker of a pending restart was written.
 
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
-engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
-then finds one build, in the files, their record and the registry alike, and nothing beside. A marker that no one
-could ask to go at the restart holds setups back until the restart, and not after it.
+engine or the worker is killed right after one rename, or after the journal or the record was written. The next start,
+from the package or of the installed setup, then finds one build, in the files, their record and the registry alike,
+and nothing beside: no file that only the newer build added, and read-only files as they were. So does a start after
+a kill of the start that settled, and one after a power cut that followed a finished update. A removal killed while it
+deletes a product's copy leaves no record of it, and the next clean-up deletes what is left. A marker that no one could
+ask to go at the restart holds setups back until the restart, and not after it.
 """
 
 import json
@@ -35,7 +38,7 @@ SETUP_NO_RETURN, COPY_NO_RETURN = SETUP_POINTS["last in"], COPY_POINTS["last in"
 # though the engine is gone: the last operation of each request.
 SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 12, 24, 25), (2, 5)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
-SHARE_DELETE = 4
+SHARE_READ, SHARE_DELETE = 1, 4
 
 
 @pytest.fixture(scope="module")
@@ -59,23 +62,29 @@ def settled(machine):
     wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
 
 
-def killed_run(wine, folder, stopper, command_line):
+def ended(machine, host, victim, answer):
+    """Waits for a run whose victim was killed to end: one that lost only its worker still gives its `answer`."""
+    if victim == WORKER:
+        host.wait_for(answer)
+        host.close()
+    else:
+        wait_until(lambda: not host.process.running, "the killed engine to end", ENDS)
+    settled(machine)
+
+
+def killed_run(machine, folder, stopper, command_line):
     """A run of the setup in the folder, which the stopper kills at its point, and which has ended then."""
-    run = EngineHost(wine, folder)
+    run = EngineHost(machine.wine, folder)
     run.set("offline")
     run.run("prepare", command_line=command_line)
     stopper.run(until=lambda: not run.process.running)
     assert stopper.killed, stopper.seen
-    if stopper.victim == WORKER:
-        run.wait_for("prepare_finished")
-        run.close()
-    else:
-        wait_until(lambda: not run.process.running, "the killed engine to end", ENDS)
+    ended(machine, run, stopper.victim, "prepare_finished")
 
 
-def killed_update(wine, package, stopper):
+def killed_update(machine, package, stopper):
     """An offline update from the package."""
-    killed_run(wine, package.folder, stopper, "/update")
+    killed_run(machine, package.folder, stopper, "/update")
 
 
 def one_build(machine, packages, product):
@@ -241,8 +250,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
 
     stopper = Stopper(wine, folders, counts, victim, at)
     try:
-        killed_update(wine, packages[1], stopper)
-        settled(machine)
+        killed_update(machine, packages[1], stopper)
         # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
         assert len(stopper.drain().seen) == reached, stopper.seen
     finally:
@@ -256,10 +264,9 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
     assert one_build_everywhere(machine, packages, swap, version_before) == settles_on
 
 
-def killed_settle(wine, machine, stopper):
+def killed_settle(machine, stopper):
     """A start of the installed setup that the stopper kills while it settles what the last run left."""
-    killed_run(wine, machine.setup, stopper, "/mode=offline")
-    settled(machine)
+    killed_run(machine, machine.setup, stopper, "/mode=offline")
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
@@ -276,14 +283,13 @@ def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after
     settles_on = 2 if reached_by(at, first, SETUP_REQUEST_ENDS) >= SETUP_NO_RETURN else 1
     stopper = Stopper(wine, folders, counts, first, at)
     try:
-        killed_update(wine, packages[1], stopper)
-        settled(machine)
+        killed_update(machine, packages[1], stopper)
     finally:
         stopper.close()
 
     stopper = Stopper(wine, folders, counts, victim, second)
     try:
-        killed_settle(wine, machine, stopper)
+        killed_settle(machine, stopper)
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
@@ -305,6 +311,109 @@ def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_recor
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
 
 
+ADDED = "added.txt"
+
+
+def adding_packages(wine, build, name, read_only):
+    """Builds 1 and 2, where build 2 adds a file to the setup's folder and to the copy of notes. With `read_only` the
+    files of notes are read-only, in the package and so in its copy too."""
+    old = SamplePackage(build, wine.drive_c / f"{name} 1")
+    new = SamplePackage(build, wine.drive_c / f"{name} 2")
+    new.set_build(2)
+    new.set_component(SETUP, "sldoc", 2, {"license.txt": b"build 2", ADDED: b"only in build 2"})
+    new.set_component("notes", "payload", 2, {"example.txt": b"2", "version.txt": b"2.0", "welcome.txt": b"build 2",
+                                              ADDED: b"only in build 2"})
+    for package in (old, new) if read_only else ():
+        for path in package.files("notes", "payload").values():
+            path.chmod(0o444)
+    return old, new
+
+
+def is_read_only(path):
+    """Wine keeps the attribute in the file's mode."""
+    return not path.stat().st_mode & 0o222
+
+
+# The last rename into the copy before its point of no return, the rename of its last file: the setup's eleven old
+# files out after the journal, then twelve of its thirteen new ones in; two of the three files of notes out, then three
+# of its four in.
+@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 24, False), ("notes", 5, False), ("notes", 5, True)],
+                         ids=["setup", "notes", "notes read-only"])
+def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only):
+    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only}", read_only)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    folder = machine.setup if swap == SETUP else machine.backup / swap
+    counted = {folder, folder.parent / f"{folder.name}.previous"}
+    assert is_read_only(machine.backup / "notes" / "welcome.txt") == read_only
+
+    stopper = Stopper(wine, [folder.parent, folder, machine.backup], lambda path: path.parent in counted or (
+        swap == SETUP and path.name == JOURNAL and path.parent == machine.backup), WORKER, at)
+    try:
+        killed_update(machine, new, stopper)
+        seen = stopper.drain().seen
+        assert len(seen) == at and (folder / ADDED, "moved") in seen, seen
+    finally:
+        stopper.close()
+    assert set(machine.backed_up_builds()[swap].values()) == {1}
+    assert (machine.backup / JOURNAL).exists()
+
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, swap) == 1
+    assert not (folder / ADDED).exists()
+    if read_only:
+        assert all(is_read_only(path) for path in folder.iterdir())
+
+
+@pytest.mark.parametrize("swap", [SETUP, "notes"])
+def test_a_replacement_whose_last_file_cannot_take_its_place_takes_away_what_only_the_new_build_added(wine, build,
+                                                                                                     machine, swap):
+    """The replacement undoes itself, where the last of its files stays held: the setup's program, or the last file of
+    the copy of notes. The files before it, the added one among them, were in place already."""
+    packages = old, new = adding_packages(wine, build, f"held {swap}", read_only=False)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    folder, last = (machine.setup, "kivsetupx.exe") if swap == SETUP else (machine.backup / swap, "welcome.txt")
+    with EngineSide(wine, build, wine.drive_c / "holder") as holder:
+        assert holder("hold", folder / last, SHARE_READ) == 0
+        with EngineHost(wine, new.folder) as engine:
+            engine.set("offline")
+            engine.prepare("/update")
+        settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
+                 if path.suffix in (".new", ".previous")]
+    assert leftovers == []
+    assert one_build(machine, packages, swap) == 1
+    assert not (folder / ADDED).exists()
+
+
+def test_a_replacement_whose_record_cannot_be_saved_is_finished_by_the_next_start(wine, build, machine):
+    """Past the rename of its last file the old one is gone: the journal stays, no other replacement begins, and the
+    next start goes on from there."""
+    packages = old, new = adding_packages(wine, build, "held record", read_only=False)
+    version_before = installed(wine, machine, (old, new))
+    with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
+        assert holder("hold", machine.backup / RECORD, SHARE_READ) == 0
+        with EngineHost(wine, new.folder) as engine:
+            engine.set("offline")
+            assert engine.prepare("/update")["result"] != 0
+        settled(machine)
+    assert (machine.backup / JOURNAL).exists()
+    assert set(machine.backed_up_builds()["notes"].values()) == {1}
+    start(wine, machine, packages, "installed")
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
+    assert (machine.setup / ADDED).exists()
+    assert one_build(machine, packages, "notes") == 1
+
+
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
     """It alone says which files of the copy are of which build."""
     old, new = packages
@@ -312,8 +421,7 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
     folders, counts = swap_of(machine, "notes")
     stopper = Stopper(wine, folders, counts, ENGINE, COPY_POINTS["last out"])
     try:
-        killed_update(wine, new, stopper)
-        settled(machine)
+        killed_update(machine, new, stopper)
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
@@ -330,6 +438,50 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
     settled(machine)
     assert not (machine.backup / JOURNAL).exists()
     assert one_build(machine, packages, "notes") == 1
+
+
+# A removal of notes: the three deletes of its installed files, the record, then the three deletes of its copy.
+REMOVAL_POINTS = {"record": 4, "first in copy": 5, "second in copy": 6, "last in copy": 7}
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("point", REMOVAL_POINTS)
+def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine, machine, packages, point, victim):
+    old, _ = packages
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    folders, copy, at = [machine.base / "notes", machine.backup / "notes"], machine.backup / "notes", REMOVAL_POINTS[point]
+    stopper = Stopper(wine, [machine.backup, *folders], lambda path: path.parent in folders or path == (
+        machine.backup / RECORD), victim, at)
+    try:
+        removal = EngineHost(wine, machine.setup)
+        removal.prepare("/uninstall=notes")
+        removal.run("execute")
+        stopper.run(until=lambda: not removal.process.running)
+        assert stopper.killed, stopper.seen
+        ended(machine, removal, victim, "exec_finished")
+        seen = stopper.drain().seen
+    finally:
+        stopper.close()
+    # The worker finishes the tree that it has begun to delete once the engine is gone.
+    reached = at if victim == WORKER or at == REMOVAL_POINTS["record"] else 7
+    assert seen[3] == (machine.backup / RECORD, "moved") and len(seen) == reached, seen
+    assert len(files_in(copy)) == 3 + REMOVAL_POINTS["record"] - reached
+    # The record goes before the copy, so none names what may be left of it.
+    assert "notes" not in machine.backed_up_builds()
+    assert machine.version_of("notes") is None
+
+    # The next clean-up deletes a copy that no record names, and keeps the others.
+    with EngineHost(wine, machine.setup) as engine:
+        engine.prepare("/uninstall=notes")
+        engine.execute()
+    settled(machine)
+    assert not (machine.backup / "notes").exists()
+    assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
+    assert files_in(machine.backup / "runtime") == {
+        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])

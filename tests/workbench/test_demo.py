@@ -9,6 +9,7 @@ import sys
 import pytest
 
 from tests.support import hosts
+from tests.support.setup.package import SamplePackage
 from tests.support.setup.release import HOSTS, Release
 from tools.demo import forget
 from tools.wine.prefix import KEEP
@@ -79,6 +80,48 @@ def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
     done = demo(build, folder, "--installed", "/update")
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr == f"The kept prefix {tmp_path / 'gone'} is gone: run ./dev demo --keep again.\n"
+
+
+@pytest.mark.parametrize("options, refusal", [
+    (["--locale", "ja-JP"], "--locale ja-JP is no locale"),
+    (["--package", "nowhere"], "--package nowhere is no package"),
+    (["/update"], "/update: the setup's options go with --installed"),
+])
+def test_a_wrong_option_is_refused_in_one_line(build, folder, options, refusal):
+    done = demo(build, folder, *options)
+    assert done.returncode == 2 and done.stderr.startswith("./dev demo: ") and refusal in done.stderr
+    assert done.stderr.count("\n") == 1, done.stderr
+
+
+def test_the_demo_takes_its_own_options_after_the_setups(build, tmp_path, folder):
+    (tmp_path / "elsewhere").mkdir()
+    (tmp_path / "elsewhere/prefix").symlink_to(tmp_path / "gone")
+    done = subprocess.run([sys.executable, "-m", "tools.demo", "--installed", "/update", "--folder",
+                           tmp_path / "elsewhere"], cwd=CHECKOUT, capture_output=True, text=True,
+                          env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"})
+    assert (done.returncode, done.stderr) == (1, f"The kept prefix {tmp_path / 'gone'} is gone: run ./dev demo --keep "
+                                                 f"again.\n")
+
+
+@pytest.mark.parametrize("script, code, named", [
+    ({"result": 0xE0010003}, "0xA001F90D", "ERRORCODE:0xe0010003"),
+    ({"crash": True}, None, "FATAL"),
+], ids=["fails", "crashes"])
+def test_a_product_that_fails_in_a_page_run_is_named_and_the_prefix_kept(build, tmp_path, folder, script, code, named):
+    package = SamplePackage(build, tmp_path / "package", hosted=False)
+    package.add_scripted("scripted", **script)
+    package.offer("runtime", "scripted")
+    done = demo(build, folder, "--package", package.folder)
+    assert done.returncode == 1, done.stderr
+    if code:
+        assert f"The setup ended with the exit code {code}" in done.stderr
+    failing = [line for line in done.stdout.splitlines() if named in line]
+    assert failing and all("scripted" in line for line in failing), done.stdout
+    if not code:
+        assert r"== The setup crashed in C:\Package\kivscriptedsetupx.dll; the dump and its report are in C:\users" in (
+            done.stderr), done.stderr
+    assert "Traceback" not in done.stderr
+    assert (folder / "prefix").resolve().joinpath(KEEP).exists()
 
 
 def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_path, folder, quiet_hosts):

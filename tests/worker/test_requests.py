@@ -286,6 +286,21 @@ def test_a_flush_reaches_each_folder_that_is_there_and_each_key(wine, engine, fo
     assert engine.request(FLUSH, u64(1), text("relative"), u64(0)) == INVALID_ARGUMENT
 
 
+def test_a_read_only_file_is_replaced_by_a_move_and_deleted_as_any_other(engine, folder):
+    """A copy of a read-only file is read-only itself. The file that moves keeps its own attributes. Wine, unlike
+    Windows, renames onto a read-only file anyway: the system tests show that the worker's rename clears the attribute
+    where the rename is refused."""
+    wine = engine.wine
+    source = make(folder / "from", {"a.dll": b"new", "b.dll": b"b"})
+    target = make(folder / "to", {"a.dll": b"old", "b.dll": b"old b", "gone.dll": b"gone"})
+    for file in (source / "b.dll", target / "a.dll", target / "b.dll", target / "gone.dll"):
+        assert wine.builtin("attrib", "+R", wine.name(file)).code == 0
+    assert moves(engine, source / "a.dll", source / "b.dll", into=target) == 0
+    assert engine("delete", target / "gone.dll") == 0
+    assert files_in(target) == {"a.dll": b"new", "b.dll": b"b"}
+    assert (attributes(wine, target / "a.dll"), attributes(wine, target / "b.dll")) == (set(), {"R"})
+
+
 def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something_is_deleted(engine, folder):
     source = make(folder / "from", {"a.dll": b"a", "b.dll": b"b", "c.dll": b"c"})
     target, moved = folder / "to", folder / "moved"
@@ -670,3 +685,42 @@ def test_a_shared_data_folder_that_everyone_may_change_is_made_anew_before_the_w
     # Wine keeps a granted right as the mode's bits: Users, the group here, may read and traverse, others nothing.
     for path in (kiv, kiv / "Setup", kiv / "Setup/tool", kiv / "Setup/tool/deeper"):
         assert path.stat().st_mode & 0o7 == 0, path
+
+
+# Where a folder on the way to the install base is another user's, or one that everyone may change, and how.
+THEIRS = [("above the base", ".", "owner"), ("above the base", ".", "mode"), ("the base", "base", "owner"),
+          ("below the base", "base/runtime", "owner"), ("below the base", "base/runtime", "mode")]
+
+
+@pytest.mark.parametrize("install_base", ["install_base_path", "copy_base_path"], indirect=True)
+@pytest.mark.parametrize("where, theirs, how", THEIRS, ids=[f"{where}-{how}" for where, _, how in THEIRS])
+def test_nothing_is_written_into_the_install_base_where_another_user_may_change_its_way(engine, folder, install_base,
+                                                                                         where, theirs, how):
+    source = make(folder / "from", {"about.txt": b"new"})
+    (install_base / "runtime").mkdir(parents=True)
+    changeable = install_base.parent / theirs
+    if how == "owner":
+        os.chown(changeable, ANOTHER_USER, ANOTHER_USER)
+    else:
+        changeable.chmod(0o777)  # Wine grants Everyone the right to write.
+    target = install_base / "runtime" / "bin"
+    for mode in (FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE):
+        assert engine("copy", source / "about.txt", target, mode) == NOT_SUPPORTED, mode
+    assert engine("write", target / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert engine("write", install_base / "runtime" / "package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert moves(engine, source / "about.txt", into=target) == NOT_SUPPORTED
+    assert sorted(path.relative_to(install_base) for path in install_base.rglob("*")) == [Path("runtime")]
+    assert files_in(source) == {"about.txt": b"new"}
+
+
+@pytest.mark.parametrize("install_base", ["copy_base_path"], indirect=True)
+def test_an_install_base_that_the_worker_makes_is_made_protected(engine, folder, install_base):
+    source = make(folder / "from", {"about.txt": b"new"}) / "about.txt"
+    install_base.parent.rmdir()  # The folder above is missing too, and is made on the way.
+    assert engine("copy", source, install_base / "runtime", OVERWRITE) == 0
+    assert files_in(install_base) == {"runtime/about.txt": b"new"}
+    # Wine keeps a granted right as the mode's bits: Users, the group here, may read and traverse, others nothing.
+    for made in (install_base.parent, install_base):
+        assert made.stat().st_mode & 0o7 == 0, made
+    # It stays the worker's own: the next copy into it is not refused.
+    assert engine("write", install_base / "runtime" / "package_bck.cfg", "{}") == 0

@@ -12,7 +12,7 @@ from tools.workbench.shell import quietly, say
 PACKAGES = """
     g++-mingw-w64-i686-posix libz-mingw-w64-dev googletest nlohmann-json3-dev
     cmake ninja-build ccache dpkg-dev make perl patch git clang-format clang-tidy
-    wine wine64 wine32:i386 xvfb xauth xdotool imagemagick chromium fonts-dejavu-core procps strace
+    wine wine64 wine32:i386 xvfb xauth xdotool imagemagick chromium fonts-dejavu-core fonts-ipafont-gothic procps strace
     openssl osslsigncode gcab cabextract wixl zip bzip2 xz-utils e2fsprogs
     python3-pytest python3-cryptography python3-websocket
 """.split()

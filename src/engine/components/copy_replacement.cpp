@@ -18,6 +18,7 @@
 #include "engine/variables.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
+#include "system/files/directory_enumerator.h"
 #include "system/files/text_files.h"
 
 namespace {
@@ -36,9 +37,17 @@ KivBasResult JournalPath(KivSetupResourceHolder& context, KivBasString& path) {
   return context.GetVariables()->GetPath(svProductBackupDir, kJournalName, path);
 }
 
-bool Exists(KivBasStringView folder, KivBasStringView name) {
+// Only an answer of "not there" counts as one: what could not be looked at may be there, and going on as if it were not
+// would move or delete on a guess.
+KivBasResult IsThere(KivBasResult found, bool& there) {
+  there = Succeeded(found);
+  return there || found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND ? BAS_OK : found;
+}
+
+KivBasResult FileIsThere(KivBasStringView folder, KivBasStringView name, bool& there) {
   KivBasString path;
-  return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));
+  KIV_TRY(KivBasPathCombine(folder, name, path));
+  return IsThere(KivBasFileExists(path), there);
 }
 
 // A file that something still holds goes at the restart, and its folder with it.
@@ -134,9 +143,15 @@ struct Journal {
 
 // Whether the last file has taken its place: then only forward is left. A staged folder that is gone was removed
 // after the journal's end was settled, and the record tells which way that went.
-bool IsPastItsLastRename(const Journal& journal, KivBasStringView staged) {
-  if (journal.files.IsEmpty() || Failed(KivBasDirectoryExists(staged))) return false;
-  return !Exists(staged, journal.files.Back());
+KivBasResult IsPastItsLastRename(const Journal& journal, KivBasStringView staged, bool& past) {
+  past = false;
+  bool there = false;
+  if (journal.files.IsEmpty()) return BAS_OK;
+  KIV_TRY(IsThere(KivBasDirectoryExists(staged), there));
+  if (!there) return BAS_OK;
+  KIV_TRY(FileIsThere(staged, journal.files.Back(), there));
+  past = !there;
+  return BAS_OK;
 }
 
 // Windows renames a program that runs, or a library that is loaded, but replaces neither.
@@ -153,7 +168,7 @@ class Swap {
 
   KivBasResult Init() { return SetupNameFoldersBeside(journal_.folder, staged_, saved_); }
 
-  bool IsPastLastRename() const { return IsPastItsLastRename(journal_, staged_); }
+  KivBasResult IsPastLastRename(bool& past) const { return IsPastItsLastRename(journal_, staged_, past); }
 
   // The old files go beside before the new ones take their places, but for the last, which replaces its old one. The
   // worker is asked only for old files that are there, so a first install asks for none.
@@ -161,12 +176,15 @@ class Swap {
     KivBasStringVector old_files, new_files;
     KivBasString path;
     for (const KivBasString& name : journal_.files) {
+      bool staged = false, old = false;
+      KIV_TRY_TRACED(logger_, FileIsThere(staged_, name, staged), name, staged_.View());
+      if (!staged) continue;
       KIV_TRY(KivBasPathCombine(staged_, name, path));
-      if (Failed(KivBasFileExists(path))) continue;
       KIV_TRY(new_files.PushBack(path.View()));
       if (&name == &journal_.files.Back()) continue;
+      KIV_TRY_TRACED(logger_, FileIsThere(journal_.folder, name, old), name, journal_.folder.View());
       KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
-      if (Succeeded(KivBasFileExists(path))) KIV_TRY(old_files.PushBack(path.View()));
+      if (old) KIV_TRY(old_files.PushBack(path.View()));
     }
     KIV_TRY(worker_.MoveFiles(old_files, saved_));
     const KivBasResult moved = worker_.MoveFiles(new_files, journal_.folder);
@@ -186,7 +204,8 @@ class Swap {
   // Whether the worker stopped at the last file, having renamed all the others into the copy.
   bool OnlyLastIsStaged() const {
     for (const KivBasString& name : journal_.files) {
-      if (Exists(staged_, name) != (&name == &journal_.files.Back())) return false;
+      bool staged = false;
+      if (Failed(FileIsThere(staged_, name, staged)) || staged != (&name == &journal_.files.Back())) return false;
     }
     return true;
   }
@@ -200,18 +219,20 @@ class Swap {
     return worker_.Flush(folders);
   }
 
-  // A new file that is no longer among the staged ones was added to the copy. Where those are all gone, nothing says
-  // which.
+  // A new file that is no longer among the staged ones was added to the copy, unless it took the place of an old one,
+  // which is then among the saved ones. Where the staged folder is gone, nothing says which.
   KivBasResult Back() const {
-    const bool staged_there = Succeeded(KivBasFileExists(staged_));
+    bool staged_there = false;
+    KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(staged_), staged_there), staged_.View());
     KivBasStringVector old_files;
     KivBasString path;
     KivBasResult result = BAS_OK;
     for (const KivBasString& name : journal_.files) {
-      KivBasResult step = BAS_OK;
-      if (Exists(saved_, name)) {
+      bool saved = false, staged = true;
+      KivBasResult step = FileIsThere(saved_, name, saved);
+      if (Succeeded(step) && saved) {
         if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
-      } else if (staged_there && !Exists(staged_, name)) {
+      } else if (Succeeded(step) && staged_there && Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
         if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
           step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
       }
@@ -310,10 +331,12 @@ KivBasResult ReadJournal(KivSetupResourceHolder& context, KivNamedLogger logger,
 
 // Past its point of no return a replacement goes forward: where the record does not name the new builds yet, the
 // journal's own list of them does.
-void GoesForward(const Journal& journal, KivBasStringView staged, const KivSetupPackageCfgReader& record, bool& forward,
-                 bool& recorded) {
+KivBasResult GoesForward(const Journal& journal, KivBasStringView staged, const KivSetupPackageCfgReader& record,
+                         bool& forward, bool& recorded) {
   recorded = IsRecorded(journal, record);
-  forward = recorded || (!journal.components.IsEmpty() && IsPastItsLastRename(journal, staged));
+  forward = recorded;
+  if (forward || journal.components.IsEmpty()) return BAS_OK;
+  return IsPastItsLastRename(journal, staged, forward);
 }
 
 bool SameFolder(KivBasStringView one, KivBasStringView other) {
@@ -369,9 +392,11 @@ KivBasResult SetupFindSettlingWorker(KivSetupResourceHolder& context, KivNamedLo
   // The engine is of the copy that is settled, and of the build that the settle goes to; so is the worker wherever
   // that direction still finds it, and it is only ever renamed.
   bool forward = false, recorded = false;
-  GoesForward(journal, staged, *context.GetBackupPackageCfgReader(), forward, recorded);
+  KIV_TRY_TRACED(logger, GoesForward(journal, staged, *context.GetBackupPackageCfgReader(), forward, recorded));
   const KivBasString& beside = forward ? staged : saved;
-  KIV_TRY(worker_folder.Assign(Exists(beside, kWorkerFileName) ? beside.View() : journal.folder.View()));
+  bool there = false;
+  KIV_TRY_TRACED(logger, FileIsThere(beside, kWorkerFileName, there), beside.View());
+  KIV_TRY(worker_folder.Assign(there ? beside.View() : journal.folder.View()));
   KIV_TRACE_INFO(logger, worker_folder, forward);
   return BAS_OK;
 }
@@ -390,7 +415,7 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   Swap swap(logger, worker, journal);
   KIV_TRY(swap.Init());
   bool forward = false, recorded = false;
-  GoesForward(journal, swap.staged(), *context.GetBackupPackageCfgReader(), forward, recorded);
+  KIV_TRY_TRACED(logger, GoesForward(journal, swap.staged(), *context.GetBackupPackageCfgReader(), forward, recorded));
   KIV_TRACE_INFO(logger, journal.product, journal.folder, forward, recorded);
   if (forward) {
     KIV_TRY(swap.Forward());
@@ -422,6 +447,40 @@ KivBasResult SetupMendVersion(KivSetupResourceHolder& context, KivNamedLogger lo
   KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
   KIV_TRY(WriteVersion(context, logger, version));
   return FlushRecord(context, logger, worker, true);
+}
+
+KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivBasString journal;
+  KIV_TRY(JournalPath(context, journal));
+  bool journal_there = true;
+  KIV_TRY_TRACED(logger, IsThere(KivBasFileExists(journal), journal_there), journal);
+  if (journal_there) return BAS_OK;
+  KivBasStringVector recorded;
+  KIV_TRY(context.GetBackupPackageCfgReader()->GetProductNames(recorded));
+  KivBasString backup;
+  KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
+  KivBasStringVector unrecorded;
+  const KivBasResult listed = KivBasForEachDirectoryEntry(
+      backup, L"*", KivBasEntryFilter::kDirectories, [&](const KivBasDirectoryEntry& entry) -> KivBasResult {
+        KivBasStringView product = entry.GetName();
+        for (const KivBasStringView suffix : {kStagedSuffix, kSavedSuffix}) {
+          if (KivBasEndsWithNoCase(product, suffix)) product = product.Left(product.Length() - suffix.Length());
+        }
+        for (const KivBasString& name : recorded) {
+          if (KivBasEqualsNoCase(name, product)) return BAS_OK;
+        }
+        KivBasString path;
+        KIV_TRY(entry.GetFullPath(path));
+        return unrecorded.PushBack(std::move(path));
+      });
+  bool backup_there = false;
+  KIV_TRY_TRACED(logger, IsThere(listed, backup_there), backup.View());
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  for (const KivBasString& folder : unrecorded) {
+    KIV_TRACE_INFO(logger, folder);
+    KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTree(folder), folder);
+  }
+  return BAS_OK;
 }
 
 KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context,
@@ -464,7 +523,8 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   // that only takes a free name is not flushed: where it never arrives, nothing was lost.
   KivBasStringVector replacing, fresh;
   for (const KivBasString& path : paths) {
-    const bool replaces = Exists(folder_, KivBasPathFileNameOf(path));
+    bool replaces = false;
+    KIV_TRY_TRACED(logger_, FileIsThere(folder_, KivBasPathFileNameOf(path), replaces), path);
     replaces_ = replaces_ || replaces;
     KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
   }
@@ -524,7 +584,9 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   if (Failed(result)) {
     // Past the last rename the old file is gone, and a worker that is gone can put nothing back: the journal then
     // stays for the next start, which goes on from where this run stopped.
-    if (swap.IsPastLastRename() || Failed(swap.Back())) return result;
+    bool past = true;
+    KIV_TRACE_IF_FAILED(logger_, kError, swap.IsPastLastRename(past));
+    if (past || Failed(swap.Back())) return result;
     if (replaces_) KIV_TRY_TRACED(logger_, swap.Flush());
   } else {
     KIV_TRY(WriteVersion(context_, logger_, version_));

@@ -43,6 +43,10 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
 KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& version);
 // Writes and flushes it. Needs the worker.
 KivBasResult SetupMendVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView version);
+// Deletes each folder of the backup folder that holds the copy of no product that the record names, and the folders
+// beside such a copy: what a removal cut short after its record was saved leaves. While a journal is there nothing
+// goes, as those may be the folders that it names. Needs the worker.
+KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger);
 
 class KivSetupCopyReplacement {
  public:

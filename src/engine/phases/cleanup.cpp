@@ -31,7 +31,11 @@ KivBasResult KivSetupCleanup::Run() {
   bool remove_all = false;
   KIV_TRY_TRACED(logger_, DecideRemoveAll(ordered, remove_all));
   KIV_TRACE_INFO(logger_, remove_all);
-  if (remove_all) KIV_TRACE_IF_FAILED(logger_, kError, context_.GetProductManager()->RemoveSetup());
+  if (remove_all) {
+    KIV_TRACE_IF_FAILED(logger_, kError, context_.GetProductManager()->RemoveSetup());
+  } else {
+    KIV_TRACE_IF_FAILED(logger_, kWarn, SetupRemoveUnrecordedCopies(context_, logger_));
+  }
   KIV_TRY_TRACED(logger_, ArmWorkerCleanup(remove_all));
   return BAS_OK;
 }

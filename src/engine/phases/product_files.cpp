@@ -121,13 +121,23 @@ KivSetupNamedCopy KivSetupProductFiles::CopyOfNamedBuilds(const KivBasStringMap<
   return staged_named ? KivSetupNamedCopy::kStaged : KivSetupNamedCopy::kNone;
 }
 
+// The record goes first. A copy that no record names is of no use, and the next clean-up deletes what a run cut short
+// left of it (SetupRemoveUnrecordedCopies); the other way round the record could name a copy that is gone.
 KivBasResult KivSetupProductFiles::RemoveBackup() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
+  KivSetupPackageCfgReader& record = *context_.GetBackupPackageCfgReader();
+  KivSetupComponentMap before;
+  KIV_TRY(record.GetProduct(product_, before));
+  if (!before.IsEmpty()) {
+    KIV_TRY(record.RemoveProduct(product_));
+    if (const KivBasResult saved = record.Save(); Failed(saved)) {
+      KIV_TRACE_IF_FAILED(logger_, kError, record.RestoreProduct(product_, std::move(before)), product_);
+      return saved;
+    }
+  }
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
   KIV_TRY_TRACED(logger_, worker.DeleteTree(folder), folder);
-  KIV_TRY(context_.GetBackupPackageCfgReader()->RemoveProduct(product_));
-  KIV_TRY(context_.GetBackupPackageCfgReader()->Save());
   KivBasStringVector beside;
   KIV_TRY(SetupListFoldersBesideCopy(folder, beside));
   for (const KivBasString& each : beside) KIV_TRACE_IF_FAILED(logger_, kWarn, worker.DeleteTree(each), each);

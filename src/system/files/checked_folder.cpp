@@ -8,9 +8,10 @@
 #include "system/files/directories.h"
 #include "system/files/nt_path.h"
 #include "system/files/open_file.h"
+#include "system/files/rename_onto.h"
 #include "system/files/temp_names.h"
+#include "system/files/trusted_link.h"
 #include "system/folders/known_folders.h"
-#include "system/security/owner.h"
 #include "system/security/protected_object.h"
 
 namespace {
@@ -133,20 +134,6 @@ KivBasResult OpenLocated(const KivBasEntryLocation& location, const KivBasOpenRe
   return BAS_OK;
 }
 
-// A link on the way to a root is followed only where one of those owns it whom Windows' own guard against redirection
-// trusts: no other user can have made it. Where the system followed it already, as Wine does, the owner is that of
-// what it leads to.
-KivBasResult FollowTrustedLink(const KivBasEntryLocation& location, KivBasHandle& link, KivBasOpenRequest request,
-                               KivBasHandle& folder) {
-  if (!link) KIV_TRY(NtResult(KivBasOpenNtFile(location.parent, location.name, request, link)));
-  KivBasSid owner;
-  KIV_TRY(KivBasQueryOwner(link.Get(), owner));
-  const KivBasTrustedSids trusted = KivBasTrustedSids::OfLinks();
-  if (std::ranges::find(trusted.View(), owner) == trusted.View().end()) return BAS_E_NOT_SUPPORTED;
-  request.disposition = FILE_OPEN;
-  return NtResult(KivBasOpenNtFile(location.parent, location.name, request, folder));
-}
-
 // Those who may change a folder that is unchangeable to the others: the system's own, TrustedInstaller among them, as
 // in what Program Files passes on, and the current user.
 KivBasResult TrustedToChange(KivBasTrustedSids& trusted) {
@@ -168,28 +155,81 @@ bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted, AC
 // What a walk does at a folder on the way that is missing.
 enum class AtMissing { kFail, kMake, kStop };
 
+// How a walk from the drive's root goes.
+struct Way {
+  AtMissing at_missing = AtMissing::kFail;
+  // Where what is written below must stay there, as below the install base: a folder on the way that someone else may
+  // rename or delete, or in which they may rename or delete what it holds, ends the walk with BAS_E_NOT_SUPPORTED
+  // before anything is made below it, and each folder that the walk makes gets this descriptor in the call that
+  // makes it.
+  const SECURITY_DESCRIPTOR* kept = nullptr;
+  // The links followed so far, which a loop of links would make endless.
+  int links = 0;
+};
+
+// As many as the system itself follows in one name.
+constexpr int kMostLinks = 31;
+
+KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, Way way, KivBasHandle& folder, bool& unmovable);
+
+// Whether someone else may rename or delete the folder, or what the folder holds.
+bool StaysPut(HANDLE object, const KivBasTrustedSids& trusted) {
+  return PassesTheProtectedCheck(object, trusted, kKivBasMovingRights);
+}
+bool KeepsWhatItHolds(HANDLE object, const KivBasTrustedSids& trusted) {
+  return PassesTheProtectedCheck(object, trusted, kKivBasMovingChildRights);
+}
+
+// Goes on from a link on the way to where it leads, judged on the very handle that is used (KivBasFollowTrustedLink).
+// A link that was opened itself may no more be moved by others than a folder.
+KivBasResult FollowLink(const KivBasEntryLocation& location, KivBasHandle& link, const KivBasOpenRequest& request,
+                        const Way& way, const KivBasTrustedSids& trusted, KivBasHandle& folder, bool& unmovable) {
+  if (way.links >= kMostLinks) return BAS_E_NOT_SUPPORTED;
+  KivBasFollowedLink followed;
+  KIV_TRY(KivBasFollowTrustedLink(location, link, request, followed));
+  if (followed.folder) {
+    folder = std::move(followed.folder);
+    unmovable = StaysPut(folder.Get(), trusted);
+    return BAS_OK;
+  }
+  const bool link_stays = StaysPut(link.Get(), trusted);
+  if (way.kept != nullptr && !link_stays) return BAS_E_NOT_SUPPORTED;
+  // Where it leads is reached as any way is, and is made nowhere: the walk goes on below it.
+  Way onward = way;
+  onward.at_missing = AtMissing::kFail;
+  ++onward.links;
+  KIV_TRY(OpenAlongTrustedWay(WithoutTrailingBackslash(followed.target), onward, folder, unmovable));
+  unmovable = unmovable && link_stays;
+  return BAS_OK;
+}
+
 // Opens a root outside the system's folders through each folder on its way from the drive's root, or the last of them
-// that is there where `at_missing` says so. `unmovable` tells whether no one else may rename or delete any of them,
-// which is not known of a root elsewhere than on a drive.
-KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, AtMissing at_missing, KivBasHandle& folder,
-                                 bool& unmovable) {
-  const bool make = at_missing == AtMissing::kMake;
+// that is there where the way says so. `unmovable` tells whether no one else may rename or delete any of them, which
+// is not known of a root elsewhere than on a drive.
+KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, Way way, KivBasHandle& folder, bool& unmovable) {
+  const bool make = way.at_missing == AtMissing::kMake;
   unmovable = false;
-  if (!StartsAtADrive(nt_root)) return OpenRoot(nt_root, make, folder);
+  if (!StartsAtADrive(nt_root)) {
+    if (way.kept != nullptr) return BAS_E_NOT_SUPPORTED;
+    return OpenRoot(nt_root, make, folder);
+  }
   KivBasTrustedSids trusted;
   KIV_TRY(TrustedToChange(trusted));
   KIV_TRY(OpenRoot(nt_root.Left(kDriveRootLength), false, folder));
   bool moved_by_none = true;
   KivBasStringView rest = nt_root.Mid(kDriveRootLength);
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
+    const bool keeps = KeepsWhatItHolds(folder.Get(), trusted);
+    if (way.kept != nullptr && !keeps) return BAS_E_NOT_SUPPORTED;
     KivBasEntryLocation location;
     KIV_TRY(LocateBelow(folder.Get(), nt_root.Left(component.end() - nt_root.Data()), component, location));
     const KivBasOpenRequest request{.access = kFolderAccess,
                                     .disposition = make ? ULONG{FILE_OPEN_IF} : ULONG{FILE_OPEN},
-                                    .options = kFolderOptions};
+                                    .options = kFolderOptions,
+                                    .security_descriptor = way.kept};
     KivBasHandle opened, inner;
     const NTSTATUS status = KivBasOpenWithoutFollowing(location, request, opened);
-    if (at_missing == AtMissing::kStop &&
+    if (way.at_missing == AtMissing::kStop &&
         (status == STATUS_OBJECT_NAME_NOT_FOUND || status == STATUS_OBJECT_PATH_NOT_FOUND))
       break;
     bool is_link = FollowedTheLink(location, status);
@@ -197,13 +237,15 @@ KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, AtMissing at_missing,
       KIV_TRY(NothingBelowAFile(make, NtResult(status)));
       KIV_TRY(NtResult(KivBasQueryIsLink(opened.Get(), is_link)));
     }
+    bool stays = false;
     if (is_link) {
-      KIV_TRY(FollowTrustedLink(location, opened, request, inner));
+      KIV_TRY(FollowLink(location, opened, request, way, trusted, inner, stays));
     } else {
       inner = std::move(opened);
+      stays = StaysPut(inner.Get(), trusted);
     }
-    moved_by_none = moved_by_none && PassesTheProtectedCheck(inner.Get(), trusted, kKivBasMovingRights) &&
-                    PassesTheProtectedCheck(folder.Get(), trusted, kKivBasMovingChildRights);
+    if (way.kept != nullptr && !stays) return BAS_E_NOT_SUPPORTED;
+    moved_by_none = moved_by_none && stays && keeps;
     folder = std::move(inner);
   }
   unmovable = moved_by_none;
@@ -253,10 +295,17 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   KivBasHandle opened;
   const bool make = missing == Missing::kMake;
   const bool systems = kind == RootKind::kTemporary || kind == RootKind::kCommonData;
+  // What is written below the install base is to stay there, and the way to it is judged as it is walked.
+  const bool keeps = make && kind == RootKind::kInstallBase;
+  KivBasProtectedFolderDescriptor kept;
+  if (keeps) KIV_TRY(kept.Build());
   // The temporary folder is the user's own, and every user may add to the common application data.
   bool unmovable = kind == RootKind::kTemporary;
   KIV_TRY(systems ? OpenRoot(root, make, opened)
-                  : OpenAlongTrustedWay(root, make ? AtMissing::kMake : AtMissing::kFail, opened, unmovable));
+                  : OpenAlongTrustedWay(root,
+                                        {.at_missing = make ? AtMissing::kMake : AtMissing::kFail,
+                                         .kept = keeps ? kept.native() : nullptr},
+                                        opened, unmovable));
 
   KivBasTrustedSids trusted;
   KIV_TRY(TrustedToChange(trusted));
@@ -266,6 +315,7 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
     KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, make, opened));
     unchangeable = unchangeable && PassesTheProtectedCheck(opened.Get(), trusted);
+    if (keeps && !unchangeable) return BAS_E_NOT_SUPPORTED;
     entered = true;
   }
   // Every user may add to the common application data, and so the folders from Kiv down stand for it.
@@ -379,7 +429,8 @@ KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCh
   KIV_TRY(NtResult(KivBasOpenWithoutFollowing(
       location, {.access = DELETE | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
       entry)));
-  return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists);
+  const auto rename = [&] { return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists); };
+  return if_exists == KivBasIfExists::kReplace ? KivBasRenameOnto(into, to, rename) : rename();
 }
 
 KivBasResult KivBasOpenForReadingWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasHandle& file,
@@ -417,5 +468,6 @@ KivBasResult KivBasJudgeWayToFolder(KivBasStringView folder, bool& unmovable) {
   KivBasUnicodeString nt_path;
   KIV_TRY(BasDosPathToNtPath(folder, nt_path));
   KivBasHandle last;
-  return OpenAlongTrustedWay(WithoutTrailingBackslash(nt_path.View()), AtMissing::kStop, last, unmovable);
+  return OpenAlongTrustedWay(WithoutTrailingBackslash(nt_path.View()), {.at_missing = AtMissing::kStop}, last,
+                             unmovable);
 }

@@ -20,13 +20,17 @@ class KivBasCheckedFolder {
   // folder is where the checked part of the walk starts. The temporary folder and the common application data are
   // opened as they are. The install base, and the folder above a folder outside all roots, are reached from the
   // drive's root through each folder on the way, and a link there is followed only where the Administrators, SYSTEM
-  // or TrustedInstaller own it: another user's gives BAS_E_NOT_SUPPORTED. From the root on each folder is opened
-  // through the one above it without following a link, and a link among them gives BAS_E_NOT_SUPPORTED before
-  // anything is made. Where Wine shows a link to a folder only by its attributes, those are asked for first.
+  // or TrustedInstaller own it (KivBasFollowTrustedLink): another user's gives BAS_E_NOT_SUPPORTED. From the root on
+  // each folder is opened through the one above it without following a link, and a link among them gives
+  // BAS_E_NOT_SUPPORTED before anything is made. Where Wine shows a link to a folder only by its attributes, those are
+  // asked for first. What is opened here is to be written in, so at or below the install base it must be
+  // unchangeable (IsUnchangeable): the walk gives BAS_E_NOT_SUPPORTED at the first folder that is not, before it makes
+  // anything below, and the folders that it makes on the way to the base get the protected descriptor
+  // (KivBasProtectedFolderDescriptor) in their create call.
   KivBasResult Open(KivBasStringView folder, KivBasStringView base = {});
 
   // Opens a folder that is there in the same way, and makes none: one that is missing gives BAS_E_FILE_NOT_FOUND or
-  // BAS_E_PATH_NOT_FOUND. For what is only to be deleted.
+  // BAS_E_PATH_NOT_FOUND. For what is only to be deleted or read, which the caller judges by IsUnchangeable.
   KivBasResult OpenExisting(KivBasStringView folder, KivBasStringView base = {});
 
   // Opens the folder of the file `path` in the same way, and gives the file's name in it.
@@ -76,7 +80,8 @@ class KivBasCheckedFolder {
   // The attributes of an entry, asked through its own handle. A missing one gives BAS_E_FILE_NOT_FOUND.
   KivBasResult QueryEntry(KivBasStringView name, KivBasFileBasicInfo& info) const;
 
-  // Renames an entry to another name in this folder, both through its handle. A link is renamed itself.
+  // Renames an entry to another name in this folder, both through its handle. A link is renamed itself. With kReplace
+  // a read-only file in the way is replaced too (KivBasRenameOnto).
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
   // The same into another open folder of the same volume, whose handle names the target's folder.
   KivBasResult MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,

@@ -22,7 +22,6 @@ namespace {
 constexpr std::array<KivBasStringView, 2> kRootNames = {L"\\Kiv", L"\\Common Files"};
 constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT;
 constexpr ACCESS_MASK kJudge = FILE_TRAVERSE | READ_CONTROL | SYNCHRONIZE;
-constexpr ACCESS_MASK kReadAndTraverse = 0x1200A9;
 // Another user who makes the folder again each time it is moved aside gets a refusal, not a loop.
 constexpr int kMostAttempts = 4;
 
@@ -97,26 +96,14 @@ KivBasResult OpenJudged(KivBasStringView path, KivBasTrustUser user, const KivBa
                       });
 }
 
-// Administrators own it; Administrators and SYSTEM may do everything, Users read and traverse; nothing comes from the
-// folder above.
-KivBasResult BuildProtected(KivBasSecurityDescriptor& security, SECURITY_DESCRIPTOR*& native) {
-  KivBasSidSpec administrators;
-  KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kAdministrators, administrators));
-  security.SetOwner(administrators);
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kAdministrators, FILE_ALL_ACCESS, kKivBasAceInheritedByChildren));
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kLocalSystem, FILE_ALL_ACCESS, kKivBasAceInheritedByChildren));
-  KIV_TRY(security.AddWellKnownAce(KivBasSidType::kUsers, kReadAndTraverse, kKivBasAceInheritedByChildren));
-  KIV_TRY(security.GetSize(native));
-  native->Control |= SE_DACL_PROTECTED;
-  return BAS_OK;
-}
-
 // The protected descriptor, and whom a folder that is there may be left to.
 struct Protection {
   KivBasResult Build() {
     KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kNo, strict));
     KIV_TRY(KivBasTrustedSids::Of(KivBasTrustUser::kYes, with_user));
-    return BuildProtected(security, native);
+    KIV_TRY(security.Build());
+    native = security.native();
+    return BAS_OK;
   }
 
   // Where a system keeps no owner that a create call gives, as Wine keeps none, what this process made reads as its
@@ -143,8 +130,8 @@ struct Protection {
     return BAS_OK;
   }
 
-  KivBasSecurityDescriptor security;
-  SECURITY_DESCRIPTOR* native = nullptr;
+  KivBasProtectedFolderDescriptor security;
+  const SECURITY_DESCRIPTOR* native = nullptr;
   KivBasTrustedSids strict;
   KivBasTrustedSids with_user;
   std::optional<bool> owners_kept;

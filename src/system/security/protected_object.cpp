@@ -15,6 +15,8 @@ constexpr ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FIL
                                         FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
                                         GENERIC_ALL | MAXIMUM_ALLOWED;
 
+constexpr ACCESS_MASK kReadAndTraverse = 0x1200A9;
+
 constexpr KivBasSidSpec kCreatorOwner = KivBasSidSpec::Init(KivBasSidType::kCreatorOwner, 3, {0});
 constexpr KivBasSidSpec kTrustedInstaller =
     KivBasSidSpec::Init(KivBasSidType::kOther, 5, {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464});
@@ -121,4 +123,16 @@ KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> tr
   owner = {};
   (void)KivBasQueryOwner(object, owner);
   return BAS_E_NOT_OWNER;
+}
+
+KivBasResult KivBasProtectedFolderDescriptor::Build() {
+  KivBasSidSpec administrators;
+  KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kAdministrators, administrators));
+  security_.SetOwner(administrators);
+  KIV_TRY(security_.AddWellKnownAce(KivBasSidType::kAdministrators, FILE_ALL_ACCESS, kKivBasAceInheritedByChildren));
+  KIV_TRY(security_.AddWellKnownAce(KivBasSidType::kLocalSystem, FILE_ALL_ACCESS, kKivBasAceInheritedByChildren));
+  KIV_TRY(security_.AddWellKnownAce(KivBasSidType::kUsers, kReadAndTraverse, kKivBasAceInheritedByChildren));
+  KIV_TRY(security_.GetSize(native_));
+  native_->Control |= SE_DACL_PROTECTED;
+  return BAS_OK;
 }

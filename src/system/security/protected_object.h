@@ -9,6 +9,7 @@
 
 #include "base/native/windows.h"
 #include "base/result.h"
+#include "system/security/security_descriptor.h"
 #include "system/security/sid.h"
 
 // Whether the user of the process's token is trusted besides the Administrators group and SYSTEM.
@@ -55,3 +56,18 @@ KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> tr
 // The same for `rights` alone.
 KivBasResult KivBasRequireProtected(HANDLE object, std::span<const KivBasSid> trusted, ACCESS_MASK rights,
                                     KivBasSid& owner);
+
+// The descriptor that a process with administrator rights gives a folder of its own in the call that makes it, so that
+// no one else may change the folder from its first moment: the Administrators own it, they and SYSTEM may do
+// everything, Users read and traverse; nothing comes from the folder above, and what is made inside inherits the same.
+// One thread uses it at a time.
+class KivBasProtectedFolderDescriptor {
+ public:
+  KivBasResult Build();
+  // Valid once built, for as long as this object lives.
+  const SECURITY_DESCRIPTOR* native() const { return native_; }
+
+ private:
+  KivBasSecurityDescriptor security_;
+  SECURITY_DESCRIPTOR* native_ = nullptr;
+};

@@ -142,7 +142,7 @@ KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  return KivSetupForgiveMissing(KivBasDeleteFileWithoutLinks(path, base));
+  return KivSetupForgiveMissing(KivBasDeleteFileWithoutLinks(path, base, KivBasDeleteFlags::kClearAttributes));
 }
 
 KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder) {

@@ -12,7 +12,8 @@ class KivSetupFileOperations {
   explicit KivSetupFileOperations(KivNamedLogger logger) : logger_(logger), mover_(logger) {}
 
   // Both create the folders that are missing, and replace a file whole or not at all. Below the install base folder
-  // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED. An unknown mode gives BAS_E_INVALID_DATA.
+  // that the setup recorded, a link on the way gives BAS_E_NOT_SUPPORTED, and so does a folder on the way from the
+  // drive's root that someone else may change (KivBasCheckedFolder::Open). An unknown mode gives BAS_E_INVALID_DATA.
   // Where the folder lies below <common application data>\Kiv, the folders on its way are made the worker's own first.
   // The source of a copy is reached in the same way (KivBasOpenForReadingWithoutLinks), and a file that is moved aside
   // is left for the restart only as KivSetupFileMover leaves one.
@@ -31,15 +32,17 @@ class KivSetupFileOperations {
     source_folder_ = {};
   }
 
-  // Renames each file into the folder, in order, replacing a file of its name there, and passes over one that is
-  // missing. The folder is made where it is missing once the folder of a file is found. Both folders are reached as a
-  // copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced with its file.
+  // Renames each file into the folder, in order, replacing a file of its name there, read-only or not, and passes over
+  // one that is missing. The folder is made where it is missing once the folder of a file is found. Both folders are
+  // reached as a copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced
+  // with its file.
   KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
 
   // Flushes what was named in each folder (KivBasCheckedFolder::Flush). One that is missing is passed over.
   KivBasResult FlushFolders(const KivBasStringVector& folders) const;
 
-  // What is missing counts as deleted. The tree goes with its read-only files, and a link without its target. The
+  // What is missing counts as deleted. A read-only file goes too, and so does a tree with its read-only files, and a
+  // link without its target. The
   // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
   static KivBasResult DeleteFile(KivBasStringView path);
   static KivBasResult DeleteDirectoryTree(KivBasStringView folder);

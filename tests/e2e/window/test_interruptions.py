@@ -9,7 +9,7 @@ from tools.wine import wait_until
 
 pytestmark = [pytest.mark.display, pytest.mark.usefixtures("browser")]
 
-FAIL, BROWSER_FAILED = 0xE0010003, 0xE0010078
+FAIL, BROWSER_FAILED, SOME_FAILED, ABORTED = 0xE0010003, 0xE0010078, 0xA001F90D, 0xE0010057
 PRODUCTS = ["runtime", "scripted", "addon"]
 
 
@@ -36,7 +36,8 @@ def test_cancel_keeps_what_was_finished_and_installs_no_more(fresh_wine, machine
     page.click("cancel")
     page.wait_for("done", "Setup was cancelled")
     page.click("finish")
-    assert setup.wait().code == 0
+    # The run did not do all that it was asked, and says so, as the page did.
+    assert setup.wait().code == ABORTED
     assert installed(machine) == ["runtime"]
 
 
@@ -54,11 +55,14 @@ def test_closing_the_window_lets_the_install_run_to_its_end(fresh_wine, build, m
     assert installed(machine) == PRODUCTS
 
 
-def test_a_failure_that_the_page_has_shown_ends_with_zero(fresh_wine, machine, package):
+def test_a_failure_that_the_page_has_shown_names_the_product_and_ends_with_the_runs_code(fresh_wine, machine, package):
     setup, page = start_install(machine, package, result=FAIL)
     page.wait_for("done", "Setup could not finish")
+    explanation = page.evaluate('document.getElementById("explanation").textContent')
+    assert explanation.split("\n")[1:] == ["scripted: Something went wrong (0xE0010003). The setup's log has the "
+                                           "details. (0xE0010003)"], explanation
     page.click("finish")
-    assert setup.wait().code == 0
+    assert setup.wait().code == SOME_FAILED
     assert "scripted" not in installed(machine)
 
 

@@ -1,9 +1,13 @@
-"""A first install of the setup that ends before the setup is recorded."""
+"""A first install of the setup that ends before the setup is recorded, or that does not begin."""
+
+import os
 
 from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine
 
 BASE = r"C:\Games\Kiv"
+NOT_SUPPORTED = 0xE0010054
+ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
 
 
 def test_a_first_install_that_fails_leaves_the_next_run_free_to_choose_the_base(fresh_wine, package):
@@ -27,3 +31,18 @@ def test_a_first_install_that_fails_leaves_the_next_run_free_to_choose_the_base(
         assert engine.prepare()["action"] == RUN_UI
         assert engine.get("install_base_path")["install_base_dir"] != BASE
         assert engine.set("install_base_path", install_base_dir=r"C:\Elsewhere\Kiv") == 0
+
+
+def test_a_base_whose_way_another_user_made_after_it_was_chosen_gets_nothing(fresh_wine, package):
+    machine = Machine(fresh_wine, r"C:\Elsewhere\Kiv")
+    theirs = machine.base.parent
+    with EngineHost(fresh_wine, package.folder) as engine:
+        assert engine.prepare()["action"] == RUN_UI
+        # Nothing of the way is there yet, so nothing of it is another user's.
+        assert engine.set("install_base_path", install_base_dir=r"C:\Elsewhere\Kiv") == 0
+        theirs.mkdir()
+        os.chown(theirs, ANOTHER_USER, ANOTHER_USER)
+        assert engine.execute()["result"] == NOT_SUPPORTED
+    machine.wait_for_cleanup()
+    assert list(theirs.iterdir()) == []
+    assert "install_base_path" not in (machine.setup_record() or {})

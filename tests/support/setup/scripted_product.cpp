@@ -5,6 +5,7 @@
 //   block          a run first waits for the command "proceed" or "cancel"
 //   await_file     a run first waits until a file of this path exists
 //   result         a run ends with this code and changes nothing
+//   crash          a run writes through a null pointer
 //   late_result    a run does all its work, and then ends with this code
 //   restart        the restart mode that a run reports
 //   wants_removal  every clean-up asks for the product to be removed
@@ -50,6 +51,7 @@ class ScriptedProduct final : public KivSampleProduct {
     while (!awaited.IsEmpty() && KivBasFileExists(awaited) != BAS_OK) BasSleep(kPollMs);
     if (uint32_t wanted = 0; Succeeded(script_[L"restart"].Get(wanted))) restart = KivSetupRestartMode{wanted};
     if (uint32_t result = 0; Succeeded(script_[L"result"].Get(result))) return KivBasResult{result};
+    if (script_[L"crash"].IsTrue()) *static_cast<volatile int*>(nowhere_) = 1;
     KIV_TRY(KivSampleProduct::Execute(mode, restart));
     if (uint32_t result = 0; Succeeded(script_[L"late_result"].Get(result))) return KivBasResult{result};
     return BAS_OK;
@@ -59,6 +61,7 @@ class ScriptedProduct final : public KivSampleProduct {
 
   const KivBasVariant script_;
   KivBasEvent released_;
+  void* volatile nowhere_ = nullptr;
 };
 
 }  // namespace
