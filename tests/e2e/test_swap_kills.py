@@ -381,7 +381,7 @@ def test_a_replacement_whose_last_file_cannot_take_its_place_takes_away_what_onl
         assert engine.execute()["result"] == 0
     settled(machine)
     folder, last = (machine.setup, "kivsetupx.exe") if swap == SETUP else (machine.backup / swap, "welcome.txt")
-    with EngineSide(wine, build, wine.drive_c / "holder") as holder:
+    with EngineSide(wine, build, wine.drive_c / f"holder of {swap}") as holder:
         assert holder("hold", folder / last, SHARE_READ) == 0
         with EngineHost(wine, new.folder) as engine:
             engine.set("offline")

@@ -219,27 +219,29 @@ class Swap {
     return worker_.Flush(folders);
   }
 
-  // A new file that is no longer among the staged ones was added to the copy, unless it took the place of an old one,
-  // which is then among the saved ones. Where the staged folder is gone, nothing says which.
+  // Each new file in the copy goes back among the staged ones before its old one comes back from the saved ones. So
+  // a file of the copy that is in neither folder beside was added by the new build, however often a run cut short
+  // takes this again, and it goes back among the staged ones too. Where the staged folder is gone, nothing says which.
   KivBasResult Back() const {
     bool staged_there = false;
     KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(staged_), staged_there), staged_.View());
-    KivBasStringVector old_files;
+    KivBasStringVector new_files, old_files;
     KivBasString path;
     KivBasResult result = BAS_OK;
     for (const KivBasString& name : journal_.files) {
-      bool saved = false, staged = true;
+      bool saved = false, staged = true, in_copy = false;
       KivBasResult step = FileIsThere(saved_, name, saved);
-      if (Succeeded(step) && saved) {
-        if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
-      } else if (Succeeded(step) && staged_there && Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
-        if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
-          step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
-      }
+      if (Succeeded(step) && staged_there) step = FileIsThere(staged_, name, staged);
+      if (Succeeded(step) && !staged) step = FileIsThere(journal_.folder, name, in_copy);
+      if (Succeeded(step) && in_copy && Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
+        step = new_files.PushBack(path.View());
+      if (Succeeded(step) && saved && Succeeded(step = KivBasPathCombine(saved_, name, path)))
+        step = old_files.PushBack(path.View());
       KIV_TRACE_IF_FAILED(logger_, kError, step, name, journal_.folder);
       if (Failed(step) && Succeeded(result)) result = step;
     }
-    const KivBasResult moved = worker_.MoveFiles(old_files, journal_.folder);
+    KivBasResult moved = worker_.MoveFiles(new_files, staged_);
+    if (Succeeded(moved)) moved = worker_.MoveFiles(old_files, journal_.folder);
     if (Failed(moved) && Succeeded(result)) result = moved;
     KIV_TRACE_INFO(logger_, journal_.product, journal_.folder, journal_.files.Size());
     return result;
