@@ -115,7 +115,8 @@ struct KivSetupWriteTextFileRequest {
 
 // Moves each file into the folder under its own name, in their order, through both folders' checked handles, so that
 // none ever exists in part; a file of that name there is replaced. A file that is not there, nor its folder, is passed
-// over. The files must lie on the folder's volume. The folder is made where it is missing, unless none of the files'
+// over; one of its name there that is in use, as a running program, is not replaced: BAS_E_SHARING_VIOLATION. The
+// files must lie on the folder's volume. The folder is made where it is missing, unless none of the files'
 // folders is there. The first failure ends it, and the worker's log names its file. Each folder is opened once for a
 // run of its files.
 struct KivSetupMoveFilesRequest {
