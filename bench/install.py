@@ -102,13 +102,14 @@ with Prefix() as wine:
         print(f"peak memory of the {name}: {one.peaks[name] / MIB:.1f} MiB for 1 MiB, {growth:+.1f} for 100 MiB "
               f"(target +8.0{'' if growth <= 8 else ', missed'})", flush=True)
 
-    # Each installed file that an update replaces is flushed before it takes its name, where plain copies flush none.
-    # The target is the install's, with room for the flushes of the 200 installed files: in thirteen runs they made the
-    # plain copies 1.25 to 2.24 times as long, and 1.68 in the middle (see docs/benchmarks.md).
+    # Each installed file that an update replaces is flushed before it takes its name, so the update is held to plain
+    # copies that flush each file that they replace, measured in the same run, with the install's target.
     one_update, _, _ = measure_update(machine, package, 1, MIB)
     large_update, replacing, flushed = measure_update(machine, package, 200, MIB // 2)
-    report("what 100 MiB in 200 files add to an update / plain copies", large_update - one_update, replacing, 3.2)
-    print(f"the same plain copies, each replaced file flushed: {flushed / replacing:.2f} times as long", flush=True)
+    report("what 100 MiB in 200 files add to an update / plain copies that flush", large_update - one_update, flushed,
+           2.5)
+    print(f"the same against plain copies without a flush: {(large_update - one_update) / replacing:.2f}, which the "
+          f"flushes make {flushed / replacing:.2f} times as long", flush=True)
 
     # Wine reads a whole folder for each new name, so the plain copies too grow faster than the number of files.
     (few, few_plain), (many, many_plain) = (measure(machine, package, count, KIB) for count in (100, 1000))

@@ -68,9 +68,9 @@ kiv_setting(KIV_TRANSLATED_TEXT_LIMIT NUMBER 1048576)
 # failed (0xE0010186).
 kiv_setting(KIV_PAGE_CALL_VALUES_LIMIT NUMBER 4096)
 kiv_setting(KIV_PAGE_CALL_CHARACTERS_LIMIT NUMBER 1048576)
-# The most characters that the page's calls which wait for a thread of the window may hold together, their names
-# counted and a few for each call. A call that would pass it is answered at once as failed (0xE0010186), so a page that
-# sends calls in a loop costs memory within this bound.
+# The most characters that the page's calls which wait for a thread of the window or run on one may hold together,
+# their names counted and a few for each call. A call that would pass it is answered at once as failed (0xE0010186), so
+# a page that sends calls in a loop, or calls that the engine holds, cost memory within this bound.
 kiv_setting(KIV_PAGE_WAITING_CHARACTERS_LIMIT NUMBER 16777216)
 
 # The domains of the servers that publish updates, each with an optional port. A product's name and a dot go in front.

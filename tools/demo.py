@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
@@ -31,6 +32,8 @@ RECORD = r"C:\ProgramData\Kiv\Setup\package_bck.cfg"
 PROGRAMS = ("kivsetupx.exe", "kivsetupwrkx.exe")
 BROWSER_LOG = "chromium_dbg.log"
 PAGE_ERROR = "Error in the page"
+# How long a setup that failed may take to end, as after the dump of a crash.
+ENDING_TIME = 60
 # The crash handler's line names the module in which the fault lies and the folder of the report, last.
 CRASH_LOGGER = ".CRASH"
 CRASH_VALUES = re.compile(r"'STR:([^']*)'")
@@ -145,10 +148,11 @@ def report_failure(prefix, build, watch):
     """What the setup showed, and the lines of its logs that tell why."""
     if watch.box is not None:
         say(f'The setup showed the box "{watch.box}"')
-        try:
-            wait_until(lambda: not watch.setup.running, "the setup to end after its box")
-        except TimeoutError:
-            say("The setup still runs after its box")
+    try:
+        # A setup whose page or window went away ends soon after, once a crash has been dumped.
+        wait_until(lambda: not watch.setup.running, "the setup to end", timeout=ENDING_TIME)
+    except TimeoutError:
+        say("The setup still runs")
     if not watch.setup.running:
         say(f"The setup ended with the exit code 0x{watch.setup.wait().code:08X}")
     keys = logs.keys_of(build)
@@ -244,6 +248,9 @@ def main():
             wait_until(watch.ended, "the setup to end", timeout=float("inf") if display else TIME_LIMIT)
         except SetupEnded:
             pass
+        except subprocess.CalledProcessError:
+            # The window was there at one look and gone at the next: its setup ends, or has crashed.
+            failure = "the setup's window is gone"
         except (RuntimeError, TimeoutError) as error:
             failure = str(error)
         report_page_errors(watch)

@@ -23,15 +23,17 @@ LINKING = ("*.html", "*.htm", "*.css")
 
 def page_files(page):
     """Each file of the page's folder, sorted, with what it holds found where it lies; ValueError for a link that
-    leaves the folder, one that leads back into a folder that it lies in, or one that leads nowhere.
+    leaves the folder, one that leads back into a folder that it lies in, one that leads nowhere, and one to a folder
+    inside a folder that a link brought in.
 
-    The archive's password ships in the setup, so whatever a link pulls in from elsewhere would be anybody's.
+    The archive's password ships in the setup, so whatever a link pulls in from elsewhere would be anybody's. A linked
+    folder is packed once more for each link to it, so links to folders inside it could double the page at each level.
     """
     page = Path(page)
     root = Path(os.path.realpath(page))
     files = []
 
-    def walk(folder, real, chain):
+    def walk(folder, real, chain, linked=False):
         for entry in sorted(os.scandir(real), key=lambda entry: entry.name):
             path, target = folder / entry.name, Path(os.path.realpath(entry.path))
             if entry.is_symlink():
@@ -44,7 +46,10 @@ def page_files(page):
                 if target in chain:
                     raise ValueError(f"{path}: a link to {target}, a folder that holds it, so the page would hold "
                                      f"itself for ever")
-                walk(path, target, chain | {target})
+                if linked and entry.is_symlink():
+                    raise ValueError(f"{path}: a link to {target} inside a linked folder, which would pack it once "
+                                     f"for each link above it: link it from a folder of the page's own instead")
+                walk(path, target, chain | {target}, linked or entry.is_symlink())
             else:
                 files.append((path, target))
 

@@ -77,8 +77,24 @@ def components_of(package):
         check_params({name: value for pair in params for name, value in pair.items()}, products)
     except ValueError as error:
         raise ValueError(f"{package / 'products.cfg'}: {error}") from None
-    return [_component(package, product, entry)
-            for product, components in SetupPackage(package).products.items() for entry in components.values()]
+    components = [_component(package, product, entry)
+                  for product, parts in SetupPackage(package).products.items() for entry in parts.values()]
+    _check_shared_files(package, components)
+    return components
+
+
+def _check_shared_files(package, components):
+    """The setup's own components may share a file of its folder, but a product's files are staged side by side, so
+    that two of one name there, in any case, would be one."""
+    taken = {}
+    for component in components:
+        for file in component.files:
+            if file.parent == package:
+                continue
+            other = taken.setdefault((file.parent, file.name.casefold()), component.name)
+            if other != component.name:
+                raise ValueError(f"{package / 'package.cfg'}: {component.name} and {other} of {component.code} both "
+                                 f"have {file.name}, which the setup keeps only once: rename one")
 
 
 def _packed(file):

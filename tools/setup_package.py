@@ -3,9 +3,9 @@
   page      the folder of the interface's page
   legal     the legal documents
   params    what the setup does when its command line does not say: the contents of products.cfg
-  products  for each its build number, and a folder of files for each component that its module lists;
-            "module" names the signed module, which otherwise is the one that this build tree made for it
-            (a line sample_product(NAME ...) in sample/CMakeLists.txt)
+  products  for each its build number, and a folder of files for each component that its module lists, no two of
+            them of one name in any case; "module" names the signed module, kivNAMEsetupx.dll, which otherwise is
+            the one that this build tree made for it (a line sample_product(NAME ...) in sample/CMakeLists.txt)
   post_install_steps  optional: the DATA of /pck for each program that an install leaves to run afterwards
 
 Paths are relative to the description. The setup's own files come from the build tree, with its build number.
@@ -177,13 +177,30 @@ def _existing(path, what, kind="folder"):
     return path
 
 
+def check_files(product, components):
+    """Raises ValueError for two files of one name among a product's components: the setup stages them side by side in
+    one folder, where Windows does not tell names apart by their case."""
+    taken = {}
+    for component, files in components.items():
+        for name, path in files.items():
+            other, its_component = taken.setdefault(name.casefold(), (path, component))
+            if other != path:
+                raise ValueError(f"the component {component} of {product} has {path}, which has the name of {other} "
+                                 f"of {its_component}, and the setup puts a product's files side by side: rename one")
+
+
 def _module_of(name, product, base, build):
+    """A module reports under the name that it was built for, and the setup loads it by the product's."""
     if "module" in product:
-        return _existing(base / _member(product, "module", str, name), f'the "module" of {name}', "file")
+        module = _existing(base / _member(product, "module", str, name), f'the "module" of {name}', "file")
+        if module.name.casefold() != module_name(name).casefold():
+            raise ValueError(f'the "module" of {name}, {module}, is not {module_name(name)}: the setup loads that, '
+                             f"and a module answers under the name that it was built for")
+        return module
     module = build.product_modules.get(name)
     if module is None:
-        raise ValueError(f'{name} has no module in this build: add the line sample_product({name}) to '
-                         f'sample/CMakeLists.txt, followed by the products that it requires, or name its "module"')
+        raise ValueError(f'{name} has no module in this build: name the file of its signed module in a line '
+                         f'"module": "{module_name(name)}" of {name}, with its folder')
     return _existing(Path(module), f"the module of {name}, which ./dev build sample makes", "file")
 
 
@@ -211,6 +228,7 @@ def read_description(description_file, build):
         _texts(folders.values(), f"folder of a component of {name}")
         components = {component: files_in(_existing(base / folder, f"the component {component} of {name}"))
                       for component, folder in folders.items()}
+        check_files(name, components)
         products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
                           "components": components, "folders": [base / folder for folder in folders.values()]}
     check_params(params, products)

@@ -25,6 +25,11 @@ inline constexpr KivBasResult KIV_S_SETUP_ANOTHER_PASS{0x6001F90C};
 inline constexpr KivBasResult KIV_W_SETUP_SOME_PRODUCTS_FAILED{0xA001F90D};
 inline constexpr KivBasResult KIV_E_SETUP_ALL_PRODUCTS_FAILED{0xE001F90E};
 inline constexpr KivBasResult KIV_E_SETUP_PRODUCT_NOT_LOADED{0xE001F90F};
+// A product's module was built for a product of another name, under which it would report.
+inline constexpr KivBasResult KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT{0xE001F91A};
+// The servers offer none of the components of a product that is to be updated.
+inline constexpr KivBasResult KIV_S_SETUP_NOTHING_TO_UPDATE_FROM{0x6001F919};
+inline constexpr KivBasResult KIV_E_SETUP_NOTHING_TO_UPDATE_FROM{0xE001F919};
 
 // How a run ended, after a success and after a failure.
 inline constexpr KivBasResult KIV_S_SETUP_CANCELED{0x6001F915};

@@ -108,14 +108,16 @@ KivBasResult KivSetupProcess::RunEngine(KivBasStringView folder, KivBasStringVie
       break;
     case SetupPrepareAction::kRunUi:
       result = RunUi(session);
-      if (Succeeded(result)) {
-        result = session.run_result();
-        shown_by_page_ = true;
-        KIV_TRACE_IF_FAILED(logger_, kError, result);
-      }
       break;
   }
   KIV_TRY(session.Finalize());
+  // A window closed while its run goes on leaves the run's end to the finalize, which waits for it: only then is the
+  // run's result known.
+  if (answer.action == SetupPrepareAction::kRunUi && Succeeded(result)) {
+    result = session.run_result();
+    shown_by_page_ = true;
+    KIV_TRACE_IF_FAILED(logger_, kError, result);
+  }
   return result;
 }
 
@@ -145,12 +147,13 @@ KivBasResult KivSetupProcess::RunSetupProgram(KivBasStringView path, KivBasStrin
   KIV_TRACE_INFO(logger_, path, parameters);
   KivFmwVerifiedFile program;
   KIV_TRY_TRACED(logger_, program.Open(path), path);
-  const KivBasStartRequest request{
-      .application = program.path(), .command_line = parameters, .directory = KivBasPathParentViewOf(program.path())};
   KivBasEvent answered;
   KivBasProcess process;
   process.set_startup_event(&answered);
-  KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, parameters);
+  KIV_TRY_TRACED(
+      logger_,
+      program.Start({.command_line = parameters, .directory = KivBasPathParentViewOf(program.path())}, process), path,
+      parameters);
   // Its clean-up deletes the folder that holds it once it has ended.
   program.Close();
 

@@ -37,7 +37,9 @@ KivBasResult FormatFrameworkLine(KivBasStringView program, const KivFmwCrashReco
                               {program, record.process_id, record.thread_id, record.pointers, record.event});
 }
 
-KivBasResult StartHidden(const wchar_t* application, wchar_t* command_line, KivBasHandle& process) {
+// Suspended, for the caller to resume.
+KivBasResult StartHidden(const wchar_t* application, wchar_t* command_line, uint32_t flags, KivBasHandle& process,
+                         KivBasHandle& thread) {
   wchar_t desktop[] = L"Winsta0\\Default";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -45,10 +47,10 @@ KivBasResult StartHidden(const wchar_t* application, wchar_t* command_line, KivB
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(application, command_line, nullptr, nullptr, TRUE, BELOW_NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                      &startup, &started))
+  if (!CreateProcessW(application, command_line, nullptr, nullptr, TRUE, BELOW_NORMAL_PRIORITY_CLASS | flags, nullptr,
+                      nullptr, &startup, &started))
     return KivBasLastError();
-  CloseHandle(started.hThread);
+  thread.Reset(started.hThread);
   process.Reset(started.hProcess);
   return BAS_OK;
 }
@@ -60,8 +62,9 @@ KivBasResult RunOwnTool(const KivFmwCrashRecord& record, KivBasStringView tool_f
   KIV_TRY(KivBasAppendArgument(crash_folder, line));
   KivFmwVerifiedFile program;
   KIV_TRY(OpenVerified(tool_folder, kDumpToolName, program));
-  KivBasHandle tool;
-  KIV_TRY(KivBasNtCreateProcess(program.path(), line, tool));
+  KivBasHandle tool, thread;
+  KIV_TRY(KivBasNtCreateSuspendedProcess(program.path(), line, tool, thread));
+  KIV_TRY(program.Release(tool.Get(), thread.Get()));
   WaitForTool(tool, record, kOwnToolTimeoutMs);
   return BAS_OK;
 }
@@ -71,8 +74,9 @@ KivBasResult StartReporter(KivBasStringView tool_folder) {
   KIV_TRY(OpenVerified(tool_folder, kSetupName, program));
   KivBasPathBuffer line;
   KIV_TRY(line.Append(L'"', program.path(), L"\" /crash"));
-  KivBasHandle reporter;
-  return StartHidden(program.path().CStr(), line.Data(), reporter);
+  KivBasHandle reporter, thread;
+  KIV_TRY(StartHidden(program.path().CStr(), line.Data(), CREATE_SUSPENDED, reporter, thread));
+  return program.Release(reporter.Get(), thread.Get());
 }
 
 KivBasResult RunNativeTool(const KivFmwCrashRecord& record, KivBasStringView framework_folder) {
@@ -91,8 +95,8 @@ KivBasResult RunSecondTool(const KivFmwCrashRecord& record, KivBasStringView fra
   KIV_TRY(FormatFrameworkLine(kSecondDumpToolName, record, line));
   KIV_TRY(line.AppendChar(L' '));
   KIV_TRY(AppendFrameworkPath(framework_folder, kSecondDumpToolName, application));
-  KivBasHandle tool;
-  KIV_TRY(StartHidden(application.CStr(), line.Data(), tool));
+  KivBasHandle tool, thread;
+  KIV_TRY(StartHidden(application.CStr(), line.Data(), 0, tool, thread));
   WaitForTool(tool, record, kFrameworkToolTimeoutMs);
   return BAS_OK;
 }
@@ -101,10 +105,10 @@ KivBasResult RunSecondTool(const KivFmwCrashRecord& record, KivBasStringView fra
 
 bool KivFmwLaunchDumpTool(const KivFmwCrashRecord& record, KivBasStringView tool_folder,
                           KivBasStringView crash_folder) {
-  if (Failed(RunOwnTool(record, tool_folder, crash_folder))) return false;
-  (void)StartReporter(tool_folder);
-  return true;
+  return Succeeded(RunOwnTool(record, tool_folder, crash_folder));
 }
+
+void KivFmwStartCrashReporter(KivBasStringView tool_folder) { (void)StartReporter(tool_folder); }
 
 bool KivFmwLaunchDumpToolNative(const KivFmwCrashRecord& record, KivBasStringView framework_folder) {
   return Succeeded(RunNativeTool(record, framework_folder));

@@ -13,9 +13,10 @@ struct KivFmwCrashRecord {
   HANDLE event = nullptr;  // May be missing.
 };
 
-// The usual launch. Afterwards it starts the setup of the same folder, which sends the report. Both programs must be
-// signed, since that folder may hold downloaded files.
+// The usual launch, and after it the setup of the same folder, which sends the report. Both programs must be signed,
+// since that folder may hold downloaded files.
 bool KivFmwLaunchDumpTool(const KivFmwCrashRecord& record, KivBasStringView tool_folder, KivBasStringView crash_folder);
+void KivFmwStartCrashReporter(KivBasStringView tool_folder);
 
 // The tools of an installed framework; an empty folder starts nothing. The native launch takes no heap memory.
 bool KivFmwLaunchDumpToolNative(const KivFmwCrashRecord& record, KivBasStringView framework_folder);

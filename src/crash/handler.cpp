@@ -66,16 +66,17 @@ void KivFmwCrashHandler::Install() {
 void KivFmwCrashHandler::OnCrash(EXCEPTION_POINTERS* pointers) {
   // A fault in the lines below comes back here, and then just ends the process.
   if (dumping_thread_.exchange(GetCurrentThreadId()) == GetCurrentThreadId()) return;
-  NoteCrash(*pointers->ExceptionRecord);
   const KivBasHandle event = CreateInheritableEvent();
   const KivFmwCrashRecord record = RecordOf(pointers, event);
-  if (crash_mode_ || !KivFmwLaunchDumpTool(record, tool_folder_, crash_folder_))
-    KivFmwLaunchDumpToolWin32(record, framework_folder_);
+  const bool dumped = !crash_mode_ && KivFmwLaunchDumpTool(record, tool_folder_, crash_folder_);
+  if (!dumped) KivFmwLaunchDumpToolWin32(record, framework_folder_);
+  // Only once the dump is taken, as the log may be what crashed; and before the report, which takes the log along.
+  NoteCrash(*pointers->ExceptionRecord);
+  if (dumped) KivFmwStartCrashReporter(tool_folder_);
   dumping_thread_ = 0;
 }
 
-// Said before the dump, which may end the process: the module in which the fault lies, such as a product's, and the
-// folder that the report goes to.
+// The module in which the fault lies, such as a product's, and the folder that the report goes to.
 void KivFmwCrashHandler::NoteCrash(const EXCEPTION_RECORD& exception) const {
   KivBasString module;
   if (Failed(KivBasGetModulePathByAddress(exception.ExceptionAddress, module))) (void)module.Assign(L"no module");

@@ -33,16 +33,23 @@ KivBasResult BuildDllPath(KivBasStringView application, KivBasString& path) {
                      BasViewOf(OwnParameters().CurrentDirectory.DosPath), L';', BasViewOf(OwnParameters().DllPath));
 }
 
-KivBasResult CreateAndResume(const UNICODE_STRING& image, RTL_USER_PROCESS_PARAMETERS& parameters, bool inherit_handles,
-                             KivBasHandle& process) {
+KivBasResult Create(const UNICODE_STRING& image, RTL_USER_PROCESS_PARAMETERS& parameters, bool inherit_handles,
+                    KivBasHandle& process, KivBasHandle& thread) {
   KivBasHandle parent;
   KIV_TRY(NtResult(ZwDuplicateObject(NtCurrentProcess(), NtCurrentProcess(), NtCurrentProcess(), parent.Receive(), 0, 0,
                                      DUPLICATE_SAME_ACCESS)));
   RTL_USER_PROCESS_INFORMATION created{};
   KIV_TRY(NtResult(RtlCreateUserProcess(&image, OBJ_CASE_INSENSITIVE, &parameters, nullptr, nullptr, parent.Get(),
                                         inherit_handles, nullptr, nullptr, &created)));
-  KivBasHandle started(created.Process);
-  const KivBasHandle thread(created.Thread);
+  process.Reset(created.Process);
+  thread.Reset(created.Thread);
+  return BAS_OK;
+}
+
+KivBasResult CreateAndResume(const UNICODE_STRING& image, RTL_USER_PROCESS_PARAMETERS& parameters, bool inherit_handles,
+                             KivBasHandle& process) {
+  KivBasHandle started, thread;
+  KIV_TRY(Create(image, parameters, inherit_handles, started, thread));
   if (const NTSTATUS status = ZwResumeThread(thread.Get(), nullptr); Failed(NtResult(status))) {
     ZwTerminateThread(thread.Get(), status);
     return NtResult(status);
@@ -114,7 +121,8 @@ class PagedParameters {
 
 }  // namespace
 
-KivBasResult KivBasNtCreateProcess(KivBasStringView application, KivBasStringView command_line, KivBasHandle& process) {
+KivBasResult KivBasNtCreateSuspendedProcess(KivBasStringView application, KivBasStringView command_line,
+                                            KivBasHandle& process, KivBasHandle& thread) {
   KivBasUnicodeString image;
   KIV_TRY(BasDosPathToNtPath(application, image));
   KivBasString dll_path, line;
@@ -133,7 +141,7 @@ KivBasResult KivBasNtCreateProcess(KivBasStringView application, KivBasStringVie
   parameters->StandardInput = ValidOrNone(OwnParameters().StandardInput);
   parameters->StandardOutput = ValidOrNone(OwnParameters().StandardOutput);
   parameters->StandardError = ValidOrNone(OwnParameters().StandardError);
-  return CreateAndResume(*image.Get(), *parameters, /*inherit_handles=*/true, process);
+  return Create(*image.Get(), *parameters, /*inherit_handles=*/true, process, thread);
 }
 
 KivBasResult KivBasNtCreateProcessWithoutHeap(KivBasStringView image, KivBasStringView command_line,

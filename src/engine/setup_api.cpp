@@ -4,7 +4,6 @@
 #include "api/names.h"
 #include "engine/commander.h"
 #include "engine/components/package_cfg_reader.h"
-#include "engine/components/protected_data.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/products/product_queries.h"
@@ -20,13 +19,12 @@ namespace {
 
 using CfgReader = KivBasRefPtr<KivSetupPackageCfgReader>;
 
-// Only the worker may write this one, and one that anyone else could have changed counts as absent.
 KivBasResult CreateBackupReader(KivSetupVariables& variables, KivFmwMessageRouter& router, KivNamedLogger logger,
                                 CfgReader& reader) {
   KivBasString path;
   KIV_TRY(SetupApiGetBackupPackageCfgPath(variables, path));
   KIV_TRY(reader.Create(&router, &variables));
-  return Succeeded(SetupRequireProtectedData(path, logger)) ? reader->Load(path) : reader->StartEmpty(path);
+  return SetupLoadBackupRecord(*reader, path, logger);
 }
 
 // The file outlives a run that crashed while writing it, and lists nothing that cannot be fetched again.

@@ -55,8 +55,10 @@ KivBasResult KivFmwModuleEntry::CreateObject(const GUID& class_id, void*& object
 KivBasResult KivFmwModuleEntry::LoadFile(KivBasStringView path, KivFmwModuleLoadCallback* callback) {
   if (!callback) return library_.Load(path);
   void* context = nullptr;
-  KIV_TRY(callback->BeforeLoad(path, context));
-  const KivBasResult result = library_.Load(path);
+  KivBasString load_path;
+  KIV_TRY(load_path.Assign(path));
+  KIV_TRY(callback->BeforeLoad(path, load_path, context));
+  const KivBasResult result = library_.Load(load_path);
   callback->AfterLoad(Succeeded(result), context);
   return result;
 }

@@ -159,6 +159,39 @@ def test_json_where_it_differs_from_python(ask, build):
     assert ask(("json", 0, wide(text)) for text in cases) == list(cases.values())
 
 
+def large_documents(size):
+    """Documents of about `size` bytes: the shapes of the package description, and those that cost most per byte."""
+    component = {"comp_id": "component", "build_number": 12345, "files": ["bin\\file.dll", "a.exe", "readme.txt"]}
+    products = [{"name": f"product{index}", "components": [component] * 20} for index in range(size // 2000)]
+    params = [{"install": "notes,runtime", f"notes.p{index}": "value", "mode": "offline"} for index in range(size // 70)]
+    names = (f"{index:x}" for index in itertools.count(0x100))
+    documents = {
+        "zeros": {"a": [0] * (size // 2)},
+        "package.cfg": {"data_version": 1, "products": products},
+        "products.cfg": {"data_version": 1, "params": params},
+        "numbers": {"a": [100] * (size // 4)},
+        "members": {next(names): 0 for _ in range(size // 8)},
+        "arrays": {"a": [[]] * (size // 3)},
+        "objects": {"a": [{}] * (size // 3)},
+        "nested": {"a": [[[]]] * (size // 5)},
+    }
+    return {name: json.dumps(document, separators=(",", ":")) for name, document in documents.items()}
+
+
+# What reading takes at its peak for each byte of a document (docs/security.md), the heap's own waste counted.
+JSON_MEMORY_MULTIPLES = {"zeros": 8, "package.cfg": 8, "products.cfg": 8, "numbers": 12, "members": 12, "arrays": 16,
+                         "objects": 16, "nested": 22}
+
+
+@pytest.mark.parametrize("name", JSON_MEMORY_MULTIPLES)
+def test_json_takes_a_small_multiple_of_its_size(wine, build, tmp_path, name):
+    text = large_documents(10 << 20)[name]
+    path = tmp_path / "document.json"
+    path.write_text(text)
+    [grown] = asker(wine, build)([("json_peak", 0, wide(wine.name(path)))])
+    assert int.from_bytes(grown, "little") / len(text) <= JSON_MEMORY_MULTIPLES[name]
+
+
 @pytest.mark.parametrize("zone, offset", [("WEST+03:30", "-03:30"), ("WEST+00:30", "-00:30")])
 def test_dates(fresh_wine, build, rng, zone, offset):
     ask = asker(fresh_wine, build, env={"TZ": zone})

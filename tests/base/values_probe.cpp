@@ -1,6 +1,8 @@
 // Answers each input line "OPERATION NUMBER xHEX" with the line "RESULT xHEX". Wide text travels as UTF-16LE.
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -15,7 +17,10 @@
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/native/windows.h"
+#include "base/streams/memory_stream.h"
 #include "base/time/date_time.h"
+
+#include <psapi.h>
 
 namespace {
 
@@ -96,6 +101,24 @@ KivBasResult RewriteJson(uint64_t, const Bytes& in, Bytes& out) {
   return Answer(KivBasBytesOf(text), out);
 }
 
+size_t PeakWorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{.cb = sizeof(counters)};
+  return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize : 0;
+}
+
+// Reads the UTF-8 file at the path and answers by how much the process's peak grew while it was read, the file's bytes
+// already in memory, and the document kept.
+KivBasResult MeasureJsonPeak(uint64_t, const Bytes& path, Bytes& out) {
+  const std::wstring name(AsWide(path).begin(), AsWide(path).end());
+  std::ifstream file(name.c_str(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  KivBasMemoryStream stream(KivBasBytesOf(KivBasStringViewA(bytes)));
+  KivBasVariant document;
+  const size_t before = PeakWorkingSet();
+  KIV_TRY(KivBasJsonParseStream(stream, document));
+  return Answer(KivBasBytesOfValue(uint32_t(PeakWorkingSet() - before)), out);
+}
+
 // The time in each style, as local time and in the pattern given, and then as a FILETIME again.
 KivBasResult DescribeTime(uint64_t file_time, const Bytes& pattern, Bytes& out) {
   KivBasDateTime time;
@@ -124,6 +147,7 @@ const std::map<std::string, Operation*> kOperations = {
     {"encode_base64", EncodeBase64},
     {"decode_base64", DecodeBase64},
     {"json", RewriteJson},
+    {"json_peak", MeasureJsonPeak},
     {"time", DescribeTime},
 };
 

@@ -4,13 +4,16 @@ while a start settles such a kill, or right after the marker of a pending restar
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
 engine or the worker is killed right after one rename, or after the journal or the record was written. The next start,
 from the package or of the installed setup, then finds one build, in the files, their record and the registry alike,
-and nothing beside: no file that only the newer build added, and read-only files as they were. So does a start after
+and nothing beside: no file that only the newer build added, and read-only files as they were, also where the
+settle itself was killed. So does a start after
 a kill of the start that settled, and one after a power cut that followed a finished update. A removal killed while it
-deletes a product's copy leaves no record of it, and the next clean-up deletes what is left. A marker that no one could
+deletes a product's copy leaves no record of it, and the next clean-up deletes what is left, unless it could not
+read the record. A marker that no one could
 ask to go at the restart holds setups back until the restart, and not after it.
 """
 
 import json
+import os
 import re
 
 import pytest
@@ -38,7 +41,8 @@ SETUP_NO_RETURN, COPY_NO_RETURN = SETUP_POINTS["last in"], COPY_POINTS["last in"
 # though the engine is gone: the last operation of each request.
 SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 12, 24, 25), (2, 5)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
-SHARE_READ, SHARE_DELETE = 1, 4
+SHARE_NONE, SHARE_READ, SHARE_DELETE = 0, 1, 4
+ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
 
 
 @pytest.fixture(scope="module")
@@ -62,6 +66,38 @@ def settled(machine):
     wait_until(lambda: not machine.processes("kivsetup"), "the setup's processes to end", ENDS)
 
 
+def installed(wine, machine, package):
+    """Installs runtime and notes from the package, as every case here begins, and gives the setup's Version."""
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/install=runtime,notes")
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    return machine.setup_record()["Version"]
+
+
+def copy_as_packaged(machine, package, product):
+    """Whether the copy of the product holds the files of its payload in the package."""
+    return files_in(machine.backup / product) == {
+        name: path.read_bytes() for name, path in package.files(product, "payload").items()}
+
+
+def started_offline(wine, machine, package):
+    """A start from the package that only settles what an earlier run left, and goes no further."""
+    with EngineHost(wine, package.folder) as engine:
+        engine.prepare("/mode=offline")
+    settled(machine)
+
+
+def killed_update(wine, package, stopper):
+    """An offline update from the package, which the stopper kills at its point."""
+    update = EngineHost(wine, package.folder)
+    update.set("offline")
+    update.run("prepare", command_line="/update")
+    stopper.run(until=lambda: not update.process.running)
+    assert stopper.killed, stopper.seen
+    return update
+
+
 def ended(machine, host, victim, answer):
     """Waits for a run whose victim was killed to end: one that lost only its worker still gives its `answer`."""
     if victim == WORKER:
@@ -70,21 +106,6 @@ def ended(machine, host, victim, answer):
     else:
         wait_until(lambda: not host.process.running, "the killed engine to end", ENDS)
     settled(machine)
-
-
-def killed_run(machine, folder, stopper, command_line):
-    """A run of the setup in the folder, which the stopper kills at its point, and which has ended then."""
-    run = EngineHost(machine.wine, folder)
-    run.set("offline")
-    run.run("prepare", command_line=command_line)
-    stopper.run(until=lambda: not run.process.running)
-    assert stopper.killed, stopper.seen
-    ended(machine, run, stopper.victim, "prepare_finished")
-
-
-def killed_update(machine, package, stopper):
-    """An offline update from the package."""
-    killed_run(machine, package.folder, stopper, "/update")
 
 
 def one_build(machine, packages, product):
@@ -144,16 +165,6 @@ def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the
         assert staged >= count, folder
 
 
-def installed(wine, machine, packages):
-    """Build 1 of the setup and of notes, with a version that the registry holds on the disk."""
-    old, _ = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
-    return machine.setup_record()["Version"]
-
-
 def swap_of(machine, swap):
     """The folders that the stopper watches, and whether it counts an operation, for the setup's swap or a copy's."""
     if swap == SETUP:
@@ -211,11 +222,31 @@ def worker_requests(wine, build):
     return requests
 
 
+def worker_requests(wine, build):
+    """What the engine asked of the worker in the last run, as its log says: (kind, path) in order."""
+    requests = []
+    for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
+        if not record.source.endswith("proxies.cpp"):
+            continue
+        texts = re.findall(r"'STR:(.*?)'(?=, |$)", record.message)
+        if texts[:1] == ["flush"]:
+            requests.append(("flush", texts[1]))
+        elif re.fullmatch(r"'STR:[^']*', 'DWORD:0x[0-9a-f]+'", record.message):
+            requests.append(("move", texts[0]))
+        elif re.fullmatch(r"'STR:[^']*', 'STR:.*', 'DWORD:0x[0-9a-f]+'", record.message, re.DOTALL):
+            requests.append(("write", texts[0]))
+        elif re.fullmatch(r"'STR:[^']*', 'BOOL:\w+'", record.message):
+            requests.append(("delete", texts[0]))
+        elif texts[-2:-1] and texts[-2].endswith("Version"):
+            requests.append(("registry", texts[-2]))
+    return requests
+
+
 def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, build, machine, packages):
     """The staged files' names before the journal, the journal before the first rename, the renames before the record,
     and the record, its folder and the Version before the journal goes. The worker's test shows that it flushes what
     it is asked to."""
-    installed(wine, machine, packages)
+    installed(wine, machine, packages[0])
     for file in logs.files_in(wine).values():
         file.unlink()
     with EngineHost(wine, packages[1].folder) as engine:
@@ -242,7 +273,7 @@ def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, buil
                                                 *[("notes", point, "package") for point in COPY_POINTS]])
 def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, where,
                                                                         victim):
-    version_before = installed(wine, machine, packages)
+    version_before = installed(wine, machine, packages[0])
     folders, counts = swap_of(machine, swap)
     at = (SETUP_POINTS if swap == SETUP else COPY_POINTS)[point]
     reached = reached_by(at, victim, SETUP_REQUEST_ENDS if swap == SETUP else COPY_REQUEST_ENDS)
@@ -250,7 +281,7 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
 
     stopper = Stopper(wine, folders, counts, victim, at)
     try:
-        killed_update(machine, packages[1], stopper)
+        ended(machine, killed_update(wine, packages[1], stopper), victim, "prepare_finished")
         # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
         assert len(stopper.drain().seen) == reached, stopper.seen
     finally:
@@ -264,9 +295,13 @@ def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, m
     assert one_build_everywhere(machine, packages, swap, version_before) == settles_on
 
 
-def killed_settle(machine, stopper):
-    """A start of the installed setup that the stopper kills while it settles what the last run left."""
-    killed_run(machine, machine.setup, stopper, "/mode=offline")
+def killed_settle(machine, folder, stopper):
+    """A start from the folder that the stopper kills while it settles what the last run left."""
+    settle = EngineHost(machine.wine, folder)
+    settle.run("prepare", command_line="/mode=offline")
+    stopper.run(until=lambda: not settle.process.running)
+    assert stopper.killed, stopper.seen
+    ended(machine, settle, stopper.victim, "prepare_finished")
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
@@ -277,19 +312,19 @@ def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after
                                                                                    first, second, victim):
     """The settle's own renames, or the record that it saves, are cut short in their turn, by a kill of either program,
     while the installed setup settles its own folder."""
-    version_before = installed(wine, machine, packages)
+    version_before = installed(wine, machine, packages[0])
     folders, counts = swap_of(machine, SETUP)
     at = SETUP_POINTS[point]
     settles_on = 2 if reached_by(at, first, SETUP_REQUEST_ENDS) >= SETUP_NO_RETURN else 1
     stopper = Stopper(wine, folders, counts, first, at)
     try:
-        killed_update(machine, packages[1], stopper)
+        ended(machine, killed_update(wine, packages[1], stopper), first, "prepare_finished")
     finally:
         stopper.close()
 
     stopper = Stopper(wine, folders, counts, victim, second)
     try:
-        killed_settle(machine, stopper)
+        killed_settle(machine, machine.setup, stopper)
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
@@ -300,7 +335,7 @@ def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after
 @pytest.mark.parametrize("where", ["package", "installed"])
 def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_record_and_registry(wine, machine, packages,
                                                                                                where):
-    version_before = installed(wine, machine, packages)
+    version_before = installed(wine, machine, packages[0])
     machine.reboot()
     with EngineHost(wine, packages[1].folder) as engine:
         engine.set("offline")
@@ -336,11 +371,13 @@ def is_read_only(path):
 
 # The last rename into the copy before its point of no return, the rename of its last file: the setup's eleven old
 # files out after the journal, then twelve of its thirteen new ones in; two of the three files of notes out, then three
-# of its four in.
-@pytest.mark.parametrize("swap, at, read_only", [(SETUP, 24, False), ("notes", 5, False), ("notes", 5, True)],
-                         ids=["setup", "notes", "notes read-only"])
-def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only):
-    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only}", read_only)
+# of its four in. A journal of an earlier build does not list the added files.
+@pytest.mark.parametrize("swap, at, read_only, earlier", [(SETUP, 24, False, False), ("notes", 5, False, False),
+                                                          ("notes", 5, True, False), ("notes", 5, False, True)],
+                         ids=["setup", "notes", "notes read-only", "notes from an earlier journal"])
+def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only,
+                                                                         earlier):
+    packages = old, new = adding_packages(wine, build, f"adding {swap} {read_only} {earlier}", read_only)
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
@@ -352,13 +389,17 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
     stopper = Stopper(wine, [folder.parent, folder, machine.backup], lambda path: path.parent in counted or (
         swap == SETUP and path.name == JOURNAL and path.parent == machine.backup), WORKER, at)
     try:
-        killed_update(machine, new, stopper)
+        ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
         seen = stopper.drain().seen
         assert len(seen) == at and (folder / ADDED, "moved") in seen, seen
     finally:
         stopper.close()
     assert set(machine.backed_up_builds()[swap].values()) == {1}
-    assert (machine.backup / JOURNAL).exists()
+    journal = json.loads((machine.backup / JOURNAL).read_text())
+    assert journal["added"] == [ADDED]
+    if earlier:
+        del journal["added"]
+        (machine.backup / JOURNAL).write_text(json.dumps(journal))
 
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/mode=offline")
@@ -376,10 +417,7 @@ def test_a_replacement_whose_last_file_cannot_take_its_place_takes_away_what_onl
     """The replacement undoes itself, where the last of its files stays held: the setup's program, or the last file of
     the copy of notes. The files before it, the added one among them, were in place already."""
     packages = old, new = adding_packages(wine, build, f"held {swap}", read_only=False)
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     folder, last = (machine.setup, "kivsetupx.exe") if swap == SETUP else (machine.backup / swap, "welcome.txt")
     with EngineSide(wine, build, wine.drive_c / f"holder of {swap}") as holder:
         assert holder("hold", folder / last, SHARE_READ) == 0
@@ -399,7 +437,7 @@ def test_a_replacement_whose_record_cannot_be_saved_is_finished_by_the_next_star
     """Past the rename of its last file the old one is gone: the journal stays, no other replacement begins, and the
     next start goes on from there."""
     packages = old, new = adding_packages(wine, build, "held record", read_only=False)
-    version_before = installed(wine, machine, (old, new))
+    version_before = installed(wine, machine, old)
     with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
         assert holder("hold", machine.backup / RECORD, SHARE_READ) == 0
         with EngineHost(wine, new.folder) as engine:
@@ -414,14 +452,41 @@ def test_a_replacement_whose_record_cannot_be_saved_is_finished_by_the_next_star
     assert one_build(machine, packages, "notes") == 1
 
 
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there(wine, machine, packages, victim):
+    """The update of notes is killed after its last rename into the copy before the point of no return, and the settle
+    that undoes it after the first old file is back: where the engine is killed, its worker puts them all back. The next start goes on from there and
+    deletes none of the old files."""
+    old, new = packages
+    installed(wine, machine, old)
+    copy = machine.backup / "notes"
+    counted = {copy, machine.backup / "notes.previous"}
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent in counted, WORKER, COPY_NO_RETURN - 1)
+    try:
+        ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
+    finally:
+        stopper.close()
+
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent == copy, victim, 1)
+    try:
+        killed_settle(machine, old.folder, stopper)
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+
+    started_offline(wine, machine, old)
+    assert not (machine.backup / JOURNAL).exists()
+    assert one_build(machine, packages, "notes") == 1
+
+
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
     """It alone says which files of the copy are of which build."""
     old, new = packages
-    installed(wine, machine, packages)
+    installed(wine, machine, old)
     folders, counts = swap_of(machine, "notes")
     stopper = Stopper(wine, folders, counts, ENGINE, COPY_POINTS["last out"])
     try:
-        killed_update(machine, new, stopper)
+        ended(machine, killed_update(wine, new, stopper), ENGINE, "prepare_finished")
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
@@ -433,9 +498,7 @@ def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine,
             assert engine.prepare("/mode=offline")["result"] != 0
         settled(machine)
     assert (machine.backup / JOURNAL).exists()
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/mode=offline")
-    settled(machine)
+    started_offline(wine, machine, old)
     assert not (machine.backup / JOURNAL).exists()
     assert one_build(machine, packages, "notes") == 1
 
@@ -448,10 +511,7 @@ REMOVAL_POINTS = {"record": 4, "first in copy": 5, "second in copy": 6, "last in
 @pytest.mark.parametrize("point", REMOVAL_POINTS)
 def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine, machine, packages, point, victim):
     old, _ = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
+    installed(wine, machine, old)
     folders, copy, at = [machine.base / "notes", machine.backup / "notes"], machine.backup / "notes", REMOVAL_POINTS[point]
     stopper = Stopper(wine, [machine.backup, *folders], lambda path: path.parent in folders or path == (
         machine.backup / RECORD), victim, at)
@@ -480,8 +540,39 @@ def test_a_removal_killed_while_it_deletes_the_copy_leaves_no_record_of_it(wine,
     settled(machine)
     assert not (machine.backup / "notes").exists()
     assert machine.backed_up_builds().keys() == {SETUP, "runtime"}
-    assert files_in(machine.backup / "runtime") == {
-        name: path.read_bytes() for name, path in old.files("runtime", "payload").items()}
+    assert copy_as_packaged(machine, old, "runtime")
+
+
+def test_a_clean_up_that_could_not_read_the_record_deletes_no_copy(wine, build, machine, packages):
+    """Another process held the record as the run started, so the run knows nothing of the copies that it names."""
+    old, _ = packages
+    installed(wine, machine, old)
+    with EngineSide(wine, build, wine.drive_c / "unreadable record holder") as holder:
+        assert holder("hold", machine.backup / RECORD, SHARE_NONE) == 0
+        with EngineHost(wine, old.folder) as engine:
+            engine.prepare("/uninstall=notes")
+            engine.execute()
+        settled(machine)
+    assert "runtime" in machine.backed_up_builds()
+    assert copy_as_packaged(machine, old, "runtime")
+
+
+def test_a_clean_up_deletes_nothing_through_a_link_that_another_user_planted_among_the_copies(wine, machine, packages):
+    """The link is no copy, and what it leads to may be anybody's."""
+    old, _ = packages
+    installed(wine, machine, old)
+    precious = wine.drive_c / "precious"
+    (precious / "deeper").mkdir(parents=True)
+    (precious / "deeper" / "keep.txt").write_bytes(b"keep")
+    planted = machine.backup / "planted"
+    planted.symlink_to(precious)
+    os.lchown(planted, ANOTHER_USER, ANOTHER_USER)
+    with EngineHost(wine, old.folder) as engine:
+        engine.prepare("/uninstall=notes")
+        engine.execute()
+    settled(machine)
+    assert files_in(precious) == {"deeper/keep.txt": b"keep"}
+    assert copy_as_packaged(machine, old, "runtime")
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])

@@ -4,7 +4,6 @@ The tests share one installation. Each offers builds above all earlier ones, so 
 """
 
 import collections
-import contextlib
 import re
 import shutil
 import subprocess
@@ -16,10 +15,11 @@ import pytest
 from tests.support import hosts
 from tests.support.http_server import HttpServer, Reply
 from tests.support.setup.host import EngineHost
-from tests.support.setup.installation import Installation
+from tests.support.setup.installation import installed_alone
 from tests.support.setup.machine import files_in
 from tests.support.setup.release import BACKUP, CODE, DOWNLOAD, HOSTS, NOT_FOUND, UPDATE, Release
 from tools import logs
+from tools.packages import Offer, control_file
 from tools.publish import publish
 from tools.setup_package import SETUP, SetupPackage
 from tools.wine.prefix import TIME_LIMIT, wait_until
@@ -32,14 +32,13 @@ RECORDER = "command_line_recorder.exe"
 INVALID_DATA, CANNOT_CONNECT, PARTIAL_FILE, CANCELED = 0xE0010045, 0xE0060007, 0xE0060012, 0xE0010057
 TOO_LARGE = 0xE0060017
 SOME_FAILED, SIGNATURE_MISMATCH, FAILURE = 0xA001F90D, 0xA0018FA6, 0x80000000
+NOTHING_TO_UPDATE_FROM = 0xE001F919
 
 
 @pytest.fixture(scope="module")
 def installed(wine, build):
-    with contextlib.ExitStack() as turns:
-        for host in HOSTS:
-            turns.enter_context(hosts.turn_at(build, host))
-        yield Installation(wine, build, TAG)
+    with installed_alone(wine, build, TAG) as installation:
+        yield installation
 
 
 @pytest.fixture
@@ -82,8 +81,9 @@ def test_a_run_asks_for_each_file_once_and_over_one_connection_to_each_host(inst
 
 
 @pytest.mark.parametrize("components", [[], ["setpx"]], ids=["same bootstrap", "newer bootstrap"])
-def test_an_update_that_succeeds_logs_no_error(installed, release, build, components):
-    """Neither the setup nor its worker logs what they expect, such as the setup's own option /fmw.pkg, as an error."""
+def test_an_update_that_succeeds_logs_no_warning_or_error(installed, release, build, components):
+    """Neither the setup nor its worker logs what they expect, such as the setup's own option /fmw.pkg or the files
+    that were downloaded into the folder where a product's files are staged, as a warning or an error."""
     for file in logs.files_in(installed.wine).values():
         file.unlink()
     for component in components:
@@ -92,7 +92,7 @@ def test_an_update_that_succeeds_logs_no_error(installed, release, build, compon
     assert installed.update(release) == 0
     records = [record for file in logs.files_in(installed.wine).values()
                for record in logs.read_records(file, logs.keys_of(build))]
-    assert [str(record) for record in records if record.severity == "ERROR"] == []
+    assert [str(record) for record in records if record.severity in ("WARN", "ERROR")] == []
 
 
 def test_a_newer_engine_is_loaded_in_the_same_process_and_brings_the_rest(installed, release):
@@ -232,6 +232,32 @@ def test_a_failed_download_changes_nothing_and_the_next_run_succeeds(installed, 
     assert codes.pop("corrupt") & FAILURE, "the code is that of whichever reader notices"
     assert codes == (dict.fromkeys(reasons, SOME_FAILED) if what == "product" else reasons)
     assert installed.files() == before
+
+    release.faults = {}
+    assert installed.update(release) == 0
+    assert installed.version_of("notes") == release.version
+
+
+def test_a_control_file_that_names_none_of_a_products_components_is_nothing_to_update_from(installed, release, build):
+    """As where a server holds another product's control file under this one's name: that product fails, with the code
+    that says so, and the log names it and the control file."""
+    release.renew_notes()
+    for file in logs.files_in(installed.wine).values():
+        file.unlink()
+    others = control_file([Offer(f"elsewhere_{release.number}.cab", 10, "elsewhere", release.number)])
+    release.faults = {(host, "notes.ctf"): lambda content: others for host in HOSTS}
+    before = installed.files()
+    assert installed.update(release) == SOME_FAILED
+    assert installed.files() == before
+    records = [record for file in logs.files_in(installed.wine).values()
+               for record in logs.read_records(file, logs.keys_of(build))]
+    # Once for the module, and once for the product's own components.
+    warned = [record.message for record in records
+              if record.severity == "WARN" and f"0x{NOTHING_TO_UPDATE_FROM & 0x7FFFFFFF:08x}" in record.message]
+    assert [message.endswith(("'STR:notes.ctf', 'STR:p_notesx'", "'STR:notes.ctf', 'STR:payload'"))
+            for message in warned] == [True, True], warned
+    assert [record for record in records if record.severity == "ERROR" and "'STR:notes'" in record.message
+            and f"0x{NOTHING_TO_UPDATE_FROM:08x}" in record.message]
 
     release.faults = {}
     assert installed.update(release) == 0

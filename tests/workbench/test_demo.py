@@ -116,7 +116,7 @@ def test_a_product_that_fails_in_a_page_run_is_named_and_the_prefix_kept(build, 
     if code:
         assert f"The setup ended with the exit code {code}" in done.stderr
     failing = [line for line in done.stdout.splitlines() if named in line]
-    assert failing and all("scripted" in line for line in failing), done.stdout
+    assert failing and all("scripted" in line for line in failing), (done.stdout, done.stderr)
     if not code:
         assert r"== The setup crashed in C:\Package\kivscriptedsetupx.dll; the dump and its report are in C:\users" in (
             done.stderr), done.stderr

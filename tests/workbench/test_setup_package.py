@@ -38,11 +38,13 @@ def description(tmp_path, **changes):
         product["components"]["payload"] = str(SAMPLE / product["components"]["payload"])
     (tmp_path / "diary").mkdir(exist_ok=True)
     (tmp_path / "diary/version.txt").write_text("1.0")
+    (tmp_path / "modules").mkdir(exist_ok=True)
+    (tmp_path / "modules/kivdiarysetupx.dll").write_text("the module of diary")
     described["products"]["diary"] = {"build": 1, "components": {"payload": "diary"},
-                                      "module": str(SAMPLE / "products/notes/version.txt")}
+                                      "module": "modules/kivdiarysetupx.dll"}
     described["params"] |= {"install": "notes,runtime,diary", "fmw.pkg": "spring"}
     for name, change in changes.items():
-        change(described)
+        change(described, tmp_path)
     path = tmp_path / "package.json"
     path.write_text(json.dumps(described))
     return path
@@ -67,15 +69,15 @@ def test_a_whole_package_replaces_the_earlier_one_and_keeps_its_unchanged_page(t
     package = SetupPackage(target)
     assert set(package.products) == {SETUP, "notes", "runtime", "diary"}
     assert sorted(package.files("diary", "payload")) == ["diary.txt", "version.txt"]
-    assert (target / "kivdiarysetupx.dll").read_bytes() == (SAMPLE / "products/notes/version.txt").read_bytes()
+    assert (target / "kivdiarysetupx.dll").read_text() == "the module of diary"
     assert json.loads((target / "products.cfg").read_text())["params"][0] == {"install": "notes,runtime,diary"}
     assert {"fmw.pkg": "spring"} in json.loads((target / "products.cfg").read_text())["params"]
     assert (target / PAGE).read_bytes() == page
-    assert sorted(path.name for path in tmp_path.iterdir()) == ["build", "diary", "package", "package.json"]
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["build", "diary", "modules", "package", "package.json"]
 
 
 def _set(path, value):
-    def change(described):
+    def change(described, folder=None):
         *parents, last = path
         for name in parents:
             described = described[name]
@@ -83,6 +85,12 @@ def _set(path, value):
             del described[last]
         else:
             described[last] = value
+    return change
+
+
+def _file(name):
+    def change(described, folder):
+        (folder / name).write_text("another")
     return change
 
 
@@ -105,10 +113,21 @@ FAULTS = {
                                            "has the name of the package's own kivsetupx.exe"),
     "no products": ({"products": _set(["products"], None)}, 'has no "products"'),
     "build zero": ({"build": _set(["products", "diary", "build"], 0)}, "the build of diary must lie between"),
-    "bad name": ({"name": lambda described: described["products"].update({"di ary": described["products"]["diary"]})},
+    "bad name": ({"name": lambda described, folder: described["products"].update({"di ary": described["products"]["diary"]})},
                  "di ary: a name holds only"),
     "no module of this build": ({"module": _set(["products", "diary", "module"], None)},
-                                "diary has no module in this build: add the line sample_product(diary)"),
+                                'diary has no module in this build: name the file of its signed module in a line '
+                                '"module": "kivdiarysetupx.dll" of diary'),
+    "module of another product's name": ({"module": _set(["products", "diary", "module"],
+                                                         str(SAMPLE / "products/notes/version.txt"))},
+                                         f'the "module" of diary, {SAMPLE / "products/notes/version.txt"}, is not '
+                                         "kivdiarysetupx.dll"),
+    "files of two components of one name": ({"extra": _set(["products", "diary", "components", "extra"],
+                                                           str(SAMPLE / "products/notes"))},
+                                            f"the component extra of diary has {SAMPLE / 'products/notes/version.txt'}"
+                                            ", which has the name of "),
+    "files of one name in another case": ({"case": _file("diary/VERSION.TXT")},
+                                          "diary/version.txt, which has the name of "),
     "folder not a text": ({"folder": _set(["products", "diary", "components", "payload"], ["diary"])},
                           "each folder of a component of diary must be a text"),
     "legal document not a text": ({"legal": _set(["legal"], [1])}, 'each entry of "legal" must be a text'),
@@ -129,7 +148,7 @@ def test_a_description_with_a_fault_leaves_the_earlier_package_as_it_was(tree, t
     assert done.stderr.startswith(f"{tmp_path / 'package.json'}: ") and message in done.stderr
     assert done.stderr.count("\n") == 1, done.stderr
     assert contents(target) == before
-    assert sorted(path.name for path in tmp_path.iterdir()) == ["build", "diary", "package", "package.json"]
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["build", "diary", "modules", "package", "package.json"]
 
 
 def test_the_modules_of_the_products_come_from_this_build(tree, tmp_path):

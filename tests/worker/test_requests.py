@@ -687,6 +687,24 @@ def test_a_shared_data_folder_that_everyone_may_change_is_made_anew_before_the_w
         assert path.stat().st_mode & 0o7 == 0, path
 
 
+# What holds every run back is for an administrator to find: the refusal names it and its owner in the worker's log,
+# on the line of the code that the engine gets.
+@pytest.mark.parametrize("request_kind", ["copy", "write"])
+def test_a_shared_data_folder_that_cannot_be_moved_aside_is_named_with_its_owner(wine, build, engine, folder, kiv,
+                                                                                  request_kind):
+    source = make(folder / "from", {"tool.dll": b"ours"}) / "tool.dll"
+    os.chown(kiv / "Setup", ANOTHER_USER, ANOTHER_USER)
+    with immutable(kiv / "Setup"):
+        if request_kind == "copy":
+            assert engine("copy", source, kiv / "Setup/tool", OVERWRITE) == NOT_SUPPORTED
+        else:
+            assert engine("write", kiv / "Setup/package_bck.cfg", "{}") == NOT_SUPPORTED
+    assert not list(kiv.glob("Setup.moved-*")) and os.listdir(kiv / "Setup") == []
+    refused = [line for line in worker_log(wine, build).splitlines()
+               if " ERROR " in line and f"{NOT_SUPPORTED:#010x}" in line]
+    assert any(r"C:\ProgramData\Kiv\Setup" in line and "S-1-5-7" in line for line in refused), refused
+
+
 # Where a folder on the way to the install base is another user's, or one that everyone may change, and how.
 THEIRS = [("above the base", ".", "owner"), ("above the base", ".", "mode"), ("the base", "base", "owner"),
           ("below the base", "base/runtime", "owner"), ("below the base", "base/runtime", "mode")]

@@ -1,6 +1,7 @@
 #include "base/json/json_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "base/format/number_parser.h"
@@ -15,11 +16,61 @@ constexpr uint32_t kUnicodeEscapeDigits = 4;
 bool IsWhiteSpace(wchar_t character) { return character == L' ' || (character >= L'\t' && character <= L'\r'); }
 bool IsDigit(wchar_t character) { return KivBasDigitValue(character) < 10; }
 
+// Answers the closing quote of the string whose first character is at `next`, or the end of the text.
+const wchar_t* SkipString(const wchar_t* next, const wchar_t* end) {
+  while (next != end && *next != L'"') next += *next == L'\\' && end - next > 1 ? 2 : 1;
+  return next;
+}
+
+// The number of elements of each array, in the order in which the arrays open, so that the reader gives each exactly
+// its room and a document takes no growth room. It follows only brackets, commas and strings: for a text that the
+// reader refuses the counts may be wrong, but none is larger than the text.
+KivBasResult CountArrayElements(KivBasStringView text, KivBasVector<uint32_t>& counts) {
+  struct Open {
+    size_t array;  // kKivBasNotFound for an object
+    bool awaiting_element;
+  };
+  std::array<Open, kSettingJsonMaxDepth + 1> open;
+  size_t depth = 0;
+  for (const wchar_t* next = text.begin(); next != text.end(); ++next) {
+    const wchar_t character = *next;
+    if (IsWhiteSpace(character)) continue;
+    if (depth != 0 && open[depth - 1].awaiting_element && character != L']') {
+      ++counts[open[depth - 1].array];
+      open[depth - 1].awaiting_element = false;
+    }
+    switch (character) {
+      case L'"':
+        next = SkipString(next + 1, text.end());
+        if (next == text.end()) return BAS_OK;
+        break;
+      case L'[':
+      case L'{':
+        // Deeper than this the reader refuses the text.
+        if (depth == open.size()) return BAS_OK;
+        if (character == L'[') KIV_TRY(counts.PushBack(0));
+        open[depth++] = {character == L'[' ? counts.Size() - 1 : kKivBasNotFound, character == L'['};
+        break;
+      case L']':
+      case L'}':
+        if (depth != 0) --depth;
+        break;
+      case L',':
+        if (depth != 0) open[depth - 1].awaiting_element = open[depth - 1].array != kKivBasNotFound;
+        break;
+      default:
+        break;
+    }
+  }
+  return BAS_OK;
+}
+
 class JsonReader {
  public:
-  explicit JsonReader(KivBasStringView text) : next_(text.begin()), end_(text.end()) {}
+  explicit JsonReader(KivBasStringView text) : text_(text), next_(text.begin()), end_(text.end()) {}
 
   KivBasResult ParseDocument(KivBasVariant& out) {
+    KIV_TRY(CountArrayElements(text_, element_counts_));
     if (!TakeToken(L'{')) return BAS_E_INVALID_DATA;
     KIV_TRY(ParseObjectBody(1, out));
     SkipWhiteSpace();
@@ -60,9 +111,8 @@ class JsonReader {
     if (TakeToken(L'{')) return ParseObjectBody(depth + 1, out);
     if (Take(L'[')) return ParseArrayBody(depth + 1, out);
     if (Take(L'"')) {
-      KivBasString text;
-      KIV_TRY(ParseStringBody(text));
-      return out.Set(std::move(text));
+      KIV_TRY(ParseStringBody());
+      return out.SetString(scratch_);
     }
     if (TakeLiteral(L"null")) return BAS_OK;
     if (TakeLiteral(L"false")) return out.Set(false);
@@ -87,10 +137,11 @@ class JsonReader {
   }
 
   KivBasResult ParseMember(uint32_t depth, KivBasVariantObject& object) {
-    KivBasString name;
+    KivBasPackedText name;
     KivBasVariant value;
     if (!Take(L'"')) return BAS_E_INVALID_DATA;
-    KIV_TRY(ParseStringBody(name));
+    KIV_TRY(ParseStringBody());
+    KIV_TRY(name.Assign(scratch_));
     if (!TakeToken(L':')) return BAS_E_INVALID_DATA;
     KIV_TRY(ParseValue(depth, value));
     const KivBasResult result = object.Insert(std::move(name), std::move(value));
@@ -99,6 +150,8 @@ class JsonReader {
 
   KivBasResult ParseArrayBody(uint32_t depth, KivBasVariant& out) {
     KivBasVariantArray array;
+    if (arrays_opened_ < element_counts_.Size()) KIV_TRY(array.Reserve(element_counts_[arrays_opened_]));
+    ++arrays_opened_;
     KIV_TRY(ParseItems(depth, L']', [&] {
       KivBasVariant element;
       KIV_TRY(ParseValue(depth, element));
@@ -119,15 +172,16 @@ class JsonReader {
     return out.SetNumberText(TextFrom(first));
   }
 
-  KivBasResult ParseStringBody(KivBasString& out) {
+  // Into `scratch_`, which keeps its room from one string to the next.
+  KivBasResult ParseStringBody() {
+    scratch_.Clear();
     while (true) {
       const wchar_t* const run = next_;
       next_ = std::find_if(next_, end_, [](wchar_t character) { return character == L'"' || character == L'\\'; });
-      // Assign takes just the room needed, which suits the usual string that has no escape.
-      KIV_TRY(out.IsEmpty() ? out.Assign(TextFrom(run)) : out.Append(TextFrom(run)));
+      KIV_TRY(scratch_.Append(TextFrom(run)));
       if (Take(L'"')) return BAS_OK;
       if (!Take(L'\\')) return BAS_E_INVALID_DATA;
-      KIV_TRY(ParseEscape(out));
+      KIV_TRY(ParseEscape(scratch_));
     }
   }
 
@@ -144,8 +198,12 @@ class JsonReader {
     return out.PushBack(static_cast<wchar_t>(unit));
   }
 
+  const KivBasStringView text_;
   const wchar_t* next_;
   const wchar_t* end_;
+  KivBasString scratch_;
+  KivBasVector<uint32_t> element_counts_;
+  size_t arrays_opened_ = 0;
 };
 
 }  // namespace
@@ -161,10 +219,13 @@ KivBasResult KivBasJsonParseStream(KivBasSeekableStream& stream, KivBasVariant& 
   uint64_t size;
   KIV_TRY(stream.GetSize(size));
   if (size > UINT32_MAX) return BAS_E_INVALID_DATA;
-  KivBasVector<char> bytes;
-  KIV_TRY(bytes.Resize(size));
-  if (size != 0) KIV_TRY(stream.ReadAt(0, bytes.Data(), bytes.Size()));
   KivBasString text;
-  KIV_TRY(text.AssignUtf8({bytes.Data(), bytes.Size()}));
+  {
+    // Gone before the text is parsed.
+    KivBasVector<char> bytes;
+    KIV_TRY(bytes.Resize(size));
+    if (size != 0) KIV_TRY(stream.ReadAt(0, bytes.Data(), bytes.Size()));
+    KIV_TRY(text.AssignUtf8({bytes.Data(), bytes.Size()}));
+  }
   return KivBasJsonParseObject(text, out);
 }

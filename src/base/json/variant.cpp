@@ -24,24 +24,34 @@ KivBasResult ReadInteger(const KivBasVariant& number, Integer& out,
 
 // The old payload goes last, because the content may be a part of it.
 template <typename Content>
-KivBasResult KivBasVariant::MoveIn(KivBasVariantType type, Content* Payload::*member, Content& content) {
+KivBasResult KivBasVariant::MoveIn(Content& content) {
   Content* const payload = new (std::nothrow) Content(std::move(content));
   if (payload == nullptr) return BAS_E_OUTOFMEMORY;
-  Clear();
-  type_ = type;
-  payload_.*member = payload;
+  KivBasVariant made;
+  if constexpr (std::is_same_v<Content, KivBasVariantArray>) {
+    made.storage_.words = {.tag = uint16_t(KivBasVariantType::kArray), .array = payload};
+  } else {
+    made.storage_.words = {.tag = uint16_t(KivBasVariantType::kObject), .object = payload};
+  }
+  Become(std::move(made));
   return BAS_OK;
 }
 
 void KivBasVariant::Clear() {
-  if (IsString() || IsNumber()) delete payload_.text;
+  if ((IsString() || IsNumber()) && !HasInlineText()) (void)KivBasPackedText::Adopt(storage_.words.text);
   delete AsArray();
   delete AsObject();
-  type_ = KivBasVariantType::kNull;
+  storage_.words = {};
+}
+
+KivBasStringView KivBasVariant::Text() const {
+  if (!IsString() && !IsNumber()) return L"";
+  if (!HasInlineText()) return KivBasPackedText::ViewOf(storage_.words.text);
+  return {storage_.characters.text, static_cast<size_t>(storage_.characters.tag >> kInlineLengthShift)};
 }
 
 const KivBasVariant* KivBasVariant::FindMember(KivBasStringView name) const {
-  return IsObject() ? payload_.object->FindMember(name) : nullptr;
+  return IsObject() ? AsObject()->FindMember(name) : nullptr;
 }
 
 const KivBasVariant& KivBasVariant::operator[](KivBasStringView name) const {
@@ -52,7 +62,7 @@ const KivBasVariant& KivBasVariant::operator[](KivBasStringView name) const {
 
 KivBasResult KivBasVariant::Get(bool& out) const {
   if (!IsBool()) return BAS_E_WRONG_TYPE;
-  out = payload_.flag;
+  out = storage_.words.flag;
   return BAS_OK;
 }
 
@@ -73,16 +83,15 @@ KivBasResult KivBasVariant::Get(KivBasStringBuffer out) const {
 }
 
 KivBasResult KivBasVariant::Assign(const KivBasVariant& source) {
-  if (source.IsString() || source.IsNumber()) return SetText(source.type_, source.Text());
-  if (source.IsArray()) return SetArray(*source.payload_.array);
-  if (source.IsObject()) return SetObject(*source.payload_.object);
-  return source.IsBool() ? Set(source.payload_.flag) : Set(KivBasVariant());
+  if (source.IsString() || source.IsNumber()) return SetText(source.type(), source.Text());
+  if (source.IsArray()) return SetArray(*source.AsArray());
+  if (source.IsObject()) return SetObject(*source.AsObject());
+  return source.IsBool() ? Set(source.IsTrue()) : Set(KivBasVariant());
 }
 
 void KivBasVariant::SetBool(bool flag) {
   Clear();
-  type_ = KivBasVariantType::kBool;
-  payload_.flag = flag;
+  storage_.words = {.tag = uint16_t(KivBasVariantType::kBool), .flag = flag};
 }
 
 KivBasResult KivBasVariant::SetString(KivBasStringView text) { return SetText(KivBasVariantType::kString, text); }
@@ -94,9 +103,7 @@ KivBasResult KivBasVariant::SetArray(const KivBasVariantArray& source) {
   return SetArray(std::move(copy));
 }
 
-KivBasResult KivBasVariant::SetArray(KivBasVariantArray&& source) {
-  return MoveIn(KivBasVariantType::kArray, &Payload::array, source);
-}
+KivBasResult KivBasVariant::SetArray(KivBasVariantArray&& source) { return MoveIn(source); }
 
 KivBasResult KivBasVariant::SetObject(const KivBasVariantObject& source) {
   KivBasVariantObject copy;
@@ -104,33 +111,37 @@ KivBasResult KivBasVariant::SetObject(const KivBasVariantObject& source) {
   return SetObject(std::move(copy));
 }
 
-KivBasResult KivBasVariant::SetObject(KivBasVariantObject&& source) {
-  return MoveIn(KivBasVariantType::kObject, &Payload::object, source);
-}
+KivBasResult KivBasVariant::SetObject(KivBasVariantObject&& source) { return MoveIn(source); }
 
 KivBasResult KivBasVariant::Set(KivBasVariant&& source) {
   *this = std::move(source);
   return BAS_OK;
 }
 
-KivBasResult KivBasVariant::Set(KivBasString&& text) {
-  return MoveIn(KivBasVariantType::kString, &Payload::text, text);
-}
+KivBasResult KivBasVariant::Set(KivBasString&& text) { return SetString(text); }
 
 KivBasResult KivBasVariant::SetSigned(int64_t value) {
   KivBasString text;
   KIV_TRY(BasFormatSignedInt64Text(value, text));
-  return MoveIn(KivBasVariantType::kNumber, &Payload::text, text);
+  return SetNumberText(text);
 }
 
 KivBasResult KivBasVariant::SetUnsigned(uint64_t value) {
   KivBasString text;
   KIV_TRY(BasFormatInt64Text(value, text));
-  return MoveIn(KivBasVariantType::kNumber, &Payload::text, text);
+  return SetNumberText(text);
 }
 
 KivBasResult KivBasVariant::SetText(KivBasVariantType type, KivBasStringView text) {
-  KivBasString copy;
-  KIV_TRY(copy.Assign(text));
-  return MoveIn(type, &Payload::text, copy);
+  KivBasVariant made;
+  if (text.Length() <= kInlineLength) {
+    made.storage_.characters = {.tag = uint16_t(uint16_t(type) | kInlineText | text.Length() << kInlineLengthShift)};
+    KivBasCopyElements(made.storage_.characters.text, text.Data(), text.Length());
+  } else {
+    KivBasPackedText copy;
+    KIV_TRY(copy.Assign(text));
+    made.storage_.words = {.tag = uint16_t(type), .text = copy.Release()};
+  }
+  Become(std::move(made));
+  return BAS_OK;
 }

@@ -6,6 +6,7 @@
 
 #include "base/containers/tree.h"
 #include "base/containers/vector.h"
+#include "base/json/packed_text.h"
 #include "base/result.h"
 #include "base/text/string.h"
 
@@ -15,7 +16,9 @@ class KivBasVariantObject;
 enum class KivBasVariantType : int32_t { kNull, kBool, kNumber, kString, kArray, kObject };
 
 // A JSON value, for one thread at a time. It owns what it holds and moves; copying is deep and can fail, so it is
-// Assign. A failure leaves the value as it was. A number is kept as its text.
+// Assign. A failure leaves the value as it was. A number is kept as its text. It takes two words, and a text of up to
+// two characters lies in them, so that a document of many small values takes a small multiple of its size; a longer
+// text, an array or an object takes one block of its own.
 //
 //   KivBasVariantObject body;
 //   KIV_TRY(body.SetMember(L"result", result));        // bools, integers, texts, variants, arrays and objects
@@ -32,27 +35,24 @@ class KivBasVariant {
   ~KivBasVariant() { Clear(); }
 
   void Clear();
-  void Swap(KivBasVariant& other) {
-    std::swap(type_, other.type_);
-    std::swap(payload_, other.payload_);
-  }
+  void Swap(KivBasVariant& other) { std::swap(storage_, other.storage_); }
 
-  KivBasVariantType type() const { return type_; }
-  bool IsNull() const { return type_ == KivBasVariantType::kNull; }
-  bool IsBool() const { return type_ == KivBasVariantType::kBool; }
-  bool IsNumber() const { return type_ == KivBasVariantType::kNumber; }
-  bool IsString() const { return type_ == KivBasVariantType::kString; }
-  bool IsArray() const { return type_ == KivBasVariantType::kArray; }
-  bool IsObject() const { return type_ == KivBasVariantType::kObject; }
+  KivBasVariantType type() const { return static_cast<KivBasVariantType>(storage_.words.tag & kTypeBits); }
+  bool IsNull() const { return type() == KivBasVariantType::kNull; }
+  bool IsBool() const { return type() == KivBasVariantType::kBool; }
+  bool IsNumber() const { return type() == KivBasVariantType::kNumber; }
+  bool IsString() const { return type() == KivBasVariantType::kString; }
+  bool IsArray() const { return type() == KivBasVariantType::kArray; }
+  bool IsObject() const { return type() == KivBasVariantType::kObject; }
 
   // These answer false, the empty text or null for a value of another type. Text() serves strings and numbers, and
-  // ends in a NUL.
-  bool IsTrue() const { return IsBool() && payload_.flag; }
-  KivBasStringView Text() const { return IsString() || IsNumber() ? payload_.text->View() : L""; }
-  const KivBasVariantArray* AsArray() const { return IsArray() ? payload_.array : nullptr; }
-  KivBasVariantArray* AsArray() { return IsArray() ? payload_.array : nullptr; }
-  const KivBasVariantObject* AsObject() const { return IsObject() ? payload_.object : nullptr; }
-  KivBasVariantObject* AsObject() { return IsObject() ? payload_.object : nullptr; }
+  // ends in a NUL. A short text lies in the value itself, so its view lasts while the value stays where it is.
+  bool IsTrue() const { return IsBool() && storage_.words.flag; }
+  KivBasStringView Text() const;
+  const KivBasVariantArray* AsArray() const { return IsArray() ? storage_.words.array : nullptr; }
+  KivBasVariantArray* AsArray() { return IsArray() ? storage_.words.array : nullptr; }
+  const KivBasVariantObject* AsObject() const { return IsObject() ? storage_.words.object : nullptr; }
+  KivBasVariantObject* AsObject() { return IsObject() ? storage_.words.object : nullptr; }
   const KivBasVariant* FindMember(KivBasStringView name) const;
 
   // The member, or a null value when there is none.
@@ -105,22 +105,46 @@ class KivBasVariant {
   }
 
  private:
-  union Payload {
-    KivBasString* text;
-    KivBasVariantArray* array;
-    KivBasVariantObject* object;
+  // The tag holds the type, whether a text lies inline, and the length of such a text.
+  static constexpr uint16_t kTypeBits = 0xFF;
+  static constexpr uint16_t kInlineText = 0x100;
+  static constexpr uint16_t kInlineLengthShift = 9;
+  static constexpr size_t kInlineLength = 2;
+
+  struct Words {
+    uint16_t tag;
     bool flag;
+    union {
+      KivBasPackedText::Block* text;
+      KivBasVariantArray* array;
+      KivBasVariantObject* object;
+    };
+  };
+  struct Characters {
+    uint16_t tag;
+    wchar_t text[kInlineLength + 1];
+  };
+  // Both begin with the tag, which may be read through either.
+  union Storage {
+    Words words;
+    Characters characters;
   };
 
+  bool HasInlineText() const { return (storage_.words.tag & kInlineText) != 0; }
   KivBasResult SetSigned(int64_t value);
   KivBasResult SetUnsigned(uint64_t value);
   KivBasResult SetText(KivBasVariantType type, KivBasStringView text);
   template <typename Content>
-  KivBasResult MoveIn(KivBasVariantType type, Content* Payload::*member, Content& content);
+  KivBasResult MoveIn(Content& content);
+  void Become(KivBasVariant&& made) {
+    Clear();
+    Swap(made);
+  }
 
-  KivBasVariantType type_ = KivBasVariantType::kNull;
-  Payload payload_{};
+  Storage storage_{.words = {}};
 };
+
+static_assert(sizeof(KivBasVariant) == 2 * sizeof(void*) || sizeof(void*) > 4);
 
 // The elements of a JSON array.
 class KivBasVariantArray : public KivBasVector<KivBasVariant> {
@@ -138,7 +162,7 @@ class KivBasVariantArray : public KivBasVector<KivBasVariant> {
 };
 
 // The members of a JSON object, in the order of their names' UTF-16LE bytes.
-class KivBasVariantObject : public KivBasMap<KivBasString, KivBasVariant> {
+class KivBasVariantObject : public KivBasMap<KivBasPackedText, KivBasVariant> {
  public:
   const KivBasVariant* FindMember(KivBasStringView name) const { return FindValue(name); }
   KivBasVariant* FindMember(KivBasStringView name) { return FindValue(name); }

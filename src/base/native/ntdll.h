@@ -232,6 +232,10 @@ NTSTATUS NTAPI ZwClose(HANDLE handle);
 NTSTATUS NTAPI ZwDuplicateObject(HANDLE source_process, HANDLE source, HANDLE target_process, HANDLE* target,
                                  ACCESS_MASK access, ULONG attributes, ULONG options);
 
+// Its answer is a counted string followed by its characters.
+enum OBJECT_INFORMATION_CLASS : ULONG { ObjectNameInformation = 1 };
+NTSTATUS NTAPI ZwQueryObject(HANDLE handle, OBJECT_INFORMATION_CLASS kind, void* buffer, ULONG size, ULONG* needed);
+
 NTSTATUS NTAPI ZwDelayExecution(BOOLEAN alertable, const LARGE_INTEGER* interval);
 NTSTATUS NTAPI ZwWaitForSingleObject(HANDLE handle, BOOLEAN alertable, const LARGE_INTEGER* timeout);
 NTSTATUS NTAPI ZwWaitForMultipleObjects(ULONG count, const HANDLE* handles, WAIT_TYPE type, BOOLEAN alertable,

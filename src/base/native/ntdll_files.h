@@ -92,7 +92,20 @@ struct FILE_ATTRIBUTE_TAG_INFORMATION {
   ULONG ReparseTag;
 };
 
-enum FS_INFORMATION_CLASS : ULONG { FileFsSizeInformation = 3, FileFsFullSizeInformation = 7 };
+enum FS_INFORMATION_CLASS : ULONG {
+  FileFsVolumeInformation = 1,
+  FileFsSizeInformation = 3,
+  FileFsFullSizeInformation = 7
+};
+
+// The label follows.
+struct FILE_FS_VOLUME_INFORMATION {
+  LARGE_INTEGER VolumeCreationTime;
+  ULONG VolumeSerialNumber;
+  ULONG VolumeLabelLength;
+  BOOLEAN SupportsObjects;
+  WCHAR VolumeLabel[1];
+};
 
 struct FILE_FS_SIZE_INFORMATION {
   ULONGLONG TotalAllocationUnits;

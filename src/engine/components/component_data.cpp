@@ -1,5 +1,6 @@
 #include "engine/components/component_data.h"
 
+#include "api/results.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "engine/components/names.h"
@@ -127,22 +128,31 @@ KivBasResult KivSetupComponentData::UpdateComponents(const KivBasStringVector& c
   KivSetupPreparator preparator(*context_);
   KIV_TRY_TRACED(logger_, preparator.Init(product_, product_code.IsEmpty() ? product_.View() : product_code));
   KivBasStringVector downloaded;
+  bool any_named = false;
   for (const KivBasString& component : components)
-    KIV_TRY_TRACED(logger_, Download(preparator, component, downloaded), component);
+    KIV_TRY_TRACED(logger_, Download(preparator, component, downloaded, any_named), component);
+  // A control file that names none of them is most likely another product's, served under this one's name.
+  if (!any_named) {
+    KIV_TRACE_WARN(logger_, KIV_S_SETUP_NOTHING_TO_UPDATE_FROM, product_, preparator.control_file_name(),
+                   components.Front());
+    return KIV_S_SETUP_NOTHING_TO_UPDATE_FROM;
+  }
   if (downloaded.IsEmpty()) return BAS_OK;
   KIV_TRY_TRACED(logger_, ReaderOf(kTempUnpack).Save());
   return updated ? updated->Append(downloaded) : BAS_OK;
 }
 
 KivBasResult KivSetupComponentData::Download(KivSetupPreparator& preparator, KivBasStringView component,
-                                             KivBasStringVector& updated) {
+                                             KivBasStringVector& updated, bool& any_named) {
   KivSetupComponentInfo known;
   KIV_TRY(Find(component, known));
   KivBasString target;
   KIV_TRY(DirectoryOf(kTempUnpack, target));
   KivBasStringVector paths;
   uint32_t new_build = 0;
-  KIV_TRY(preparator.Prepare(component, known.build, target, paths, new_build));
+  bool named = false;
+  KIV_TRY(preparator.Prepare(component, known.build, target, paths, new_build, named));
+  any_named = any_named || named;
   KIV_TRACE_INFO(logger_, component, known.build, new_build);
   if (new_build == 0) return BAS_OK;
 

@@ -30,7 +30,8 @@ class KivSetupComponentData : public KivBasRefObject {
   KivBasResult Init(KivBasStringView product);
 
   // Looks the components up in the package descriptions and, unless the engine is offline, downloads newer builds from
-  // the servers of the product code, which is the product's name unless it is given.
+  // the servers of the product code, which is the product's name unless it is given. KIV_S_SETUP_NOTHING_TO_UPDATE_FROM
+  // when the servers' control file names none of the components.
   KivBasResult UpdateComponents(const KivBasStringVector& components, KivBasStringView product_code = {},
                                 KivBasStringVector* updated = nullptr);
 
@@ -49,7 +50,8 @@ class KivSetupComponentData : public KivBasRefObject {
   KivBasResult DirectoryOf(KivSetupComponentSource source, KivBasStringBuffer directory) const;
   KivBasResult Refresh(const KivBasStringVector& components);
   KivBasResult RefreshFrom(KivSetupComponentSource source, const KivBasStringVector& components);
-  KivBasResult Download(KivSetupPreparator& preparator, KivBasStringView component, KivBasStringVector& updated);
+  KivBasResult Download(KivSetupPreparator& preparator, KivBasStringView component, KivBasStringVector& updated,
+                        bool& any_named);
 
   const KivNamedLogger logger_{L".COMPONENTDATA"};
   const KivBasRefPtr<KivSetupResourceHolder> context_;

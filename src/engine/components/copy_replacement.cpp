@@ -2,6 +2,7 @@
 
 #include "api/json/text.h"
 #include "api/replaced_folder.h"
+#include "api/product_name.h"
 #include "api/setup_key.h"
 #include "api/worker/command_line.h"
 #include "base/json/json_reader.h"
@@ -32,6 +33,7 @@ constexpr KivBasStringView kFiles = L"files";
 constexpr KivBasStringView kBuilds = L"builds";
 constexpr KivBasStringView kVersion = L"version";
 constexpr KivBasStringView kComponents = L"components";
+constexpr KivBasStringView kAdded = L"added";
 
 KivBasResult JournalPath(KivSetupResourceHolder& context, KivBasString& path) {
   return context.GetVariables()->GetPath(svProductBackupDir, kJournalName, path);
@@ -50,13 +52,18 @@ KivBasResult FileIsThere(KivBasStringView folder, KivBasStringView name, bool& t
   return IsThere(KivBasFileExists(path), there);
 }
 
-// A file that something still holds goes at the restart, and its folder with it.
+// A file that something still holds goes at the restart, and its folder with it. That is what becomes of the files of
+// a bootstrap that waits for a newer one, so it is no fault.
 void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBasStringView staged,
                    KivBasStringView saved) {
   for (const KivBasStringView folder : {staged, saved}) {
     const KivBasResult deleted = worker.DeleteTree(folder);
     if (Succeeded(deleted)) continue;
-    KIV_TRACE_WARN(logger, deleted, folder);
+    if (deleted == BAS_E_SHARING_VIOLATION) {
+      KIV_TRACE_INFO(logger, deleted, folder);
+    } else {
+      KIV_TRACE_WARN(logger, deleted, folder);
+    }
     KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTreeAtReboot(folder), folder);
   }
 }
@@ -86,6 +93,9 @@ struct Journal {
   // journal has none, and its record alone tells which way it goes.
   KivSetupComponentMap components;
   KivBasString version;
+  // The files that took the place of none in the copy. A journal of an earlier build does not list them.
+  KivBasStringSet added;
+  bool lists_added = false;
 
   KivBasResult ToText(KivBasString& text) const {
     KivBasVariantArray names;
@@ -98,6 +108,8 @@ struct Journal {
       KIV_TRY(ToArray(record.files, its_files));
       KIV_TRY(listed.SetMember(component, std::move(its_files)));
     }
+    KivBasVariantArray fresh;
+    for (const KivBasString& file : added) KIV_TRY(fresh.PushBack(file.View()));
     KivBasVariantObject root;
     KIV_TRY(root.SetMember(kFolder, folder.View()));
     KIV_TRY(root.SetMember(kProduct, product.View()));
@@ -105,6 +117,7 @@ struct Journal {
     KIV_TRY(root.SetMember(kBuilds, std::move(built)));
     KIV_TRY(root.SetMember(kComponents, std::move(listed)));
     KIV_TRY(root.SetMember(kVersion, version.View()));
+    KIV_TRY(root.SetMember(kAdded, std::move(fresh)));
     KivBasVariant document;
     KIV_TRY(document.SetObject(std::move(root)));
     return SetupJsonToAsciiText(document, text);
@@ -128,14 +141,23 @@ struct Journal {
       KIV_TRY(builds.Insert(component, build));
     }
     const KivBasVariant& listed = document[kComponents];
-    if (listed.IsNull()) return BAS_OK;
-    if (!listed.AsObject()) return BAS_E_INVALID_DATA;
-    for (const auto& [component, value] : *listed.AsObject()) {
-      const uint32_t* build = builds.FindValue(component);
-      if (!build) return BAS_E_INVALID_DATA;
-      KivSetupPackageComponent record{*build};
-      KIV_TRY(FromArray(value, record.files));
-      KIV_TRY(this->components.Insert(component, std::move(record)));
+    if (!listed.IsNull()) {
+      if (!listed.AsObject()) return BAS_E_INVALID_DATA;
+      for (const auto& [component, value] : *listed.AsObject()) {
+        const uint32_t* build = builds.FindValue(component);
+        if (!build) return BAS_E_INVALID_DATA;
+        KivSetupPackageComponent record{*build};
+        KIV_TRY(FromArray(value, record.files));
+        KIV_TRY(this->components.Insert(component, std::move(record)));
+      }
+    }
+    const KivBasVariant& fresh = document[kAdded];
+    lists_added = !fresh.IsNull();
+    if (!lists_added) return BAS_OK;
+    if (!fresh.IsArray()) return BAS_E_INVALID_DATA;
+    for (const KivBasVariant& name : *fresh.AsArray()) {
+      if (!name.IsString() || !KivBasIsSafeRelativeName(name.Text())) return BAS_E_INVALID_DATA;
+      if (!added.Contains(name.Text())) KIV_TRY(added.Insert(name.Text()));
     }
     return BAS_OK;
   }
@@ -219,29 +241,28 @@ class Swap {
     return worker_.Flush(folders);
   }
 
-  // Each new file in the copy goes back among the staged ones before its old one comes back from the saved ones. So
-  // a file of the copy that is in neither folder beside was added by the new build, however often a run cut short
-  // takes this again, and it goes back among the staged ones too. Where the staged folder is gone, nothing says which.
+  // An old file that went beside comes back, and a new one that took the place of none goes. An old file that an undo
+  // cut short has put back already is neither beside nor among the added ones, so it stays.
   KivBasResult Back() const {
     bool staged_there = false;
     KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(staged_), staged_there), staged_.View());
-    KivBasStringVector new_files, old_files;
+    KivBasStringVector old_files;
     KivBasString path;
     KivBasResult result = BAS_OK;
     for (const KivBasString& name : journal_.files) {
-      bool saved = false, staged = true, in_copy = false;
+      bool saved = false, staged = true;
       KivBasResult step = FileIsThere(saved_, name, saved);
-      if (Succeeded(step) && staged_there) step = FileIsThere(staged_, name, staged);
-      if (Succeeded(step) && !staged) step = FileIsThere(journal_.folder, name, in_copy);
-      if (Succeeded(step) && in_copy && Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
-        step = new_files.PushBack(path.View());
-      if (Succeeded(step) && saved && Succeeded(step = KivBasPathCombine(saved_, name, path)))
-        step = old_files.PushBack(path.View());
+      if (Succeeded(step) && saved) {
+        if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
+      } else if (Succeeded(step) && MayBeAdded(name, staged_there) &&
+                 Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
+        if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
+          step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
+      }
       KIV_TRACE_IF_FAILED(logger_, kError, step, name, journal_.folder);
       if (Failed(step) && Succeeded(result)) result = step;
     }
-    KivBasResult moved = worker_.MoveFiles(new_files, staged_);
-    if (Succeeded(moved)) moved = worker_.MoveFiles(old_files, journal_.folder);
+    const KivBasResult moved = worker_.MoveFiles(old_files, journal_.folder);
     if (Failed(moved) && Succeeded(result)) result = moved;
     KIV_TRACE_INFO(logger_, journal_.product, journal_.folder, journal_.files.Size());
     return result;
@@ -252,6 +273,13 @@ class Swap {
   void RemoveFoldersBeside() const { RemoveFolders(logger_, worker_, staged_, saved_); }
 
  private:
+  // Whether a new file that is no longer among the staged ones, and so in the copy, was added there. The journal lists
+  // those; in one of an earlier build each such file counts, unless the staged folder is gone, which leaves nothing to
+  // tell.
+  bool MayBeAdded(KivBasStringView name, bool staged_there) const {
+    return journal_.lists_added ? journal_.added.Contains(name) : staged_there;
+  }
+
   const KivNamedLogger logger_;
   KivSetupWorkerFileProxy& worker_;
   const Journal& journal_;
@@ -313,8 +341,28 @@ KivBasResult Record(KivSetupResourceHolder& context, KivNamedLogger logger, KivB
 KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger) {
   KivBasString path;
   KIV_TRY(SetupApiGetBackupPackageCfgPath(*context.GetVariables(), path));
-  KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
-  return Succeeded(SetupRequireProtectedData(path, logger)) ? record.Load(path) : record.StartEmpty(path);
+  return SetupLoadBackupRecord(*context.GetBackupPackageCfgReader(), path, logger);
+}
+
+// The worker renames and deletes in the folder that a journal names, and beside it, with administrator rights. The
+// setup replaces files only in its own folder, below the install base that it recorded or is installing to, and in the
+// copy of the product that the journal names.
+KivBasResult IsCopyOfTheSetup(KivSetupResourceHolder& context, const Journal& journal, bool& known) {
+  known = false;
+  KivBasString folder;
+  if (!journal.product.IsEmpty()) {
+    if (Failed(SetupCheckProductName(journal.product))) return BAS_OK;
+    KIV_TRY(context.GetVariables()->GetPath(svProductBackupDir, journal.product, folder));
+    known = KivBasEqualsNoCase(folder, journal.folder);
+    return BAS_OK;
+  }
+  KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
+  known = KivBasEqualsNoCase(folder, journal.folder);
+  KivBasString base;
+  if (known || Failed(SetupReadInstalledValue(kSetupValueCopyBasePath, base))) return BAS_OK;
+  KIV_TRY(KivBasPathJoin({base, kInstalledSetupFolder}, folder));
+  known = KivBasEqualsNoCase(folder, journal.folder);
+  return BAS_OK;
 }
 
 // One that cannot be read now may be read by the next start, and it alone says what is to be done. One that the
@@ -412,6 +460,13 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   if (const KivBasResult read = ReadJournal(context, logger, path, journal, says_nothing); Failed(read)) {
     return says_nothing ? worker.DeleteFile(path, KivSetupDeleteTime::kNow) : read;
   }
+  bool known = false;
+  KIV_TRY(IsCopyOfTheSetup(context, journal, known));
+  if (!known) {
+    // No replacement of the setup's was ever to be done there.
+    KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, path, journal.folder.View(), journal.product.View());
+    return worker.DeleteFile(path, KivSetupDeleteTime::kNow);
+  }
   // A component left out for a missing file may be back.
   KIV_TRY_TRACED(logger, ReloadRecord(context, logger));
   Swap swap(logger, worker, journal);
@@ -457,8 +512,11 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
   bool journal_there = true;
   KIV_TRY_TRACED(logger, IsThere(KivBasFileExists(journal), journal_there), journal);
   if (journal_there) return BAS_OK;
+  const KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
+  // A copy that the record here lacks may be named in the file all the same.
+  if (!record.ListsTheFile()) return BAS_OK;
   KivBasStringVector recorded;
-  KIV_TRY(context.GetBackupPackageCfgReader()->GetProductNames(recorded));
+  KIV_TRY(record.GetProductNames(recorded));
   KivBasString backup;
   KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
   KivBasStringVector unrecorded;
@@ -525,10 +583,12 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   // that only takes a free name is not flushed: where it never arrives, nothing was lost.
   KivBasStringVector replacing, fresh;
   for (const KivBasString& path : paths) {
+    const KivBasStringView name = KivBasPathFileNameOf(path);
     bool replaces = false;
-    KIV_TRY_TRACED(logger_, FileIsThere(folder_, KivBasPathFileNameOf(path), replaces), path);
+    KIV_TRY_TRACED(logger_, FileIsThere(folder_, name, replaces), path);
     replaces_ = replaces_ || replaces;
     KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
+    if (!replaces && !fresh_names_.Contains(name)) KIV_TRY(fresh_names_.Insert(name));
   }
   KIV_TRY(worker_.CopyFiles(replacing, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kBeforeItsName));
   KIV_TRY(worker_.CopyFiles(fresh, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kWhereItReplaces));
@@ -564,6 +624,8 @@ KivBasResult KivSetupCopyReplacement::Commit() {
     KIV_TRY(record.Assign(added));
     KIV_TRY(journal.components.Insert(component, std::move(record)));
   }
+  for (const KivBasString& name : fresh_names_) KIV_TRY(journal.added.Insert(name.View()));
+  journal.lists_added = true;
   KivBasString text, path;
   KIV_TRY(journal.ToText(text));
   KIV_TRY(JournalPath(context_, path));

@@ -45,7 +45,8 @@ KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLog
 KivBasResult SetupMendVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView version);
 // Deletes each folder of the backup folder that holds the copy of no product that the record names, and the folders
 // beside such a copy: what a removal cut short after its record was saved leaves. While a journal is there nothing
-// goes, as those may be the folders that it names. Needs the worker.
+// goes, as those may be the folders that it names, and neither where the record was not read from its file
+// (KivSetupPackageCfgReader::ListsTheFile). Needs the worker.
 KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger);
 
 class KivSetupCopyReplacement {
@@ -77,8 +78,9 @@ class KivSetupCopyReplacement {
   KivBasString staged_folder_;
   KivBasString saved_folder_;
   KivSetupComponentMap added_;
-  // The bare names of the new files.
+  // The bare names of the new files, and of those among them that take the place of none in the copy.
   KivBasStringSet names_;
+  KivBasStringSet fresh_names_;
   KivBasString version_;
   // Whether a new file takes the place of an old one, which then goes only after the new data is on the disk.
   bool replaces_ = false;

@@ -7,6 +7,7 @@
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "engine/components/names.h"
+#include "engine/components/protected_data.h"
 #include "engine/variables.h"
 #include "ipc/comm/router.h"
 #include "log/trace_failure.h"
@@ -25,12 +26,15 @@ constexpr KivBasStringView kFiles = L"files";
 
 KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kSetupProduct : product; }
 
+bool IsMissing(KivBasResult result) { return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND; }
+
 KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component) {
   if (!value[kComponentId].IsString() || !value[kBuildNumber].IsNumber()) return BAS_E_INVALID_DATA;
   KIV_TRY(value[kBuildNumber].Get(component.build));
   const KivBasVariant* files = value.FindMember(kFiles);
   if (!files) return BAS_OK;
   if (!files->IsArray()) return BAS_E_INVALID_DATA;
+  KIV_TRY(component.files.Reserve(files->AsArray()->Size()));
   for (const KivBasVariant& file : *files->AsArray()) {
     if (!file.IsString() || !KivBasIsSafeRelativeName(file.Text())) return BAS_E_INVALID_DATA;
     KIV_TRY(component.files.PushBack(file.Text()));
@@ -78,6 +82,12 @@ KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& t
   return BAS_OK;
 }
 
+KivBasResult SetupLoadBackupRecord(KivSetupPackageCfgReader& record, KivBasStringView path, KivNamedLogger logger) {
+  // A file that is not there names nothing, which the record may then say of it.
+  if (Succeeded(SetupRequireProtectedData(path, logger)) || IsMissing(KivBasFileExists(path))) return record.Load(path);
+  return record.StartEmpty(path);
+}
+
 KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables,
                                                    KivNamedLogger logger)
     : logger_(logger), router_(KivBasShare(router)), variables_(KivBasShare(variables)) {}
@@ -86,6 +96,7 @@ KivSetupPackageCfgReader::~KivSetupPackageCfgReader() = default;
 
 KivBasResult KivSetupPackageCfgReader::StartEmpty(KivBasStringView path) {
   products_.Clear();
+  lists_the_file_ = false;
   KIV_TRY(path_.Assign(path));
   loaded_ = true;
   return BAS_OK;
@@ -94,22 +105,27 @@ KivBasResult KivSetupPackageCfgReader::StartEmpty(KivBasStringView path) {
 KivBasResult KivSetupPackageCfgReader::Load(KivBasStringView path) {
   KIV_TRACE_DEBUG(logger_, path);
   KIV_TRY(StartEmpty(path));
-  KivBasString text;
-  if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
-    KIV_TRACE_INFO(logger_, result, path_);
-    return BAS_OK;
+  KivBasVariant document;
+  {
+    // The text goes before the products are read from the document.
+    KivBasString text;
+    if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
+      KIV_TRACE_INFO(logger_, result, path_);
+      lists_the_file_ = IsMissing(result);
+      return BAS_OK;
+    }
+    loaded_ = false;
+    KIV_TRY_TRACED(logger_, KivBasJsonParseObject(text, document), path_);
   }
-  loaded_ = false;
   KivSetupProductMap products;
-  KIV_TRY_TRACED(logger_, Parse(text, products), path_);
+  KIV_TRY_TRACED(logger_, Read(document, products), path_);
   products_.Swap(products);
   loaded_ = true;
+  lists_the_file_ = true;
   return BAS_OK;
 }
 
-KivBasResult KivSetupPackageCfgReader::Parse(KivBasStringView text, KivSetupProductMap& products) const {
-  KivBasVariant document;
-  KIV_TRY(KivBasJsonParseObject(text, document));
+KivBasResult KivSetupPackageCfgReader::Read(const KivBasVariant& document, KivSetupProductMap& products) const {
   if (!document[kDataVersion].IsNumber() || document[kDataVersion].Text() != L"1" || !document[kProducts].IsArray())
     return BAS_E_INVALID_DATA;
   for (const KivBasVariant& product : *document[kProducts].AsArray()) KIV_TRY(ReadProduct(product, products));
@@ -161,8 +177,10 @@ KivBasResult KivSetupPackageCfgReader::Save() {
   KivBasString text;
   KIV_TRY(SetupJsonToAsciiText(document, text));
   KIV_TRACE_DEBUG(logger_, path_, text);
-  if (!router_) return KivBasWriteTextFile(path_, text);
-  return KivSetupWorkerFileProxy(logger_, router_.Get()).WriteTextFile(path_, text);
+  KIV_TRY(router_ ? KivSetupWorkerFileProxy(logger_, router_.Get()).WriteTextFile(path_, text)
+                  : KivBasWriteTextFile(path_, text));
+  lists_the_file_ = true;
+  return BAS_OK;
 }
 
 KivBasResult KivSetupPackageCfgReader::GetProductNames(KivBasStringVector& names) const {

@@ -39,6 +39,9 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   // An empty description, whatever the file holds.
   KivBasResult StartEmpty(KivBasStringView path);
   KivBasResult Save();
+  // Whether it lists what the file holds: Load read the file or found none, or Save wrote it since. After StartEmpty,
+  // or a Load that could not read the file, a product that the file names may be missing here.
+  bool ListsTheFile() const { return lists_the_file_; }
 
   // Appends them.
   KivBasResult GetProductNames(KivBasStringVector& names) const;
@@ -57,7 +60,7 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   KivBasResult RestoreProduct(KivBasStringView product, KivSetupComponentMap components);
 
  private:
-  KivBasResult Parse(KivBasStringView text, KivSetupProductMap& products) const;
+  KivBasResult Read(const KivBasVariant& document, KivSetupProductMap& products) const;
   KivBasResult ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const;
   KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
   KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
@@ -66,6 +69,11 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   const KivBasRefPtr<KivFmwMessageRouter> router_;
   const KivBasRefPtr<KivSetupVariables> variables_;
   bool loaded_ = false;
+  bool lists_the_file_ = false;
   KivBasString path_;
   KivSetupProductMap products_;
 };
+
+// Loads package_bck.cfg, which only the worker may write. One that anyone else could have changed counts as absent, and
+// so does one that cannot be judged now, but neither is listed then (ListsTheFile).
+KivBasResult SetupLoadBackupRecord(KivSetupPackageCfgReader& record, KivBasStringView path, KivNamedLogger logger);

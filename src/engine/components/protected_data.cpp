@@ -8,7 +8,7 @@ KivBasResult SetupRequireProtectedData(KivBasStringView path, KivNamedLogger log
 
 KivBasResult SetupJudgeProtectedData(KivBasStringView path, KivNamedLogger logger) {
   KivBasProtectionRefusal refusal;
-  const KivBasResult judged = KivBasRequireProtectedFile(path, KivBasTrustUser::kYes, refusal);
+  const KivBasResult judged = KivBasRequireProtectedFile(path, refusal);
   if (Succeeded(judged)) return BAS_OK;
   if (judged == BAS_E_FILE_NOT_FOUND || judged == BAS_E_PATH_NOT_FOUND) return BAS_E_FILE_NOT_FOUND;
   KivBasString owner;

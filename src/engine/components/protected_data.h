@@ -9,8 +9,8 @@
 #include "log/trace.h"
 
 // Succeeds when the file may be taken: it lies elsewhere, or neither it nor a folder from Kiv down can be changed by
-// anyone but the Administrators, SYSTEM and the current user. One that could, or that cannot be judged, is traced and
-// counts as absent, as does one that is not there: BAS_E_FILE_NOT_FOUND.
+// anyone but those trusted to change it (KivBasTrustedToChange). One that could, or that cannot be judged, is traced
+// and counts as absent, as does one that is not there: BAS_E_FILE_NOT_FOUND.
 KivBasResult SetupRequireProtectedData(KivBasStringView path, KivNamedLogger logger);
 // The same, but a file that cannot be judged for another reason, as while another process holds it, gives that
 // failure: for a reader that must not go on as if the file were absent.

@@ -86,7 +86,7 @@ KivBasResult KivSetupPreparator::Init(KivBasStringView product, KivBasStringView
 
 KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t installed_build,
                                          KivBasStringView target_directory, KivBasStringVector& paths,
-                                         uint32_t& new_build) {
+                                         uint32_t& new_build, bool& named) {
   if (component.IsEmpty() || target_directory.IsEmpty()) return BAS_E_INVALIDARG;
   KivSetupDownloadProgressMonitor monitor(*context_.GetEventsHub(), logger_);
   KIV_TRY(monitor.Start(product_));
@@ -98,7 +98,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KIV_TRY(FindControlFile(job, control_file));
   KIV_TRY(CheckNotCanceled());
   KivBasRefPtr<KivUpdateInfoRecord> entry;
-  KIV_TRY(ChooseEntry(*control_file, component, installed_build, entry));
+  KIV_TRY(ChooseEntry(*control_file, component, installed_build, entry, named));
   if (!entry) return BAS_OK;
 
   const KivBasStringView name = entry->GetName();
@@ -112,6 +112,8 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   new_build = entry->GetLabelValue();
   return BAS_OK;
 }
+
+KivBasStringView KivSetupPreparator::control_file_name() const { return KivBasPathFileNameOf(control_file_path_); }
 
 // A product that finds its control file fetched already keeps the headers of that reply, as if it had asked itself.
 KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBasRefPtr<KivCtfReader>& reader) {
@@ -137,8 +139,8 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
 }
 
 KivBasResult KivSetupPreparator::ChooseEntry(const KivCtfReader& reader, KivBasStringView component,
-                                             uint32_t installed_build,
-                                             KivBasRefPtr<KivUpdateInfoRecord>& chosen) const {
+                                             uint32_t installed_build, KivBasRefPtr<KivUpdateInfoRecord>& chosen,
+                                             bool& named) const {
   KivBasStringVector requirements;
   KIV_TRY(requirements.Resize(1));
   KIV_TRY(requirements[0].Format(L"%s:%u", component, installed_build));
@@ -146,7 +148,9 @@ KivBasResult KivSetupPreparator::ChooseEntry(const KivCtfReader& reader, KivBasS
   KIV_TRY(selector.ParseRequirements(requirements));
   KivUpdateInfoRecords entries;
   KIV_TRY(reader.GetEntries(entries));
-  KIV_TRY(selector.SelectEntries(entries));
+  size_t unnamed = 0;
+  KIV_TRY(selector.SelectEntries(entries, &unnamed));
+  named = unnamed == 0;
   for (const auto& entry : entries)
     if (entry->IsSelected()) chosen = entry;
   return BAS_OK;
@@ -163,7 +167,7 @@ KivBasResult KivSetupPreparator::Unpack(KivBasStringView package, KivBasStringVi
   KIV_TRY(KivUpdatePackage(logger_).ExtractFile(package, target_directory, unpacked));
   for (const KivBasString& path : unpacked)
     if (product_.IsEmpty() && IsSetupCode(KivBasPathFileNameOf(path)))
-      KIV_TRY_TRACED(logger_, KivFmwVerifiedFile().Open(path), path);
+      KIV_TRY_TRACED(logger_, KivFmwVerifiedFile::Screen(path), path);
   KIV_TRY(paths.Append(unpacked));
   discard.Dismiss();
   return BAS_OK;

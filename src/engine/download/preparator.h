@@ -18,13 +18,17 @@ class KivSetupPreparator {
 
   // Unpacks the newest build above the installed one into the folder and appends its files' paths. `new_build` is left
   // alone when there is none. The setup's own programs and modules must be signed; after a failure the files are gone.
+  // `named` tells whether the control file names the component at all.
   KivBasResult Prepare(KivBasStringView component, uint32_t installed_build, KivBasStringView target_directory,
-                       KivBasStringVector& paths, uint32_t& new_build);
+                       KivBasStringVector& paths, uint32_t& new_build, bool& named);
+
+  // The control file's name, such as "notes.ctf", for the log.
+  KivBasStringView control_file_name() const;
 
  private:
   KivBasResult FindControlFile(KivSetupHttpGetJob& job, KivBasRefPtr<KivCtfReader>& reader);
   KivBasResult ChooseEntry(const KivCtfReader& reader, KivBasStringView component, uint32_t installed_build,
-                           KivBasRefPtr<KivUpdateInfoRecord>& chosen) const;
+                           KivBasRefPtr<KivUpdateInfoRecord>& chosen, bool& named) const;
   KivBasResult Unpack(KivBasStringView package, KivBasStringView target_directory, KivBasStringVector& paths) const;
   KivBasResult CheckNotCanceled() const;
 

@@ -55,7 +55,7 @@ KivBasResult KivSetupCleanup::CleanupProducts(const KivBasStringVector& ordered)
 }
 
 KivBasResult KivSetupCleanup::CleanupProduct(KivBasStringView product, bool& uninstall_need) const {
-  KivSetupProductAnswer answer(product, kEventProductCleanupFinished);
+  KivSetupProductAnswer answer(product, kEventProductCleanupFinished, logger_);
   KIV_TRY(answer.Expect(*context_.GetEventsHub()));
   KIV_TRY(products().SetProductParam(kParamProductCleanup, {}, product));
   KivBasString json;
@@ -86,7 +86,9 @@ KivBasResult KivSetupCleanup::DecideRemoveAll(const KivBasStringVector& loaded, 
     KIV_TRY(SetupQueryProductInfo(products(), product, info));
     if (info.installed && !info.standalone) return BAS_OK;
   }
-  // A product whose module is not loaded cannot say that it is gone, and would be left without a way to remove it.
+  // A product whose module is not loaded cannot say that it is gone, and would be left without a way to remove it; a
+  // record that could not be read cannot say which are recorded.
+  if (!context_.GetBackupPackageCfgReader()->ListsTheFile()) return BAS_OK;
   KivBasStringVector recorded;
   KIV_TRY(ListRecordedProducts(recorded));
   for (const KivBasString& product : recorded)

@@ -70,10 +70,10 @@ KivBasResult KivSetupPackageHandler::DownloadPackage(const KivSetupPackageData& 
 KivBasResult KivSetupPackageHandler::ExecutePackage(KivBasStringView path, KivBasStringView parameters) const {
   KivFmwVerifiedFile program;
   KIV_TRY_TRACED(logger_, program.Open(path), path);
-  KivBasProcessService process;
+  KivBasProcess process;
   KIV_TRY_TRACED(logger_,
-                 process.StartWithElevationFallback(program.path(), parameters, KivBasElevate::kIfNeeded,
-                                                    KivBasPathParentViewOf(program.path())),
+                 program.StartWithElevationFallback(parameters, KivBasElevate::kIfNeeded,
+                                                    KivBasPathParentViewOf(program.path()), process),
                  path, parameters);
   program.Close();
 

@@ -26,14 +26,17 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
 
   KivSetupProductFiles files(context_, product);
   if (mode != KivSetupMode::kUninstall) {
-    KIV_TRY(files.UpdateComponents());
-    if (mode == KivSetupMode::kUpdate && !files.HasUpdatableComponent()) return BAS_OK;
+    const KivBasResult updated = files.UpdateComponents();
+    KIV_TRY(updated);
+    // An update that the servers offer nothing of is no success: they may hold another product's control file.
+    if (mode == KivSetupMode::kUpdate && !files.HasUpdatableComponent())
+      return updated == KIV_S_SETUP_NOTHING_TO_UPDATE_FROM ? KIV_E_SETUP_NOTHING_TO_UPDATE_FROM : BAS_OK;
     KIV_TRY(files.StageComponentFiles(mode));
   }
   const KivBasScopeGuard tidy([&] { files.RemoveTemporaryFiles(); });
 
   // Until the module runs nothing has changed, so the backup still matches what is installed.
-  KivSetupProductAnswer answer(product, kEventExecProdFinished);
+  KivSetupProductAnswer answer(product, kEventExecProdFinished, logger_, reminder_interval_ms_);
   KIV_TRY(Start(product, answer));
   const KivBasResult result = AwaitOutcome(product, answer);
   if (Failed(result)) {

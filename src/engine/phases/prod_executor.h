@@ -4,16 +4,19 @@
 
 #include "api/modes.h"
 #include "engine/phases/execute.h"
+#include "engine/phases/product_answer.h"
 #include "engine/products/product_queries.h"
 
-class KivSetupProductAnswer;
 class KivSetupProductFiles;
 
 // Runs one product at a time: stages its files, starts its module, waits for the outcome while passing a cancel on, and
 // then keeps, renews or removes its backup.
 class KivSetupProdExecutor final : KivSetupStep {
  public:
-  explicit KivSetupProdExecutor(KivSetupResourceHolder& context) : KivSetupStep(context, L".PRODEXECUTOR") {}
+  // A product that runs for longer than the interval is logged as still running, once for each.
+  explicit KivSetupProdExecutor(KivSetupResourceHolder& context,
+                                uint32_t reminder_interval_ms = KivSetupProductAnswer::kReminderInterval)
+      : KivSetupStep(context, L".PRODEXECUTOR"), reminder_interval_ms_(reminder_interval_ms) {}
 
   // Answers the product's result. It raises svSystemRestartMode to what the product asks for.
   KivBasResult Execute(KivBasStringView product, KivSetupPass pass);
@@ -29,4 +32,6 @@ class KivSetupProdExecutor final : KivSetupStep {
                              IfUnanswered unanswered) const;
   // Empty where the product cannot say.
   std::optional<KivSetupProductInfo> AskProductInfo(KivBasStringView product) const;
+
+  const uint32_t reminder_interval_ms_;
 };

@@ -2,7 +2,6 @@
 
 #include "api/events_hub.h"
 #include "api/names.h"
-#include "base/sync/timeout.h"
 #include "base/sync/wait_set.h"
 
 KivBasResult KivSetupProductAnswer::Expect(KivSetupApiEvents& hub) {
@@ -21,17 +20,22 @@ KivBasResult KivSetupProductAnswer::OnEvent(KivBasStringView source, KivBasStrin
   return answered_.Set();
 }
 
-KivBasResult KivSetupProductAnswer::WaitUnlessCanceled() {
+KivBasResult KivSetupProductAnswer::WaitUnlessCanceledFor(uint32_t timeout_ms) {
   KivBasWaitSet events;
   KIV_TRY(events.Add(answered_));
   KIV_TRY(events.Add(canceled_));
   KivBasWaitHandle* signalled = nullptr;
-  KIV_TRY(events.WaitAny(kInfinite, &signalled));
+  const KivBasResult waited = events.WaitAny(timeout_ms, &signalled);
+  if (Failed(waited) || waited == BAS_W_TIMEOUT) return waited;
   return signalled == &canceled_ ? BAS_E_ABORTED : BAS_OK;
 }
 
+KivBasResult KivSetupProductAnswer::WaitUnlessCanceled() {
+  return Remind([this](uint32_t timeout_ms) { return WaitUnlessCanceledFor(timeout_ms); });
+}
+
 KivBasResult KivSetupProductAnswer::Wait(KivBasString& json) {
-  KIV_TRY(answered_.Wait(kInfinite));
+  KIV_TRY(Remind([this](uint32_t timeout_ms) { return answered_.Wait(timeout_ms); }));
   KivBasCsGuard guard(lock_);
   return json.Assign(json_);
 }

@@ -4,15 +4,23 @@
 #include "base/sync/critical_section.h"
 #include "base/sync/event.h"
 #include "base/text/string.h"
+#include "log/trace.h"
 
 class KivSetupApiEvents;
 
 // Waits for the one event with which a product answers a request, from whatever thread that comes. It listens from
 // Expect on, so an answer that comes before the wait is not lost. It serves one request.
+//
+// A product's own work may take long, and nothing else is logged meanwhile, so each interval that passes without an
+// answer is logged as one that the product is still running.
 class KivSetupProductAnswer final : KivSetupEventSink {
  public:
+  static constexpr uint32_t kReminderInterval = 60'000;
+
   // The texts must outlive the object.
-  KivSetupProductAnswer(KivBasStringView product, KivBasStringView event) : product_(product), event_(event) {}
+  KivSetupProductAnswer(KivBasStringView product, KivBasStringView event, KivNamedLogger logger,
+                        uint32_t reminder_interval_ms = kReminderInterval)
+      : product_(product), event_(event), logger_(logger), reminder_interval_ms_(reminder_interval_ms) {}
 
   KivBasResult Expect(KivSetupApiEvents& hub);
 
@@ -23,8 +31,22 @@ class KivSetupProductAnswer final : KivSetupEventSink {
  private:
   KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override;
 
+  template <typename WaitFor>
+  KivBasResult Remind(WaitFor wait_for) const {
+    for (uint32_t intervals = 1;; ++intervals) {
+      const KivBasResult waited = wait_for(reminder_interval_ms_);
+      if (waited != BAS_W_TIMEOUT) return waited;
+      KIV_TRACE_INFO(logger_, L"still running", product_, event_, intervals * reminder_interval_ms_ / kSecond);
+    }
+  }
+  KivBasResult WaitUnlessCanceledFor(uint32_t timeout_ms);
+
+  static constexpr uint32_t kSecond = 1'000;
+
   const KivBasStringView product_;
   const KivBasStringView event_;
+  const KivNamedLogger logger_;
+  const uint32_t reminder_interval_ms_;
   KivBasEvent answered_;
   KivBasEvent canceled_;
   KivBasCriticalSection lock_;

@@ -5,6 +5,7 @@
 #include "api/names.h"
 #include "api/results.h"
 #include "api/worker/proxies.h"
+#include "base/text/text_compare.h"
 #include "engine/components/copy_replacement.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/products/product_api_manager.h"
@@ -56,8 +57,12 @@ bool KivSetupProductFiles::HasUpdatableComponent() const {
   return false;
 }
 
-KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component, KivBasStringView folder,
-                                                      KivBasStringVector& paths) const {
+// A download is unpacked into the folder where the product's files are staged, so its files are there already.
+KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component, KivBasStringView folder) const {
+  KivBasString directory;
+  KIV_TRY(data_->GetComponentDirectory(component, directory));
+  if (KivBasEqualsNoCase(directory, folder)) return BAS_OK;
+  KivBasStringVector paths;
   KIV_TRY(data_->GetComponentFiles(component, paths));
   return KivSetupWorkerFileProxy(logger_, context_.GetMessageRouter())
       .CopyFiles(paths, folder, KivSetupCopyMode::kOverwrite);
@@ -69,8 +74,7 @@ KivBasResult KivSetupProductFiles::StageComponentFiles(KivSetupMode mode) const 
   KivBasStringMap<uint32_t> builds;
   for (const KivBasString& component : components_) {
     KIV_TRY_TRACED(logger_, RequireInstalledBuild(component, mode), component);
-    KivBasStringVector paths;
-    KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder, paths), component);
+    KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder), component);
     uint32_t build = 0;
     KIV_TRY(data_->GetBuild(component, build));
     KIV_TRY(builds.Insert(component, build));

@@ -36,7 +36,7 @@ class KivSetupProductFiles final : KivSetupStep {
   // BAS_E_INVALID_DATA, as for a component that is nowhere, when it would come from a copy of another build than the
   // one that the product names, or in a repair from any source of another build.
   KivBasResult RequireInstalledBuild(KivBasStringView component, KivSetupMode mode) const;
-  KivBasResult CopyComponentFiles(KivBasStringView component, KivBasStringView folder, KivBasStringVector& paths) const;
+  KivBasResult CopyComponentFiles(KivBasStringView component, KivBasStringView folder) const;
   // The components that do not come from the backup replace what it has of them, all or none.
   KivBasResult RenewBackup() const;
   KivBasResult RemoveDownloads() const;

@@ -77,7 +77,7 @@ KivBasResult KivSetupSelfUpdate::VerifyIfDownloaded(KivBasStringView component, 
   if (source != KivSetupComponentSource::kTempUnpack) return BAS_OK;
   KivBasString path;
   KIV_TRY(variables().GetPath(svTempUnpackDir, file_name, path));
-  KIV_TRY_TRACED(logger_, KivFmwVerifiedFile().Open(path), path);
+  KIV_TRY_TRACED(logger_, KivFmwVerifiedFile::Screen(path), path);
   return BAS_OK;
 }
 

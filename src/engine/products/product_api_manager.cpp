@@ -1,20 +1,25 @@
 #include "engine/products/product_api_manager.h"
 
 #include "api/channel_factory.h"
+#include "api/events_hub.h"
 #include "api/names.h"
 #include "api/product_name.h"
 #include "api/results.h"
+#include "engine/products/module_name.h"
 #include "engine/products/product_api_record.h"
 #include "ipc/results.h"
 #include "log/trace_failure.h"
 #include "modules/class_ids.h"
 
-KivFmwProductApiManager::KivFmwProductApiManager(KivSetupApiEvents* hub) : hub_(KivBasShare(hub)) {}
+KivFmwProductApiManager::KivFmwProductApiManager(KivSetupApiEvents* hub, KivNamedLogger logger)
+    : logger_(logger), hub_(KivBasShare(hub)) {}
 
-KivFmwProductApiManager::~KivFmwProductApiManager() = default;
+KivFmwProductApiManager::~KivFmwProductApiManager() { subscription_.Reset(); }
 
 KivBasResult KivFmwProductApiManager::Initialize(KivFmwMessageRouter* router) {
   KIV_TRY(lock_.Initialize());
+  KIV_TRY(names_lock_.Initialize());
+  if (hub_) KIV_TRY(hub_->Subscribe(*this, subscription_));
   return channel_factory_.Create(hub_, KivBasShare(router));
 }
 
@@ -27,6 +32,7 @@ KivBasResult KivFmwProductApiManager::LoadProductApi(KivBasStringView product, K
   Record record;
   KIV_TRY(record.Create());
   KIV_TRY_TRACED(logger_, CreateProductObject(module_name, folder, *record), module_name, folder);
+  KIV_TRY(SetupCheckModuleName(logger_, record->object.Get(), product, module_name));
   KIV_TRY_TRACED(logger_, Describe(*record), product);
   return Add(product, record);
 }
@@ -47,8 +53,27 @@ KivBasResult KivFmwProductApiManager::Describe(KivFmwProductApiRecord& record) {
 }
 
 KivBasResult KivFmwProductApiManager::Add(KivBasStringView product, const Record& record) {
+  {
+    KivBasCsGuard names(names_lock_);
+    KIV_TRY(held_.Insert(product));
+  }
   KivBasCsGuard guard(lock_);
-  return products_.Contains(product) ? FMW_E_ALREADY_REGISTERED : products_.Insert(product, record);
+  const KivBasResult added = products_.Contains(product) ? FMW_E_ALREADY_REGISTERED : products_.Insert(product, record);
+  if (Failed(added) && !products_.Contains(product)) Forget(product);
+  return added;
+}
+
+void KivFmwProductApiManager::Forget(KivBasStringView product) {
+  KivBasCsGuard names(names_lock_);
+  (void)held_.EraseKey(product);
+}
+
+KivBasResult KivFmwProductApiManager::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView) {
+  if (source.IsEmpty() || (name != kEventExecProdFinished && name != kEventProductCleanupFinished)) return BAS_OK;
+  KivBasCsGuard names(names_lock_);
+  if (held_.Contains(source) || strangers_.Contains(source)) return BAS_OK;
+  KIV_TRACE_ERROR(logger_, KIV_E_SETUP_PRODUCT_NOT_LOADED, source, name);
+  return strangers_.Insert(source);
 }
 
 KivBasResult KivFmwProductApiManager::UnloadProductApi(KivBasStringView product) {
@@ -58,6 +83,7 @@ KivBasResult KivFmwProductApiManager::UnloadProductApi(KivBasStringView product)
   if (!record) return BAS_E_NOT_FOUND;
   KIV_TRY(record->object->Finish());
   record->needs_finish = false;
+  Forget(product);
   return products_.EraseKey(product);
 }
 
@@ -67,6 +93,7 @@ KivBasResult KivFmwProductApiManager::UnloadAll() {
   KivBasCsGuard guard(lock_);
   const KivBasStringMap<Record> products = std::move(products_);
   guard.Leave();
+  for (const auto& [product, record] : products) Forget(product);
 
   KivBasResult first_failure = BAS_OK;
   for (const auto& [product, record] : products) {

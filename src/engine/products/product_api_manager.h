@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/event_sink.h"
 #include "api/json/product_bodies.h"
 #include "base/containers/tree.h"
 #include "base/object/ref_ptr.h"
@@ -16,11 +17,15 @@ struct KivFmwProductApiRecord;
 
 // Owns the products' setup modules for one engine, and passes questions, parameters and commands on to them. Any thread
 // may call it; the modules are called outside its lock, so they may call back into the engine.
-class KivFmwProductApiManager : public KivBasRefObject {
+//
+// The engine waits for a product's answers under the product's name, so an answer under a name that no loaded product
+// has is logged, once for each name: its module was built for another product.
+class KivFmwProductApiManager : public KivBasRefObject, KivSetupEventSink {
  public:
-  explicit KivFmwProductApiManager(KivSetupApiEvents* hub);
+  explicit KivFmwProductApiManager(KivSetupApiEvents* hub, KivNamedLogger logger = KivNamedLogger(L"FMW.PRODAPIMGR"));
   ~KivFmwProductApiManager() override;
 
+  // Also listens to the hub, if there is one.
   KivBasResult Initialize(KivFmwMessageRouter* router);
 
   // Loads the product's module from the folder. FMW_E_ALREADY_REGISTERED when the product is loaded already.
@@ -57,10 +62,20 @@ class KivFmwProductApiManager : public KivBasRefObject {
   Record Find(KivBasStringView product);
   KivBasResult Describe(KivFmwProductApiRecord& record);
   KivBasResult Add(KivBasStringView product, const Record& record);
+  void Forget(KivBasStringView product);
 
-  const KivNamedLogger logger_{L"FMW.PRODAPIMGR"};
+  KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override;
+
+  const KivNamedLogger logger_;
   const KivBasRefPtr<KivSetupApiEvents> hub_;
   KivBasRefPtr<KivSetupChannelFactory> channel_factory_;
   KivBasCriticalSection lock_;
   KivBasStringMap<Record> products_;
+  // A module finishes under `lock_` and may raise an event as it does, so the names that events are judged by have a
+  // lock of their own.
+  KivBasCriticalSection names_lock_;
+  KivBasStringSet held_;
+  KivBasStringSet strangers_;
+  // Last, so that no event meets a manager that is half gone.
+  KivSetupSubscription subscription_;
 };

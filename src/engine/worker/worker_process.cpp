@@ -67,7 +67,7 @@ KivBasResult KivSetupWorkerProcess::CreateProcessObject(KivBasRefPtr<KivBasProce
   return KivBasCreateProcessService(process);
 }
 
-// The file may lie where the user can write and is about to run elevated, so it is held until the process exists.
+// The file may lie where the user can write and is about to run elevated, so it is held until the process runs.
 KivBasResult KivSetupWorkerProcess::Launch(KivBasStringView arguments) {
   KivBasString path;
   KIV_TRY_TRACED(logger_, variables_->GetString(svSetupWrkDir, path));
@@ -78,7 +78,8 @@ KivBasResult KivSetupWorkerProcess::Launch(KivBasStringView arguments) {
   KIV_TRY_TRACED(logger_, program.Open(path), path);
   KIV_TRY_TRACED(logger_, router_->ExpectPeerLater());
   KIV_TRY_TRACED(logger_,
-                 process_->StartWithElevationFallback(program.path(), arguments, KivBasElevate::kIfNeeded, {}));
+                 program.StartWithElevationFallback(arguments, KivBasElevate::kIfNeeded, {}, process_->GetProcess()),
+                 program.path());
   KIV_TRY_TRACED(logger_, router_->ExpectPeer(process_->GetProcess().process_id()));
   return BAS_OK;
 }

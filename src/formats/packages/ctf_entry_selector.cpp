@@ -45,11 +45,12 @@ KivBasResult KivCtfEntrySelector::AddRequirement(KivBasStringView text) {
   return requirements_.PushBack(std::move(requirement));
 }
 
-KivBasResult KivCtfEntrySelector::SelectEntries(const KivUpdateInfoRecords& entries) const {
+KivBasResult KivCtfEntrySelector::SelectEntries(const KivUpdateInfoRecords& entries, size_t* unnamed) const {
   if (!parsed_) {
     KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA);
     return BAS_E_INVALID_DATA;
   }
+  if (unnamed) *unnamed = 0;
   for (const auto& entry : entries) entry->ClearFlags();
   for (const auto& [name, installed] : requirements_) {
     KivUpdateInfoRecord* newest = FindNewest(entries, name);
@@ -57,6 +58,7 @@ KivBasResult KivCtfEntrySelector::SelectEntries(const KivUpdateInfoRecords& entr
       KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, name);
       return BAS_E_INVALID_DATA;
     }
+    if (!newest && unnamed) ++*unnamed;
     if (newest && newest->GetLabelValue() > installed) newest->Select();
   }
   return BAS_OK;

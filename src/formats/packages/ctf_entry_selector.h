@@ -20,8 +20,8 @@ class KivCtfEntrySelector : public KivBasRefObject {
   KivBasResult ParseRequirements(const KivBasStringVector& texts);
 
   // Clears the flags of all entries and selects the chosen ones. A component that is neither installed nor offered
-  // gives BAS_E_INVALID_DATA.
-  KivBasResult SelectEntries(const KivUpdateInfoRecords& entries) const;
+  // gives BAS_E_INVALID_DATA. `unnamed` counts the required components that no entry names.
+  KivBasResult SelectEntries(const KivUpdateInfoRecords& entries, size_t* unnamed = nullptr) const;
 
  private:
   KivBasResult AddRequirement(KivBasStringView text);

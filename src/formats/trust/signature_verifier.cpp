@@ -3,6 +3,7 @@
 #include "formats/trust/readers/signed_file_reader.h"
 #include "formats/trust/signature/openssl_objects.h"
 #include "formats/trust/signer_judge.h"
+#include "system/files/file_identity.h"
 
 namespace {
 
@@ -32,7 +33,22 @@ KivBasResult KivFmwFileSignatureVerifier::Verify(KivBasSeekableStream& file) {
   return CheckSigner(*reader);
 }
 
-KivBasResult KivFmwFileSignatureVerifier::OpenAndVerify(KivBasStringView path) {
+KivBasResult KivFmwFileSignatureVerifier::Open(KivBasStringView path) {
+  Close();
   KIV_TRY(file_.Open(path, KivBasFileDisposition::kOpenExisting, KivBasFileAccess::kRead, KivBasFileShare::kRead));
-  return Verify(file_);
+  const KivBasResult named = KivBasGetOpenFilePath(file_.handle(), path_);
+  if (Failed(named)) Close();
+  return named;
+}
+
+void KivFmwFileSignatureVerifier::Close() {
+  (void)file_.Close();
+  path_.Clear();
+}
+
+KivBasResult KivFmwFileSignatureVerifier::OpenAndVerify(KivBasStringView path) {
+  KIV_TRY(Open(path));
+  const KivBasResult verified = Verify(file_);
+  if (Failed(verified)) Close();
+  return verified;
 }

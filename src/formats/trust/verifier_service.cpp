@@ -2,11 +2,13 @@
 
 #include "formats/trust/file_trust.h"
 
-KivBasResult KivFmwSignatureVerifierService::BeforeLoad(KivBasStringView path, void*& context) {
+// The file stays held, and is loaded by its own path, until the load is over.
+KivBasResult KivFmwSignatureVerifierService::BeforeLoad(KivBasStringView path, KivBasString& load_path,
+                                                        void*& context) {
   KivFmwFileSignatureVerifier* verifier = nullptr;
   KIV_TRY(KivFmwFileTrust::CreateVerifier(path, verifier));
   context = verifier;
-  return BAS_OK;
+  return verifier ? load_path.Assign(verifier->path()) : BAS_OK;
 }
 
 void KivFmwSignatureVerifierService::AfterLoad(bool success, void* context) {

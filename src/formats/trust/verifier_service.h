@@ -10,7 +10,7 @@ class KivFmwSignatureVerifierService final : private KivFmwModuleLoadCallback {
   KivFmwModuleRegistry& registry() { return registry_; }
 
  private:
-  KivBasResult BeforeLoad(KivBasStringView path, void*& context) override;
+  KivBasResult BeforeLoad(KivBasStringView path, KivBasString& load_path, void*& context) override;
   void AfterLoad(bool success, void* context) override;
 
   KivFmwModuleRegistry registry_;

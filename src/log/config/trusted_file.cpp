@@ -11,7 +11,7 @@ KivBasResult LogOpenTrustedFile(KivBasStringView path, KivBasFileStream& file, K
   KivBasHandle handle;
   KIV_TRY(LogOpenRefusingLinks(path, kRequest, handle));
   KivBasProtectionRefusal refusal;
-  const KivBasResult judged = KivBasRequireProtectedFile(path, KivBasTrustUser::kYes, refusal);
+  const KivBasResult judged = KivBasRequireProtectedFile(path, refusal);
   owner = refusal.owner;
   if (judged == BAS_E_NOT_SUPPORTED) return LOG_E_LINK_REFUSED;
   KIV_TRY(judged);

@@ -1,14 +1,78 @@
 #include "net/http/connection_share.h"
 
+#include "net/sockets/socket.h"
+
+namespace {
+
+using End = KivFmwSocketAddress::End;
+
+bool Joins(SOCKET socket, const KivFmwSocketAddress& local, const KivFmwSocketAddress& peer) {
+  KivFmwSocketAddress end;
+  return Succeeded(KivFmwSocketAddress::OfSocket(socket, End::kLocal, end)) && end.IsSameEndpoint(local) &&
+         Succeeded(KivFmwSocketAddress::OfSocket(socket, End::kPeer, end)) && end.IsSameEndpoint(peer);
+}
+
+// Data, a closed or reset end: all of them are readable at once.
+bool HasWaitingInput(SOCKET socket) {
+  KivFmwSelectSets sets;
+  sets.Add(socket, KivFmwSocketEvents::kRead | KivFmwSocketEvents::kException);
+  return Failed(sets.Select(0)) || sets.EventsOf(socket) != KivFmwSocketEvents::kNone;
+}
+
+}  // namespace
+
 KivBasResult KivFmwHttpConnectionShare::Initialize() {
   for (KivBasCriticalSection& lock : locks_) KIV_TRY(lock.Initialize());
+  KIV_TRY(sockets_lock_.Initialize());
   KIV_TRY(share_.Create());
   KIV_TRY(share_.SetOption(CURLSHOPT_LOCKFUNC, &Lock));
   KIV_TRY(share_.SetOption(CURLSHOPT_UNLOCKFUNC, &Unlock));
   KIV_TRY(share_.SetOption(CURLSHOPT_USERDATA, this));
-  for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS})
+  for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION})
     KIV_TRY(share_.SetOption(CURLSHOPT_SHARE, data));
   return BAS_OK;
+}
+
+KivBasResult KivFmwHttpConnectionShare::Track(const KivFmwCurlEasy& easy) {
+  KIV_TRY(easy.SetOption(CURLOPT_OPENSOCKETFUNCTION, &OnOpen));
+  KIV_TRY(easy.SetOption(CURLOPT_OPENSOCKETDATA, this));
+  KIV_TRY(easy.SetOption(CURLOPT_CLOSESOCKETFUNCTION, &OnClose));
+  return easy.SetOption(CURLOPT_CLOSESOCKETDATA, this);
+}
+
+void KivFmwHttpConnectionShare::RefuseIfWaiting(const char* local_ip, long local_port, const char* peer_ip,
+                                                long peer_port) {
+  KivFmwSocketAddress local;
+  KivFmwSocketAddress peer;
+  // A connection that is not over IP has nothing to tell it by, and is left to libcurl's own check.
+  if (Failed(KivFmwSocketAddress::FromText(local_ip, static_cast<uint16_t>(local_port), local)) ||
+      Failed(KivFmwSocketAddress::FromText(peer_ip, static_cast<uint16_t>(peer_port), peer)))
+    return;
+  const KivBasCsGuard guard(sockets_lock_);
+  for (const SOCKET socket : sockets_) {
+    if (!Joins(socket, local, peer)) continue;
+    if (HasWaitingInput(socket)) (void)shutdown(socket, SD_BOTH);
+    return;
+  }
+}
+
+curl_socket_t KivFmwHttpConnectionShare::OnOpen(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
+  auto& share = *static_cast<KivFmwHttpConnectionShare*>(self);
+  const SOCKET opened = socket(address->family, address->socktype, address->protocol);
+  if (opened == INVALID_SOCKET) return CURL_SOCKET_BAD;
+  const KivBasCsGuard guard(share.sockets_lock_);
+  if (Succeeded(share.sockets_.PushBack(SOCKET(opened)))) return opened;
+  (void)closesocket(opened);
+  return CURL_SOCKET_BAD;
+}
+
+int KivFmwHttpConnectionShare::OnClose(void* self, curl_socket_t socket) {
+  auto& share = *static_cast<KivFmwHttpConnectionShare*>(self);
+  {
+    const KivBasCsGuard guard(share.sockets_lock_);
+    (void)share.sockets_.EraseIf([socket](SOCKET kept) { return kept == socket; });
+  }
+  return closesocket(socket);
 }
 
 void KivFmwHttpConnectionShare::Lock(CURL* /*easy*/, curl_lock_data data, curl_lock_access /*access*/, void* self) {

@@ -40,7 +40,7 @@ KivBasResult SetMethodOptions(const KivFmwCurlEasy& easy, const KivBasStringA& m
 }
 
 // Servers are trusted by Windows' certificate store, and by the one authority that the build may add.
-KivBasResult SetTrustOptions(const KivFmwCurlEasy& easy, bool collect_chain) {
+KivBasResult SetTrustOptions(const KivFmwCurlEasy& easy) {
   KIV_TRY(easy.SetOption(CURLOPT_SSL_VERIFYPEER, 1L));
   KIV_TRY(easy.SetOption(CURLOPT_SSL_VERIFYHOST, 2L));
   KIV_TRY(easy.SetOption(CURLOPT_SSL_OPTIONS, long{CURLSSLOPT_NATIVE_CA}));
@@ -48,11 +48,7 @@ KivBasResult SetTrustOptions(const KivFmwCurlEasy& easy, bool collect_chain) {
     curl_blob blob{const_cast<char*>(authority.Data()), authority.Length(), CURL_BLOB_NOCOPY};
     KIV_TRY(easy.SetOption(CURLOPT_CAINFO_BLOB, &blob));
   }
-  if (!collect_chain) return BAS_OK;
-  // A connection that is used again, or a TLS session that is resumed, has no handshake to take the chain from.
-  KIV_TRY(easy.SetOption(CURLOPT_FRESH_CONNECT, 1L));
-  KIV_TRY(easy.SetOption(CURLOPT_SSL_SESSIONID_CACHE, 0L));
-  return easy.SetOption(CURLOPT_CERTINFO, 1L);
+  return BAS_OK;
 }
 
 KivBasResult SetEncodingOption(const KivFmwCurlEasy& easy, KivFmwHttpEncodings encodings) {
@@ -88,7 +84,8 @@ const char* ContentTypeLine(BodyKind kind) {
 
 KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   const KivFmwCurlEasy& easy = transfer.GetEasyHandle();
-  KIV_TRY(SetTrustOptions(easy, settings_.verifier != nullptr));
+  KIV_TRY(SetTrustOptions(easy));
+  if (settings_.verifier) KIV_TRY(transfer.Isolate());
   KIV_TRY(transfer.InstallCallbacks({.max_header_bytes = settings_.max_header_bytes,
                                      .max_body_bytes = settings_.max_body_bytes,
                                      .upload_stream = settings_.upload_stream,
@@ -102,6 +99,9 @@ KivBasResult KivFmwHttpRequest::Configure(KivFmwHttpTransfer& transfer) {
   KIV_TRY(SetEncodingOption(easy, settings_.encodings));
   KIV_TRY(ConfigureProxy(transfer));
   KIV_TRY(easy.SetOption(CURLOPT_FILETIME, 1L));
+  // A name is resolved for each connection that is made to it, so that one that has moved is followed at once, on
+  // either thread. A kept connection keeps the address that it was made to.
+  KIV_TRY(easy.SetOption(CURLOPT_DNS_CACHE_TIMEOUT, 0L));
   KIV_TRY(easy.SetOption(CURLOPT_BUFFERSIZE, kReceiveBufferSize));
   if (settings_.connect_seconds != 0)
     KIV_TRY(easy.SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connect_seconds)));

@@ -1,5 +1,6 @@
 #include "net/http/response.h"
 
+#include "base/text/text_compare.h"
 #include "net/http/certificate_chain.h"
 #include "net/http/request.h"
 #include "net/http/session.h"
@@ -112,8 +113,13 @@ KivBasStream& KivFmwHttpResponse::GetBody() { return transfer_->GetBody(); }
 
 bool KivFmwHttpResponse::IsBodyBuffered() const { return transfer_->IsBodyBuffered(); }
 
+// Every request of such a send took a new connection and made a whole handshake, so the certificates that libcurl
+// kept are those of the connection that gave the last answer, when that came over TLS.
 KivBasResult KivFmwHttpResponse::VerifyCertificates() const {
   if (!verifier_) return BAS_OK;
+  const char* scheme = nullptr;
+  KIV_TRY(transfer_->GetEasyHandle().GetInfo(CURLINFO_SCHEME, scheme));
+  if (!scheme || KivBasCompareTextNoCaseAsciiA(scheme, "https") != 0) return HTTP_E_UNVERIFIED;
   curl_certinfo* info = nullptr;
   KIV_TRY(transfer_->GetEasyHandle().GetInfo(CURLINFO_CERTINFO, info));
   KivBasVector<KivBasByteVector> certificates;

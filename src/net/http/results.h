@@ -17,6 +17,9 @@ constexpr KivBasResult KivFmwHttpResultFromCurlMulti(int32_t code) {
 }
 
 inline constexpr KivBasResult HTTP_E_BAD_CERTIFICATE{0xE00100AA};
+// As when libcurl refuses the server's certificate: also a send that checks the certificates and whose last answer came
+// without TLS.
+inline constexpr KivBasResult HTTP_E_UNVERIFIED = KivFmwHttpResultFromCurl(60);
 
 // Why a reply was refused while it arrived: a body or a header block beyond its limit, or a header line longer than
 // libcurl keeps (libcurl's write error); a line of the head that is no header line, such as a folded one or the last

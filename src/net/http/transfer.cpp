@@ -49,6 +49,8 @@ KivBasResult KivFmwHttpTransfer::SetCallback(CURLoption function_option, auto* f
 
 KivBasResult KivFmwHttpTransfer::InstallCallbacks(const Routing& routing) {
   routing_ = routing;
+  KIV_TRY(session_->connections().Track(easy_));
+  KIV_TRY(SetCallback(CURLOPT_PREREQFUNCTION, &OnRequest, CURLOPT_PREREQDATA));
   KIV_TRY(SetCallback(CURLOPT_HEADERFUNCTION, &OnHeader, CURLOPT_HEADERDATA));
   KIV_TRY(SetCallback(CURLOPT_WRITEFUNCTION, &OnWrite, CURLOPT_WRITEDATA));
   KIV_TRY(SetCallback(CURLOPT_READFUNCTION, &OnRead, CURLOPT_READDATA));
@@ -61,6 +63,18 @@ KivBasResult KivFmwHttpTransfer::InstallCallbacks(const Routing& routing) {
     KIV_TRY(easy_.SetOption(CURLOPT_NOPROGRESS, 0L));
   }
   return BAS_OK;
+}
+
+// A resumed TLS session has no certificates to show, and a connection taken up from elsewhere no handshake: libcurl
+// forces a new connection for the first request only, so a redirect could take one that the session keeps.
+KivBasResult KivFmwHttpTransfer::Isolate() {
+  KIV_TRY(isolation_.Create());
+  KIV_TRY(isolation_.SetOption(CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT));
+  KIV_TRY(easy_.SetOption(CURLOPT_SHARE, isolation_.Get()));
+  KIV_TRY(easy_.SetOption(CURLOPT_FRESH_CONNECT, 1L));
+  KIV_TRY(easy_.SetOption(CURLOPT_FORBID_REUSE, 1L));
+  KIV_TRY(easy_.SetOption(CURLOPT_SSL_SESSIONID_CACHE, 0L));
+  return easy_.SetOption(CURLOPT_CERTINFO, 1L);
 }
 
 KivBasResult KivFmwHttpTransfer::SetHeaderList(KivFmwCurlList list) {
@@ -86,7 +100,7 @@ KivBasResult KivFmwHttpTransfer::Perform(uint32_t timeout_ms, KivBasWaitHandle* 
   if (cancel_event) KIV_TRY(cancellable_wait.Start(*cancel_event));
   // Given back only once the multi handle has ended, and with it the transfer's hold on its connection.
   KivFmwHttpConnectionShare::Loan loan;
-  KIV_TRY(loan.Begin(session_->connections(), easy_));
+  if (!isolation_.Get()) KIV_TRY(loan.Begin(session_->connections(), easy_));
   KivFmwCurlMulti multi;
   KIV_TRY(multi.Create());
   KIV_TRY(multi.Add(easy_.Get()));
@@ -152,6 +166,17 @@ int KivFmwHttpTransfer::OnDebug(CURL* /*easy*/, curl_infotype type, char* text, 
   KIV_TRACE(static_cast<KivFmwHttpTransfer*>(transfer)->routing_.logger, level,
             KivLogValue::Size(reinterpret_cast<size_t>(transfer)), wide);
   return 0;
+}
+
+// Each request of a send, redirects and libcurl's own repetitions too, passes here once it has a connection and before
+// it goes out. One on a connection that another request left open must find nothing waiting there.
+int KivFmwHttpTransfer::OnRequest(void* transfer, char* peer_ip, char* local_ip, int peer_port, int local_port) {
+  auto& self = *static_cast<KivFmwHttpTransfer*>(transfer);
+  long made = 0;
+  (void)self.easy_.GetInfo(CURLINFO_NUM_CONNECTS, made);
+  const bool is_kept = made == std::exchange(self.connections_made_, made);
+  if (is_kept) self.session_->connections().RefuseIfWaiting(local_ip, local_port, peer_ip, peer_port);
+  return CURL_PREREQFUNC_OK;
 }
 
 int KivFmwHttpTransfer::OnProgress(void* transfer, curl_off_t download_total, curl_off_t downloaded,

@@ -31,12 +31,15 @@ class KivFmwHttpTransfer {
   const KivFmwCurlEasy& GetEasyHandle() const { return easy_; }
 
   KivBasResult InstallCallbacks(const Routing& routing);
+  // For a send whose certificates are checked: every request of it, redirects too, goes over a connection of its own,
+  // which no other send has used or will use, and whose handshake is whole.
+  KivBasResult Isolate();
   KivBasResult SetHeaderList(KivFmwCurlList list);
   KivBasResult SetMultipartBody(const KivBasVector<KivFmwHttpForm::Part>& parts);
   KivBasResult SetUrlEncodedBody(KivBasByteVector body);
 
   // On the caller's thread, with a multi handle of its own, and with the session's connections unless another thread
-  // has them.
+  // has them or the transfer is isolated.
   KivBasResult Perform(uint32_t timeout_ms, KivBasWaitHandle* cancel_event);
   // On the engine's thread. The completion may run, and destroy the transfer, before this returns.
   KivBasResult Submit(KivFmwHttpEngine::Completion completion, uint32_t timeout_ms);
@@ -56,12 +59,15 @@ class KivFmwHttpTransfer {
   static int OnDebug(CURL* easy, curl_infotype type, char* text, size_t size, void* transfer);
   static int OnProgress(void* transfer, curl_off_t download_total, curl_off_t downloaded, curl_off_t upload_total,
                         curl_off_t uploaded);
+  static int OnRequest(void* transfer, char* peer_ip, char* local_ip, int peer_port, int local_port);
 
   KivBasResult SetCallback(CURLoption function_option, auto* function, CURLoption data_option);
 
   KivBasRefPtr<KivFmwHttpSession> session_;
   KivFmwHttpHeaderBlock& headers_;
   Routing routing_;
+  long connections_made_ = 0;  // By this send, before its latest request.
+  KivFmwCurlShare isolation_;  // When it has connections of its own. It outlives the easy handle.
   uint64_t header_bytes_ = 0;
   int64_t body_bytes_ = 0;
   KivBasResult refusal_ = BAS_OK;  // Why a callback stopped the transfer.

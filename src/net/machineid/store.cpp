@@ -90,8 +90,15 @@ KivBasResult KivFmwMachineIdStore::EnsureStoreFolder(bool may_create) const {
     const bool made = Failed(result);
     // Any user may make the folder first, and with it the right to change the store: such a folder is moved aside and
     // made anew, and only a folder that no one else may change is written into.
-    result = KivBasProtectDataFolders(folder);
+    KivBasProtectionRefusal refusal;
+    result = KivBasProtectDataFolders(folder, refusal);
     if (Succeeded(result) && made) Hide(folder);
+    if (Failed(result)) {
+      KivBasString owner;
+      if (refusal.owner.sub_authority_count > 0) (void)KivBasSidToString(refusal.owner, owner);
+      KIV_TRACE_WARN(logger_, result, folder, refusal.path, owner);
+      return result;
+    }
   }
   KIV_TRACE_IF_FAILED(logger_, kWarn, result, folder);
   return result;
@@ -103,7 +110,7 @@ KivBasResult KivFmwMachineIdStore::ReadStore(KivBasString& id) const {
   KIV_TRY(GetPath(path));
   KivBasFileStream file;
   KivBasProtectionRefusal refusal;
-  const KivBasResult opened = KivBasOpenProtectedFile(path, KivBasTrustUser::kYes, file, refusal);
+  const KivBasResult opened = KivBasOpenProtectedFile(path, file, refusal);
   if (opened == BAS_E_NOT_OWNER || opened == BAS_E_NOT_SUPPORTED) {
     // An id that another user could have chosen would name this machine in statistics and crash reports.
     KivBasString owner;

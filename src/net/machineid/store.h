@@ -7,7 +7,7 @@ inline constexpr KivBasResult MID_E_STORE_DAMAGED{0xE0019408};
 
 // The hidden file that holds the machine id and its CRC-32, enciphered. It lies in "Common Files" of the common
 // application data, where any user may have made the folder or the file first: a store is read only where no one but
-// the Administrators, SYSTEM and the current user may change it or its folder, and written whole, by a process with
+// those trusted to change it (KivBasTrustedToChange) may change it or its folder, and written whole, by a process with
 // administrator rights, into a folder that it made its own (KivBasProtectDataFolders). No file stays open between
 // calls, and the name must outlive the object.
 class KivFmwMachineIdStore {

@@ -7,6 +7,8 @@
 #include "base/object/scope_guard.h"
 #include "ipc/async/operation.h"
 
+#include <ws2tcpip.h>
+
 namespace {
 
 using enum KivFmwSocketEvents;
@@ -70,6 +72,42 @@ KivFmwSocketAddress KivFmwSocketAddress::Loopback(int type) {
   loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   KivBasMoveBytes(&address.storage, &loopback, sizeof loopback);
   return address;
+}
+
+KivBasResult KivFmwSocketAddress::FromText(const char* numeric, uint16_t port, KivFmwSocketAddress& address) {
+  address = {};
+  sockaddr_in v4{.sin_family = AF_INET, .sin_port = htons(port)};
+  sockaddr_in6 v6{.sin6_family = AF_INET6, .sin6_port = htons(port)};
+  if (inet_pton(AF_INET, numeric, &v4.sin_addr) == 1) {
+    KivBasMoveBytes(&address.storage, &v4, address.length = sizeof v4);
+  } else if (inet_pton(AF_INET6, numeric, &v6.sin6_addr) == 1) {
+    KivBasMoveBytes(&address.storage, &v6, address.length = sizeof v6);
+  } else {
+    return BAS_E_INVALIDARG;
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivFmwSocketAddress::OfSocket(SOCKET socket, End end, KivFmwSocketAddress& address) {
+  address = {};
+  address.length = sizeof address.storage;
+  const auto get = end == End::kLocal ? getsockname : getpeername;
+  return KivFmwSocketResult(get(socket, address.Get(), &address.length));
+}
+
+bool KivFmwSocketAddress::IsSameEndpoint(const KivFmwSocketAddress& other) const {
+  if (GetFamily() != other.GetFamily()) return false;
+  if (GetFamily() == Family::kIpv4) {
+    const auto& mine = reinterpret_cast<const sockaddr_in&>(storage);
+    const auto& theirs = reinterpret_cast<const sockaddr_in&>(other.storage);
+    return mine.sin_port == theirs.sin_port && mine.sin_addr.s_addr == theirs.sin_addr.s_addr;
+  }
+  if (GetFamily() == Family::kIpv6) {
+    const auto& mine = reinterpret_cast<const sockaddr_in6&>(storage);
+    const auto& theirs = reinterpret_cast<const sockaddr_in6&>(other.storage);
+    return mine.sin6_port == theirs.sin6_port && memcmp(&mine.sin6_addr, &theirs.sin6_addr, sizeof mine.sin6_addr) == 0;
+  }
+  return false;
 }
 
 KivFmwSocketAddress::Family KivFmwSocketAddress::GetFamily() const {

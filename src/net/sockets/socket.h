@@ -9,8 +9,15 @@ struct KivFmwSocketAddress {
 
   // 127.0.0.1, with the port left to the system.
   static KivFmwSocketAddress Loopback(int type = SOCK_STREAM);
+  // An IPv4 or IPv6 address in its numeric form and a port; BAS_E_INVALIDARG for any other text.
+  static KivBasResult FromText(const char* numeric, uint16_t port, KivFmwSocketAddress& address);
+  // The local or the remote end of a connected socket.
+  enum class End { kLocal, kPeer };
+  static KivBasResult OfSocket(SOCKET socket, End end, KivFmwSocketAddress& address);
 
   Family GetFamily() const;
+  // The same family, address and port.
+  bool IsSameEndpoint(const KivFmwSocketAddress& other) const;
   sockaddr* Get() { return reinterpret_cast<sockaddr*>(&storage); }
   const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
 

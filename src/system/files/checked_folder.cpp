@@ -11,6 +11,7 @@
 #include "system/files/rename_onto.h"
 #include "system/files/temp_names.h"
 #include "system/files/trusted_link.h"
+#include "system/files/trusted_to_change.h"
 #include "system/folders/known_folders.h"
 #include "system/security/protected_object.h"
 
@@ -134,13 +135,6 @@ KivBasResult OpenLocated(const KivBasEntryLocation& location, const KivBasOpenRe
   return BAS_OK;
 }
 
-// Those who may change a folder that is unchangeable to the others: the system's own, TrustedInstaller among them, as
-// in what Program Files passes on, and the current user.
-KivBasResult TrustedToChange(KivBasTrustedSids& trusted) {
-  trusted = KivBasTrustedSids::OfLinks();
-  return trusted.AddProcessUser();
-}
-
 // Whether no one but those may change the folder or what it holds, or where `rights` says so, hold those rights.
 bool PassesTheProtectedCheck(HANDLE object, const KivBasTrustedSids& trusted) {
   KivBasSid owner;
@@ -214,7 +208,7 @@ KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, Way way, KivBasHandle
     return OpenRoot(nt_root, make, folder);
   }
   KivBasTrustedSids trusted;
-  KIV_TRY(TrustedToChange(trusted));
+  KIV_TRY(KivBasTrustedToChange(trusted));
   KIV_TRY(OpenRoot(nt_root.Left(kDriveRootLength), false, folder));
   bool moved_by_none = true;
   KivBasStringView rest = nt_root.Mid(kDriveRootLength);
@@ -308,7 +302,7 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
                                         opened, unmovable));
 
   KivBasTrustedSids trusted;
-  KIV_TRY(TrustedToChange(trusted));
+  KIV_TRY(KivBasTrustedToChange(trusted));
   bool unchangeable = unmovable || kind == RootKind::kCommonData;
   bool entered = false;
   KivBasStringView rest = nt_folder.Mid(root.Length());
@@ -361,7 +355,7 @@ KivBasResult KivBasCheckedFolder::OpenChild(const KivBasCheckedFolder& parent, K
                                           : nt_path_.Concat(parent.nt_path_, L'\\', name));
   KIV_TRY(base_.Assign(parent.base_));
   KivBasTrustedSids trusted;
-  KIV_TRY(TrustedToChange(trusted));
+  KIV_TRY(KivBasTrustedToChange(trusted));
   temporary_ = parent.temporary_;
   common_data_ = parent.common_data_;
   unchangeable_ = parent.unchangeable_ && PassesTheProtectedCheck(opened.Get(), trusted);
@@ -452,7 +446,7 @@ KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStr
                            opened));
   if (folder.InCommonData()) {
     KivBasTrustedSids trusted;
-    KIV_TRY(TrustedToChange(trusted));
+    KIV_TRY(KivBasTrustedToChange(trusted));
     if (!folder.IsUnchangeable() || !PassesTheProtectedCheck(opened.Get(), trusted)) return BAS_E_NOT_SUPPORTED;
   }
   FILE_STANDARD_INFORMATION standard{};

@@ -54,8 +54,8 @@ class KivBasCheckedFolder {
   // Whether it lies in the current user's temporary folder, where the setup keeps only what it can make again.
   bool IsTemporary() const { return temporary_; }
 
-  // Whether no one but the Administrators, SYSTEM, TrustedInstaller and the current user may change it or any folder
-  // that the walk opened on its way from the root, nor add, rename or delete an entry in them (KivBasRequireProtected),
+  // Whether no one but those trusted to change it (KivBasTrustedToChange) may change it or any folder that the walk
+  // opened on its way from the root, nor add, rename or delete an entry in them (KivBasRequireProtected),
   // so that a path to something in it names the same thing later, as at the next restart. Below the common application
   // data that is each folder from Kiv down; the temporary folder and the install base themselves count as such.
   bool IsUnchangeable() const { return unchangeable_; }
@@ -114,8 +114,8 @@ KivBasResult KivBasOpenForReadingIn(const KivBasCheckedFolder& folder, KivBasStr
                                     uint64_t& size);
 
 // Walks from the drive's root to `folder` as KivBasCheckedFolder::Open walks the way to an install base, through the
-// folders that are there, and tells whether no one but the Administrators, SYSTEM, TrustedInstaller and the current
-// user may rename or delete any of them, `folder` among them, so that a folder made below later stays where it is. A
+// folders that are there, and tells whether no one but those trusted to change them (KivBasTrustedToChange) may rename
+// or delete any of them, `folder` among them, so that a folder made below later stays where it is. A
 // link on the way that another user owns gives BAS_E_NOT_SUPPORTED, and one of the folders being a file
 // BAS_E_PATH_NOT_FOUND.
 KivBasResult KivBasJudgeWayToFolder(KivBasStringView folder, bool& unmovable);

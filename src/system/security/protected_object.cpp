@@ -59,19 +59,6 @@ bool OwnerIsTrusted(const void* descriptor, std::span<const KivBasSid> trusted) 
 
 }  // namespace
 
-KivBasResult KivBasTrustedSids::Of(KivBasTrustUser user, KivBasTrustedSids& trusted) {
-  KivBasTrustedSids made;
-  for (const KivBasSidType type :
-       {KivBasSidType::kAdministrators, KivBasSidType::kLocalSystem, KivBasSidType::kProcessUser}) {
-    if (type == KivBasSidType::kProcessUser && user == KivBasTrustUser::kNo) break;
-    KivBasSidSpec spec;
-    KIV_TRY(KivBasSidSpec::FromWellKnownType(type, spec));
-    made.sids_[made.count_++] = spec.sid;
-  }
-  trusted = made;
-  return BAS_OK;
-}
-
 KivBasTrustedSids KivBasTrustedSids::OfLinks() {
   KivBasTrustedSids made;
   for (const KivBasSidType type : {KivBasSidType::kAdministrators, KivBasSidType::kLocalSystem}) {
@@ -82,11 +69,14 @@ KivBasTrustedSids KivBasTrustedSids::OfLinks() {
   return made;
 }
 
-KivBasResult KivBasTrustedSids::AddProcessUser() {
-  if (count_ == sids_.size()) return BAS_E_BUFFER_TOO_SMALL;
-  KivBasSidSpec spec;
-  KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kProcessUser, spec));
-  sids_[count_++] = spec.sid;
+KivBasResult KivBasTrustedSids::ToChange(KivBasOwnersKept kept, KivBasTrustedSids& trusted) {
+  KivBasTrustedSids made = OfLinks();
+  if (kept == KivBasOwnersKept::kNo) {
+    KivBasSidSpec user;
+    KIV_TRY(KivBasSidSpec::FromWellKnownType(KivBasSidType::kProcessUser, user));
+    made.sids_[made.count_++] = user.sid;
+  }
+  trusted = made;
   return BAS_OK;
 }
 

@@ -12,20 +12,20 @@
 #include "system/security/security_descriptor.h"
 #include "system/security/sid.h"
 
-// Whether the user of the process's token is trusted besides the Administrators group and SYSTEM.
-enum class KivBasTrustUser : bool { kNo, kYes };
+// Whether the system keeps the owner that a create call gives. Where it keeps none, as Wine does, what a process makes
+// reads as the user of its token, whatever owner it asked for.
+enum class KivBasOwnersKept : bool { kNo, kYes };
 
 // The principals that may own and change an object.
 class KivBasTrustedSids {
  public:
-  static KivBasResult Of(KivBasTrustUser user, KivBasTrustedSids& trusted);
-
   // Those whose links a process with administrator rights may follow: the Administrators group, SYSTEM and the
   // TrustedInstaller service, the owners that Windows' own guard against redirection accepts for a junction.
   static KivBasTrustedSids OfLinks();
 
-  // Adds the user of the process's token.
-  KivBasResult AddProcessUser();
+  // Those who may change a folder that the elevated side relies on: those whose links it follows, and the user of the
+  // process's token only where owners are not kept. KivBasTrustedToChange knows which holds.
+  static KivBasResult ToChange(KivBasOwnersKept kept, KivBasTrustedSids& trusted);
 
   std::span<const KivBasSid> View() const { return std::span(sids_).first(count_); }
 

@@ -185,11 +185,15 @@ void KivUiCefHandler::OnTitleChange(const CefRefPtr<CefBrowser>& browser, const 
   SetWindowTextW(TopWindowOf(*browser), title.c_str());
 }
 
+// The call counts until it has run, so that those that the engine or a dialog holds count with those that wait.
 KivBasResult KivUiCefHandler::RunTask(KivUiCefHandlerTask& task, uint32_t) {
+  KivBasResult result = KivUiRunBuiltInCommand(task, dialogs_);
+  if (result == BAS_E_NOT_FOUND) {
+    listeners_.ForEach([&](auto& listener) { return listener.OnMessage(task.name, task.argument, task.refusal); });
+    result = BAS_OK;
+  }
   Unweigh(task);
-  if (const KivBasResult result = KivUiRunBuiltInCommand(task, dialogs_); result != BAS_E_NOT_FOUND) return result;
-  listeners_.ForEach([&](auto& listener) { return listener.OnMessage(task.name, task.argument, task.refusal); });
-  return BAS_OK;
+  return result;
 }
 
 void KivUiCefHandler::Unweigh(KivUiCefHandlerTask& task) { waiting_ -= std::exchange(task.weight, 0); }

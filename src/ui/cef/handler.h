@@ -66,7 +66,7 @@ class KivUiCefHandler final : public CefRefCounted<CefClient, CefLifeSpanHandler
 
   KivBasResult RunTask(KivUiCefHandlerTask& task, uint32_t) override;
   void OnTaskDropped(KivUiCefHandlerTask& task) override { Unweigh(task); }
-  // When the task runs or goes: it no longer waits.
+  // When the task has run or goes without running.
   void Unweigh(KivUiCefHandlerTask& task);
   KivBasResult RemoveListener(KivUiCefHandlerListener& listener) { return listeners_.Remove(listener); }
   KivBasResult CopyPopups(Browsers& popups);
@@ -80,7 +80,7 @@ class KivUiCefHandler final : public CefRefCounted<CefClient, CefLifeSpanHandler
   const KivUiAppearance appearance_;
   std::atomic<bool> closing_ = false;
   KivUiDialogSet dialogs_;             // Those of the page and its popups, which end as cancelled when the page closes.
-  std::atomic<uint64_t> waiting_ = 0;  // The weight of the tasks that wait for a thread.
+  std::atomic<uint64_t> waiting_ = 0;  // The weight of the tasks that wait for a thread or run on one.
 
   // Only the browser's UI thread uses these two.
   int main_browser_id_ = 0;

@@ -29,7 +29,7 @@ struct KivUiCefHandlerTask {
   std::variant<std::monostate, KivUiFileDialogRequest, KivUiFolderDialogRequest> dialog;
   CefRefPtr<CefBrowser> browser;  // Set for a command, which replies to it.
   KivBasResult refusal = BAS_OK;
-  uint64_t weight = 0;  // What it counts of the window's waiting calls until it runs.
+  uint64_t weight = 0;  // What it counts of the window's calls until it has run.
 };
 
 // Carries out a command that takes no time, unless it was refused. False when the message is none of those.

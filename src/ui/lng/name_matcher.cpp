@@ -37,7 +37,8 @@ uint32_t KivUiNameMatcher::Child(uint32_t node, wchar_t character) const {
 KivBasResult KivUiNameMatcher::Add(KivBasStringView name, uint32_t tag) {
   if (name.IsEmpty()) return BAS_OK;
   uint32_t node = kRoot;
-  for (const wchar_t character : name) {
+  for (size_t at = name.Length(); at-- > 0;) {
+    const wchar_t character = name[at];
     uint32_t child = Child(node, character);
     if (child == kNoNode) {
       // Reserve made room for every node and for twice as many edges, so the probe below always finds a free slot.
@@ -79,27 +80,24 @@ KivBasResult KivUiNameMatcher::Finish() {
     if (index == kRoot) continue;
     Node& node = nodes_[index];
     node.fail = node.parent == kRoot ? kRoot : Next(nodes_[node.parent].fail, node.character);
-    node.longest_word = node.tag != kNone ? index : nodes_[node.fail].longest_word;
+    // A name of the fail links begins where this one does and is shorter; it wins only for an earlier tag.
+    const uint32_t inherited = nodes_[node.fail].first_word;
+    const bool earlier = inherited != 0 && (node.tag == kNone || nodes_[inherited].tag < node.tag);
+    node.first_word = earlier ? inherited : node.tag != kNone ? index : 0;
   }
   return BAS_OK;
 }
 
-KivBasResult KivUiNameMatcher::FindLongestAtEachStart(KivBasStringView text, KivBasVector<uint32_t>& lengths,
-                                                      KivBasVector<uint32_t>& tags) const {
+KivBasResult KivUiNameMatcher::FindFirstAtEachStart(KivBasStringView text, KivBasVector<uint32_t>& lengths,
+                                                    KivBasVector<uint32_t>& tags) const {
   KIV_TRY(lengths.Resize(text.Length()));
   KIV_TRY(tags.Resize(text.Length()));
-  for (size_t at = 0; at < text.Length(); ++at) lengths[at] = tags[at] = kNone;
   uint32_t state = kRoot;
-  for (size_t at = 0; at < text.Length(); ++at) {
+  for (size_t at = text.Length(); at-- > 0;) {
     state = Next(state, text[at]);
-    const uint32_t word = nodes_[state].longest_word;
-    if (word == 0) continue;
-    const uint32_t length = nodes_[word].depth;
-    const size_t start = at + 1 - length;
-    if (length > lengths[start]) {
-      lengths[start] = length;
-      tags[start] = nodes_[word].tag;
-    }
+    const uint32_t word = nodes_[state].first_word;
+    lengths[at] = word == 0 ? kNone : nodes_[word].depth;
+    tags[at] = word == 0 ? kNone : nodes_[word].tag;
   }
   return BAS_OK;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // Finds many names in a text in one pass: a trie of the names with the links of a matcher of many words, so that the
-// work grows with the text and the names together, never with their product. Built once by one thread, then read.
+// work grows with the text and the names together, never with their product. The names are kept backwards and the
+// text is read from its end, so that what the matcher knows at each place is every name that begins there. Built once
+// by one thread, then read.
 
 #include "base/containers/vector.h"
 #include "base/text/string_view.h"
@@ -17,11 +19,10 @@ class KivUiNameMatcher {
   // After the last Add.
   KivBasResult Finish();
 
-  // Takes, for each place in `text`, the longest name that ends there, and records it where it begins: its length in
-  // `lengths` and its tag in `tags`, both as long as the text and kNone elsewhere. Of two that begin at one place, the
-  // longer is kept.
-  KivBasResult FindLongestAtEachStart(KivBasStringView text, KivBasVector<uint32_t>& lengths,
-                                      KivBasVector<uint32_t>& tags) const;
+  // Records, for each place in `text`, the name of the smallest tag among those that begin there: its length in
+  // `lengths` and its tag in `tags`, both as long as the text and kNone where no name begins.
+  KivBasResult FindFirstAtEachStart(KivBasStringView text, KivBasVector<uint32_t>& lengths,
+                                    KivBasVector<uint32_t>& tags) const;
 
  private:
   struct Node {
@@ -29,7 +30,7 @@ class KivUiNameMatcher {
     uint32_t parent = 0;
     uint32_t fail = 0;
     uint32_t tag = kNone;
-    uint32_t longest_word = 0;  // the deepest node with a tag among this one and those of its fail links, or 0
+    uint32_t first_word = 0;  // the node of the smallest tag among this one and those of its fail links, or 0
     wchar_t character = 0;
   };
   struct Edge {

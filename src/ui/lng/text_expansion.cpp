@@ -32,8 +32,8 @@ bool ParseParameter(KivBasStringView pair, Parameter& parameter) {
   return true;
 }
 
-// Calls `replace(start, length, parameter)` for each name to replace in the body, left to right, the longest where two
-// begin at one place; a name that overlaps one before it stays.
+// Calls `replace(start, length, parameter)` for each name to replace in the body, left to right, that of the earlier
+// pair where two begin at one place; a name that overlaps one before it stays.
 template <typename Replace>
 void ForEachReplacement(const KivBasVector<uint32_t>& lengths, const KivBasVector<uint32_t>& tags, Replace replace) {
   for (size_t at = 0; at < lengths.Size();) {
@@ -57,7 +57,7 @@ KivBasResult FillParameters(KivBasStringView body, const KivBasVector<Parameter>
   for (uint32_t index = 0; index < parameters.Size(); ++index) KIV_TRY(matcher.Add(parameters[index].name, index + 1));
   KIV_TRY(matcher.Finish());
   KivBasVector<uint32_t> lengths, tags;
-  KIV_TRY(matcher.FindLongestAtEachStart(body, lengths, tags));
+  KIV_TRY(matcher.FindFirstAtEachStart(body, lengths, tags));
 
   uint64_t removed = 0, added = 0;
   ForEachReplacement(lengths, tags, [&](size_t, uint32_t length, uint32_t parameter) {

@@ -6,6 +6,7 @@
 #include "log/trace_failure.h"
 #include "settings.h"
 #include "ui/lng/lng_bridge.h"
+#include "ui/lng/results.h"
 
 namespace {
 
@@ -72,21 +73,30 @@ KivBasResult KivUiSetupWork::OpenMainWindow(KivUiFactory& services) {
 
 KivBasResult KivUiSetupWork::AnswerTranslation(KivBasStringView name, KivBasStringView json, KivBasResult refusal) {
   KivBasString reply_name, reply;
-  KIV_TRACE_IF_FAILED(logger_, kError,
-                      Failed(refusal)
-                          ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
-                          : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get()));
+  const KivBasResult answered = Failed(refusal)
+                                    ? KivUiLngBridge::Refuse(name, refusal, reply_name, reply)
+                                    : KivUiLngBridge::HandleMessage(name, json, reply_name, reply, translations_.Get());
+  // A page may ask for texts that a language leaves out, such as a product's title, and show its own in their place.
+  if (answered == LNG_E_NOT_FOUND) {
+    KIV_TRACE_DEBUG(logger_, answered, name);
+  } else {
+    KIV_TRACE_IF_FAILED(logger_, kError, answered, name);
+  }
   if (!reply_name.IsEmpty() && !reply.IsEmpty()) SendToPage(reply_name, reply);
   return BAS_OK;
 }
 
 KivBasResult KivUiSetupWork::AnswerEngineRequest(KivBasStringView name, KivBasStringView json) {
-  KivBasVariant request;
-  KIV_TRY(KivBasJsonParseObject(json, request));
-  const KivBasStringView product = request[L"productid"].Text();
-  const KivBasStringView action = request[L"action"].Text();
-  KivBasString data;
-  KIV_TRY(data.Assign(request[L"data"].Text()));
+  // The request goes before the engine is called, which may hold the call long: only the texts of its members stay.
+  KivBasString product, action, data, token;
+  {
+    KivBasVariant request;
+    KIV_TRY(KivBasJsonParseObject(json, request));
+    KIV_TRY(product.Assign(request[L"productid"].Text()));
+    KIV_TRY(action.Assign(request[L"action"].Text()));
+    KIV_TRY(data.Assign(request[L"data"].Text()));
+    KIV_TRY(token.Assign(request[L"token"].Text()));
+  }
 
   KivBasResult result = BAS_OK;
   if (KivBasEqualsNoCase(name, L"SetupApi.Run")) {
@@ -98,7 +108,7 @@ KivBasResult KivUiSetupWork::AnswerEngineRequest(KivBasStringView name, KivBasSt
   } else {
     return BAS_OK;
   }
-  return SendSetupEvent(product, action, data, request[L"token"].Text(), result);
+  return SendSetupEvent(product, action, data, token, result);
 }
 
 KivBasResult KivUiSetupWork::SendSetupEvent(KivBasStringView product, KivBasStringView action, KivBasStringView json,

@@ -41,7 +41,7 @@ KivBasResult KivSetupFileOperations::CopyFilesToDirectory(const KivBasStringVect
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
   const KivBasCheckedFolder* target = nullptr;
-  KIV_TRY(folders_.Open(folder, base, target));
+  KIV_TRY(folders_.Open(logger_, folder, base, target));
   KivBasResult copied = BAS_OK;
   for (const KivBasString& file : files) {
     if (Failed(copied = CopyInto(file, *target, mode, stands_in))) {

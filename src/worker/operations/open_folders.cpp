@@ -1,9 +1,9 @@
 #include "worker/operations/open_folders.h"
 
 #include "base/text/text_compare.h"
-#include "system/files/protected_folders.h"
+#include "worker/operations/data_folders.h"
 
-KivBasResult KivSetupOpenFolders::Open(KivBasStringView folder, KivBasStringView base,
+KivBasResult KivSetupOpenFolders::Open(KivNamedLogger logger, KivBasStringView folder, KivBasStringView base,
                                        const KivBasCheckedFolder*& opened) {
   opened = nullptr;
   for (const Entry& entry : entries_) {
@@ -16,7 +16,7 @@ KivBasResult KivSetupOpenFolders::Open(KivBasStringView folder, KivBasStringView
   Entry& entry = entries_[next_];
   next_ = (next_ + 1) % kMost;
   entry.checked = {};
-  KIV_TRY(KivBasProtectDataFolders(folder));
+  KIV_TRY(KivSetupProtectDataFolders(logger, folder));
   KIV_TRY(entry.folder.Assign(folder));
   KIV_TRY(entry.base.Assign(base));
   KIV_TRY(entry.checked.Open(folder, base));

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "log/trace.h"
 #include "system/files/checked_folder.h"
 
 // The checked folders that the worker's copies went into lately, kept open so that a run of copies into one folder
@@ -12,9 +13,10 @@
 // a time.
 class KivSetupOpenFolders {
  public:
-  // The folder as KivBasCheckedFolder::Open opens it with `base`, once KivBasProtectDataFolders has made its data
-  // folders the worker's own. It stays valid until the next call.
-  KivBasResult Open(KivBasStringView folder, KivBasStringView base, const KivBasCheckedFolder*& opened);
+  // The folder as KivBasCheckedFolder::Open opens it with `base`, once KivSetupProtectDataFolders has made its data
+  // folders the worker's own, tracing a refusal to `logger`. It stays valid until the next call.
+  KivBasResult Open(KivNamedLogger logger, KivBasStringView folder, KivBasStringView base,
+                    const KivBasCheckedFolder*& opened);
 
   void Forget(const KivBasCheckedFolder& folder);
   void Clear();

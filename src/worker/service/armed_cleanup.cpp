@@ -67,16 +67,16 @@ KivBasResult KivSetupArmedCleanup::BuildOptions(KivBasString& options) const {
   return close_applications_ ? options.AppendFormat(L" /%s", kWorkerCloseApplicationsOption) : BAS_OK;
 }
 
-// The file may lie where the user can write and will have our rights, so it is held until the process exists. It runs
+// The file may lie where the user can write and will have our rights, so it is held until the process runs. It runs
 // in its own folder, which it does not delete: Windows deletes no folder that is a process's current one, and ours may
 // well lie in the setup's temporary folder.
 KivBasResult KivSetupArmedCleanup::StartProgram(KivBasStringView path, KivBasStringView options) const {
   KivFmwVerifiedFile program;
   KIV_TRY_TRACED(logger_, program.Open(path), path);
-  const KivBasStartRequest request{
-      .application = program.path(), .command_line = options, .directory = KivBasPathParentViewOf(program.path())};
   KivBasProcess process;
-  KIV_TRY_TRACED(logger_, KivBasProcessLauncher::Start(request, process), path, options);
+  KIV_TRY_TRACED(logger_,
+                 program.Start({.command_line = options, .directory = KivBasPathParentViewOf(program.path())}, process),
+                 path, options);
   KIV_TRACE_INFO(logger_, path, options);
   return BAS_OK;
 }

@@ -7,8 +7,8 @@
 #include "base/paths/path_parts.h"
 #include "log/trace_failure.h"
 #include "services/log_mover.h"
-#include "system/files/protected_folders.h"
 #include "system/registry/root_cache.h"
+#include "worker/operations/data_folders.h"
 #include "worker/operations/missing.h"
 #include "worker/operations/registry.h"
 
@@ -145,7 +145,7 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeRequest& requ
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupWriteTextFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.path}));
-  KIV_TRY(KivBasProtectDataFolders(KivBasPathParentViewOf(request.path)));
+  KIV_TRY(KivSetupProtectDataFolders(logger_, KivBasPathParentViewOf(request.path)));
   return KivSetupFileOperations::WriteTextFile(request.path, request.text, request.flush);
 }
 

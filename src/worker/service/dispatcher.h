@@ -31,7 +31,7 @@ class KivSetupWorkerDispatcher {
   KivBasResult Run(const KivSetupDeleteFileRequest& request);
   KivBasResult Run(const KivSetupDeleteTreeAtRebootRequest& request);
   KivBasResult Run(const KivSetupDeleteTreeRequest& request);
-  static KivBasResult Run(const KivSetupWriteTextFileRequest& request);
+  KivBasResult Run(const KivSetupWriteTextFileRequest& request);
   KivBasResult Run(KivSetupArmCleanupRequest request);
   KivBasResult Run(const KivSetupArmRestartRequest& request);
   KivBasResult Run(const KivSetupLogPackRequest& request);

@@ -86,6 +86,23 @@ TEST(Variant, TakesItselfOrAPartOfItself) {
   EXPECT_EQ(Json(value), L"[true,null]");
 }
 
+// Short texts lie in the value itself, longer ones in a block: each reads back whole, NULs and all, and ends in a NUL.
+TEST(Variant, KeepsATextOfAnyLengthWhole) {
+  const KivBasStringView kTexts[] = {L"", {L"\0", 1}, L"ab", {L"a\0", 2}, L"abc", {L"\0\0\0", 3}};
+  for (const KivBasStringView text : kTexts) {
+    for (const auto kind : {KivBasVariantType::kString, KivBasVariantType::kNumber}) {
+      KivBasVariant value;
+      ASSERT_OK(kind == KivBasVariantType::kString ? value.SetString(text) : value.SetNumberText(text));
+      ASSERT_OK(value.SetString(value.Text()));
+      KivBasVariant moved(std::move(value));
+      EXPECT_TRUE(value.IsNull());
+      EXPECT_TRUE(moved.IsString());
+      EXPECT_EQ(moved.Text(), text) << text.Length();
+      EXPECT_EQ(moved.Text().Data()[text.Length()], L'\0');
+    }
+  }
+}
+
 TEST(Variant, AFailedAllocationChangesNothing) {
   const KivBasVariant source = Parsed(kDocument);
   const std::function<KivBasResult(KivBasVariant&)> kChanges[] = {

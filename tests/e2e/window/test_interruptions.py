@@ -41,9 +41,12 @@ def test_cancel_keeps_what_was_finished_and_installs_no_more(fresh_wine, machine
     assert installed(machine) == ["runtime"]
 
 
-def test_closing_the_window_lets_the_install_run_to_its_end(fresh_wine, build, machine, package):
+@pytest.mark.parametrize("script, code, products", [({}, 0, PRODUCTS), ({"result": FAIL}, SOME_FAILED, ["runtime"])],
+                         ids=["succeeds", "fails"])
+def test_closing_the_window_lets_the_install_run_to_its_end(fresh_wine, build, machine, package, script, code, products):
+    """The run's end comes after the window's, and still gives the exit code."""
     signal = fresh_wine.drive_c / "proceed"
-    setup, page = start_install(machine, package, await_file=fresh_wine.name(signal))
+    setup, page = start_install(machine, package, await_file=fresh_wine.name(signal), **script)
     page.wait_for("work", "Installing")
     page.click("close")
     wait_until(lambda: not page.desktop.windows_of(PROGRAM), "the window to close")
@@ -51,8 +54,8 @@ def test_closing_the_window_lets_the_install_run_to_its_end(fresh_wine, build, m
     wait_until(lambda: "'STR:finalize'" in logs.render(log, logs.keys_of(build)), "the setup to begin its end")
     assert setup.running and installed(machine) == ["runtime"]
     signal.touch()
-    assert setup.wait().code == 0
-    assert installed(machine) == PRODUCTS
+    assert setup.wait().code == code
+    assert installed(machine) == products
 
 
 def test_a_failure_that_the_page_has_shown_names_the_product_and_ends_with_the_runs_code(fresh_wine, machine, package):

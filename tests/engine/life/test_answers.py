@@ -5,9 +5,11 @@ import shutil
 import pytest
 
 from tests.support.setup.host import RELOAD_ENGINE, RUN_UI, SHOW_ERROR, SHOW_FAILED_REQUIREMENT, START_SETUP, EngineHost
-from tools.setup_package import SETUP
+from tools import logs
+from tools.setup_package import SETUP, module_name
 
 REBOOT_NEEDED, OTHER_VERSION, INVALID_DATA, NOT_LOADED = 0xE001F90B, 0xE001F920, 0xE0010045, 0xE001F90F
+MODULE_OF_ANOTHER_PRODUCT = 0xE001F91A
 ALREADY_RUNNING = 4
 OWN_BUILD = 5
 
@@ -53,6 +55,20 @@ def test_answer(wine, machine, package, arrange, command_line, action, result):
     with EngineHost(wine, package.folder) as engine:
         answer = engine.prepare(command_line.format(folder=wine.name(package.folder).upper()))
     assert (answer["action"], answer["result"], answer["init_result"]) == (action, result, 0)
+
+
+def test_a_module_built_for_a_product_of_another_name_is_refused_as_it_loads(wine, machine, package, build):
+    """It would answer under the other name, for which the setup never waits. The answer is that the product is not
+    loaded, and the log says why."""
+    package.set_product("clk", 1, {module_name("clk"): package.folder / module_name("notes")},
+                        {"payload": {"version.txt": b"1.0"}})
+    with EngineHost(wine, package.folder) as engine:
+        answer = engine.prepare("/install=clk")
+    assert (answer["action"], answer["result"]) == (SHOW_ERROR, NOT_LOADED)
+    records = [record for file in logs.files_in(wine).values()
+               for record in logs.read_records(file, logs.keys_of(build))]
+    assert [record.severity for record in records if "'STR:kivnotessetupx.dll'" in record.message
+            and "'STR:clk'" in record.message and f"0x{MODULE_OF_ANOTHER_PRODUCT:08x}" in record.message] == ["ERROR"]
 
 
 def test_a_second_setup_is_refused_and_leaves_the_first_ones_folder(wine, machine, package):

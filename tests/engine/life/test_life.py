@@ -65,9 +65,9 @@ def install(machine, package, build):
     assert_installed(machine, package, 7, "1.0")
     assert registry(machine.wine, SETUP_KEY, view=32) is None
     # The copies that a first install replaces are not there yet, which is no failure, and the worker is not asked to
-    # save their files.
+    # save their files. Nothing else went wrong either, so nothing says so.
     records = logged(machine.wine, build)
-    assert [str(record) for record in records if record.severity == "ERROR"] == []
+    assert [str(record) for record in records if record.severity in ("WARN", "ERROR")] == []
     assert [str(record) for record in records if re.search(r"\.previous', 'DWORD:", record.message)] == []
 
 

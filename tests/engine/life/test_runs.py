@@ -2,6 +2,7 @@
 
 import json
 import os
+import shutil
 
 import pytest
 
@@ -299,3 +300,46 @@ def test_the_next_start_settles_the_replacement_that_a_journal_names(machine, pa
     else:
         assert files_in(copy) == before
         assert sorted(path.name for path in machine.backup.iterdir()) == ["package_bck.cfg", "tool"]
+
+
+@pytest.fixture
+def victim(machine):
+    """C:\\victim with a file, and the two folders that a replacement there would work in."""
+    folder = machine.wine.path(r"C:\victim")
+    for name in ("victim", "victim.new", "victim.previous"):
+        (folder.parent / name).mkdir()
+        (folder.parent / name / "version.txt").write_bytes(name.encode())
+    yield folder
+    for name in ("victim", "victim.new", "victim.previous"):
+        shutil.rmtree(folder.parent / name, ignore_errors=True)
+
+
+# The journal names the folder that it renames in, and the worker renames and deletes there with administrator rights.
+# Only the setup's own folder and the copy of the product that the journal names are the setup's: a journal that names
+# any other folder moves, deletes and makes nothing, and goes.
+@pytest.mark.parametrize("product, folder", [
+    ("tool", r"C:\victim"),
+    ("", r"C:\victim"),
+    ("tool", r"C:\ProgramData\Kiv\Setup\tool\..\..\..\..\victim"),
+    (r"..\..\..\victim", r"C:\ProgramData\Kiv\Setup\..\..\..\victim"),
+    ("tool", r"C:\ProgramData\Kiv\Setup\runtime"),
+], ids=["a product's", "the setup's", "climbing out", "a product name that climbs out", "another product's"])
+def test_a_journal_settles_no_folder_that_the_setup_does_not_know(machine, package, victim, product, folder):
+    package.add_scripted("tool")
+    run(machine, package.folder, "/install=tool")
+    other = machine.backup / "runtime"
+    other.mkdir()
+    (other / "version.txt").write_bytes(b"runtime")
+    (other.parent / "runtime.previous").mkdir()
+    (other.parent / "runtime.previous" / "version.txt").write_bytes(b"previous")
+    before = {name: files_in(victim.parent / name) for name in ("victim", "victim.new", "victim.previous")}
+    journal = machine.backup / "replacement.json"
+    journal.write_text(json.dumps({"folder": folder, "product": product, "files": ["version.txt", "other.txt"],
+                                   "builds": {"payload": 2}, "version": ""}))
+    with EngineHost(machine.wine, package.folder) as engine:
+        assert engine.prepare("/install=tool")["action"] == RUN_UI
+    machine.wait_for_cleanup()
+    assert {name: files_in(victim.parent / name) for name in before} == before
+    assert (files_in(other), files_in(other.parent / "runtime.previous")) == ({"version.txt": b"runtime"},
+                                                                                {"version.txt": b"previous"})
+    assert not journal.exists()

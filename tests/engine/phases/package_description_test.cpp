@@ -111,6 +111,27 @@ TEST_F(PackageDescription, IsSavedAsAsciiAndReadsBack) {
   EXPECT_EQ(ToNames(files), Names{name});
 }
 
+// Only what it read or wrote says which products the file names: a file held by another process names any.
+TEST_F(PackageDescription, ListsTheFileOnlyWhereItReadItFoundNoneOrSavedIt) {
+  const std::wstring path = scratch / L"package.cfg";
+  ASSERT_OK(reader.Load(path));
+  EXPECT_TRUE(reader.ListsTheFile()) << "missing";
+  ASSERT_OK(reader.StartEmpty(path));
+  EXPECT_FALSE(reader.ListsTheFile()) << "started empty";
+  ASSERT_OK(reader.Save());
+  EXPECT_TRUE(reader.ListsTheFile()) << "saved";
+  ASSERT_OK(Load(WithComponents(R"({"comp_id":"c","build_number":1})")));
+  EXPECT_TRUE(reader.ListsTheFile()) << "read";
+
+  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_OK(reader.Load(path));
+  EXPECT_FALSE(reader.ListsTheFile()) << "held";
+  KivBasStringMap<uint32_t> builds;
+  EXPECT_EQ(reader.GetComponents(L"a", builds), BAS_E_NOT_FOUND);
+  CloseHandle(held);
+}
+
 TEST_F(PackageDescription, TheInstalledSetupsFilesLieInItsOwnFolder) {
   scratch.Write(L"base\\Setup\\installed.exe");
   scratch.Write(L"backup\\beside.exe");

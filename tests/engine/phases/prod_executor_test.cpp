@@ -1,9 +1,13 @@
 #include "engine/phases/prod_executor.h"
 
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "api/results.h"
 #include "base/native/windows.h"
+#include "tests/engine/phases/captured_log.h"
 #include "tests/engine/phases/phase_fixture.h"
 
 namespace {
@@ -266,6 +270,33 @@ TEST_F(ProdExecutor, OnlyTheProductsOwnAnswerEndsTheWaitAndACancelIsPassedOn) {
   };
   EXPECT_EQ(Execute(kRepair), BAS_E_ABORTED);
   EXPECT_EQ(journal, (Names{L"a.execute", L"a.cancel"}));
+}
+
+TEST_F(ProdExecutor, AProductThatRunsLongIsLoggedAsStillRunningOnceForEachInterval) {
+  constexpr uint32_t kInterval = 1'000;
+  const auto reminders = [](const CapturedLog& log) {
+    std::vector<std::string> found;
+    for (const std::string& trace : log.Traces())
+      if (trace.find("still running") != std::string::npos) found.push_back(trace);
+    return found;
+  };
+  const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
+  std::jthread answering;
+  product().on_execute = [&] {
+    answering = std::jthread([&] {
+      for (int polls = 0; reminders(log).size() < 2 && polls < 600; ++polls)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_OK(Answer(L"a", BAS_OK));
+    });
+    return BAS_OK;
+  };
+  product().mode = kRepair;
+  EXPECT_OK(KivSetupProdExecutor(*context, kInterval).Execute(L"a", KivSetupPass::kFirst));
+  answering.join();
+  const std::vector<std::string> found = reminders(log);
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0], "INFO 'STR:still running', 'STR:a', 'STR:exec_prod_finished', 'DWORD:0x00000001'");
+  EXPECT_EQ(found[1], "INFO 'STR:still running', 'STR:a', 'STR:exec_prod_finished', 'DWORD:0x00000002'");
 }
 
 TEST_F(ProdExecutor, AnUnreadableAnswerEndsTheWait) {

@@ -1,5 +1,7 @@
 #include "engine/products/product_api_manager.h"
 
+#include "api/events_hub.h"
+#include "api/names.h"
 #include "api/results.h"
 #include "api/worker/requests.h"
 #include "base/streams/memory_stream.h"
@@ -8,6 +10,7 @@
 #include "ipc/results.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -43,7 +46,9 @@ class Product final : public KivFmwProductApi {
 class ProductApiManager : public testing::Test {
  protected:
   struct Manager final : KivFmwProductApiManager {
-    explicit Manager(std::wstring& products_journal) : KivFmwProductApiManager(nullptr), journal(products_journal) {}
+    explicit Manager(std::wstring& products_journal, KivSetupApiEvents* hub = nullptr,
+                     KivNamedLogger logger = KivNamedLogger(L"FMW.PRODAPIMGR"))
+        : KivFmwProductApiManager(hub, logger), journal(products_journal) {}
     KivBasResult CreateProductObject(KivBasStringView name, KivBasStringView, KivFmwProductApiRecord& record) override {
       return record.object.Create<Product>(name, journal);
     }
@@ -138,6 +143,36 @@ TEST_F(ProductApiManager, TellsTheWorkerWhereAProductsEngineSideLies) {
   EXPECT_EQ(untouched.Size(), 0u);
   // The answer comes from what each module said when it was loaded.
   EXPECT_EQ(journal, L"");
+}
+
+TEST_F(ProductApiManager, AnAnswerUnderTheNameOfNoLoadedProductIsLoggedOnceForEachName) {
+  KivBasRefPtr<KivSetupApiEvents> hub;
+  ASSERT_OK(hub.Create());
+  TraceRecorder traces;
+  {
+    Manager listening(journal, hub.Get(), traces.logger());
+    ASSERT_OK(listening.Initialize(nullptr));
+    ASSERT_OK(listening.LoadProductApi(L"clk", L"C:\\"));
+    for (const wchar_t* source : {L"clock", L"clk", L"clock", L"", L"alarm"}) {
+      EXPECT_OK(hub->Broadcast(source, kEventExecProdFinished, L"{}"));
+      EXPECT_OK(hub->Broadcast(source, kEventProductCleanupFinished, L"{}"));
+    }
+    // Products raise other events of their own, and the engine raises download progress under names that need not
+    // be loaded yet.
+    EXPECT_OK(hub->Broadcast(L"diary", kEventDownloadProgress, L"{}"));
+    EXPECT_OK(listening.UnloadProductApi(L"clk"));
+    EXPECT_OK(hub->Broadcast(L"clk", kEventExecProdFinished, L"{}"));
+  }
+  const std::vector<std::wstring> errors = traces.At(KivLogLevel::kError);
+  ASSERT_EQ(errors.size(), 3u);
+  for (const auto& [error, source] : std::vector<std::pair<std::wstring, std::wstring>>{
+           {errors[0], L"clock"}, {errors[1], L"alarm"}, {errors[2], L"clk"}}) {
+    EXPECT_NE(error.find(L"STR:" + source), std::wstring::npos) << error;
+    EXPECT_NE(error.find(TraceRecorder::Code(KIV_E_SETUP_PRODUCT_NOT_LOADED)), std::wstring::npos) << error;
+  }
+  // The manager has stopped listening.
+  EXPECT_OK(hub->Broadcast(L"gone", kEventExecProdFinished, L"{}"));
+  EXPECT_EQ(traces.At(KivLogLevel::kError).size(), 3u);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 """A first install of the setup that ends before the setup is recorded, or that does not begin."""
 
+import json
 import os
 
+import pytest
+
 from tests.support.setup.host import RUN_UI, EngineHost
-from tests.support.setup.machine import Machine
+from tests.support.setup.machine import Machine, files_in
 
 BASE = r"C:\Games\Kiv"
 NOT_SUPPORTED = 0xE0010054
@@ -31,6 +34,35 @@ def test_a_first_install_that_fails_leaves_the_next_run_free_to_choose_the_base(
         assert engine.prepare()["action"] == RUN_UI
         assert engine.get("install_base_path")["install_base_dir"] != BASE
         assert engine.set("install_base_path", install_base_dir=r"C:\Elsewhere\Kiv") == 0
+
+
+# A first install into a base of the user's choice that ends in the middle of replacing the setup's files: the base is
+# recorded only as the one that the install copies into, and the next start settles the setup's folder there, as its
+# own. Without that record the folder is not the setup's, and nothing there is touched.
+@pytest.mark.parametrize("copying_there", [True, False], ids=["copied into", "never chosen"])
+def test_the_next_start_settles_the_setup_folder_below_the_base_that_an_install_was_copying_into(fresh_wine, package,
+                                                                                                 copying_there):
+    machine = Machine(fresh_wine, BASE)
+    for folder, content in ((machine.setup, b"new"), (machine.base / "Setup.previous", b"old")):
+        folder.mkdir(parents=True)
+        (folder / "version.txt").write_bytes(content)
+    (machine.base / "Setup.new").mkdir()
+    machine.backup.mkdir(parents=True)
+    journal = machine.backup / "replacement.json"
+    journal.write_text(json.dumps({"folder": BASE + r"\Setup", "product": "", "files": ["version.txt"],
+                                   "builds": {"setup": 2}, "version": "2"}))
+    if copying_there:
+        machine.set_setup_record(copy_base_path=BASE)
+    with EngineHost(fresh_wine, package.folder) as engine:
+        assert engine.prepare()["action"] == RUN_UI
+    machine.wait_for_cleanup()
+    assert not journal.exists()
+    if copying_there:
+        assert (files_in(machine.setup), sorted(path.name for path in machine.base.iterdir())) == \
+            ({"version.txt": b"old"}, ["Setup"])
+    else:
+        assert files_in(machine.setup) == {"version.txt": b"new"}
+        assert files_in(machine.base / "Setup.previous") == {"version.txt": b"old"}
 
 
 def test_a_base_whose_way_another_user_made_after_it_was_chosen_gets_nothing(fresh_wine, package):

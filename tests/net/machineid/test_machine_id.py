@@ -135,7 +135,7 @@ def test_a_store_that_another_user_may_change_is_ignored_and_a_new_one_written(m
     assert result != 0 and machine.ask("read")[1] == UNKNOWN
     refused = machine.store.parent if planted == "folder" else machine.store
     warnings = machine.warnings("read")
-    assert any(f"'STR:\\??\\{machine.wine.name(refused)}', 'STR:S-1-5-7'" in line for line in warnings), warnings
+    assert any(f"'STR:{machine.wine.name(refused)}', 'STR:S-1-5-7'" in line for line in warnings), warnings
 
     result, made = machine.ask("create")
     assert result == 0 and re.fullmatch("[0-9a-f]{32}", made) and made not in (ID, UNKNOWN)

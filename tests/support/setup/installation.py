@@ -1,9 +1,11 @@
 """The sample products, installed, and the installed kivsetupx.exe /update against the servers of a Release."""
 
+import contextlib
 import re
 import shutil
 from pathlib import PureWindowsPath
 
+from tests.support import hosts
 from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
@@ -44,3 +46,12 @@ class Installation(Machine):
     def files(self):
         return {(folder, name): hash(content)
                 for folder in (self.base, self.backup) for name, content in files_in(folder).items()}
+
+
+@contextlib.contextmanager
+def installed_alone(wine, build, tag):
+    """An Installation whose updates no other test's servers answer meanwhile: it holds the update hosts' ports."""
+    with contextlib.ExitStack() as turns:
+        for host in HOSTS:
+            turns.enter_context(hosts.turn_at(build, host))
+        yield Installation(wine, build, tag)

@@ -41,18 +41,7 @@ class Stopper:
         for folder in folders:
             folder.mkdir(parents=True, exist_ok=True)
             self._watch(folder)
-        # By its program: the prefix's janitor, a shell, names the server in its command line too.
-        self._server = next(int(entry.name) for entry in wine.processes()
-                            if Path(_program_of(entry).decode()).name.startswith("wineserver"))
-        self._strace = subprocess.Popen(
-            ["strace", "-p", str(self._server), "-e", f"trace={CALLS}", "-e", f"inject={CALLS}:signal=SIGSTOP",
-             "-e", "signal=SIGSTOP", "-o", "/dev/stdout"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        # An operation before strace has attached would go by unheld.
-        attached = b""
-        while b"attached" not in attached:
-            line = self._strace.stderr.readline()
-            assert line, attached
-            attached += line
+        self._server, self._strace = hold_server(wine, CALLS)
         self._ended = threading.Event()
         self._server_thread = threading.Thread(target=self._serve, daemon=True)
         self._server_thread.start()
@@ -135,12 +124,7 @@ class Stopper:
         self._ended.set()
         self._server_thread.join()
         if self._strace.poll() is None:
-            self._strace.send_signal(signal.SIGINT)
-            self._strace.communicate()
-            try:
-                os.kill(self._server, signal.SIGCONT)
-            except ProcessLookupError:
-                pass
+            let_go(self._server, self._strace)
 
     def drain(self):
         """Counts what happened since the last read: once the victim has ended, what others did after the kill."""
@@ -151,6 +135,33 @@ class Stopper:
     def close(self):
         self._release()
         os.close(self._fd)
+
+
+def hold_server(wine, calls, *options):
+    """The prefix's wineserver and an strace that stops it with SIGSTOP after each of `calls` and prints them."""
+    # By its program: the prefix's janitor, a shell, names the server in its command line too.
+    server = next(int(entry.name) for entry in wine.processes()
+                  if Path(_program_of(entry).decode()).name.startswith("wineserver"))
+    strace = subprocess.Popen(
+        ["strace", "-p", str(server), *options, "-e", f"trace={calls}", "-e", f"inject={calls}:signal=SIGSTOP",
+         "-e", "signal=SIGSTOP", "-o", "/dev/stdout"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # An operation before strace has attached would go by unheld.
+    attached = b""
+    while b"attached" not in attached:
+        line = strace.stderr.readline()
+        assert line, attached
+        attached += line
+    return server, strace
+
+
+def let_go(server, strace):
+    """Ends strace, and lets go the server that it may have stopped at an operation after the last one read."""
+    strace.send_signal(signal.SIGINT)
+    strace.communicate()
+    try:
+        os.kill(server, signal.SIGCONT)
+    except ProcessLookupError:
+        pass
 
 
 def _program_of(process):

@@ -1,5 +1,6 @@
 // protect_probe protect FOLDER | owner PATH
-// protect makes the shared data folders on the way to FOLDER the process's own (the exit code is the result); owner
+// protect makes the shared data folders on the way to FOLDER the process's own (the exit code is the result, and a
+// refusal prints what is in the way and its owner); owner
 // prints the owner of a file or folder as a SID text and the rights that its access list grants, as SDDL.
 
 #include <cstdio>
@@ -34,6 +35,13 @@ int wmain(int count, wchar_t** arguments) {
   if (count < 3 || Failed(BasFrameworkInit())) return ToSigned(BAS_E_INVALIDARG);
   const std::wstring_view command = arguments[1];
   if (command == L"owner") return PrintSecurity(arguments[2]);
-  if (command == L"protect") return ToSigned(KivBasProtectDataFolders(arguments[2]));
+  if (command == L"protect") {
+    KivBasProtectionRefusal refusal;
+    const KivBasResult result = KivBasProtectDataFolders(arguments[2], refusal);
+    KivBasString owner;
+    if (refusal.owner.sub_authority_count > 0) (void)KivBasSidToString(refusal.owner, owner);
+    if (Failed(result)) std::printf("%ls %ls\n", refusal.path.CStr(), owner.CStr());
+    return ToSigned(result);
+  }
   return ToSigned(BAS_E_INVALIDARG);
 }

@@ -11,9 +11,11 @@ import stat
 import pytest
 
 from tests.support.file_events import FileEvents
+from tests.support.immutable import immutable
 
 ANOTHER_USER = 4242
 NOT_SUPPORTED = 0xE0010054
+MOST_MOVED_ASIDE = 8
 
 
 @pytest.fixture
@@ -98,8 +100,58 @@ def test_a_folder_that_it_made_is_kept_as_it_is(probe, data):
     assert not list(data.glob("kiv-*.tmp"))
 
 
-def test_a_link_in_place_of_a_shared_folder_is_refused_and_left(probe, data, tmp_path):
-    (data / "Kiv").symlink_to(tmp_path)
-    assert probe("protect", r"C:\ProgramData\Kiv\Setup").code & 0xFFFFFFFF == NOT_SUPPORTED
-    assert (data / "Kiv").is_symlink() and os.listdir(tmp_path) == []
-    assert not list(data.glob("*.moved-*"))
+def refusal(result):
+    """The code, and what the probe printed as the thing in the way and its owner."""
+    return result.code & 0xFFFFFFFF, result.text.split()
+
+
+# A link is cheaper to plant than a folder. Where the system opens a link as itself, it is renamed aside like any entry
+# in the way; where it follows every open, as Wine does, a rename through what it opened would move what the link
+# leads to instead (into the shared data folder, as tried), so the link stays and is named in the refusal. What it
+# leads to is neither moved nor looked into.
+@pytest.mark.parametrize("level", ["Kiv", "Kiv/Setup"])
+@pytest.mark.parametrize("owner", [None, ANOTHER_USER], ids=["this user's", "another user's"])
+def test_a_link_in_place_of_a_shared_folder_leaves_what_it_leads_to_alone_and_is_named(probe, data, tmp_path, level,
+                                                                                       owner):
+    if level == "Kiv/Setup":
+        assert probe("protect", r"C:\ProgramData\Kiv").code == 0
+    target = tmp_path / "target"
+    (target / "deeper").mkdir(parents=True)
+    (target / "deeper" / "kept.dll").write_bytes(b"kept")
+    link = data / level
+    link.symlink_to(target)
+    if owner:
+        os.lchown(link, owner, owner)
+    with FileEvents(target, target / "deeper") as events:
+        code, named = refusal(probe("protect", rf"C:\ProgramData\{level}\tool"))
+        seen = events.taken()
+
+    assert (code, named) == (NOT_SUPPORTED, [rf"C:\ProgramData\{level}".replace("/", "\\")])
+    assert link.is_symlink() and os.readlink(link) == str(target)
+    assert content(target) == {"deeper": None, "deeper/kept.dll": b"kept"}
+    assert {kind for _, kind, _ in seen} <= {"open", "close_nowrite"}
+    assert not list(link.parent.glob(f"{link.name}.moved-*"))
+
+
+# Where what is in the way cannot be moved, as a folder that another user holds open, nothing below it is made, and
+# the refusal says what it is and whose.
+def test_what_cannot_be_moved_aside_is_named_with_its_owner(probe, data):
+    planted = data / "Kiv"
+    plant(planted, "owned")
+    with immutable(planted):
+        assert refusal(probe("protect", r"C:\ProgramData\Kiv\Setup")) == (NOT_SUPPORTED, [r"C:\ProgramData\Kiv",
+                                                                                          "S-1-5-7"])
+    assert not list(data.glob("Kiv.moved-*")) and os.listdir(planted) == ["deeper"]
+
+
+# What was moved aside stays for an administrator, so a name that someone makes again on every run fills the folder
+# above only up to a bound: from there on the refusal names it.
+def test_only_so_many_entries_are_moved_aside_at_one_name(probe, data):
+    for run in range(MOST_MOVED_ASIDE):
+        plant(data / "Kiv", "owned")
+        assert probe("protect", r"C:\ProgramData\Kiv").code == 0, run
+        shutil.rmtree(data / "Kiv")
+    plant(data / "Kiv", "owned")
+    assert refusal(probe("protect", r"C:\ProgramData\Kiv")) == (NOT_SUPPORTED, [r"C:\ProgramData\Kiv", "S-1-5-7"])
+    assert len(list(data.glob("Kiv.moved-*"))) == MOST_MOVED_ASIDE
+    assert (data / "Kiv").stat().st_uid == ANOTHER_USER

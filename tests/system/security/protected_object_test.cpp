@@ -15,35 +15,40 @@ namespace {
 
 std::string CurrentUser() {
   KivBasTrustedSids trusted;
-  EXPECT_OK(KivBasTrustedSids::Of(KivBasTrustUser::kYes, trusted));
+  EXPECT_OK(KivBasTrustedSids::ToChange(KivBasOwnersKept::kNo, trusted));
   KivBasString text;
   EXPECT_OK(KivBasSidToString(trusted.View().back(), text));
   return std::string(text.View().begin(), text.View().end());
 }
 
-bool IsProtected(const std::string& sddl, KivBasTrustUser user) {
+bool IsProtected(const std::string& sddl, KivBasOwnersKept kept) {
   void* descriptor = nullptr;
   EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
       << sddl;
   KivBasTrustedSids trusted;
-  EXPECT_OK(KivBasTrustedSids::Of(user, trusted));
+  EXPECT_OK(KivBasTrustedSids::ToChange(kept, trusted));
   const bool judged = KivBasIsProtectedDescriptor(descriptor, trusted.View());
   LocalFree(descriptor);
   return judged;
 }
 
+// One rule for every judge: where the system keeps the owner that a create call gives, a folder that reads as the
+// current user's was made by one of their programs without administrator rights; where it keeps none, this process's
+// own folders read so.
 TEST(ProtectedDescriptor, LetsOnlyTheTrustedChangeTheObjectOrWhatItPassesOn) {
   const std::string user = CurrentUser();
   const std::string other = "S-1-5-21-1-2-3-1001";
   const std::string made = "(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+  const std::string trusted_installer = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
   struct Case {
     std::string sddl;
-    bool without_user;
-    bool with_user;
+    bool owners_kept;
+    bool owners_dropped;
   };
   const Case cases[] = {
       {"O:BAD:P" + made, true, true},
       {"O:SYD:(A;;FA;;;SY)", true, true},
+      {"O:" + trusted_installer + "D:(A;;FA;;;" + trusted_installer + ")(A;;0x1200a9;;;BU)", true, true},
       {"O:BAD:", true, true},  // No one may do anything.
       {"O:BAD:(A;;0x1200a9;;;WD)(A;;FR;;;AN)(A;;FX;;;" + other + ")", true, true},
       // Whoever made the folder below another's reads as its owner; an owner may always change the access list.
@@ -76,8 +81,8 @@ TEST(ProtectedDescriptor, LetsOnlyTheTrustedChangeTheObjectOrWhatItPassesOn) {
       {"O:BAD:(D;;FA;;;WD)(D;OICI;FA;;;" + other + ")" + made, true, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsProtected(c.sddl, KivBasTrustUser::kNo), c.without_user) << c.sddl;
-    EXPECT_EQ(IsProtected(c.sddl, KivBasTrustUser::kYes), c.with_user) << c.sddl;
+    EXPECT_EQ(IsProtected(c.sddl, KivBasOwnersKept::kYes), c.owners_kept) << c.sddl;
+    EXPECT_EQ(IsProtected(c.sddl, KivBasOwnersKept::kNo), c.owners_dropped) << c.sddl;
   }
 }
 
@@ -102,8 +107,8 @@ TEST(ProtectedDescriptor, JudgesTheRightsToMoveAFolderApart) {
       {"O:BAD:(A;;WD;;;BU)", false, false},
       {"O:" + other + "D:(A;;FA;;;BA)", false, false},
   };
-  KivBasTrustedSids trusted = KivBasTrustedSids::OfLinks();
-  ASSERT_OK(trusted.AddProcessUser());
+  KivBasTrustedSids trusted;
+  ASSERT_OK(KivBasTrustedSids::ToChange(KivBasOwnersKept::kNo, trusted));
   for (const Case& c : cases) {
     void* descriptor = nullptr;
     ASSERT_TRUE(
@@ -126,7 +131,7 @@ bool IsProtectedWith(ACL* dacl) {
   EXPECT_TRUE(SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
   EXPECT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, dacl, FALSE));
   KivBasTrustedSids trusted;
-  EXPECT_OK(KivBasTrustedSids::Of(KivBasTrustUser::kYes, trusted));
+  EXPECT_OK(KivBasTrustedSids::ToChange(KivBasOwnersKept::kNo, trusted));
   return KivBasIsProtectedDescriptor(&descriptor, trusted.View());
 }
 
@@ -157,7 +162,7 @@ TEST(ProtectedDescriptor, RefusesTheNullListAndObjectEntriesThatGrantAChange) {
 
 TEST(ProtectedDescriptor, RefusesWhatIsNoDescriptor) {
   KivBasTrustedSids trusted;
-  ASSERT_OK(KivBasTrustedSids::Of(KivBasTrustUser::kYes, trusted));
+  ASSERT_OK(KivBasTrustedSids::ToChange(KivBasOwnersKept::kNo, trusted));
   EXPECT_FALSE(KivBasIsProtectedDescriptor(nullptr, trusted.View()));
   SECURITY_DESCRIPTOR bad{};
   EXPECT_FALSE(KivBasIsProtectedDescriptor(&bad, trusted.View()));

@@ -1,6 +1,7 @@
 """What a page can ask of the interface and of the engine behind it."""
 
 import json
+import re
 
 import pytest
 
@@ -13,6 +14,8 @@ pytestmark = pytest.mark.display
 INVALID_ARGUMENT = 0xE0010002 - 2**32
 NOT_INITIALIZED = 0xE0010078 - 2**32
 NOT_FOUND, TOO_LARGE = 0xE0018E28 - 2**32, 0xE0010186 - 2**32
+# The copies of its text that a call which the engine holds may keep in the interface, with room for what it reads.
+HELD_CALL_COPIES = 4
 
 
 @pytest.fixture(scope="module")
@@ -67,6 +70,15 @@ def test_only_the_latest_registered_callback_is_called(page):
 
 def test_translation_messages_are_answered(page):
     assert json.loads(page.value("ask('Lng.Translate', ['{}'], 'Lng.Translate.Callback')")[0])
+
+
+def test_a_text_that_the_languages_leave_out_is_answered_as_not_found_and_is_no_error(page, wine, build):
+    """A product's title is optional: the page shows the product's name in its place."""
+    [reply] = page.value("ask('Lng.Translate', [JSON.stringify({token: 'Product_clock'})], 'Lng.Translate.Callback')")
+    assert json.loads(reply)["result"] == NOT_FOUND
+    records = logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    assert [str(record) for record in records
+            if record.severity in ("WARN", "ERROR") and "0xe0018e28" in record.message] == []
 
 
 def test_the_default_browser_gets_a_hostile_address_as_one_argument(page, wine):
@@ -126,6 +138,14 @@ def test_a_call_larger_than_its_limits_is_refused_before_it_is_copied_and_answer
 
 
 
+def refusals(wine, build):
+    """What the window's handler has logged of the calls that it refused for their size."""
+    keys = logs.keys_of(build)
+    records = (logs.parse_line(line, keys) for line in logs.read_lines(logs.files_in(wine)["setup.log"]))
+    return [record for record in records
+            if record and record.logger.endswith("CEFHANDLER") and "0xe0010186" in record.message]
+
+
 def test_calls_that_wait_for_a_thread_hold_no_more_than_their_limit_and_the_rest_are_answered_at_once(page, wine,
                                                                                                       build):
     characters = int(build.settings["KIV_PAGE_CALL_CHARACTERS_LIMIT"])
@@ -145,16 +165,36 @@ def test_calls_that_wait_for_a_thread_hold_no_more_than_their_limit_and_the_rest
         }});
         const call = [JSON.stringify({{token: '@' + 'x'.repeat({characters - 13})}})];
         for (let i = 0; i < {sent}; ++i) app.SendMessage('Lng.Translate', call);""")
-    keys = logs.keys_of(build)
-
-    def refused():
-        lines = logs.read_lines(logs.files_in(wine)["setup.log"])
-        records = [record for record in (logs.parse_line(line, keys) for line in lines) if record]
-        return [record for record in records if record.logger.endswith("CEFHANDLER") and "0xe0010186" in record.message]
-
     try:
-        wait_until(lambda: len(refused()) >= 5, "the refusals")
+        wait_until(lambda: len(refusals(wine, build)) >= 5, "the refusals")
     finally:
         page.start("release")
     page.wait_for("set", "value", count=values + 2)
     assert page.value("answered") == [TOO_LARGE] * 5 + [NOT_FOUND] * fit
+
+
+def test_calls_that_the_engine_holds_count_as_waiting_ones_and_keep_only_copies_of_their_texts(wine, build, browser,
+                                                                                              tmp_path):
+    characters = int(build.settings["KIV_PAGE_CALL_CHARACTERS_LIMIT"])
+    limit = int(build.settings["KIV_PAGE_WAITING_CHARACTERS_LIMIT"])
+    held = limit // characters - 1
+    session = Session(wine, build, tmp_path)
+
+    def peak():
+        return max(int(re.search(r"VmHWM:\s*(\d+)", (process / "status").read_text())[1]) << 10
+                   for process in wine.processes("ui_host_probe"))
+
+    session.wait_for("set", "loaded")
+    before, refused = peak(), len(refusals(wine, build))
+    # Each call is one text, as large as a call may be, that holds a value for every two of its characters. The engine
+    # holds each that it is given, and those that find no room are refused.
+    session.start(f"""const call = [JSON.stringify({{action: 'hold', data: Array({(characters - 40) // 2}).fill(0)}})];
+                      for (let i = 0; i < {held + 5}; ++i) app.SendMessage('SetupApi.Run', call);""")
+    try:
+        session.wait_for("run", "hold", count=held)
+        assert peak() - before <= limit * 2 * HELD_CALL_COPIES
+        wait_until(lambda: len(refusals(wine, build)) >= refused + 5, "the refusals")
+    finally:
+        session.start("release")
+    assert session.close() == 0
+    assert len(session.lines("run", "hold")) == held

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
 #include "ui/lng/plural_expr.h"
@@ -13,7 +17,8 @@ TEST(Parameters, AreFilledWhereTheTextHasThemAndNeverInAValue) {
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"%n% files|%n%=3|", L"3 files"},     {L"%a%-%b%|%a%=1|%b%=2|", L"1-2"},
       {L"A||B %n%|%n%=x||y|", L"A|B x"},     {L"x and %x|x=1|%x=2|", L"x and %x"},
-      {L"%a% %b%|%a%=%b%|%b%=2|", L"%b% 2"}, {L"%a%b% %a%|%a%=1|%a%b%=2|", L"2 1"},
+      {L"%a% %b%|%a%=%b%|%b%=2|", L"%b% 2"}, {L"%a%b% %a%|%a%=1|%a%b%=2|", L"1b% 1"},
+      {L"%a%b% %a%|%a%b%=2|%a%=1|", L"2 1"}, {L"%p%q%r%|%p%q=1|q%r%=2|%r%=3|", L"13"},
       {L"%n%%n%|%n%=1|%n%=2|", L"11"},       {L"%n%|  %n% \t=  v |", L"  v "},
       {L"no parameters", L"no parameters"},  {L"%n%|%n%=", L"%n%"},
   };
@@ -32,6 +37,48 @@ TEST(Parameters, AreRefusedBeforeTheTextGrowsPastItsLimit) {
   EXPECT_EQ(std::wstring(text.CStr()), L"%n%%n%|%n%=12345|");
   EXPECT_OK(KivUiApplyParameters(text, 10));
   EXPECT_EQ(std::wstring(text.CStr()), L"1234512345");
+}
+
+// Read from left to right, each place takes the first pair whose name begins there, and a value is never read again.
+std::wstring FilledOneByOne(const std::wstring& body, const std::vector<std::pair<std::wstring, std::wstring>>& pairs) {
+  std::wstring filled;
+  for (size_t at = 0; at < body.size();) {
+    const auto begins_here = [&](const auto& named) { return body.compare(at, named.first.size(), named.first) == 0; };
+    const auto pair = std::find_if(pairs.begin(), pairs.end(), begins_here);
+    if (pair == pairs.end()) {
+      filled += body[at++];
+    } else {
+      filled += pair->second;
+      at += pair->first.size();
+    }
+  }
+  return filled;
+}
+
+TEST(Parameters, OfNamesThatOverlapAreFilledAsByOneLookAtEachPlace) {
+  // Few letters, so that names often begin inside one another, end together and repeat.
+  std::mt19937 random(7);
+  const auto word = [&](size_t shortest, size_t longest) {
+    std::wstring text(std::uniform_int_distribution<size_t>(shortest, longest)(random), L'a');
+    for (wchar_t& character : text) character = L"%%ab"[random() % 4];
+    return text;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    std::wstring token = word(0, 24);
+    const std::wstring body = token;
+    for (size_t count = random() % 6; pairs.size() < count;) {
+      std::wstring name = L"%" + word(0, 3) + L"%";
+      std::wstring value = word(0, 3);
+      token += L"|" + name + L"=" + value;
+      pairs.emplace_back(std::move(name), std::move(value));
+    }
+    token += L"|";
+    KivBasString text;
+    ASSERT_OK(text.Assign(token.c_str()));
+    ASSERT_OK(KivUiApplyParameters(text, kRoomy)) << token;
+    ASSERT_EQ(std::wstring(text.CStr()), FilledOneByOne(body, pairs)) << token;
+  }
 }
 
 TEST(PluralExpr, SaysWhereAndWhyItIsWrong) {

@@ -3,6 +3,7 @@
 import base64
 import hashlib
 import random
+import shutil
 import struct
 import subprocess
 import zipfile
@@ -12,6 +13,7 @@ import pytest
 
 from tests.support.cases import flipped
 from tests.support.translations import Site
+from tools import html_package
 
 INVALID_DATA, NOT_IN_ZIP, TOO_LARGE = 0xE0010045, 0xE001003E, 0xE0010186
 MIB = 1 << 20
@@ -154,3 +156,22 @@ def test_entries_are_found_among_many(wine, build):
     assert get(site, f"{count - 1}.png", "0.PNG", "tWiCe.png", "x" * 255, "y" * 256, "y" * 255, f"{count}.png") == [
         (0, "image/png", f"{count - 1}".encode()), (0, "image/png", b"0"), (0, "image/png", b"first"), (0, "", b"255"),
         (NOT_IN_ZIP, "", b""), (NOT_IN_ZIP, "", b""), (NOT_IN_ZIP, "", b"")]
+
+
+def test_a_folder_that_links_hold_twice_over_is_refused_before_it_multiplies(tmp_path):
+    """Each level of two links to the one below would double the page: forty levels are more than any disk holds."""
+    page = tmp_path / "page"
+    (page / "level0").mkdir(parents=True)
+    (page / "level0/a.png").write_bytes(b"png")
+    for level in range(1, 40):
+        (page / f"level{level}").mkdir()
+        for name in ("left", "right"):
+            (page / f"level{level}/{name}").symlink_to(page / f"level{level - 1}")
+    with pytest.raises(ValueError, match=r"level\d+/(left|right)/(left|right): a link to .* inside a linked folder"):
+        html_package.page_files(page)
+
+    (page / "pictures").symlink_to(page / "level0")
+    for level in range(1, 40):
+        shutil.rmtree(page / f"level{level}")
+    assert sorted(str(path.relative_to(page)) for path, _ in html_package.page_files(page)) == [
+        "level0/a.png", "pictures/a.png"]

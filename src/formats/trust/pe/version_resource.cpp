@@ -149,3 +149,26 @@ KivBasResult KivFmwFindVersionBlock(KivBasByteView blocks, KivBasStringViewA key
   }
   return BAS_E_NOT_FOUND;
 }
+
+KivBasResult KivFmwReadVersionText(KivBasByteView data, KivBasStringViewA name, KivBasString& text) {
+  KivBasByteView translation;
+  KIV_TRY(KivFmwFindVersionBlock(data, "VS_VERSION_INFO/VarFileInfo/Translation", translation));
+  uint16_t language = 0;
+  uint16_t code_page = 0;
+  KIV_TRY(KivBasByteReader(translation).Read(language, code_page));
+  KivBasString wide_path;
+  KIV_TRY(wide_path.Format(L"VS_VERSION_INFO/StringFileInfo/%04x%04x/%hs", language, code_page, name));
+  KivBasStringA path;
+  KIV_TRY(path.AssignFromWide(wide_path));
+  KivBasByteView value;
+  KIV_TRY(KivFmwFindVersionBlock(data, path, value));
+  // The length of a text counts its NUL, where it has one.
+  text.Clear();
+  KivBasByteReader reader(value);
+  for (wchar_t letter = 0; reader.Remaining() >= sizeof(letter);) {
+    KIV_TRY(reader.Read(letter));
+    if (letter == L'\0') break;
+    KIV_TRY(text.Append(letter));
+  }
+  return BAS_OK;
+}

@@ -2,6 +2,7 @@
 
 #include "base/containers/byte_view.h"
 #include "base/streams/seekable_stream.h"
+#include "base/text/string.h"
 
 struct KivFmwFileVersion {
   bool operator==(const KivFmwFileVersion&) const = default;
@@ -32,3 +33,7 @@ KivBasResult KivFmwGetFileVersion64(KivBasStringView path, uint64_t& version);
 
 // Finds the value of a block among version data by its keys, such as "VS_VERSION_INFO/VarFileInfo", in any case.
 KivBasResult KivFmwFindVersionBlock(KivBasByteView blocks, KivBasStringViewA key_path, KivBasByteView& value);
+
+// A text of the string table in the first language that the version data lists, such as "OriginalFilename".
+// BAS_E_NOT_FOUND when there is none.
+KivBasResult KivFmwReadVersionText(KivBasByteView data, KivBasStringViewA name, KivBasString& text);
