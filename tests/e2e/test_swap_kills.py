@@ -222,26 +222,6 @@ def worker_requests(wine, build):
     return requests
 
 
-def worker_requests(wine, build):
-    """What the engine asked of the worker in the last run, as its log says: (kind, path) in order."""
-    requests = []
-    for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
-        if not record.source.endswith("proxies.cpp"):
-            continue
-        texts = re.findall(r"'STR:(.*?)'(?=, |$)", record.message)
-        if texts[:1] == ["flush"]:
-            requests.append(("flush", texts[1]))
-        elif re.fullmatch(r"'STR:[^']*', 'DWORD:0x[0-9a-f]+'", record.message):
-            requests.append(("move", texts[0]))
-        elif re.fullmatch(r"'STR:[^']*', 'STR:.*', 'DWORD:0x[0-9a-f]+'", record.message, re.DOTALL):
-            requests.append(("write", texts[0]))
-        elif re.fullmatch(r"'STR:[^']*', 'BOOL:\w+'", record.message):
-            requests.append(("delete", texts[0]))
-        elif texts[-2:-1] and texts[-2].endswith("Version"):
-            requests.append(("registry", texts[-2]))
-    return requests
-
-
 def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, build, machine, packages):
     """The staged files' names before the journal, the journal before the first rename, the renames before the record,
     and the record, its folder and the Version before the journal goes. The worker's test shows that it flushes what

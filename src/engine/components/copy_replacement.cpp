@@ -1,8 +1,8 @@
 #include "engine/components/copy_replacement.h"
 
 #include "api/json/text.h"
-#include "api/replaced_folder.h"
 #include "api/product_name.h"
+#include "api/replaced_folder.h"
 #include "api/setup_key.h"
 #include "api/worker/command_line.h"
 #include "base/json/json_reader.h"
@@ -213,7 +213,7 @@ class Swap {
     if (!IsInUse(moved) || !OnlyLastIsStaged()) return moved;
     // The program that runs the update is the one replaced: it goes beside first, and the next start of the copy's
     // folder between the two renames finds no program there.
-    KIV_TRACE_WARN(logger_, moved, journal_.files.Back());
+    KIV_TRACE_INFO(logger_, moved, journal_.files.Back());
     KivBasStringVector last;
     KIV_TRY(KivBasPathCombine(journal_.folder, journal_.files.Back(), path));
     KIV_TRY(last.PushBack(path.View()));
