@@ -51,6 +51,9 @@ def module_name(product):
 def files_in(folder):
     """The engine stages a product's files side by side, so a component cannot have subfolders."""
     files = {path.name: path for path in sorted(Path(folder).iterdir())}
+    # Windows would hold such a file under the name without them, beside another of that name or in its place.
+    if trimmed := [path for name, path in files.items() if name != name.rstrip(". ")]:
+        raise ValueError(f"{trimmed[0]}, whose name ends in a dot or a space, which Windows drops: rename it")
     if folders := [name for name, path in files.items() if path.is_dir()]:
         raise ValueError(f"{folder} has subfolders: {', '.join(folders)}")
     return files
@@ -199,8 +202,9 @@ def _module_of(name, product, base, build):
         return module
     module = build.product_modules.get(name)
     if module is None:
-        raise ValueError(f'{name} has no module in this build: name the file of its signed module in a line '
-                         f'"module": "{module_name(name)}" of {name}, with its folder')
+        built = ", ".join(sorted(build.product_modules)) or "none"
+        raise ValueError(f'{name} has no module in this build, which has those of {built}: name the file of its signed '
+                         f'module in a line "module": "{module_name(name)}" of {name}, with its folder')
     return _existing(Path(module), f"the module of {name}, which ./dev build sample makes", "file")
 
 
@@ -215,10 +219,13 @@ def read_description(description_file, build):
     params = _member(description, "params", dict, "it")
     _texts(params.values(), 'value of "params"')
     steps = _texts(_member(description, "post_install_steps", list, "it", []), 'entry of "post_install_steps"')
-    products = {}
+    products, names = {}, {}
     for name, product in _member(description, "products", dict, "it").items():
         if not NAME.fullmatch(name):
             raise ValueError(f"{name}: a name holds only ASCII letters, digits, '_' and '-'")
+        # Their folders and modules would lie side by side, and the command line lowers the names.
+        if (other := names.setdefault(name.lower(), name)) != name:
+            raise ValueError(f"the products {other} and {name} have one name, as the setup reads names: rename one")
         if not isinstance(product, dict):
             raise ValueError(f"the product {name} must be a JSON object")
         build_number = _member(product, "build", int, name)

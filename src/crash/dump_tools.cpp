@@ -64,7 +64,7 @@ KivBasResult RunOwnTool(const KivFmwCrashRecord& record, KivBasStringView tool_f
   KIV_TRY(OpenVerified(tool_folder, kDumpToolName, program));
   KivBasHandle tool, thread;
   KIV_TRY(KivBasNtCreateSuspendedProcess(program.path(), line, tool, thread));
-  KIV_TRY(program.Release(tool.Get(), thread.Get()));
+  KIV_TRY(program.ResumeIfJudged(tool.Get(), thread.Get()));
   WaitForTool(tool, record, kOwnToolTimeoutMs);
   return BAS_OK;
 }
@@ -76,7 +76,7 @@ KivBasResult StartReporter(KivBasStringView tool_folder) {
   KIV_TRY(line.Append(L'"', program.path(), L"\" /crash"));
   KivBasHandle reporter, thread;
   KIV_TRY(StartHidden(program.path().CStr(), line.Data(), CREATE_SUSPENDED, reporter, thread));
-  return program.Release(reporter.Get(), thread.Get());
+  return program.ResumeIfJudged(reporter.Get(), thread.Get());
 }
 
 KivBasResult RunNativeTool(const KivFmwCrashRecord& record, KivBasStringView framework_folder) {

@@ -12,6 +12,7 @@ import sys
 
 import pytest
 
+from tests.support.setup.open_hold import OpenHold
 from tools import logs
 from tools.wine.prefix import wait_until
 from tools.workbench.shell import CHECKOUT
@@ -232,6 +233,22 @@ def test_a_configuration_is_not_taken_through_a_linked_folder(wine, probe, local
     assert [name for name in ("privlog.cfg", "lnglog.cfg") if any(name in refusal for refusal in traced)] == [
         "privlog.cfg", "lnglog.cfg"]
     assert all("link" in refusal for refusal in traced), traced
+
+
+# What is read is the file that was judged: the user's own that everyone may change, swapped for a sound one the moment
+# it is open, is still refused.
+def test_a_configuration_swapped_right_after_its_open_is_judged_as_it_was_opened(wine, probe, local, keys, shared,
+                                                                                  document):
+    configuration, sound = shared / "lnglog.cfg", shared / "sound.cfg"
+    configuration.write_text(DELETES_THE_DOCUMENT)
+    configuration.chmod(0o666)  # Wine grants Everyone the right to write.
+    sound.write_text(HARMLESS)
+    sound.chmod(0o644)
+    with OpenHold(wine, configuration, lambda: os.rename(sound, configuration), by_name=True) as hold:
+        wine.run(probe, "interface").check()
+    assert hold.acted
+    assert document.read_text() == "precious"
+    assert len([refusal for refusal in refusals(local, keys) if "lnglog.cfg" in refusal]) == 1
 
 
 @pytest.mark.parametrize("planted", [False, True])

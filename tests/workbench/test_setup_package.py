@@ -116,8 +116,8 @@ FAULTS = {
     "bad name": ({"name": lambda described, folder: described["products"].update({"di ary": described["products"]["diary"]})},
                  "di ary: a name holds only"),
     "no module of this build": ({"module": _set(["products", "diary", "module"], None)},
-                                'diary has no module in this build: name the file of its signed module in a line '
-                                '"module": "kivdiarysetupx.dll" of diary'),
+                                'diary has no module in this build, which has those of notes, runtime: name the file of '
+                                'its signed module in a line "module": "kivdiarysetupx.dll" of diary'),
     "module of another product's name": ({"module": _set(["products", "diary", "module"],
                                                          str(SAMPLE / "products/notes/version.txt"))},
                                          f'the "module" of diary, {SAMPLE / "products/notes/version.txt"}, is not '
@@ -128,6 +128,13 @@ FAULTS = {
                                             ", which has the name of "),
     "files of one name in another case": ({"case": _file("diary/VERSION.TXT")},
                                           "diary/version.txt, which has the name of "),
+    "file whose name ends in a dot": ({"dot": _file("diary/diary.txt.")},
+                                      "diary/diary.txt., whose name ends in a dot or a space, which Windows drops"),
+    "file whose name ends in a space": ({"space": _file("diary/notes ")},
+                                        "diary/notes , whose name ends in a dot or a space, which Windows drops"),
+    "products of one name in another case": ({"name": lambda described, folder: described["products"].update(
+                                                  {"Diary": described["products"]["diary"]})},
+                                              "the products diary and Diary have one name"),
     "folder not a text": ({"folder": _set(["products", "diary", "components", "payload"], ["diary"])},
                           "each folder of a component of diary must be a text"),
     "legal document not a text": ({"legal": _set(["legal"], [1])}, 'each entry of "legal" must be a text'),

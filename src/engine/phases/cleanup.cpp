@@ -55,11 +55,14 @@ KivBasResult KivSetupCleanup::CleanupProducts(const KivBasStringVector& ordered)
 }
 
 KivBasResult KivSetupCleanup::CleanupProduct(KivBasStringView product, bool& uninstall_need) const {
-  KivSetupProductAnswer answer(product, kEventProductCleanupFinished, logger_);
+  KivSetupProductAnswer answer(product, kEventProductCleanupFinished, products(), logger_);
   KIV_TRY(answer.Expect(*context_.GetEventsHub()));
   KIV_TRY(products().SetProductParam(kParamProductCleanup, {}, product));
   KivBasString json;
-  KIV_TRY(answer.Wait(json));
+  // A module that answers under another name is logged as it answers, and the clean-up of the others goes on.
+  const KivBasResult waited = answer.Wait(json);
+  if (waited == KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT) return BAS_OK;
+  KIV_TRY(waited);
   KivBasResult result = BAS_OK;
   const KivBasResult read = SetupJsonReadCleanupResult(json, result, uninstall_need);
   KIV_TRACE_IF_FAILED(logger_, kError, read, product, json);

@@ -36,7 +36,7 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
   const KivBasScopeGuard tidy([&] { files.RemoveTemporaryFiles(); });
 
   // Until the module runs nothing has changed, so the backup still matches what is installed.
-  KivSetupProductAnswer answer(product, kEventExecProdFinished, logger_, reminder_interval_ms_);
+  KivSetupProductAnswer answer(product, kEventExecProdFinished, products(), logger_, reminder_interval_ms_);
   KIV_TRY(Start(product, answer));
   const KivBasResult result = AwaitOutcome(product, answer);
   if (Failed(result)) {

@@ -2,7 +2,9 @@
 
 #include "api/events_hub.h"
 #include "api/names.h"
+#include "api/results.h"
 #include "base/sync/wait_set.h"
+#include "engine/products/product_api_manager.h"
 
 KivBasResult KivSetupProductAnswer::Expect(KivSetupApiEvents& hub) {
   KIV_TRY(lock_.Initialize());
@@ -13,7 +15,14 @@ KivBasResult KivSetupProductAnswer::Expect(KivSetupApiEvents& hub) {
 
 KivBasResult KivSetupProductAnswer::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
   if (name == kEventCancel) return canceled_.Set();
-  if (source != product_ || name != event_) return BAS_OK;
+  if (name != event_) return BAS_OK;
+  if (source != product_) {
+    if (source.IsEmpty() || products_.Holds(source)) return BAS_OK;
+    KIV_TRACE_ERROR(logger_, KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT, product_, source, event_);
+    KivBasCsGuard guard(lock_);
+    answered_as_ = KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT;
+    return answered_.Set();
+  }
   KivBasCsGuard guard(lock_);
   // Without its text the answer is unreadable, but it still ends the wait.
   (void)json_.Assign(json);
@@ -37,5 +46,6 @@ KivBasResult KivSetupProductAnswer::WaitUnlessCanceled() {
 KivBasResult KivSetupProductAnswer::Wait(KivBasString& json) {
   KIV_TRY(Remind([this](uint32_t timeout_ms) { return answered_.Wait(timeout_ms); }));
   KivBasCsGuard guard(lock_);
+  KIV_TRY(answered_as_);
   return json.Assign(json_);
 }

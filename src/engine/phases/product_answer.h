@@ -6,6 +6,7 @@
 #include "base/text/string.h"
 #include "log/trace.h"
 
+class KivFmwProductApiManager;
 class KivSetupApiEvents;
 
 // Waits for the one event with which a product answers a request, from whatever thread that comes. It listens from
@@ -13,18 +14,27 @@ class KivSetupApiEvents;
 //
 // A product's own work may take long, and nothing else is logged meanwhile, so each interval that passes without an
 // answer is logged as one that the product is still running.
+//
+// Products are asked one at a time, so the awaited event under a name that no loaded product has comes from this
+// product's module, built for a product of that name: it would never answer under this one's, and so the wait ends
+// with KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT.
 class KivSetupProductAnswer final : KivSetupEventSink {
  public:
   static constexpr uint32_t kReminderInterval = 60'000;
 
   // The texts must outlive the object.
-  KivSetupProductAnswer(KivBasStringView product, KivBasStringView event, KivNamedLogger logger,
-                        uint32_t reminder_interval_ms = kReminderInterval)
-      : product_(product), event_(event), logger_(logger), reminder_interval_ms_(reminder_interval_ms) {}
+  KivSetupProductAnswer(KivBasStringView product, KivBasStringView event, KivFmwProductApiManager& products,
+                        KivNamedLogger logger, uint32_t reminder_interval_ms = kReminderInterval)
+      : product_(product),
+        event_(event),
+        products_(products),
+        logger_(logger),
+        reminder_interval_ms_(reminder_interval_ms) {}
 
   KivBasResult Expect(KivSetupApiEvents& hub);
 
-  // Both wait without limit. The first also ends when the setup is cancelled, with BAS_E_ABORTED.
+  // Both wait without limit. The first also ends when the setup is cancelled, with BAS_E_ABORTED; the second answers
+  // KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT for an answer under another name.
   KivBasResult WaitUnlessCanceled();
   KivBasResult Wait(KivBasString& json);
 
@@ -45,12 +55,14 @@ class KivSetupProductAnswer final : KivSetupEventSink {
 
   const KivBasStringView product_;
   const KivBasStringView event_;
+  KivFmwProductApiManager& products_;
   const KivNamedLogger logger_;
   const uint32_t reminder_interval_ms_;
   KivBasEvent answered_;
   KivBasEvent canceled_;
   KivBasCriticalSection lock_;
   KivBasString json_;
+  KivBasResult answered_as_ = BAS_OK;
   // Last, so that no event meets an object that is half gone.
   KivSetupSubscription subscription_;
 };

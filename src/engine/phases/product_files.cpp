@@ -162,7 +162,10 @@ KivBasResult KivSetupProductFiles::RemoveDownloads() const {
 KivBasResult KivSetupProductFiles::RemoveStagingFolder() const {
   KivBasString folder;
   KIV_TRY(variables().GetPath(svTempUnpackDir, product_, folder));
-  KIV_TRY(KivBasDeleteDirectoryTree(folder, KivBasRecursive::kYes, KivBasDeleteFlags::kClearAttributes));
+  // A removal stages nothing, so the folder may not be there.
+  const KivBasResult deleted =
+      KivBasDeleteDirectoryTree(folder, KivBasRecursive::kYes, KivBasDeleteFlags::kClearAttributes);
+  if (Failed(deleted) && deleted != BAS_E_FILE_NOT_FOUND && deleted != BAS_E_PATH_NOT_FOUND) return deleted;
   KIV_TRY(context_.GetTempPackageCfgReader()->RemoveProduct(product_));
   return context_.GetTempPackageCfgReader()->Save();
 }

@@ -68,6 +68,11 @@ void KivFmwProductApiManager::Forget(KivBasStringView product) {
   (void)held_.EraseKey(product);
 }
 
+bool KivFmwProductApiManager::Holds(KivBasStringView product) {
+  KivBasCsGuard names(names_lock_);
+  return held_.Contains(product);
+}
+
 KivBasResult KivFmwProductApiManager::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView) {
   if (source.IsEmpty() || (name != kEventExecProdFinished && name != kEventProductCleanupFinished)) return BAS_OK;
   KivBasCsGuard names(names_lock_);

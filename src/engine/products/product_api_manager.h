@@ -34,6 +34,8 @@ class KivFmwProductApiManager : public KivBasRefObject, KivSetupEventSink {
   virtual KivBasResult UnloadProductApi(KivBasStringView product);
   // Finishes and drops every module, and answers the first failure.
   virtual KivBasResult UnloadAll();
+  // Whether a module is loaded for the product, and so an event under its name is that module's.
+  bool Holds(KivBasStringView product);
 
   // The module's RunCommand, SetParam, GetInfo ("mode", "component_list") and QueryInfo ("product_info",
   // "required_products", "http_header"). KIV_E_SETUP_PRODUCT_NOT_LOADED for an unknown product.

@@ -32,7 +32,7 @@ class JudgedSteps final : public KivBasElevationSteps {
   KivBasResult StartPlain() override { return program_.Start(request_, process_); }
   KivBasResult StartElevated() override {
     KIV_TRY(KivBasStartElevated(program_.path(), request_.command_line, request_.directory, process_));
-    return program_.Release(process_.GetOrInvalid(), nullptr);
+    return program_.ResumeIfJudged(process_.GetOrInvalid(), nullptr);
   }
 
  private:
@@ -68,7 +68,7 @@ KivBasResult KivFmwVerifiedFile::Start(KivBasStartRequest request, KivBasProcess
     ZwTerminateProcess(process.GetOrInvalid(), kNotTheJudgedProgram);
     return opened;
   }
-  return Release(process.GetOrInvalid(), thread.Get());
+  return ResumeIfJudged(process.GetOrInvalid(), thread.Get());
 }
 
 KivBasResult KivFmwVerifiedFile::StartWithElevationFallback(KivBasStringView command_line, KivBasElevate elevate,
@@ -78,7 +78,7 @@ KivBasResult KivFmwVerifiedFile::StartWithElevationFallback(KivBasStringView com
   return KivBasRunElevationFallback(BasOsInfo(), elevate, steps);
 }
 
-KivBasResult KivFmwVerifiedFile::Release(HANDLE process, HANDLE thread) const {
+KivBasResult KivFmwVerifiedFile::ResumeIfJudged(HANDLE process, HANDLE thread) const {
   KivBasResult result = JudgeImage(process);
   if (Succeeded(result) && thread) result = NtResult(ZwResumeThread(thread, nullptr));
   if (Failed(result)) ZwTerminateProcess(process, kNotTheJudgedProgram);

@@ -36,7 +36,7 @@ class KivFmwVerifiedFile {
   // For a start that the launcher cannot make: `process` was started from path() with its first thread suspended,
   // which it resumes once the image is seen to be the held file. Otherwise, or when the image cannot be told, the
   // process is ended and this fails, with BAS_E_INVALID_DATA for another image. Without a thread it only judges.
-  KivBasResult Release(HANDLE process, HANDLE thread) const;
+  KivBasResult ResumeIfJudged(HANDLE process, HANDLE thread) const;
 
  private:
   KivBasResult JudgeImage(HANDLE process) const;

@@ -7,9 +7,11 @@
 #include "system/files/file_stream.h"
 #include "system/security/sid.h"
 
-// Opens a configuration file for reading when its owner is the Administrators group, SYSTEM or the current user, and
-// neither it nor a folder on its way is a link (LogOpenRefusingLinks). Below <common application data>\Kiv it and every
-// folder from Kiv down must also be owned by one of them, and no one else may change them (KivBasRequireProtectedFile).
+// Opens a configuration file for reading when its owner is the Administrators group, SYSTEM or the current user (in a
+// process with administrator rights, one of KivBasTrustedToChange), and neither it nor a folder on its way is a link
+// (LogOpenRefusingLinks). Below <common application data>\Kiv it and every
+// folder from Kiv down must also be owned by one of them, and no one else may change them, judged in the walk that
+// opens the file (KivBasOpenProtectedFile).
 // Otherwise the file counts as absent: LOG_E_UNTRUSTED_OWNER, with the owner of what was refused, or
 // LOG_E_LINK_REFUSED.
 KivBasResult LogOpenTrustedFile(KivBasStringView path, KivBasFileStream& file, KivBasSid& owner);

@@ -231,6 +231,12 @@ size_t KivBasProtectedRootLength(KivBasStringView nt_path, KivBasStringView comm
   return 0;
 }
 
+bool KivBasLiesInProtectedFolder(KivBasStringView path) {
+  KivBasUnicodeString nt_path;
+  size_t root_length = 0;
+  return Succeeded(LocateBelowRoot(path, nt_path, root_length)) && root_length != 0;
+}
+
 KivBasResult KivBasRequireProtectedFile(KivBasStringView path, KivBasProtectionRefusal& refusal) {
   KivBasUnicodeString nt_path;
   size_t root_length = 0;

@@ -17,6 +17,9 @@
 // the common application data.
 size_t KivBasProtectedRootLength(KivBasStringView nt_path, KivBasStringView common_data);
 
+// Whether the path names one of those folders or something below it.
+bool KivBasLiesInProtectedFolder(KivBasStringView path);
+
 // What a reader or KivBasProtectDataFolders refused: the file or folder in the way, and its owner (none where it could
 // not be read).
 struct KivBasProtectionRefusal {

@@ -57,6 +57,14 @@ bool KivBasToken::IsSandboxInert() const {
   return NtSuccess(ZwQueryInformationToken(Get(), TokenSandBoxInert, &inert, sizeof(inert), &size)) && inert != 0;
 }
 
+KivBasResult KivBasToken::IsElevated(bool& elevated) const {
+  TOKEN_ELEVATION answer{};
+  ULONG size = 0;
+  KIV_TRY(NtResult(ZwQueryInformationToken(Get(), TokenElevation, &answer, sizeof(answer), &size)));
+  elevated = answer.TokenIsElevated != 0;
+  return BAS_OK;
+}
+
 KivBasResult KivBasEnableUserPrivilege(KivBasPrivilege privilege, KivBasPrivilegeState state,
                                        KivBasPrivilegeState* previous) {
   KivBasToken token;

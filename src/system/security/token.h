@@ -22,6 +22,9 @@ class KivBasToken {
   // Every group, whether it is enabled or not.
   KivBasResult GetGroups(KivBasVector<KivBasSid>& groups) const;
   bool IsSandboxInert() const;
+  // Whether it holds its user's full rights, as one that user account control filtered does not. Left as it is where
+  // the system cannot say, as before user account control.
+  KivBasResult IsElevated(bool& elevated) const;
 
   HANDLE Get() const { return handle_.Get(); }
 

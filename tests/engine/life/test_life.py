@@ -11,6 +11,7 @@ from tools import logs
 
 BASE = r"C:\Programy Žluťák\Kiv"
 PRODUCTS = ["runtime", "notes"]  # Against the order of their names.
+BASE_REFUSED = 0xE001F908
 DONE = {"data_version": 1, "result": 0, "restart": 0, "canceled": 0}
 
 
@@ -78,7 +79,7 @@ def repair_from_the_installed_copy(machine, package):
     with EngineHost(machine.wine, machine.setup) as engine:
         assert engine.prepare("/repair=all /mode=offline")["action"] == RUN_UI
         assert engine.installed() == set(PRODUCTS)
-        assert engine.set("install_base_path", install_base_dir=r"C:\Elsewhere") == 0xE001F908
+        assert engine.set("install_base_path", install_base_dir=r"C:\Elsewhere") == BASE_REFUSED
         assert engine.execute() == DONE
     away.rename(package.folder)
     assert events_of(engine) == PREPARE + execution("runtime", "notes") + framed("finalize")
@@ -123,7 +124,12 @@ def test_install_repair_update_and_remove(wine, build):
     with hosts.serving(build, "KIV_STATISTICS_HOST") as statistics:
         statistics.routes["/s.aspx"] = b""
         install(machine, package, build)
-    repair_from_the_installed_copy(machine, package)
-    update(machine, package)
-    shutil.rmtree(package.folder)
-    remove_from_the_installed_copy(machine)
+        # Nothing in a repair, an update or a removal that succeeds is a warning either, but the repair's refusal of
+        # another base, which it asks for.
+        for step in (lambda: repair_from_the_installed_copy(machine, package), lambda: update(machine, package),
+                     lambda: (shutil.rmtree(package.folder), remove_from_the_installed_copy(machine))):
+            for file in logs.files_in(wine).values():
+                file.unlink()
+            step()
+            assert [str(record) for record in logged(wine, build) if record.severity in ("WARN", "ERROR")
+                    and f"0x{BASE_REFUSED:08x}" not in record.message] == []

@@ -9,9 +9,11 @@ import pytest
 from tests.support.immutable import immutable
 from tests.support.setup.host import RUN_UI, SHOW_ERROR, EngineHost
 from tests.support.setup.machine import RUN_ONCE_KEY, files_in, registry
+from tools import logs
 
 FAIL, ABORTED, SOME_FAILED, ALL_FAILED, REBOOT_NEEDED = 0xE0010003, 0xE0010057, 0xA001F90D, 0xE001F90E, 0xE001F90B
 FAILURE = 0x80000000
+MODULE_OF_ANOTHER_PRODUCT = 0xE001F91A
 UNSUPPORTED_FILE = 0xA0018FB8
 AT_END, AT_ONCE = 1, 2
 
@@ -32,6 +34,20 @@ def test_a_failing_product_blocks_its_dependant_and_no_other(machine, package):
     assert (outcome["result"], sorted(results)) == (SOME_FAILED, [("broken", FAIL), ("runtime", 0)])
     assert {folder.name for folder in machine.base.iterdir()} == {"Setup", "runtime"}
     assert machine.backed_up_builds().keys() == {"setup", "runtime"}
+
+
+def test_a_module_that_answers_under_another_name_fails_its_product_and_no_other(machine, package, build):
+    """Its answers never come under the name that the setup waits for, neither to its run nor to its clean-up: the
+    first of them fails the product, and the log names both names."""
+    package.add_scripted("clk", reports_as="clock")
+    outcome, results = run(machine, package.folder, "/install=clk,runtime")
+    assert (outcome["result"], sorted(results)) == (SOME_FAILED, [("clock", 0), ("runtime", 0)])
+    failing = [record for file in logs.files_in(machine.wine).values()
+               for record in logs.read_records(file, logs.keys_of(build)) if record.severity == "ERROR"
+               and "'STR:clk'" in record.message and "'STR:clock'" in record.message]
+    assert {event: f"0x{MODULE_OF_ANOTHER_PRODUCT:08x}" in record.message for record in failing
+            for event in ("exec_prod_finished", "product_cleanup_finished") if event in record.message} == \
+        {"exec_prod_finished": True, "product_cleanup_finished": True}, failing
 
 
 def test_an_install_in_which_everything_fails_leaves_nothing(machine, package):

@@ -259,6 +259,7 @@ TEST_F(ProdExecutor, ABackupWhoseRecordCannotBeSavedIsLeftForTheNextStartToFinis
 }
 
 TEST_F(ProdExecutor, OnlyTheProductsOwnAnswerEndsTheWaitAndACancelIsPassedOn) {
+  AddProduct(L"A", {});
   std::jthread others;
   product().on_execute = [&] {
     others = std::jthread([this] {
@@ -270,6 +271,24 @@ TEST_F(ProdExecutor, OnlyTheProductsOwnAnswerEndsTheWaitAndACancelIsPassedOn) {
   };
   EXPECT_EQ(Execute(kRepair), BAS_E_ABORTED);
   EXPECT_EQ(journal, (Names{L"a.execute", L"a.cancel"}));
+}
+
+// Products run one at a time, so an answer under the name of none is the running product's, whose module was built for
+// a product of that name and never answers under this one's.
+TEST_F(ProdExecutor, AnAnswerUnderTheNameOfNoLoadedProductFailsTheProductThatRuns) {
+  const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
+  std::jthread answering;
+  product().on_execute = [&] {
+    answering = std::jthread([this] { EXPECT_OK(Answer(L"clock", BAS_OK)); });
+    return BAS_OK;
+  };
+  EXPECT_EQ(Execute(kRepair), KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT);
+  answering.join();
+  std::vector<std::string> errors;
+  for (const std::string& trace : log.Traces())
+    if (trace.starts_with("ERROR")) errors.push_back(trace);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"ERROR 'ERRORCODE:0xe001f91a', 'STR:a', 'STR:clock', 'STR:exec_prod_finished'"}));
 }
 
 TEST_F(ProdExecutor, AProductThatRunsLongIsLoggedAsStillRunningOnceForEachInterval) {

@@ -20,10 +20,12 @@ _HELD = b"--- stopped by SIGSTOP ---"
 
 class OpenHold:
     """For use in a `with` around what opens `path`, a file of drive C: as the host names it, by whatever way the
-    prefix reaches the drive. `acted` tells whether `act` ran."""
+    prefix reaches the drive; with `by_name`, any open of a file of its name, as the server opens one through a
+    folder's handle by its name alone (as "./NAME"). `acted` tells whether `act` ran."""
 
-    def __init__(self, wine, path, act):
-        self.name, self.act, self.acted = ("/" + str(path.relative_to(wine.drive_c))).encode() + b'"', act, False
+    def __init__(self, wine, path, act, by_name=False):
+        own = path.name if by_name else str(path.relative_to(wine.drive_c))
+        self.name, self.act, self.acted = ("/" + own).encode() + b'"', act, False
         self._opened = False
         self._server, self._strace = hold_server(wine, CALLS, "-s", "4096")
         self._thread = threading.Thread(target=self._serve, daemon=True)

@@ -9,6 +9,7 @@
 //   late_result    a run does all its work, and then ends with this code
 //   restart        the restart mode that a run reports
 //   wants_removal  every clean-up asks for the product to be removed
+//   reports_as     the product that it reports as, in place of NAME, as a module built for another product does
 
 #include "api/json/product_bodies.h"
 #include "api/names.h"
@@ -76,6 +77,8 @@ KivBasResult SampleCreateProduct(KivBasRefPtr<KivFmwProductApi>& product) {
   KivBasVariant script;
   KIV_TRY(path.ReplaceAll(kFileSuffix, L"setupx.json"));
   KIV_TRY(KivBasJsonParseFile(path, script));
+  if (const KivBasStringView reported = script[L"reports_as"].Text(); !reported.IsEmpty())
+    KIV_TRY(name.Assign(reported));
   KivBasStringVector required;
   if (const KivBasVariantArray* others = script[L"requires"].AsArray()) {
     for (const KivBasVariant& other : *others) KIV_TRY(required.PushBack(other.Text()));
