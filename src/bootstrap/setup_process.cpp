@@ -2,6 +2,7 @@
 
 #include "api/names.h"
 #include "api/options/command_line.h"
+#include "api/replaced_folder.h"
 #include "api/results.h"
 #include "api/user_interface.h"
 #include "base/paths/path_combine.h"
@@ -64,7 +65,13 @@ KivBasResult KivSetupProcess::Run(KivBasStringView command_line) {
 
 KivBasResult KivSetupProcess::RunSetup(const KivSetupCommandLine& options) {
   KivBasString folder;
-  KIV_TRY(options.HasApiDllDir() ? folder.Assign(options.GetApiDllDir()) : KivBasGetCallerModuleDirectory(folder));
+  if (options.HasApiDllDir()) {
+    KIV_TRY(folder.Assign(options.GetApiDllDir()));
+  } else {
+    KivBasString program;
+    KIV_TRY(KivBasGetCallerModulePath(program));
+    KIV_TRY(SetupFindEngineFolder(program, folder));
+  }
 
   for (int pass = 1; pass <= kMostPasses; ++pass) {
     KIV_TRACE_INFO(logger_, folder, pass);

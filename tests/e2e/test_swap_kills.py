@@ -1,13 +1,15 @@
 """Setups killed between two file operations: of a replacement of the setup's own files or of a product's repair copy,
-or right after the marker of a pending restart was written.
+while a start settles such a kill, or right after the marker of a pending restart was written.
 
 An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
-engine or the worker is killed right after one rename, or after the journal or the record was written. The next start
-then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only the
-newer build added, and read-only files as they were, also where the settle itself was killed. A removal killed while
-it deletes a product's copy leaves no record of it, and the next clean-up deletes what is left, unless it could not
-read the record. A marker that no one could ask to go at the restart holds setups back until the restart, and not
-after it.
+engine or the worker is killed right after one rename, or after the journal or the record was written. The next start,
+from the package or of the installed setup, then finds one build, in the files, their record and the registry alike,
+and nothing beside: no file that only the newer build added, and read-only files as they were, also where the
+settle itself was killed. So does a start after
+a kill of the start that settled, and one after a power cut that followed a finished update. A removal killed while it
+deletes a product's copy leaves no record of it, and the next clean-up deletes what is left, unless it could not
+read the record. A marker that no one could
+ask to go at the restart holds setups back until the restart, and not after it.
 """
 
 import json
@@ -28,15 +30,16 @@ from tools.wine.prefix import wait_until
 ENDS = 60
 JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
 ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
-# The setup's swap: the journal, then its twelve files out and the twelve new ones in, the record, the journal's delete.
-# Each point with the build that the next start settles on: the new one once the record names it.
-SETUP_POINTS = {"journal": (1, 1), "first out": (2, 1), "last out": (13, 1), "first in": (14, 1), "last in": (25, 1),
-                "record": (26, 2)}
-# The renames of the copy of notes: its three files out, then the new ones in.
-COPY_POINTS = {"first out": (1, 1), "last out": (3, 1), "first in": (4, 1), "last in": (6, 1)}
+# The setup's swap: the journal, then eleven of its twelve files out and the new ones in, the last of which, the
+# setup's program, replaces its old one; then the record, the journal's delete. The next start settles on the new build
+# once that last file has taken its place.
+SETUP_POINTS = {"journal": 1, "first out": 2, "last out": 12, "first in": 13, "last in": 24, "record": 25}
+# The renames of the copy of notes: two of its three files out, then the new ones in.
+COPY_POINTS = {"first out": 1, "last out": 2, "first in": 3, "last in": 5}
+SETUP_NO_RETURN, COPY_NO_RETURN = SETUP_POINTS["last in"], COPY_POINTS["last in"]
 # The worker moves all files out in one request and all in with another, and finishes a request that it has begun
 # though the engine is gone: the last operation of each request.
-SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 13, 25, 26), (3, 6)
+SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 12, 24, 25), (2, 5)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 SHARE_NONE, SHARE_READ, SHARE_DELETE = 0, 1, 4
 ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
@@ -64,11 +67,12 @@ def settled(machine):
 
 
 def installed(wine, machine, package):
-    """Installs runtime and notes from the package, as every case here begins."""
+    """Installs runtime and notes from the package, as every case here begins, and gives the setup's Version."""
     with EngineHost(wine, package.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
     settled(machine)
+    return machine.setup_record()["Version"]
 
 
 def copy_as_packaged(machine, package, product):
@@ -161,59 +165,165 @@ def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the
         assert staged >= count, folder
 
 
-@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
-@pytest.mark.parametrize("swap, point", [*[(SETUP, point) for point in SETUP_POINTS],
-                                         *[("notes", point) for point in COPY_POINTS]])
-def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, victim):
-    old, new = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
-    version_before = machine.setup_record()["Version"]
-
+def swap_of(machine, swap):
+    """The folders that the stopper watches, and whether it counts an operation, for the setup's swap or a copy's."""
     if swap == SETUP:
-        folders, counted = [machine.base, machine.setup, machine.backup], {
-            machine.setup, machine.base / "Setup.previous"}
-        at, settles_on = SETUP_POINTS[point]
-        request_ends = SETUP_REQUEST_ENDS
-    else:
-        folders, counted = [machine.backup, machine.backup / "notes"], {
-            machine.backup / "notes", machine.backup / "notes.previous"}
-        at, settles_on = COPY_POINTS[point]
-        request_ends = COPY_REQUEST_ENDS
-    reached = at if victim == WORKER else min(end for end in request_ends if end >= at)
+        counted = {machine.setup, machine.base / "Setup.previous"}
+        return [machine.base, machine.setup, machine.backup], lambda path: path.parent in counted or (
+            path.name in (JOURNAL, RECORD) and path.parent == machine.backup)
+    counted = {machine.backup / "notes", machine.backup / "notes.previous"}
+    return [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted
 
-    def counts(path):
-        return path.parent in counted or (swap == SETUP and path.name in (JOURNAL, RECORD)
-                                          and path.parent == machine.backup)
 
-    stopper = Stopper(wine, folders, counts, victim, at)
-    try:
-        ended(machine, killed_update(wine, new, stopper), victim, "prepare_finished")
-        # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
-        assert len(stopper.drain().seen) == reached, stopper.seen
-    finally:
-        stopper.close()
-    # The record is written whole, and it alone says which way the next start goes.
-    recorded = set(machine.backed_up_builds()[swap].values())
-    assert recorded == {settles_on}, stopper.seen
-    # The journal goes last, so every point leaves it for the next start.
-    assert (machine.backup / JOURNAL).exists()
+def reached_by(at, victim, request_ends):
+    """How far a swap gets that is killed at its `at`th operation: the engine's worker finishes its request."""
+    return at if victim == WORKER else min(end for end in request_ends if end >= at)
 
-    # The next start, from the package of build 1, settles what the kill left before it reads anything.
-    with EngineHost(wine, old.folder) as engine:
+
+def start(wine, machine, packages, where):
+    """A start that settles what the last run left: from the package of build 1, or of the installed setup, which
+    loads the engine beside it."""
+    old, _ = packages
+    with EngineHost(wine, old.folder if where == "package" else machine.setup) as engine:
         engine.prepare("/mode=offline")
     settled(machine)
+
+
+def one_build_everywhere(machine, packages, swap, version_before):
+    """No journal and nothing beside, and one build in the files, their record and the registry alike."""
     assert not (machine.backup / JOURNAL).exists()
     leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
                  if path.suffix in (".new", ".previous")]
     assert leftovers == []
     number = one_build(machine, packages, swap)
-    assert {number} == recorded
     if swap == SETUP:
         version = machine.setup_record()["Version"]
         assert (version == version_before) == (number == 1), (version, version_before, number)
+    return number
+
+
+def worker_requests(wine, build):
+    """What the engine asked of the worker in the last run, as its log says: (kind, path) in order."""
+    requests = []
+    for record in logs.read_records(logs.files_in(wine)["setup.log"], logs.keys_of(build)):
+        if not record.source.endswith("proxies.cpp"):
+            continue
+        texts = re.findall(r"'STR:(.*?)'(?=, |$)", record.message)
+        if texts[:1] == ["flush"]:
+            requests.append(("flush", texts[1]))
+        elif re.fullmatch(r"'STR:[^']*', 'DWORD:0x[0-9a-f]+'", record.message):
+            requests.append(("move", texts[0]))
+        elif re.fullmatch(r"'STR:[^']*', 'STR:.*', 'DWORD:0x[0-9a-f]+'", record.message, re.DOTALL):
+            requests.append(("write", texts[0]))
+        elif re.fullmatch(r"'STR:[^']*', 'BOOL:\w+'", record.message):
+            requests.append(("delete", texts[0]))
+        elif texts[-2:-1] and texts[-2].endswith("Version"):
+            requests.append(("registry", texts[-2]))
+    return requests
+
+
+def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, build, machine, packages):
+    """The staged files' names before the journal, the journal before the first rename, the renames before the record,
+    and the record, its folder and the Version before the journal goes. The worker's test shows that it flushes what
+    it is asked to."""
+    installed(wine, machine, packages[0])
+    for file in logs.files_in(wine).values():
+        file.unlink()
+    with EngineHost(wine, packages[1].folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    requests = worker_requests(wine, build)
+    setup, backup = wine.name(machine.setup), wine.name(machine.backup)
+    journal, record = rf"{backup}\{JOURNAL}", rf"{backup}\{RECORD}"
+    # The setup's own swap, from the staged folder's flush to the journal's delete.
+    begin = requests.index(("flush", f"{setup}.new"))
+    end = requests.index(("delete", journal), begin)
+    swap = [request for request in requests[begin:end + 1] if request[0] != "registry" or "Version" in request[1]]
+    assert swap == [("flush", f"{setup}.new"), ("write", journal), ("flush", backup),
+                    ("move", f"{setup}.previous"), ("move", setup),
+                    ("flush", setup), ("flush", f"{setup}.new"), ("flush", f"{setup}.previous"),
+                    ("write", record), ("registry", r"SOFTWARE\KIV\Setup\Version"),
+                    ("flush", backup), ("flush", r"SOFTWARE\KIV\Setup"), ("delete", journal)]
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("swap, point, where", [*[(SETUP, point, where) for point in SETUP_POINTS
+                                                  for where in ("package", "installed")],
+                                                *[("notes", point, "package") for point in COPY_POINTS]])
+def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, where,
+                                                                        victim):
+    version_before = installed(wine, machine, packages[0])
+    folders, counts = swap_of(machine, swap)
+    at = (SETUP_POINTS if swap == SETUP else COPY_POINTS)[point]
+    reached = reached_by(at, victim, SETUP_REQUEST_ENDS if swap == SETUP else COPY_REQUEST_ENDS)
+    settles_on = 2 if reached >= (SETUP_NO_RETURN if swap == SETUP else COPY_NO_RETURN) else 1
+
+    stopper = Stopper(wine, folders, counts, victim, at)
+    try:
+        ended(machine, killed_update(wine, packages[1], stopper), victim, "prepare_finished")
+        # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
+        assert len(stopper.drain().seen) == reached, stopper.seen
+    finally:
+        stopper.close()
+    # The journal goes last, so every point leaves it for the next start.
+    assert (machine.backup / JOURNAL).exists()
+
+    # The next start settles what the kill left before it reads anything, also where the kill left the installed
+    # setup's own folder in the middle of its swap.
+    start(wine, machine, packages, where)
+    assert one_build_everywhere(machine, packages, swap, version_before) == settles_on
+
+
+def killed_settle(machine, folder, stopper):
+    """A start from the folder that the stopper kills while it settles what the last run left."""
+    settle = EngineHost(machine.wine, folder)
+    settle.run("prepare", command_line="/mode=offline")
+    stopper.run(until=lambda: not settle.process.running)
+    assert stopper.killed, stopper.seen
+    ended(machine, settle, stopper.victim, "prepare_finished")
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("point, first, second", [("first out", ENGINE, 1), ("last out", ENGINE, 6),
+                                                  ("first in", WORKER, 1), ("last in", WORKER, 1)],
+                         ids=["back-first", "back-middle", "back-after-one-in", "forward-record"])
+def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after_it(wine, machine, packages, point,
+                                                                                   first, second, victim):
+    """The settle's own renames, or the record that it saves, are cut short in their turn, by a kill of either program,
+    while the installed setup settles its own folder."""
+    version_before = installed(wine, machine, packages[0])
+    folders, counts = swap_of(machine, SETUP)
+    at = SETUP_POINTS[point]
+    settles_on = 2 if reached_by(at, first, SETUP_REQUEST_ENDS) >= SETUP_NO_RETURN else 1
+    stopper = Stopper(wine, folders, counts, first, at)
+    try:
+        ended(machine, killed_update(wine, packages[1], stopper), first, "prepare_finished")
+    finally:
+        stopper.close()
+
+    stopper = Stopper(wine, folders, counts, victim, second)
+    try:
+        killed_settle(machine, machine.setup, stopper)
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+    start(wine, machine, packages, "installed")
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == settles_on
+
+
+@pytest.mark.parametrize("where", ["package", "installed"])
+def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_record_and_registry(wine, machine, packages,
+                                                                                               where):
+    version_before = installed(wine, machine, packages[0])
+    machine.reboot()
+    with EngineHost(wine, packages[1].folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    wine.power_cut()
+    start(wine, machine, packages, where)
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
 
 
 ADDED = "added.txt"
@@ -239,11 +349,11 @@ def is_read_only(path):
     return not path.stat().st_mode & 0o222
 
 
-# The last rename into the copy, before its record: the setup's twelve old files out after the journal, then its
-# thirteen new ones in; the three files of notes out, then its four in. A journal of an earlier build does not list
-# the added files.
-@pytest.mark.parametrize("swap, at, read_only, earlier", [(SETUP, 26, False, False), ("notes", 7, False, False),
-                                                          ("notes", 7, True, False), ("notes", 7, False, True)],
+# The last rename into the copy before its point of no return, the rename of its last file: the setup's eleven old
+# files out after the journal, then twelve of its thirteen new ones in; two of the three files of notes out, then three
+# of its four in. A journal of an earlier build does not list the added files.
+@pytest.mark.parametrize("swap, at, read_only, earlier", [(SETUP, 24, False, False), ("notes", 5, False, False),
+                                                          ("notes", 5, True, False), ("notes", 5, False, True)],
                          ids=["setup", "notes", "notes read-only", "notes from an earlier journal"])
 def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, build, machine, swap, at, read_only,
                                                                          earlier):
@@ -281,34 +391,57 @@ def test_undoing_a_replacement_takes_away_what_only_the_new_build_added(wine, bu
         assert all(is_read_only(path) for path in folder.iterdir())
 
 
-def test_a_replacement_whose_record_cannot_be_saved_takes_away_what_only_the_new_build_added(wine, build, machine):
-    """The replacement undoes itself, the setup's own first, where the record cannot take the place of the old one."""
-    packages = old, new = adding_packages(wine, build, "held record", read_only=False)
+@pytest.mark.parametrize("swap", [SETUP, "notes"])
+def test_a_replacement_whose_last_file_cannot_take_its_place_takes_away_what_only_the_new_build_added(wine, build,
+                                                                                                     machine, swap):
+    """The replacement undoes itself, where the last of its files stays held: the setup's program, or the last file of
+    the copy of notes. The files before it, the added one among them, were in place already."""
+    packages = old, new = adding_packages(wine, build, f"held {swap}", read_only=False)
     installed(wine, machine, old)
+    folder, last = (machine.setup, "kivsetupx.exe") if swap == SETUP else (machine.backup / swap, "welcome.txt")
+    with EngineSide(wine, build, wine.drive_c / f"holder of {swap}") as holder:
+        assert holder("hold", folder / last, SHARE_READ) == 0
+        with EngineHost(wine, new.folder) as engine:
+            engine.set("offline")
+            engine.prepare("/update")
+        settled(machine)
+    assert not (machine.backup / JOURNAL).exists()
+    leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
+                 if path.suffix in (".new", ".previous")]
+    assert leftovers == []
+    assert one_build(machine, packages, swap) == 1
+    assert not (folder / ADDED).exists()
+
+
+def test_a_replacement_whose_record_cannot_be_saved_is_finished_by_the_next_start(wine, build, machine):
+    """Past the rename of its last file the old one is gone: the journal stays, no other replacement begins, and the
+    next start goes on from there."""
+    packages = old, new = adding_packages(wine, build, "held record", read_only=False)
+    version_before = installed(wine, machine, old)
     with EngineSide(wine, build, wine.drive_c / "record holder") as holder:
         assert holder("hold", machine.backup / RECORD, SHARE_READ) == 0
         with EngineHost(wine, new.folder) as engine:
             engine.set("offline")
             assert engine.prepare("/update")["result"] != 0
         settled(machine)
-    assert not (machine.backup / JOURNAL).exists()
-    leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
-                 if path.suffix in (".new", ".previous")]
-    assert leftovers == []
-    assert one_build(machine, packages, SETUP) == one_build(machine, packages, "notes") == 1
+    assert (machine.backup / JOURNAL).exists()
+    assert set(machine.backed_up_builds()["notes"].values()) == {1}
+    start(wine, machine, packages, "installed")
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
+    assert (machine.setup / ADDED).exists()
+    assert one_build(machine, packages, "notes") == 1
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
 def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there(wine, machine, packages, victim):
-    """The update of notes is killed after its last rename into the copy, and the settle that undoes it after the first
-    old file is back: where the engine is killed, its worker puts them all back. The next start goes on from there and
+    """The update of notes is killed after its last rename into the copy before the point of no return, and the settle
+    that undoes it after the first old file is back: where the engine is killed, its worker puts them all back. The next start goes on from there and
     deletes none of the old files."""
     old, new = packages
     installed(wine, machine, old)
     copy = machine.backup / "notes"
     counted = {copy, machine.backup / "notes.previous"}
-    at, _ = COPY_POINTS["last in"]
-    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent in counted, WORKER, at)
+    stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent in counted, WORKER, COPY_NO_RETURN - 1)
     try:
         ended(machine, killed_update(wine, new, stopper), WORKER, "prepare_finished")
     finally:
@@ -316,11 +449,7 @@ def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there
 
     stopper = Stopper(wine, [machine.backup, copy], lambda path: path.parent == copy, victim, 1)
     try:
-        settle = EngineHost(wine, old.folder)
-        settle.run("prepare", command_line="/mode=offline")
-        stopper.run(until=lambda: not settle.process.running)
-        assert stopper.killed, stopper.seen
-        ended(machine, settle, victim, "prepare_finished")
+        killed_settle(machine, old.folder, stopper)
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
@@ -333,17 +462,11 @@ def test_a_settle_killed_as_it_puts_the_old_files_back_is_taken_again_from_there
 def test_a_journal_that_cannot_be_read_holds_the_next_start_back_and_stays(wine, build, machine, packages):
     """It alone says which files of the copy are of which build."""
     old, new = packages
-    with EngineHost(wine, old.folder) as engine:
-        engine.prepare("/install=runtime,notes")
-        assert engine.execute()["result"] == 0
-    settled(machine)
-    counted = {machine.backup / "notes", machine.backup / "notes.previous"}
-    at, _ = COPY_POINTS["last out"]
-    stopper = Stopper(wine, [machine.backup, machine.backup / "notes"], lambda path: path.parent in counted, ENGINE, at)
+    installed(wine, machine, old)
+    folders, counts = swap_of(machine, "notes")
+    stopper = Stopper(wine, folders, counts, ENGINE, COPY_POINTS["last out"])
     try:
-        update = killed_update(wine, new, stopper)
-        wait_until(lambda: not update.process.running, "the killed engine to end", ENDS)
-        settled(machine)
+        ended(machine, killed_update(wine, new, stopper), ENGINE, "prepare_finished")
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()

@@ -203,6 +203,7 @@ const std::map<uint32_t, KivBasResult (*)(KivBasByteView)> kWorkerPayloads = {
     {KivSetupDeleteTreeRequest::kCode, ReadRecord<KivSetupDeleteTreeRequest>},
     {KivSetupWriteTextFileRequest::kCode, ReadRecord<KivSetupWriteTextFileRequest>},
     {KivSetupMoveFilesRequest::kCode, ReadRecord<KivSetupMoveFilesRequest>},
+    {KivSetupFlushRequest::kCode, ReadRecord<KivSetupFlushRequest>},
     {KivSetupArmCleanupRequest::kCode, ReadRecord<KivSetupArmCleanupRequest>},
     {KivSetupArmRestartRequest::kCode, ReadRecord<KivSetupArmRestartRequest>},
     {KivSetupLogPackRequest::kCode, ReadRecord<KivSetupLogPackRequest>},

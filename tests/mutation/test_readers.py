@@ -60,6 +60,7 @@ WORKER_PAYLOADS = {
     207: [text("C:\\a.txt"), text("Some text\r\n"), u32(1)],
     209: [u64(2), text("C:\\a.txt"), text("C:\\b.txt"), text("C:\\c"), u32(1), u32(1)],
     208: [u64(2), text("C:\\a.txt"), text("C:\\b.txt"), text("C:\\c")],
+    210: [u64(2), text("C:\\a"), text("C:\\b"), u64(1), text("SOFTWARE\\KIV\\Setup")],
     300: [text("C:\\a.exe"), u32(7), u64(2), text("C:\\one"), text("C:\\two")],
     301: [FLAG, u32(30000), u32(7)],
     302: [u32(3), text("C:\\logs.cab")],

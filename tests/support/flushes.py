@@ -29,22 +29,28 @@ class Flushes:
                                          "-p", str(process_id)], stderr=subprocess.PIPE, text=True)
         assert "attached" in self._strace.stderr.readline()
 
-    def folders(self):
-        """The host folder of each file that was flushed, in their order."""
+    def paths(self):
+        """The host path of each file or folder that was flushed, in their order."""
         self._strace.send_signal(signal.SIGINT)
         self._strace.wait()
         with self._output:
             # A call that another thread's interrupts shows as unfinished, and its result on a line of its own.
             calls = re.findall(r"f(?:data)?sync\(\d+<([^>]+)>", self._output.read())
-        return [Path(path).parent for path in calls]
+        return [Path(path) for path in calls]
 
 
 @contextlib.contextmanager
-def flushed_folders(wine, program):
-    """Yields a list that holds, once the block has ended, the folders of what `program` flushed meanwhile."""
+def flushed_paths(wine, program, of=lambda path: path):
+    """Yields a list that holds, once the block has ended, what `program` flushed meanwhile: files and folders, or
+    what `of` makes of each."""
     flushes = Flushes(host_process(wine, program))
-    folders = []
+    paths = []
     try:
-        yield folders
+        yield paths
     finally:
-        folders += flushes.folders()
+        paths += map(of, flushes.paths())
+
+
+def flushed_folders(wine, program):
+    """The same with the folders of the files that `program` flushed."""
+    return flushed_paths(wine, program, of=lambda path: path.parent)

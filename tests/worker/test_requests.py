@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 from tests.ipc.wire import text, u32, u64
-from tests.support.flushes import flushed_folders
+from tests.support.flushes import flushed_folders, flushed_paths
 from tests.support.immutable import immutable
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
                                       SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed,
@@ -246,7 +246,7 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
     assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == NO_SUCH_FILE
 
 
-MOVE = 208
+MOVE, FLUSH = 208, 210
 
 
 def moves(engine, *sources, into):
@@ -273,6 +273,17 @@ def test_moves_rename_the_files_into_the_folder_in_place_of_those_of_their_names
     make(target, {"d.dll/inside": b"a folder in the way"})
     assert failed(moves(engine, source / "d.dll", source / "none.dll", into=target))
     assert files_in(source) == {"d.dll": b"d"}
+
+
+def test_a_flush_reaches_each_folder_that_is_there_and_each_key(wine, engine, folder):
+    """What was renamed in a folder is on the disk only once the folder itself is flushed. Wine writes no key when
+    asked, so that part shows only that a key there, or one missing, is no failure."""
+    there = [make(folder / name, {"a.dll": b"a"}) for name in ("one", "two")]
+    with flushed_paths(wine, WORKER) as flushed:
+        assert engine.request(FLUSH, u64(3), there[0], folder / "missing", there[1], u64(2),
+                              text(r"SOFTWARE\KIV\Setup"), text(r"SOFTWARE\KIV\Missing")) == 0
+    assert flushed == [path.resolve() for path in there]
+    assert engine.request(FLUSH, u64(1), text("relative"), u64(0)) == INVALID_ARGUMENT
 
 
 def test_a_read_only_file_is_replaced_by_a_move_and_deleted_as_any_other(engine, folder):

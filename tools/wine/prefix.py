@@ -249,6 +249,15 @@ class Prefix:
         return [entry for entry, _ in host_processes(
             lambda entry: belongs in _environment_of(entry) and name in _command_of(entry))]
 
+    def power_cut(self):
+        """Ends the server at once, as a power cut ends Windows: the registry's changes that it never wrote are lost,
+        and so is each process. Then Windows starts again. The host keeps every file operation that the server did."""
+        server = next(int(entry.name) for entry in self.processes()
+                      if Path(_command_of(entry).split(b"\0")[0].decode()).name.startswith("wineserver"))
+        os.kill(server, signal.SIGKILL)
+        wait_until(lambda: not Path(f"/proc/{server}").exists(), "the server to end")
+        self._boot()
+
     def reboot(self):
         """Ends every process and starts Windows again, which carries out the deletes that were left for a restart."""
         self._host_command("wineserver", "--kill")

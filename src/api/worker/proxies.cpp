@@ -87,7 +87,28 @@ KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& source
   KivSetupMoveFilesRequest request;
   for (const KivBasString& source : sources) KIV_TRY(request.sources.PushBack(source.View()));
   KIV_TRY(request.folder.Assign(folder));
-  KIV_TRY_TRACED(logger_, route_.Send(logger_, request), folder);
+  const KivBasResult moved = route_.Send(logger_, request);
+  // The caller knows whether a file in its way may be in use, and traces that.
+  if (moved == BAS_E_SHARING_VIOLATION) {
+    KIV_TRACE_INFO(logger_, moved, folder);
+    return moved;
+  }
+  KIV_TRY_TRACED(logger_, moved, folder);
+  return BAS_OK;
+}
+
+KivBasResult KivSetupWorkerFileProxy::Flush(const KivBasStringVector& folders, const KivBasStringVector& keys) {
+  if (folders.IsEmpty() && keys.IsEmpty()) return BAS_OK;
+  KivSetupFlushRequest request;
+  for (const KivBasString& folder : folders) {
+    KIV_TRACE_DEBUG(logger_, L"flush", folder);
+    KIV_TRY(request.folders.PushBack(folder.View()));
+  }
+  for (const KivBasString& key : keys) {
+    KIV_TRACE_DEBUG(logger_, L"flush", key);
+    KIV_TRY(request.keys.PushBack(key.View()));
+  }
+  KIV_TRY_TRACED(logger_, route_.Send(logger_, request));
   return BAS_OK;
 }
 

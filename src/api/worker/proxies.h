@@ -46,8 +46,12 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   // failure: BAS_E_FILE_NOT_FOUND.
   virtual KivBasResult CopyFiles(const KivBasStringVector& sources, KivBasStringView folder, KivSetupCopyMode mode,
                                  KivSetupFlush flush = KivSetupFlush::kWhereItReplaces);
-  // In one request. Each replaces a file of its name in `folder`, and one that is missing is passed over.
+  // In one request. Each replaces a file of its name in `folder`, and one that is missing is passed over. A file of
+  // that name in use gives BAS_E_SHARING_VIOLATION, which the caller traces.
   virtual KivBasResult MoveFiles(const KivBasStringVector& sources, KivBasStringView folder);
+  // In one request: what was named in each folder, and then what each key below HKEY_LOCAL_MACHINE holds, is on the
+  // disk once it returns. What is missing is passed over.
+  virtual KivBasResult Flush(const KivBasStringVector& folders, const KivBasStringVector& keys = {});
   virtual KivBasResult DeleteFile(KivBasStringView path, KivSetupDeleteTime time);
   // A tree that is in use gives BAS_E_SHARING_VIOLATION, which the caller traces.
   virtual KivBasResult DeleteTree(KivBasStringView folder);

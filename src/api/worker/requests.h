@@ -115,7 +115,8 @@ struct KivSetupWriteTextFileRequest {
 
 // Moves each file into the folder under its own name, in their order, through both folders' checked handles, so that
 // none ever exists in part; a file of that name there is replaced. A file that is not there, nor its folder, is passed
-// over. The files must lie on the folder's volume. The folder is made where it is missing, unless none of the files'
+// over; one of its name there that is in use, as a running program, is not replaced: BAS_E_SHARING_VIOLATION. The
+// files must lie on the folder's volume. The folder is made where it is missing, unless none of the files'
 // folders is there. The first failure ends it, and the worker's log names its file. Each folder is opened once for a
 // run of its files.
 struct KivSetupMoveFilesRequest {
@@ -124,6 +125,17 @@ struct KivSetupMoveFilesRequest {
 
   KivBasStringVector sources{};
   KivBasString folder{};
+};
+
+// Returns once the names made, renamed and deleted in each folder, and the values of each key below
+// HKEY_LOCAL_MACHINE, are on the disk, so that what is changed after it cannot outlast them in a power cut. A folder
+// or key that is not there is passed over. Each folder is reached as a copy reaches its folder.
+struct KivSetupFlushRequest {
+  static constexpr uint32_t kCode = 210;
+  static KivBasResult Fields(auto& r, auto wire) { return wire(r.folders, r.keys); }
+
+  KivBasStringVector folders{};
+  KivBasStringVector keys{};
 };
 
 // When the worker ends it starts the program, or itself if none is named, to delete the folders once the process is

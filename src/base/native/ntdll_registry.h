@@ -57,6 +57,7 @@ NTSTATUS NTAPI ZwEnumerateValueKey(HANDLE key, ULONG index, KEY_VALUE_INFORMATIO
 NTSTATUS NTAPI ZwSetValueKey(HANDLE key, const UNICODE_STRING* name, ULONG title_index, ULONG type, const void* data,
                              ULONG size);
 NTSTATUS NTAPI ZwDeleteValueKey(HANDLE key, const UNICODE_STRING* name);
+NTSTATUS NTAPI ZwFlushKey(HANDLE key);
 
 NTSTATUS NTAPI ZwLoadKey(const OBJECT_ATTRIBUTES* key, const OBJECT_ATTRIBUTES* file);
 NTSTATUS NTAPI ZwUnloadKey(const OBJECT_ATTRIBUTES* key);

@@ -2,7 +2,9 @@
 
 #include "api/json/text.h"
 #include "api/product_name.h"
+#include "api/replaced_folder.h"
 #include "api/setup_key.h"
+#include "api/worker/command_line.h"
 #include "base/json/json_reader.h"
 #include "base/json/variant.h"
 #include "base/paths/path_checks.h"
@@ -11,6 +13,7 @@
 #include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/components/protected_data.h"
+#include "engine/components/version_data.h"
 #include "engine/resource_holder.h"
 #include "engine/start_state.h"
 #include "engine/variables.h"
@@ -21,9 +24,6 @@
 
 namespace {
 
-// Neither can end a product's name, nor the setup's folder.
-constexpr KivBasStringView kStagedSuffix = L".new";
-constexpr KivBasStringView kSavedSuffix = L".previous";
 // In the backup folder, which only the worker writes. One replacement runs at a time, and the next start settles it.
 constexpr KivBasStringView kJournalName = L"replacement.json";
 
@@ -32,12 +32,8 @@ constexpr KivBasStringView kProduct = L"product";
 constexpr KivBasStringView kFiles = L"files";
 constexpr KivBasStringView kBuilds = L"builds";
 constexpr KivBasStringView kVersion = L"version";
+constexpr KivBasStringView kComponents = L"components";
 constexpr KivBasStringView kAdded = L"added";
-
-KivBasResult NameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved) {
-  KIV_TRY(staged.Concat(folder, kStagedSuffix));
-  return saved.Concat(folder, kSavedSuffix);
-}
 
 KivBasResult JournalPath(KivSetupResourceHolder& context, KivBasString& path) {
   return context.GetVariables()->GetPath(svProductBackupDir, kJournalName, path);
@@ -72,28 +68,54 @@ void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBa
   }
 }
 
-// What a replacement is about to do: which files of which copy it renames, and which builds its record then names.
+KivBasResult ToArray(const KivBasStringVector& texts, KivBasVariantArray& array) {
+  for (const KivBasString& text : texts) KIV_TRY(array.PushBack(text.View()));
+  return BAS_OK;
+}
+
+KivBasResult FromArray(const KivBasVariant& array, KivBasStringVector& texts) {
+  if (!array.IsArray()) return BAS_E_INVALID_DATA;
+  for (const KivBasVariant& name : *array.AsArray()) {
+    if (!name.IsString() || !KivBasIsSafeRelativeName(name.Text())) return BAS_E_INVALID_DATA;
+    KIV_TRY(texts.PushBack(name.Text()));
+  }
+  return BAS_OK;
+}
+
+// What a replacement is about to do: which files of which copy it renames, in their order, and what its record then
+// names. The rename of the last file is the point of no return.
 struct Journal {
   KivBasString folder;
   KivBasString product;
   KivBasStringVector files;
   KivBasStringMap<uint32_t> builds;
+  // The files of each component, for a start that records what the replacement went on to do. An older setup's
+  // journal has none, and its record alone tells which way it goes.
+  KivSetupComponentMap components;
   KivBasString version;
   // The files that took the place of none in the copy. A journal of an earlier build does not list them.
   KivBasStringSet added;
   bool lists_added = false;
 
   KivBasResult ToText(KivBasString& text) const {
-    KivBasVariantArray names, fresh;
-    for (const KivBasString& file : files) KIV_TRY(names.PushBack(file.View()));
+    KivBasVariantArray names;
+    KIV_TRY(ToArray(files, names));
+    KivBasVariantObject built;
+    for (const auto& [component, build] : builds) KIV_TRY(built.SetMember(component, build));
+    KivBasVariantObject listed;
+    for (const auto& [component, record] : components) {
+      KivBasVariantArray its_files;
+      KIV_TRY(ToArray(record.files, its_files));
+      KIV_TRY(listed.SetMember(component, std::move(its_files)));
+    }
+    KivBasVariantArray fresh;
     for (const KivBasString& file : added) KIV_TRY(fresh.PushBack(file.View()));
-    KivBasVariantObject components;
-    for (const auto& [component, build] : builds) KIV_TRY(components.SetMember(component, build));
     KivBasVariantObject root;
     KIV_TRY(root.SetMember(kFolder, folder.View()));
     KIV_TRY(root.SetMember(kProduct, product.View()));
     KIV_TRY(root.SetMember(kFiles, std::move(names)));
-    KIV_TRY(root.SetMember(kBuilds, std::move(components)));
+    KIV_TRY(root.SetMember(kBuilds, std::move(built)));
+    KIV_TRY(root.SetMember(kComponents, std::move(listed)));
     KIV_TRY(root.SetMember(kVersion, version.View()));
     KIV_TRY(root.SetMember(kAdded, std::move(fresh)));
     KivBasVariant document;
@@ -112,14 +134,22 @@ struct Journal {
     KIV_TRY(folder.Assign(document[kFolder].Text()));
     KIV_TRY(product.Assign(document[kProduct].Text()));
     KIV_TRY(version.Assign(document[kVersion].Text()));
-    for (const KivBasVariant& name : *names.AsArray()) {
-      if (!name.IsString() || !KivBasIsSafeRelativeName(name.Text())) return BAS_E_INVALID_DATA;
-      KIV_TRY(files.PushBack(name.Text()));
-    }
+    KIV_TRY(FromArray(names, files));
     for (const auto& [component, value] : *components) {
       uint32_t build = 0;
       KIV_TRY(value.Get(build));
       KIV_TRY(builds.Insert(component, build));
+    }
+    const KivBasVariant& listed = document[kComponents];
+    if (!listed.IsNull()) {
+      if (!listed.AsObject()) return BAS_E_INVALID_DATA;
+      for (const auto& [component, value] : *listed.AsObject()) {
+        const uint32_t* build = builds.FindValue(component);
+        if (!build) return BAS_E_INVALID_DATA;
+        KivSetupPackageComponent record{*build};
+        KIV_TRY(FromArray(value, record.files));
+        KIV_TRY(this->components.Insert(component, std::move(record)));
+      }
     }
     const KivBasVariant& fresh = document[kAdded];
     lists_added = !fresh.IsNull();
@@ -133,18 +163,37 @@ struct Journal {
   }
 };
 
+// Whether the last file has taken its place: then only forward is left. A staged folder that is gone was removed
+// after the journal's end was settled, and the record tells which way that went.
+KivBasResult IsPastItsLastRename(const Journal& journal, KivBasStringView staged, bool& past) {
+  past = false;
+  bool there = false;
+  if (journal.files.IsEmpty()) return BAS_OK;
+  KIV_TRY(IsThere(KivBasDirectoryExists(staged), there));
+  if (!there) return BAS_OK;
+  KIV_TRY(FileIsThere(staged, journal.files.Back(), there));
+  past = !there;
+  return BAS_OK;
+}
+
+// Windows renames a program that runs, or a library that is loaded, but replaces neither.
+bool IsInUse(KivBasResult result) { return result == BAS_E_ACCESS_DENIED || result == BAS_E_SHARING_VIOLATION; }
+
 // The renames of one replacement, in either direction. Each file moves by one rename, the worker is asked once for all
 // the renames into one folder, and each direction can be taken again from wherever a run cut short left it: a file is
-// moved only from where that direction still finds it.
+// moved only from where that direction still finds it. The last file replaces its old one in one rename, which is the
+// point of no return: before it the old file is in the copy, after it the new one.
 class Swap {
  public:
   Swap(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, const Journal& journal)
       : logger_(logger), worker_(worker), journal_(journal) {}
 
-  KivBasResult Init() { return NameFoldersBeside(journal_.folder, staged_, saved_); }
+  KivBasResult Init() { return SetupNameFoldersBeside(journal_.folder, staged_, saved_); }
 
-  // The old files go beside before the new ones take their places. The worker is asked only for old files that are
-  // there, so a first install asks for none.
+  KivBasResult IsPastLastRename(bool& past) const { return IsPastItsLastRename(journal_, staged_, past); }
+
+  // The old files go beside before the new ones take their places, but for the last, which replaces its old one. The
+  // worker is asked only for old files that are there, so a first install asks for none.
   KivBasResult Forward() const {
     KivBasStringVector old_files, new_files;
     KivBasString path;
@@ -154,12 +203,42 @@ class Swap {
       if (!staged) continue;
       KIV_TRY(KivBasPathCombine(staged_, name, path));
       KIV_TRY(new_files.PushBack(path.View()));
+      if (&name == &journal_.files.Back()) continue;
       KIV_TRY_TRACED(logger_, FileIsThere(journal_.folder, name, old), name, journal_.folder.View());
       KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
       if (old) KIV_TRY(old_files.PushBack(path.View()));
     }
     KIV_TRY(worker_.MoveFiles(old_files, saved_));
-    return worker_.MoveFiles(new_files, journal_.folder);
+    const KivBasResult moved = worker_.MoveFiles(new_files, journal_.folder);
+    if (!IsInUse(moved) || !OnlyLastIsStaged()) return moved;
+    // The program that runs the update is the one replaced: it goes beside first, and the next start of the copy's
+    // folder between the two renames finds no program there.
+    KIV_TRACE_INFO(logger_, moved, journal_.files.Back());
+    KivBasStringVector last;
+    KIV_TRY(KivBasPathCombine(journal_.folder, journal_.files.Back(), path));
+    KIV_TRY(last.PushBack(path.View()));
+    KIV_TRY(worker_.MoveFiles(last, saved_));
+    last.Clear();
+    KIV_TRY(last.PushBack(new_files.Back().View()));
+    return worker_.MoveFiles(last, journal_.folder);
+  }
+
+  // Whether the worker stopped at the last file, having renamed all the others into the copy.
+  bool OnlyLastIsStaged() const {
+    for (const KivBasString& name : journal_.files) {
+      bool staged = false;
+      if (Failed(FileIsThere(staged_, name, staged)) || staged != (&name == &journal_.files.Back())) return false;
+    }
+    return true;
+  }
+
+  // What was renamed in the copy and both folders beside is on the disk, before what follows it can be.
+  KivBasResult Flush() const {
+    KivBasStringVector folders;
+    KIV_TRY(folders.PushBack(journal_.folder.View()));
+    KIV_TRY(folders.PushBack(staged_.View()));
+    KIV_TRY(folders.PushBack(saved_.View()));
+    return worker_.Flush(folders);
   }
 
   // An old file that went beside comes back, and a new one that took the place of none goes. An old file that an undo
@@ -189,6 +268,8 @@ class Swap {
     return result;
   }
 
+  KivBasStringView staged() const { return staged_; }
+
   void RemoveFoldersBeside() const { RemoveFolders(logger_, worker_, staged_, saved_); }
 
  private:
@@ -215,6 +296,19 @@ KivBasResult WriteVersion(KivSetupResourceHolder& context, KivNamedLogger logger
   return BAS_OK;
 }
 
+// The journal says what is to be done until the record, its folder and the setup's Version are on the disk: its
+// delete must not outlast them in a power cut.
+KivBasResult FlushRecord(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
+                         bool with_version) {
+  KivBasString folder;
+  KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, folder));
+  KivBasStringVector folders, keys;
+  KIV_TRY(folders.PushBack(std::move(folder)));
+  if (with_version) KIV_TRY(keys.PushBack(kSetupKeyPath));
+  KIV_TRY_TRACED(logger, worker.Flush(folders, keys));
+  return BAS_OK;
+}
+
 // The record is saved after the last rename, so a record that names the new builds says that all of them were done.
 bool IsRecorded(const Journal& journal, const KivSetupPackageCfgReader& record) {
   KivBasStringMap<uint32_t> recorded;
@@ -224,6 +318,24 @@ bool IsRecorded(const Journal& journal, const KivSetupPackageCfgReader& record) 
     if (!has || *has != build) return false;
   }
   return true;
+}
+
+// Saves the components in the record, or leaves it as it was.
+KivBasResult Record(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView product,
+                    const KivSetupComponentMap& components) {
+  KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
+  KivSetupComponentMap before;
+  KIV_TRY(record.GetProduct(product, before));
+  KivBasResult result = BAS_OK;
+  for (const auto& [component, added] : components) {
+    if (Failed(result = record.SetComponent(product, component, added.build, added.files))) break;
+  }
+  if (Succeeded(result)) result = record.Save();
+  if (Failed(result)) {
+    KIV_TRACE_ERROR(logger, result, product);
+    KIV_TRACE_IF_FAILED(logger, kError, record.RestoreProduct(product, std::move(before)), product);
+  }
+  return result;
 }
 
 KivBasResult ReloadRecord(KivSetupResourceHolder& context, KivNamedLogger logger) {
@@ -253,11 +365,51 @@ KivBasResult IsCopyOfTheSetup(KivSetupResourceHolder& context, const Journal& jo
   return BAS_OK;
 }
 
+// One that cannot be read now may be read by the next start, and it alone says what is to be done. One that the
+// worker could not have written whole says nothing.
+KivBasResult ReadJournal(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& path, Journal& journal,
+                         bool& says_nothing) {
+  says_nothing = false;
+  KIV_TRY(JournalPath(context, path));
+  KivBasString text;
+  KIV_TRY_TRACED(logger, KivBasReadTextFile(path, text), path);
+  const KivBasResult parsed = journal.FromText(text);
+  KIV_TRACE_IF_FAILED(logger, kError, parsed, path);
+  says_nothing = Failed(parsed);
+  return parsed;
+}
+
+// Past its point of no return a replacement goes forward: where the record does not name the new builds yet, the
+// journal's own list of them does.
+KivBasResult GoesForward(const Journal& journal, KivBasStringView staged, const KivSetupPackageCfgReader& record,
+                         bool& forward, bool& recorded) {
+  recorded = IsRecorded(journal, record);
+  forward = recorded;
+  if (forward || journal.components.IsEmpty()) return BAS_OK;
+  return IsPastItsLastRename(journal, staged, forward);
+}
+
+bool SameFolder(KivBasStringView one, KivBasStringView other) {
+  return KivBasEqualsNoCase(one.TrimmedRight(L"\\"), other.TrimmedRight(L"\\"));
+}
+
+// The setup's Version follows its components' highest build, as the setup computes its own.
+KivBasResult RecordedSetupVersion(const KivSetupPackageCfgReader& record, KivBasString& version) {
+  KivBasStringMap<uint32_t> builds;
+  if (Failed(record.GetComponents({}, builds))) return version.Assign(L"");
+  uint32_t highest = 0;
+  for (const auto& [component, build] : builds) {
+    if (!SetupIsProductComponent(component) && build > highest) highest = build;
+  }
+  if (highest == 0) return version.Assign(L"");
+  return version.Format(L"%llu", KivSetupVersion{.build = highest}.Pack());
+}
+
 }  // namespace
 
 KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVector& folders) {
   KivBasString staged, saved;
-  KIV_TRY(NameFoldersBeside(folder, staged, saved));
+  KIV_TRY(SetupNameFoldersBeside(folder, staged, saved));
   KIV_TRY(folders.PushBack(std::move(staged)));
   return folders.PushBack(std::move(saved));
 }
@@ -274,18 +426,39 @@ KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNam
   return judged == BAS_E_FILE_NOT_FOUND ? BAS_OK : judged;
 }
 
-KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger) {
+KivBasResult SetupFindSettlingWorker(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                     KivBasStringView engine_folder, KivBasString& worker_folder) {
+  KIV_TRY(worker_folder.Assign(engine_folder));
   KivBasString path;
-  KIV_TRY(JournalPath(context, path));
-  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
-  KivBasString text;
-  // One that cannot be read now may be read by the next start, and it alone says what is to be done.
-  KIV_TRY_TRACED(logger, KivBasReadTextFile(path, text), path);
   Journal journal;
-  if (const KivBasResult parsed = journal.FromText(text); Failed(parsed)) {
-    // The worker writes it whole, so this one says nothing that could be done.
-    KIV_TRACE_ERROR(logger, parsed, path);
-    return worker.DeleteFile(path, KivSetupDeleteTime::kNow);
+  bool says_nothing = false;
+  if (Failed(ReadJournal(context, logger, path, journal, says_nothing))) return BAS_OK;
+  KIV_TRY_TRACED(logger, ReloadRecord(context, logger));
+  KivBasString staged, saved;
+  KIV_TRY(SetupNameFoldersBeside(journal.folder, staged, saved));
+  if (!SameFolder(engine_folder, journal.folder) && !SameFolder(engine_folder, staged) &&
+      !SameFolder(engine_folder, saved))
+    return BAS_OK;
+  // The engine is of the copy that is settled, and of the build that the settle goes to; so is the worker wherever
+  // that direction still finds it, and it is only ever renamed.
+  bool forward = false, recorded = false;
+  KIV_TRY_TRACED(logger, GoesForward(journal, staged, *context.GetBackupPackageCfgReader(), forward, recorded));
+  const KivBasString& beside = forward ? staged : saved;
+  bool there = false;
+  KIV_TRY_TRACED(logger, FileIsThere(beside, kWorkerFileName, there), beside.View());
+  KIV_TRY(worker_folder.Assign(there ? beside.View() : journal.folder.View()));
+  KIV_TRACE_INFO(logger, worker_folder, forward);
+  return BAS_OK;
+}
+
+KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger) {
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  KivBasString path;
+  Journal journal;
+  bool says_nothing = false;
+  // The worker writes it whole, so one that says nothing says nothing that could be done.
+  if (const KivBasResult read = ReadJournal(context, logger, path, journal, says_nothing); Failed(read)) {
+    return says_nothing ? worker.DeleteFile(path, KivSetupDeleteTime::kNow) : read;
   }
   bool known = false;
   KIV_TRY(IsCopyOfTheSetup(context, journal, known));
@@ -298,17 +471,39 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   KIV_TRY_TRACED(logger, ReloadRecord(context, logger));
   Swap swap(logger, worker, journal);
   KIV_TRY(swap.Init());
-  const bool recorded = IsRecorded(journal, *context.GetBackupPackageCfgReader());
-  KIV_TRACE_INFO(logger, journal.product, journal.folder, recorded);
-  if (recorded) {
+  bool forward = false, recorded = false;
+  KIV_TRY_TRACED(logger, GoesForward(journal, swap.staged(), *context.GetBackupPackageCfgReader(), forward, recorded));
+  KIV_TRACE_INFO(logger, journal.product, journal.folder, forward, recorded);
+  if (forward) {
     KIV_TRY(swap.Forward());
+    KIV_TRY_TRACED(logger, swap.Flush());
+    if (!recorded) KIV_TRY(Record(context, logger, journal.product, journal.components));
     KIV_TRY(WriteVersion(context, logger, journal.version));
+    KIV_TRY(FlushRecord(context, logger, worker, !journal.version.IsEmpty()));
   } else {
     KIV_TRY(swap.Back());
+    KIV_TRY_TRACED(logger, swap.Flush());
   }
   KIV_TRY_TRACED(logger, worker.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   swap.RemoveFoldersBeside();
   return ReloadRecord(context, logger);
+}
+
+KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& version) {
+  version.Clear();
+  KivBasString installed, recorded;
+  if (Failed(SetupReadInstalledValue(kSetupValueVersion, installed))) return BAS_OK;
+  KIV_TRY(RecordedSetupVersion(*context.GetBackupPackageCfgReader(), recorded));
+  if (recorded.IsEmpty() || recorded == installed) return BAS_OK;
+  KIV_TRACE_WARN(logger, installed, recorded);
+  version = std::move(recorded);
+  return BAS_OK;
+}
+
+KivBasResult SetupMendVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView version) {
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  KIV_TRY(WriteVersion(context, logger, version));
+  return FlushRecord(context, logger, worker, true);
 }
 
 KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger) {
@@ -349,11 +544,13 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
 }
 
 KivSetupCopyReplacement::KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context,
-                                                 KivBasStringView product, KivBasStringView folder)
+                                                 KivBasStringView product, KivBasStringView folder,
+                                                 KivBasStringView last_name)
     : logger_(logger),
       context_(context),
       product_(product),
       folder_(folder),
+      last_name_(last_name),
       worker_(logger, context.GetMessageRouter()) {}
 
 KivSetupCopyReplacement::~KivSetupCopyReplacement() {
@@ -361,10 +558,18 @@ KivSetupCopyReplacement::~KivSetupCopyReplacement() {
 }
 
 // What an earlier run left beside the copy is of no use: the record names only what is in the copy itself, and a run
-// that was cut short in the middle was settled as the setup started.
+// that was cut short in the middle was settled as the setup started. A journal that this run left past its point of no
+// return, where its record could not be saved, is for the next start to finish: no other replacement begins before
+// that, so that one journal is never written over another.
 KivBasResult KivSetupCopyReplacement::Begin() {
+  bool left = false;
+  KIV_TRY_TRACED(logger_, SetupFindReplacementJournal(context_, logger_, left));
+  if (left) {
+    KIV_TRACE_ERROR(logger_, BAS_E_ALREADY_EXISTS, product_, folder_);
+    return BAS_E_ALREADY_EXISTS;
+  }
   KivBasString staged, saved;
-  KIV_TRY(NameFoldersBeside(folder_, staged, saved));
+  KIV_TRY(SetupNameFoldersBeside(folder_, staged, saved));
   staged_folder_ = std::move(staged);
   saved_folder_ = std::move(saved);
   KIV_TRY_TRACED(logger_, worker_.DeleteTree(staged_folder_), staged_folder_.View());
@@ -396,7 +601,10 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   return added_.Insert(component, std::move(record));
 }
 
-// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names.
+// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names. Where an
+// old file is replaced, each step is on the disk before the next one begins: the staged files' names before the
+// journal, the journal before the first rename, the renames before the record, and the record and the Version before
+// the journal goes.
 KivBasResult KivSetupCopyReplacement::Commit() {
   if (added_.IsEmpty()) return BAS_OK;
   KIV_TRACE_INFO(logger_, product_, folder_, added_.Size());
@@ -404,8 +612,18 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(journal.folder.Assign(folder_));
   KIV_TRY(journal.product.Assign(product_));
   KIV_TRY(journal.version.Assign(version_));
-  for (const KivBasString& name : names_) KIV_TRY(journal.files.PushBack(name.View()));
-  for (const auto& [component, added] : added_) KIV_TRY(journal.builds.Insert(component, added.build));
+  // The last name is renamed last, and the copy's own program, where it is among them, is that one.
+  const bool last_named = names_.Contains(last_name_);
+  for (const KivBasString& name : names_) {
+    if (!last_named || name != last_name_) KIV_TRY(journal.files.PushBack(name.View()));
+  }
+  if (last_named) KIV_TRY(journal.files.PushBack(last_name_));
+  for (const auto& [component, added] : added_) {
+    KIV_TRY(journal.builds.Insert(component, added.build));
+    KivSetupPackageComponent record;
+    KIV_TRY(record.Assign(added));
+    KIV_TRY(journal.components.Insert(component, std::move(record)));
+  }
   for (const KivBasString& name : fresh_names_) KIV_TRY(journal.added.Insert(name.View()));
   journal.lists_added = true;
   KivBasString text, path;
@@ -413,38 +631,32 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(JournalPath(context_, path));
   Swap swap(logger_, worker_, journal);
   KIV_TRY(swap.Init());
+  KivBasStringVector staged;
+  KIV_TRY(staged.PushBack(staged_folder_.View()));
+  if (replaces_) KIV_TRY_TRACED(logger_, worker_.Flush(staged));
   // Where an old file is to go aside, a journal lost to a power cut would leave the copy a mix that nothing describes.
   KIV_TRY_TRACED(
       logger_,
       worker_.WriteTextFile(path, text, replaces_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
       path);
   journal_written_ = true;
+  if (replaces_) KIV_TRY(FlushRecord(context_, logger_, worker_, false));
 
   KivBasResult result = swap.Forward();
-  if (Succeeded(result)) result = Record();
+  if (Succeeded(result) && replaces_) result = swap.Flush();
+  if (Succeeded(result)) result = Record(context_, logger_, product_, added_);
   if (Failed(result)) {
-    // A worker that is gone can put nothing back: the journal stays for the next start.
-    if (Failed(swap.Back())) return result;
+    // Past the last rename the old file is gone, and a worker that is gone can put nothing back: the journal then
+    // stays for the next start, which goes on from where this run stopped.
+    bool past = true;
+    KIV_TRACE_IF_FAILED(logger_, kError, swap.IsPastLastRename(past));
+    if (past || Failed(swap.Back())) return result;
+    if (replaces_) KIV_TRY_TRACED(logger_, swap.Flush());
   } else {
     KIV_TRY(WriteVersion(context_, logger_, version_));
+    if (replaces_) KIV_TRY(FlushRecord(context_, logger_, worker_, !version_.IsEmpty()));
   }
   KIV_TRY_TRACED(logger_, worker_.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   journal_written_ = false;
-  return result;
-}
-
-KivBasResult KivSetupCopyReplacement::Record() {
-  KivSetupPackageCfgReader& record = *context_.GetBackupPackageCfgReader();
-  KivSetupComponentMap before;
-  KIV_TRY(record.GetProduct(product_, before));
-  KivBasResult result = BAS_OK;
-  for (const auto& [component, added] : added_) {
-    if (Failed(result = record.SetComponent(product_, component, added.build, added.files))) break;
-  }
-  if (Succeeded(result)) result = record.Save();
-  if (Failed(result)) {
-    KIV_TRACE_ERROR(logger_, result, product_);
-    KIV_TRACE_IF_FAILED(logger_, kError, record.RestoreProduct(product_, std::move(before)), product_);
-  }
   return result;
 }

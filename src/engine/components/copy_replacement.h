@@ -9,10 +9,11 @@ class KivSetupResourceHolder;
 // a folder beside the copy first. Only once they are all there does a journal in the backup folder say what is to
 // happen; where an old file is replaced, the new one and the journal are on the disk before any rename, so that a
 // power cut too leaves what the next run can settle. Then each old file is renamed into a second folder beside the copy
-// and the new one into its place, and the record is saved last. A failure on the way renames back every file already
-// replaced and keeps the record as it was, and is traced with its file. The journal goes once the copy and its record
-// agree again, and the folders beside after it. Where the run ends before that, the next one settles what the journal
-// names before it reads a copy. The action queue's thread uses it.
+// and the new one into its place, but for the last file, which replaces its old one in one rename: the point of no
+// return. The record is saved after it. A failure before it renames back every file already replaced and keeps the
+// record as it was, and is traced with its file; one after it leaves the journal, which the next start finishes. The
+// journal goes once the copy and its record agree again, and the folders beside after it. Where the run ends before
+// that, the next one settles what the journal names before it reads a copy. The action queue's thread uses it.
 //
 //   KivSetupCopyReplacement copy(logger_, context_, product, folder);
 //   KIV_TRY(copy.Add(component, build, paths));
@@ -25,11 +26,23 @@ KivBasResult SetupListFoldersBesideCopy(KivBasStringView folder, KivBasStringVec
 // have left is ignored. One that cannot be judged now, as while another process holds it, gives that failure: the
 // copy may be of two builds until the journal is read.
 KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNamedLogger logger, bool& found);
-// Finishes the replacement that the journal names where its record was already saved, and undoes it otherwise, then
-// deletes the journal. One that cannot be read stays for the next start, and one that says nothing is deleted. The
-// record is read again afterwards. Needs the worker, and nothing there is to settle without a journal.
+// The folder of the worker that settles the journal. Its engine may be of the copy that the journal names, when the
+// installed setup starts: then the worker is of the build that the settle goes to, from wherever that build's worker
+// lies, which the settle only ever renames. Any other engine's worker lies beside it.
+KivBasResult SetupFindSettlingWorker(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                     KivBasStringView engine_folder, KivBasString& worker_folder);
+// Finishes the replacement that the journal names where it went past the rename of its last file or its record was
+// already saved, and undoes it otherwise, then deletes the journal. One that cannot be read stays for the next start,
+// and one that says nothing is deleted. The record is read again afterwards. Needs the worker, and nothing there is to
+// settle without a journal.
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger);
 
+// Where no journal is left, the setup's Version agrees with what the record holds of its components, as the last run
+// left both. A power cut may lose the Version's change on a system that writes no key when asked: `version` is then
+// the one that the record says, and empty where they agree or there is no installed setup.
+KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& version);
+// Writes and flushes it. Needs the worker.
+KivBasResult SetupMendVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView version);
 // Deletes each folder of the backup folder that holds the copy of no product that the record names, and the folders
 // beside such a copy: what a removal cut short after its record was saved leaves. While a journal is there nothing
 // goes, as those may be the folders that it names, and neither where the record was not read from its file
@@ -38,9 +51,10 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
 
 class KivSetupCopyReplacement {
  public:
-  // `folder` holds the copy of `product`, the setup's own for the empty one. Both names must outlive the object.
+  // `folder` holds the copy of `product`, the setup's own for the empty one. The file `last_name`, where it is among
+  // those added, takes its place last: the program that starts the copy. All names must outlive the object.
   KivSetupCopyReplacement(KivNamedLogger logger, KivSetupResourceHolder& context, KivBasStringView product,
-                          KivBasStringView folder);
+                          KivBasStringView folder, KivBasStringView last_name = {});
   KivSetupCopyReplacement(const KivSetupCopyReplacement&) = delete;
   KivSetupCopyReplacement& operator=(const KivSetupCopyReplacement&) = delete;
   ~KivSetupCopyReplacement();
@@ -54,12 +68,12 @@ class KivSetupCopyReplacement {
 
  private:
   KivBasResult Begin();
-  KivBasResult Record();
 
   const KivNamedLogger logger_;
   KivSetupResourceHolder& context_;
   const KivBasStringView product_;
   const KivBasStringView folder_;
+  const KivBasStringView last_name_;
   KivSetupWorkerFileProxy worker_;
   KivBasString staged_folder_;
   KivBasString saved_folder_;

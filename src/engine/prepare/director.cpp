@@ -106,15 +106,19 @@ KivBasResult KivSetupDirector::CheckEnvironment() {
 }
 
 // A run that ended in the middle of a replacement left its journal, and one that ended before it could ask for its
-// restart marker to go at the restart left that. Both are settled before anything reads the setup's files or a copy.
-// The worker that did it ends then: the run starts the one that it chooses later, as it does without them.
+// restart marker to go at the restart left that; a power cut after a run may have lost the setup's Version where the
+// system writes no key when asked. All are settled before anything reads the setup's files or a copy. The worker that
+// did it ends then: the run starts the one that it chooses later, as it does without them.
 KivBasResult KivSetupDirector::SettleLastRun() {
   bool journal = false;
   KIV_TRY_TRACED(logger_, SetupFindReplacementJournal(holder_, logger_, journal));
   const bool stale_marker = SetupFindRestartMarker(variables_, logger_) == KivSetupRestartMarker::kOfEarlierBoot;
-  if (!journal && !stale_marker) return BAS_OK;
-  KIV_TRY_TRACED(logger_, StartWorkerBesideEngine());
+  KivBasString version;
+  if (!journal) KIV_TRY_TRACED(logger_, SetupFindVersionToMend(holder_, logger_, version));
+  if (!journal && !stale_marker && version.IsEmpty()) return BAS_OK;
+  KIV_TRY_TRACED(logger_, StartSettlingWorker(journal));
   KivBasResult settled = journal ? SetupSettleReplacement(holder_, logger_) : BAS_OK;
+  if (Succeeded(settled) && !version.IsEmpty()) settled = SetupMendVersion(holder_, logger_, version);
   if (Succeeded(settled) && stale_marker) settled = DeleteRestartMarker();
   KIV_TRACE_IF_FAILED(logger_, kError, worker_.Stop(kWorkerStopTimeoutMs));
   KIV_TRY_TRACED(logger_, settled);
@@ -129,14 +133,19 @@ KivBasResult KivSetupDirector::DeleteRestartMarker() {
   return BAS_OK;
 }
 
-// The setup's components are not known yet. A replacement of the setup's own files cut short between the two renames of
-// the worker left it beside its folder.
-KivBasResult KivSetupDirector::StartWorkerBesideEngine() {
+// The setup's components are not known yet. Where the engine is of the copy that the journal names, the journal says
+// where the worker of its build is; a worker left only beside the engine's folder is taken too.
+KivBasResult KivSetupDirector::StartSettlingWorker(bool journal) {
   KivBasString engine_folder;
   KIV_TRY(KivBasGetCallerModuleDirectory(engine_folder));
   KivBasStringVector candidates;
+  if (journal) {
+    KivBasString settling;
+    KIV_TRY(SetupFindSettlingWorker(holder_, logger_, engine_folder, settling));
+    KIV_TRY(candidates.PushBack(std::move(settling)));
+  }
   KIV_TRY(candidates.PushBack(engine_folder.View()));
-  KIV_TRY(SetupListFoldersBesideCopy(engine_folder.View().TrimmedRight(L"\\"), candidates));
+  KIV_TRY(SetupListFoldersBesideCopy(engine_folder, candidates));
   for (const KivBasString& folder : candidates) {
     KivBasString path;
     KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, path));

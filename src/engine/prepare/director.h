@@ -24,7 +24,7 @@ class KivSetupDirector {
   KivBasResult PrepareSequence(KivBasStringView json);
   KivBasResult CheckEnvironment();
   KivBasResult SettleLastRun();
-  KivBasResult StartWorkerBesideEngine();
+  KivBasResult StartSettlingWorker(bool journal);
   KivBasResult DeleteRestartMarker();
   KivBasResult ReadOptions(KivBasStringView command_line);
   KivBasResult SetProductsCfgName(KivBasString& path);

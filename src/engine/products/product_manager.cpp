@@ -128,7 +128,7 @@ KivBasResult KivSetupProductManager::UpdateSetup() { return InstallSetup(); }
 KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& components, KivBasStringView setup_folder) {
   KivBasStringVector names;
   KIV_TRY(components.ListComponents(names));
-  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder);
+  KivSetupCopyReplacement copy(logger_, *holder_, {}, setup_folder, kSetupProgramName);
   uint64_t build = 0;
   KIV_TRY(GetSetupBuild(build));
   KivBasString version;

@@ -403,6 +403,16 @@ KivBasResult KivBasCheckedFolder::Rename(KivBasStringView from, KivBasStringView
   return MoveInto(from, *this, to, if_exists);
 }
 
+KivBasResult KivBasCheckedFolder::Flush() const {
+  if (!IsOpen()) return BAS_E_NOT_INITIALIZED;
+  const UNICODE_STRING itself{};
+  KivBasHandle writable;
+  KIV_TRY(NtResult(KivBasOpenNtFile(folder_.Get(), itself,
+                                    {.access = FILE_ADD_FILE | SYNCHRONIZE, .options = kFolderOptions}, writable)));
+  IO_STATUS_BLOCK io_status{};
+  return NtResult(ZwFlushBuffersFile(writable.Get(), &io_status));
+}
+
 KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
                                            KivBasIfExists if_exists) const {
   if (!IsOneName(to)) return BAS_E_INVALIDARG;

@@ -41,6 +41,10 @@ class KivBasCheckedFolder {
   // root: a link gives BAS_E_NOT_SUPPORTED. It is unchangeable where both are.
   KivBasResult OpenChild(const KivBasCheckedFolder& parent, KivBasStringView name);
 
+  // Returns once the names made, renamed and deleted in it are on the disk. The folder is opened for it anew through
+  // its own handle, as flushing needs write access, which the walk does not ask for.
+  KivBasResult Flush() const;
+
   // Lists what it holds, through its own handle.
   KivBasResult List(KivBasEntryFilter filter, KivBasDirectoryEnumerator& listing) const;
 

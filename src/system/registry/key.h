@@ -75,6 +75,8 @@ class KivBasRegKey {
   KivBasResult WriteQword(KivBasStringView name, uint64_t number);
   KivBasResult WriteBinary(KivBasStringView name, KivBasByteView bytes);
   KivBasResult DeleteValue(KivBasStringView name);
+  // Returns once what the key holds is on the disk, as far as the system writes keys when asked.
+  KivBasResult Flush();
 
   // These replace `names`, and only when they succeed.
   KivBasResult EnumSubkeyNames(KivBasStringVector& names);

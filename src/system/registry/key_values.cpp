@@ -109,3 +109,9 @@ KivBasResult KivBasRegKey::DeleteValue(KivBasStringView name) {
   KIV_TRY(GetWriteHandle(nullptr, here));
   return holder_->DeleteValueNt(here, name);
 }
+
+KivBasResult KivBasRegKey::Flush() {
+  HANDLE here = nullptr;
+  KIV_TRY(GetWriteHandle(nullptr, here));
+  return holder_->FlushNt(here);
+}

@@ -249,6 +249,11 @@ KivBasResult KivBasRegNativeKeys::DeleteValueNt(HANDLE root, KivBasStringView na
   return NtResult(ZwDeleteValueKey(root, &counted));
 }
 
+KivBasResult KivBasRegNativeKeys::FlushNt(HANDLE root) {
+  KIV_TRY(GetRootHandle(root));
+  return NtResult(ZwFlushKey(root));
+}
+
 KivBasResult KivBasRegNativeKeys::LoadHiveNt(HANDLE root, KivBasStringView file, KivBasStringView subkey) {
   KIV_TRY(GetRootHandle(root));
   KeyName name;

@@ -55,6 +55,7 @@ class KivBasRegNativeKeys : public KivBasRegRootCache {
   KivBasResult QueryValueNt(HANDLE root, KivBasStringView name, KivBasRegValue& value);
   KivBasResult SetValueNt(HANDLE root, KivBasStringView name, uint32_t type, KivBasByteView data);
   KivBasResult DeleteValueNt(HANDLE root, KivBasStringView name);
+  KivBasResult FlushNt(HANDLE root);
 
   KivBasResult LoadHiveNt(HANDLE root, KivBasStringView file, KivBasStringView subkey);
   KivBasResult UnloadHiveNt(HANDLE root, KivBasStringView subkey);

@@ -119,8 +119,29 @@ KivBasResult KivSetupFileOperations::MoveFilesToDirectory(const KivBasStringVect
     }
     if (source_missing) continue;
     if (!target.IsOpen()) KIV_TRY(target.Open(folder, base));
-    const KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
-    if (!KivSetupIsMissing(moved)) KIV_TRY_TRACED(logger_, moved, file);
+    KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
+    if (KivSetupIsMissing(moved)) continue;
+    // A program that runs, or a library that is loaded, may be renamed but not replaced, and the engine expects that
+    // of the program that runs the update.
+    KivBasFileBasicInfo there{};
+    if (moved == BAS_E_ACCESS_DENIED && Succeeded(target.QueryEntry(name, there))) {
+      KIV_TRACE_INFO(logger_, moved, file);
+      return BAS_E_SHARING_VIOLATION;
+    }
+    KIV_TRY_TRACED(logger_, moved, file);
+  }
+  return BAS_OK;
+}
+
+KivBasResult KivSetupFileOperations::FlushFolders(const KivBasStringVector& folders) const {
+  KivBasString base;
+  KIV_TRY(KivSetupReadInstallBase(base));
+  for (const KivBasString& path : folders) {
+    KivBasCheckedFolder folder;
+    const KivBasResult opened = folder.OpenExisting(path, base);
+    if (KivSetupIsMissing(opened)) continue;
+    KIV_TRY_TRACED(logger_, opened, path);
+    KIV_TRY_TRACED(logger_, folder.Flush(), path);
   }
   return BAS_OK;
 }

@@ -35,8 +35,11 @@ class KivSetupFileOperations {
   // Renames each file into the folder, in order, replacing a file of its name there, read-only or not, and passes over
   // one that is missing. The folder is made where it is missing once the folder of a file is found. Both folders are
   // reached as a copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced
-  // with its file.
+  // with its file; one whose target is in use, which is no failure of the worker's, gives BAS_E_SHARING_VIOLATION.
   KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
+
+  // Flushes what was named in each folder (KivBasCheckedFolder::Flush). One that is missing is passed over.
+  KivBasResult FlushFolders(const KivBasStringVector& folders) const;
 
   // What is missing counts as deleted. A read-only file goes too, and so does a tree with its read-only files, and a
   // link without its target. The

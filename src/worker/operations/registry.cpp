@@ -42,3 +42,11 @@ KivBasResult RegDeleteKeyTree(HKEY root, KivBasStringView path) {
   const KivBasResult reached = Descend(path, &KivBasRegKey::Open, key, name);
   return KivSetupForgiveMissing(Failed(reached) ? reached : key.DeleteSubkeyTree(name));
 }
+
+KivBasResult RegFlushKeyPath(HKEY root, KivBasStringView path) {
+  KivBasRegKey key(root);
+  KivBasString name;
+  KivBasResult reached = Descend(path, &KivBasRegKey::Open, key, name);
+  if (Succeeded(reached)) reached = key.Open(name);
+  return KivSetupForgiveMissing(Failed(reached) ? reached : key.Flush());
+}

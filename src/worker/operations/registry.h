@@ -14,3 +14,6 @@ KivBasResult RegDeleteNamedValue(HKEY root, KivBasStringView path);
 
 // With all below it. A missing key is no failure.
 KivBasResult RegDeleteKeyTree(HKEY root, KivBasStringView path);
+
+// Writes the key, whose last part the path names too, to the disk. A missing key is no failure.
+KivBasResult RegFlushKeyPath(HKEY root, KivBasStringView path);

@@ -65,8 +65,8 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
       Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(InUse::kExpected),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFilesRequest>(),
-      Entry::Of<KivSetupCopyFilesRequest>(),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFilesRequest>(InUse::kExpected),
+      Entry::Of<KivSetupCopyFilesRequest>(),          Entry::Of<KivSetupFlushRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
@@ -116,6 +116,13 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupMoveFilesRequest& reque
   for (const KivBasString& source : request.sources) KIV_TRY(RequireWholePaths({source}));
   files_.ReleaseFolders();
   return files_.MoveFilesToDirectory(request.sources, request.folder);
+}
+
+KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupFlushRequest& request) {
+  for (const KivBasString& folder : request.folders) KIV_TRY(RequireWholePaths({folder}));
+  KIV_TRY(files_.FlushFolders(request.folders));
+  for (const KivBasString& key : request.keys) KIV_TRY_TRACED(logger_, RegFlushKeyPath(HKEY_LOCAL_MACHINE, key), key);
+  return BAS_OK;
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {

@@ -27,6 +27,7 @@ class KivSetupWorkerDispatcher {
   KivBasResult Run(const KivSetupCopyFileRequest& request);
   KivBasResult Run(const KivSetupCopyFilesRequest& request);
   KivBasResult Run(const KivSetupMoveFilesRequest& request);
+  KivBasResult Run(const KivSetupFlushRequest& request);
   KivBasResult Run(const KivSetupDeleteFileRequest& request);
   KivBasResult Run(const KivSetupDeleteTreeAtRebootRequest& request);
   KivBasResult Run(const KivSetupDeleteTreeRequest& request);

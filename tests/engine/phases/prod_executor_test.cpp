@@ -216,27 +216,45 @@ TEST_F(ProdExecutor, ASourceThatVanishesMeanwhileIsNotRecorded) {
   ExpectBackup(1, "core 1");
 }
 
-// Whether one of its files or its record cannot be written.
+// A file of it that cannot be replaced leaves the copy and its record as they were.
 TEST_F(ProdExecutor, ABackupThatCannotBeReplacedWholeStaysAsItWas) {
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
   Offer(L"a", L"docs", 2, L"docs.txt", "docs 2");
-  for (const wchar_t* held : {L"backup\\a\\docs.txt", L"backup\\package_bck.cfg"}) {
+  for (const wchar_t* held : {L"backup\\a\\core.bin", L"backup\\a\\docs.txt"}) {
     const std::wstring path = scratch / held;
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_OK(Execute(kUpdate));
     CloseHandle(file);
     ExpectBackup(1, "core 1");
-    EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 1");
+    EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 1") << held;
     EXPECT_FALSE(scratch.Has(L"backup\\a.new"));
     EXPECT_FALSE(scratch.Has(L"backup\\a.previous"));
-    KivBasStringMap<uint32_t> builds;
-    ASSERT_OK(backup->GetComponents(L"a", builds));
-    EXPECT_EQ(*builds.FindValue(L"core"), 1u) << held;
+    EXPECT_FALSE(scratch.Has(L"backup\\replacement.json"));
   }
 
   EXPECT_OK(Execute(kUpdate));
   EXPECT_EQ(RecordedBuild(L"a", L"docs"), 2u);
+  EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 2");
+}
+
+// Its last rename is the point of no return: a record that cannot be saved after it leaves the journal for the next
+// start to finish, and no other replacement begins meanwhile, so that no journal is written over another.
+TEST_F(ProdExecutor, ABackupWhoseRecordCannotBeSavedIsLeftForTheNextStartToFinish) {
+  Offer(L"a", L"core", 2, L"core.bin", "core 2");
+  Offer(L"a", L"docs", 2, L"docs.txt", "docs 2");
+  const std::wstring record = scratch / L"backup\\package_bck.cfg";
+  const HANDLE file = CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_OK(Execute(kUpdate));
+  CloseHandle(file);
+  const std::string journal_text = scratch.Read(L"backup\\replacement.json");
+  EXPECT_NE(journal_text.find(R"("builds":{"core":2,"docs":2})"), std::string::npos) << journal_text;
+  EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 2");
+
+  Offer(L"a", L"docs", 3, L"docs.txt", "docs 3");
+  EXPECT_OK(Execute(kUpdate));
+  EXPECT_EQ(scratch.Read(L"backup\\replacement.json"), journal_text);
   EXPECT_EQ(scratch.Read(L"backup\\a\\docs.txt"), "docs 2");
 }
 

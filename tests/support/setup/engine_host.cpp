@@ -14,12 +14,16 @@
 #include <string>
 
 #include "api/engine.h"
+#include "api/replaced_folder.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
 #include "base/sync/critical_section.h"
 #include "base/sync/event.h"
 #include "base/text/string.h"
 #include "formats/trust/openssl_library.h"
 #include "modules/class_ids.h"
 #include "services/module_service.h"
+#include "system/process/module_lookup.h"
 #include "system/startup/base_init.h"
 #include "system/startup/framework.h"
 
@@ -67,10 +71,15 @@ class Host final : private KivSetupEventSink {
     return BAS_OK;
   }
 
+  // As the bootstrap does, from the folder where a program of this name would find the engine of its build.
   KivBasResult Load(KivBasStringView folder) {
+    KivBasString own, program, engine_folder;
+    KIV_TRY(KivBasGetCallerModulePath(own));
+    KIV_TRY(KivBasPathCombine(folder, KivBasPathFileNameOf(own), program));
+    KIV_TRY(SetupFindEngineFolder(program, engine_folder));
     KIV_TRY(KivBasCreateModuleService(modules_));
-    KIV_TRY(modules_->CreateObjectFromModule({.module_name = kEngineModuleName, .class_id = kEngineClassId}, folder,
-                                             engine_));
+    KIV_TRY(modules_->CreateObjectFromModule({.module_name = kEngineModuleName, .class_id = kEngineClassId},
+                                             engine_folder, engine_));
     return engine_->Subscribe(*this, subscription_);
   }
 

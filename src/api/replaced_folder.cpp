@@ -1,0 +1,37 @@
+#include "api/replaced_folder.h"
+
+#include "api/setup_key.h"
+#include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
+#include "modules/class_ids.h"
+#include "system/files/attributes.h"
+
+namespace {
+
+bool Exists(KivBasStringView folder, KivBasStringView name) {
+  KivBasString path;
+  return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));
+}
+
+}  // namespace
+
+KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved) {
+  folder = folder.TrimmedRight(L"\\");
+  KIV_TRY(staged.Concat(folder, kStagedSuffix));
+  return saved.Concat(folder, kSavedSuffix);
+}
+
+KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& folder) {
+  KivBasStringView own, program;
+  KIV_TRY(KivBasPathParentView(program_path, own, program));
+  // Only the installed setup's folder is replaced so, and only administrators may make folders beside it.
+  KivBasString installed;
+  if (Failed(SetupReadInstalledValue(kSetupValueExePath, installed)) || !KivBasEqualsNoCase(installed, program_path))
+    return folder.Assign(own);
+  KivBasString staged, saved, engine;
+  KIV_TRY(SetupNameFoldersBeside(own, staged, saved));
+  KIV_TRY(engine.Concat(kEngineModuleName, L".dll"));
+  const bool moved_aside = Exists(staged, program) && Exists(saved, engine);
+  return folder.Assign(moved_aside ? saved.View() : own);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/text/string.h"
+
+// An installed copy is replaced through two folders beside it, named after it: the new files wait in the one, and the
+// old ones go into the other. The rename of the copy's last file, the setup's own program where it is among them, is
+// the point after which the replacement only goes forward; until then the old program is in the copy's folder.
+
+// Neither can end a product's name, nor the setup's folder.
+inline constexpr KivBasStringView kStagedSuffix = L".new";
+inline constexpr KivBasStringView kSavedSuffix = L".previous";
+
+KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& staged, KivBasString& saved);
+
+// The folder from which the program at `program_path` loads the engine of its own build. That is its own folder, but
+// where it is the installed setup's program and its replacement was cut short before the program itself was renamed,
+// the old program's engine may have gone into the folder beside already: it is loaded from there, and the settle that
+// it runs puts it back.
+KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& folder);
