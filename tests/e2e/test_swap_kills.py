@@ -326,6 +326,19 @@ def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_recor
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
 
 
+@pytest.mark.parametrize("where", ["package", "installed"])
+def test_a_version_that_a_finished_update_lost_is_mended_from_the_record(wine, machine, packages, where):
+    """What a power cut may leave, made certain: the flush of the key is not shown under Wine."""
+    version_before = installed(wine, machine, packages[0])
+    with EngineHost(wine, packages[1].folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    settled(machine)
+    machine.set_setup_record(Version=version_before)
+    start(wine, machine, packages, where)
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
+
+
 ADDED = "added.txt"
 
 

@@ -433,6 +433,9 @@ KivBasResult SetupFindSettlingWorker(KivSetupResourceHolder& context, KivNamedLo
   Journal journal;
   bool says_nothing = false;
   if (Failed(ReadJournal(context, logger, path, journal, says_nothing))) return BAS_OK;
+  // A journal of a folder that the setup does not know is deleted by the settle, and names no worker meanwhile.
+  bool known = false;
+  if (Failed(IsCopyOfTheSetup(context, journal, known)) || !known) return BAS_OK;
   KIV_TRY_TRACED(logger, ReloadRecord(context, logger));
   KivBasString staged, saved;
   KIV_TRY(SetupNameFoldersBeside(journal.folder, staged, saved));

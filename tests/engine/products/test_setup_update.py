@@ -5,7 +5,9 @@ from tests.support.setup.host import EngineHost
 from tests.support.setup.machine import files_in
 from tools.setup_package import SETUP
 
-CANNOT_WRITE = 0xE0010058
+# A file that the system will not let the worker replace, once its read-only attribute is cleared, is one in use, as a
+# running program is; the immutable file stands for it here.
+IN_USE = 0xE0010053
 
 
 def update_offline(machine, package):
@@ -30,7 +32,7 @@ def test_an_update_that_cannot_replace_one_of_the_setups_files_replaces_none(mac
     package.write("runtime", "version.txt", b"2.0")
     package.set_build(2)
     with immutable(machine.setup / "setuphtml.zip"):
-        assert update_offline(machine, package) == CANNOT_WRITE
+        assert update_offline(machine, package) == IN_USE
     assert files_in(machine.setup) == installed
     assert machine.backed_up_builds()[SETUP] == builds
     assert sorted(path.name for path in machine.base.iterdir()) == ["Setup", "runtime"]
