@@ -1,15 +1,16 @@
 """Setups killed between two file operations: of a replacement of the setup's own files or of a product's repair copy,
 while a start settles such a kill, or right after the marker of a pending restart was written.
 
-An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes. The
-engine or the worker is killed right after one rename, or after the journal or the record was written. The next start,
-from the package or of the installed setup, then finds one build, in the files, their record and the registry alike,
-and nothing beside: no file that only the newer build added, and read-only files as they were, also where the
-settle itself was killed. So does a start after
-a kill of the start that settled, and one after a power cut that followed a finished update. A removal killed while it
-deletes a product's copy leaves no record of it, and the next clean-up deletes what is left, unless it could not
-read the record. A marker that no one could
-ask to go at the restart holds setups back until the restart, and not after it.
+An offline update from a package of build 2 replaces the setup's twelve files of build 1 and the copy of notes, or
+only the setup's engine or its worker, which the installed program then runs. The engine or the worker is killed right
+after one rename, or after the journal or the record was written. The next start, from the package or of the installed
+setup, then finds one build, in the files, their record and the registry alike, and nothing beside: no file that only
+the newer build added, and read-only files as they were, also where the settle itself was killed. A start of the
+installed setup settles with an engine and a worker of one build with its program, which build 2's bytes tell from
+build 1's. So does a start after a kill of the start that settled, and one after a power cut that followed a finished
+update. A removal killed while it deletes a product's copy leaves no record of it, and the next clean-up deletes what
+is left, unless it could not read the record. A marker that no one could ask to go at the restart holds setups back
+until the restart, and not after it.
 """
 
 import json
@@ -30,16 +31,28 @@ from tools.wine.prefix import wait_until
 ENDS = 60
 JOURNAL, RECORD = "replacement.json", "package_bck.cfg"
 ENGINE, WORKER = "kivsetupx.exe", "kivsetupwrkx.exe"
-# The setup's swap: the journal, then eleven of its twelve files out and the new ones in, the last of which, the
-# setup's program, replaces its old one; then the record, the journal's delete. The next start settles on the new build
-# once that last file has taken its place.
-SETUP_POINTS = {"journal": 1, "first out": 2, "last out": 12, "first in": 13, "last in": 24, "record": 25}
+# What a start of the installed setup runs, by component: its program, and the engine and the worker that it takes.
+RUNS = {"setpx": "kivsetupx.exe", "sapix": "kivsetupapix.dll", "swrkx": "kivsetupwrkx.exe"}
+PROGRAM = RUNS["setpx"]
+# Those whose bytes tell build 2 from build 1, with the storage module that the engine and the worker share.
+BINARIES = (*RUNS.values(), "kivfmwbasex.dll")
+BOTH, WORKER_ONLY = (ENGINE, WORKER), (WORKER,)
+VICTIMS = {ENGINE: "engine", WORKER: "worker"}
+# Where an update of the setup is killed: by what it brings, each step of its swap (see `setup_swap`) and its victims.
+# The engine's worker finishes a request that it has begun, so only the worker stops in the middle of one.
+SETUP_KILLS = {
+    "whole": {JOURNAL: BOTH, "icudt.dll out": BOTH, "kivfmwbasex.dll out": WORKER_ONLY,
+              "kivsetupapix.dll out": WORKER_ONLY, "kivsetupwrkx.exe out": WORKER_ONLY, "setuphtml.zip out": BOTH,
+              "icudt.dll in": BOTH, "kivsetupapix.dll in": WORKER_ONLY, "kivsetupwrkx.exe in": WORKER_ONLY,
+              f"{PROGRAM} in": BOTH, RECORD: BOTH},
+    "engine": {"kivsetupapix.dll out": BOTH, "kivsetupapix.dll in": WORKER_ONLY, "license.txt in": BOTH},
+    "worker": {"kivsetupwrkx.exe out": BOTH, "kivsetupwrkx.exe in": WORKER_ONLY, "license.txt in": BOTH},
+}
 # The renames of the copy of notes: two of its three files out, then the new ones in.
 COPY_POINTS = {"first out": 1, "last out": 2, "first in": 3, "last in": 5}
-SETUP_NO_RETURN, COPY_NO_RETURN = SETUP_POINTS["last in"], COPY_POINTS["last in"]
-# The worker moves all files out in one request and all in with another, and finishes a request that it has begun
-# though the engine is gone: the last operation of each request.
-SETUP_REQUEST_ENDS, COPY_REQUEST_ENDS = (1, 12, 24, 25), (2, 5)
+COPY_NO_RETURN = COPY_POINTS["last in"]
+# The worker moves all files out in one request and all in with another: the last operation of each request.
+COPY_REQUEST_ENDS = (2, 5)
 REBOOT_NEEDED, RUN_UI, AT_END = 0xE001F90B, 1, 1
 SHARE_NONE, SHARE_READ, SHARE_DELETE = 0, 1, 4
 ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
@@ -50,9 +63,47 @@ def packages(wine, build):
     old = SamplePackage(build, wine.drive_c / "package")
     new = SamplePackage(build, wine.drive_c / "newer")
     new.set_build(2)
+    new.renew_binaries(*BINARIES)
     new.set_component(SETUP, "sldoc", 2, {"license.txt": b"build 2"})
     new.set_component("notes", "payload", 2, {"example.txt": b"2", "version.txt": b"2.0", "welcome.txt": b"build 2"})
     return old, new
+
+
+@pytest.fixture(scope="module")
+def updates(wine, build, packages):
+    """Build 1 and a build 2 by what the latter brings of the setup: all of it, or only its engine or only its worker,
+    with the legal text, which comes after both in the order of names. Neither of the last two brings the setup's
+    program."""
+    old, _ = packages
+    pairs = {"whole": packages}
+    for update, component in (("engine", "sapix"), ("worker", "swrkx")):
+        new = SamplePackage(build, wine.drive_c / f"newer {update}")
+        new.renew_binaries(*new.files(SETUP, component))
+        new.set_component(SETUP, component, 2, new.files(SETUP, component))
+        new.set_component(SETUP, "sldoc", 2, {"license.txt": b"build 2"})
+        new.bring_only(component, "sldoc")
+        pairs[update] = old, new
+    return pairs
+
+
+def setup_swap(package):
+    """The setup's swap in an update from the package, as the stopper counts it: the journal, then each file but the
+    last out of the folder and each in, in the order of their names, but for the setup's program, which is last
+    where the package brings it; the last file replaces its old one in one rename, the point of no return. Then the
+    record. Gives the number of each step, the last step of each request to the worker, and the point of no return."""
+    names = {name for component in package.products[SETUP] for name in package.files(SETUP, component)}
+    order = [*sorted(names - {PROGRAM}), *({PROGRAM} & names)]
+    outs, ins = [f"{name} out" for name in order[:-1]], [f"{name} in" for name in order]
+    points = {step: at for at, step in enumerate([JOURNAL, *outs, *ins, RECORD], 1)}
+    return points, [points[last] for last in (JOURNAL, outs[-1], ins[-1], RECORD)], points[ins[-1]]
+
+
+def step_of(machine, operation):
+    """The step of the setup's swap that an operation that the stopper saw is."""
+    path, _ = operation
+    if path.name in (JOURNAL, RECORD):
+        return path.name
+    return f"{path.name} {'in' if path.parent == machine.setup else 'out'}"
 
 
 @pytest.fixture
@@ -88,11 +139,18 @@ def started_offline(wine, machine, package):
     settled(machine)
 
 
-def killed_update(wine, package, stopper):
-    """An offline update from the package, which the stopper kills at its point."""
-    update = EngineHost(wine, package.folder)
+def killed_update(wine, package, stopper, installed_setup=None):
+    """An offline update from the package, which the stopper kills at its point. Given the installed setup's folder,
+    it runs on the program and the engine that the bootstrap comes to as it follows the engine's answers: the
+    package's own where it brings them, else the installed ones."""
+    program_folder, engine_folder = package.folder, package.folder
+    if installed_setup:
+        program_folder, engine_folder = (package.folder if component in package.products[SETUP] else installed_setup
+                                         for component in ("setpx", "sapix"))
+    update = EngineHost(wine, program_folder, engine_folder)
     update.set("offline")
-    update.run("prepare", command_line="/update")
+    handed_over = f' /apidlldir="{wine.name(engine_folder)}" /packagedir="{wine.name(package.folder)}"'
+    update.run("prepare", command_line="/update" + (handed_over if program_folder != package.folder else ""))
     stopper.run(until=lambda: not update.process.running)
     assert stopper.killed, stopper.seen
     return update
@@ -108,17 +166,36 @@ def ended(machine, host, victim, answer):
     settled(machine)
 
 
+def installed_by(packages, number, product):
+    """The builds and the files of the product that an install of the first package and updates from the others up
+    to the `number`th leave: each component as the package that lists it at its highest build has it, and a file that
+    two components share as the later package has it."""
+    chosen = {}
+    for package in packages[:number]:
+        for component, listed in package.products[product].items():
+            if component not in chosen or listed["build_number"] > chosen[component][1]["build_number"]:
+                chosen[component] = package, listed
+    files = {}
+    for package in packages[:number]:
+        for component, (its_package, _) in chosen.items():
+            if its_package is package:
+                files |= {name: path.read_bytes() for name, path in package.files(product, component).items()}
+    return {component: listed["build_number"] for component, (_, listed) in chosen.items()}, files
+
+
+def builds_with(packages, product, name, content):
+    """The numbers of the packages up to which the product's file of that name has those bytes."""
+    return {number for number in (1, 2) if installed_by(packages, number, product)[1].get(name) == content}
+
+
 def one_build(machine, packages, product):
-    """The build of which the copy and its record are, and that they agree."""
-    builds = set(machine.backed_up_builds()[product].values())
-    assert len(builds) == 1, builds
-    [number] = builds
-    package = packages[number - 1]
+    """The number of the package up to which the copy and its record are, and that they agree."""
     folder = machine.setup if product == SETUP else machine.backup / product
-    expected = {name: path.read_bytes() for component in package.products[product]
-                for name, path in package.files(product, component).items()}
-    assert files_in(folder) == expected
-    return number
+    builds, files = machine.backed_up_builds()[product], files_in(folder)
+    numbers = [number for number in (1, 2) if installed_by(packages, number, product) == (builds, files)]
+    assert len(numbers) == 1, (builds, {name: builds_with(packages, product, name, content)
+                                        for name, content in files.items()})
+    return numbers[0]
 
 
 def staged_flushes(wine, build):
@@ -180,13 +257,43 @@ def reached_by(at, victim, request_ends):
     return at if victim == WORKER else min(end for end in request_ends if end >= at)
 
 
-def start(wine, machine, packages, where):
-    """A start that settles what the last run left: from the package of build 1, or of the installed setup, which
-    loads the engine beside it."""
+def settling_starts(wine, build):
+    """The folders of the engine and of the worker of each start that settled what a run left, as the log says."""
+    log = logs.files_in(wine).get("setup.log")
+    found = []
+    for record in logs.read_records(log, logs.keys_of(build)) if log else []:
+        traced = re.fullmatch(r"'STR:(.*)', 'STR:(.*)', 'BOOL:\w+'", record.message)
+        if traced and record.source.endswith("engine/prepare/director.cpp"):
+            found.append(traced.groups())
+    return found
+
+
+def start(wine, build, machine, packages, where):
+    """A start that settles what the last run left: from the package of build 1, or of the installed setup. The
+    latter runs its program, which must take an engine and a worker of one build with it, and of the build that the
+    settle goes to: each as that build's update leaves it, in the bytes that it had as the start began."""
     old, _ = packages
-    with EngineHost(wine, old.folder if where == "package" else machine.setup) as engine:
+    if where == "package":
+        with EngineHost(wine, old.folder) as engine:
+            engine.prepare("/mode=offline")
+        settled(machine)
+        return
+    journal = (machine.backup / JOURNAL).exists()
+    folders = [machine.setup, *(machine.base / f"{machine.setup.name}{suffix}" for suffix in (".new", ".previous"))]
+    before = {wine.name(folder).casefold(): files_in(folder) for folder in folders}
+    earlier = len(settling_starts(wine, build))
+    with EngineHost(wine, machine.setup) as engine:
         engine.prepare("/mode=offline")
     settled(machine)
+    ran = settling_starts(wine, build)[earlier:]
+    # Without a journal it settles only the Version, if anything.
+    assert len(ran) == 1 if journal else len(ran) <= 1, ran
+    for engine_folder, worker_folder in ran:
+        builds = {name: builds_with(packages, SETUP, name, before.get(folder.rstrip("\\").casefold(), {}).get(name))
+                  for folder, name in ((wine.name(machine.setup), PROGRAM), (engine_folder, RUNS["sapix"]),
+                                       (worker_folder, RUNS["swrkx"]))}
+        assert one_build(machine, packages, SETUP) in set.intersection(*builds.values()), (
+            engine_folder, worker_folder, builds)
 
 
 def one_build_everywhere(machine, packages, swap, version_before):
@@ -247,31 +354,50 @@ def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, buil
                     ("flush", backup), ("flush", r"SOFTWARE\KIV\Setup"), ("delete", journal)]
 
 
-@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
-@pytest.mark.parametrize("swap, point, where", [*[(SETUP, point, where) for point in SETUP_POINTS
-                                                  for where in ("package", "installed")],
-                                                *[("notes", point, "package") for point in COPY_POINTS]])
-def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, machine, packages, swap, point, where,
-                                                                        victim):
+def kill_cases():
+    """Each update of the setup killed at each of its steps, with the next start from the package and of the installed
+    setup; the copy of notes at each of its own, with the next start from the package."""
+    for update, steps in SETUP_KILLS.items():
+        for step, victims in steps.items():
+            for where in ("package", "installed"):
+                for victim in victims:
+                    yield pytest.param(SETUP, update, step, where, victim,
+                                       id=f"{update}-{step}-{where}-{VICTIMS[victim]}")
+    for step in COPY_POINTS:
+        for victim in BOTH:
+            yield pytest.param("notes", "whole", step, "package", victim, id=f"notes-{step}-{VICTIMS[victim]}")
+
+
+@pytest.mark.parametrize("swap, update, step, where, victim", kill_cases())
+def test_a_kill_inside_a_replacement_leaves_one_build_for_the_next_start(wine, build, machine, updates, swap, update,
+                                                                        step, where, victim):
+    packages = updates[update]
     version_before = installed(wine, machine, packages[0])
     folders, counts = swap_of(machine, swap)
-    at = (SETUP_POINTS if swap == SETUP else COPY_POINTS)[point]
-    reached = reached_by(at, victim, SETUP_REQUEST_ENDS if swap == SETUP else COPY_REQUEST_ENDS)
-    settles_on = 2 if reached >= (SETUP_NO_RETURN if swap == SETUP else COPY_NO_RETURN) else 1
+    if swap == SETUP:
+        points, ends, no_return = setup_swap(packages[1])
+    else:
+        points, ends, no_return = COPY_POINTS, COPY_REQUEST_ENDS, COPY_NO_RETURN
+    at = points[step]
+    reached = reached_by(at, victim, ends)
+    settles_on = 2 if reached >= no_return else 1
 
     stopper = Stopper(wine, folders, counts, victim, at)
     try:
-        ended(machine, killed_update(wine, packages[1], stopper), victim, "prepare_finished")
+        ended(machine, killed_update(wine, packages[1], stopper, machine.setup), victim, "prepare_finished")
         # The stopper holds the victim at the point, and no one went on with the swap past the request of that point.
-        assert len(stopper.drain().seen) == reached, stopper.seen
+        seen = stopper.drain().seen
+        assert len(seen) == reached, seen
     finally:
         stopper.close()
+    if swap == SETUP:
+        assert [step_of(machine, operation) for operation in seen] == list(points)[:reached]
     # The journal goes last, so every point leaves it for the next start.
     assert (machine.backup / JOURNAL).exists()
 
     # The next start settles what the kill left before it reads anything, also where the kill left the installed
     # setup's own folder in the middle of its swap.
-    start(wine, machine, packages, where)
+    start(wine, build, machine, packages, where)
     assert one_build_everywhere(machine, packages, swap, version_before) == settles_on
 
 
@@ -285,18 +411,18 @@ def killed_settle(machine, folder, stopper):
 
 
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
-@pytest.mark.parametrize("point, first, second", [("first out", ENGINE, 1), ("last out", ENGINE, 6),
-                                                  ("first in", WORKER, 1), ("last in", WORKER, 1)],
+@pytest.mark.parametrize("step, first, second", [("icudt.dll out", ENGINE, 1), ("setuphtml.zip out", ENGINE, 6),
+                                                 ("icudt.dll in", WORKER, 1), (f"{PROGRAM} in", WORKER, 1)],
                          ids=["back-first", "back-middle", "back-after-one-in", "forward-record"])
-def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after_it(wine, machine, packages, point,
-                                                                                   first, second, victim):
+def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after_it(wine, build, machine, packages,
+                                                                                   step, first, second, victim):
     """The settle's own renames, or the record that it saves, are cut short in their turn, by a kill of either program,
     while the installed setup settles its own folder."""
     version_before = installed(wine, machine, packages[0])
     folders, counts = swap_of(machine, SETUP)
-    at = SETUP_POINTS[point]
-    settles_on = 2 if reached_by(at, first, SETUP_REQUEST_ENDS) >= SETUP_NO_RETURN else 1
-    stopper = Stopper(wine, folders, counts, first, at)
+    points, ends, no_return = setup_swap(packages[1])
+    settles_on = 2 if reached_by(points[step], first, ends) >= no_return else 1
+    stopper = Stopper(wine, folders, counts, first, points[step])
     try:
         ended(machine, killed_update(wine, packages[1], stopper), first, "prepare_finished")
     finally:
@@ -308,13 +434,13 @@ def test_a_kill_during_the_settle_of_a_kill_leaves_one_build_for_the_start_after
     finally:
         stopper.close()
     assert (machine.backup / JOURNAL).exists()
-    start(wine, machine, packages, "installed")
+    start(wine, build, machine, packages, "installed")
     assert one_build_everywhere(machine, packages, SETUP, version_before) == settles_on
 
 
 @pytest.mark.parametrize("where", ["package", "installed"])
-def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_record_and_registry(wine, machine, packages,
-                                                                                               where):
+def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_record_and_registry(wine, build, machine,
+                                                                                               packages, where):
     version_before = installed(wine, machine, packages[0])
     machine.reboot()
     with EngineHost(wine, packages[1].folder) as engine:
@@ -322,12 +448,12 @@ def test_a_power_cut_after_a_finished_update_leaves_the_new_build_in_files_recor
         assert engine.prepare("/update")["result"] == 0
     settled(machine)
     wine.power_cut()
-    start(wine, machine, packages, where)
+    start(wine, build, machine, packages, where)
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
 
 
 @pytest.mark.parametrize("where", ["package", "installed"])
-def test_a_version_that_a_finished_update_lost_is_mended_from_the_record(wine, machine, packages, where):
+def test_a_version_that_a_finished_update_lost_is_mended_from_the_record(wine, build, machine, packages, where):
     """What a power cut may leave, made certain: the flush of the key is not shown under Wine."""
     version_before = installed(wine, machine, packages[0])
     with EngineHost(wine, packages[1].folder) as engine:
@@ -335,7 +461,7 @@ def test_a_version_that_a_finished_update_lost_is_mended_from_the_record(wine, m
         assert engine.prepare("/update")["result"] == 0
     settled(machine)
     machine.set_setup_record(Version=version_before)
-    start(wine, machine, packages, where)
+    start(wine, build, machine, packages, where)
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
 
 
@@ -439,7 +565,7 @@ def test_a_replacement_whose_record_cannot_be_saved_is_finished_by_the_next_star
         settled(machine)
     assert (machine.backup / JOURNAL).exists()
     assert set(machine.backed_up_builds()["notes"].values()) == {1}
-    start(wine, machine, packages, "installed")
+    start(wine, build, machine, packages, "installed")
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
     assert (machine.setup / ADDED).exists()
     assert one_build(machine, packages, "notes") == 1

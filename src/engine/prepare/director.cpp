@@ -150,6 +150,8 @@ KivBasResult KivSetupDirector::StartSettlingWorker(bool journal) {
     KivBasString path;
     KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, path));
     if (Failed(KivBasFileExists(path))) continue;
+    // Where a start of the installed setup meets a replacement cut short, both must be of one build with its program.
+    KIV_TRACE_INFO(logger_, engine_folder, folder, journal);
     KIV_TRY(variables_.SetString(svSetupWrkDir, folder));
     return worker_.StartOnPipe();
   }

@@ -50,6 +50,9 @@ class EngineHost:
         self.load_result = self._call("load", wine.name(engine_folder or folder))[0]
 
     def __enter__(self):
+        # A failure here never reaches __exit__, and a program left running would hold the next test up.
+        if self.load_result != 0 and self.process.running:
+            self._wine.kill(self.process.id)
         assert self.load_result == 0, f"the engine did not load: {self.load_result:#x}"
         return self
 

@@ -5,12 +5,10 @@ import itertools
 import shutil
 
 from tests.support import hosts
-from tests.support.cases import flipped
 from tests.support.http_server import HttpServer, Reply
-from tools.certificates import Identity
+from tests.support.setup.package import renew_binary
 from tools.publish import publish
 from tools.setup_package import SETUP, SetupPackage
-from tools.signing import sign
 
 UPDATE, BACKUP, DOWNLOAD = HOSTS = "KIV_UPDATE_DOMAIN", "KIV_BACKUP_DOMAIN", "KIV_DOWNLOAD_DOMAIN"
 CODE = {"sapix": "kivsetupapix.dll", "setpx": "kivsetupx.exe", "swrkx": "kivsetupwrkx.exe",
@@ -47,14 +45,7 @@ class Release:
     def renew_code(self, component, signed=True):
         """Changes one byte of the component's program or module."""
         self.package.set_component(SETUP, component, self.number, self.sample.files(SETUP, component))
-        file = self.package.folder / CODE[component]
-        content = file.read_bytes()
-        file.write_bytes(flipped(content, content.index(b"DOS mode")))
-        if signed:
-            keys = self.build.keys
-            sign(file.replace(self.site.with_name("unsigned")), file, Identity.at(keys / "signer"),
-                 Identity.at(keys / "time_stamper"))
-        return file.read_bytes()
+        return renew_binary(self.package.folder / CODE[component], self.build, signed)
 
     def renew_everything(self):
         self.package = SetupPackage(shutil.copytree(self.sample.folder, self.package.folder, dirs_exist_ok=True))
