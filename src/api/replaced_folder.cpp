@@ -6,12 +6,19 @@
 #include "base/text/text_compare.h"
 #include "modules/class_ids.h"
 #include "system/files/attributes.h"
+#include "system/files/directory_enumerator.h"
 
 namespace {
 
 bool Exists(KivBasStringView folder, KivBasStringView name) {
   KivBasString path;
   return Succeeded(KivBasPathCombine(folder, name, path)) && Succeeded(KivBasFileExists(path));
+}
+
+// One that cannot be listed, as one that is not there, holds none.
+bool HoldsAFile(KivBasStringView folder) {
+  KivBasDirectoryEnumerator files;
+  return Succeeded(files.Open(folder, {}, KivBasEntryFilter::kFiles)) && files.HasCurrent();
 }
 
 }  // namespace
@@ -23,8 +30,8 @@ KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& stage
 }
 
 KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& folder) {
-  KivBasStringView own, program;
-  KIV_TRY(KivBasPathParentView(program_path, own, program));
+  KivBasStringView own, name;
+  KIV_TRY(KivBasPathParentView(program_path, own, name));
   // Only the installed setup's folder is replaced so, and only administrators may make folders beside it.
   KivBasString installed;
   if (Failed(SetupReadInstalledValue(kSetupValueExePath, installed)) || !KivBasEqualsNoCase(installed, program_path))
@@ -32,6 +39,8 @@ KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& 
   KivBasString staged, saved, engine;
   KIV_TRY(SetupNameFoldersBeside(own, staged, saved));
   KIV_TRY(engine.Concat(kEngineModuleName, L".dll"));
-  const bool moved_aside = Exists(staged, program) && Exists(saved, engine);
+  // The new files leave the folder beside one by one, and the last of them at the point of no return. Until then the
+  // program is of the build that the settle goes back to, or of both where the replacement does not bring it.
+  const bool moved_aside = HoldsAFile(staged) && Exists(saved, engine);
   return folder.Assign(moved_aside ? saved.View() : own);
 }
