@@ -359,7 +359,7 @@ KivBasResult IsCopyOfTheSetup(KivSetupResourceHolder& context, const Journal& jo
   KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
   known = KivBasEqualsNoCase(folder, journal.folder);
   KivBasString base;
-  if (known || Failed(SetupReadInstalledValue(kSetupValueCopyBasePath, base))) return BAS_OK;
+  if (known || Failed(SetupReadSetupKeyValue(kSetupValueCopyBasePath, base))) return BAS_OK;
   KIV_TRY(KivBasPathJoin({base, kInstalledSetupFolder}, folder));
   known = KivBasEqualsNoCase(folder, journal.folder);
   return BAS_OK;
@@ -614,7 +614,10 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   Journal journal;
   KIV_TRY(journal.folder.Assign(folder_));
   KIV_TRY(journal.product.Assign(product_));
-  KIV_TRY(journal.version.Assign(version_));
+  // A first install leaves the Version to the registration, which writes it last: before the rest, it would pass for
+  // an installed setup without its program.
+  KivBasString installed;
+  if (Succeeded(SetupReadInstalledValue(kSetupValueVersion, installed))) KIV_TRY(journal.version.Assign(version_));
   // The last name is renamed last, and the copy's own program, where it is among them, is that one.
   const bool last_named = names_.Contains(last_name_);
   for (const KivBasString& name : names_) {
@@ -656,8 +659,8 @@ KivBasResult KivSetupCopyReplacement::Commit() {
     if (past || Failed(swap.Back())) return result;
     if (replaces_) KIV_TRY_TRACED(logger_, swap.Flush());
   } else {
-    KIV_TRY(WriteVersion(context_, logger_, version_));
-    if (replaces_) KIV_TRY(FlushRecord(context_, logger_, worker_, !version_.IsEmpty()));
+    KIV_TRY(WriteVersion(context_, logger_, journal.version));
+    if (replaces_) KIV_TRY(FlushRecord(context_, logger_, worker_, !journal.version.IsEmpty()));
   }
   KIV_TRY_TRACED(logger_, worker_.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   journal_written_ = false;
