@@ -19,7 +19,7 @@ import re
 
 import pytest
 
-from tests.support.setup.host import EngineHost
+from tests.support.setup.host import RELOAD_ENGINE, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.stopper import Stopper
@@ -186,7 +186,7 @@ def start(wine, machine, packages, where):
     loads the engine beside it."""
     old, _ = packages
     with EngineHost(wine, old.folder if where == "package" else machine.setup) as engine:
-        engine.prepare("/mode=offline")
+        engine.prepare_as_bootstrap("/mode=offline")
     settled(machine)
 
 
@@ -338,6 +338,36 @@ def test_a_version_that_a_finished_update_lost_is_mended_from_the_record(wine, m
     machine.set_setup_record(Version=version_before)
     start(wine, machine, packages, where)
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
+
+
+@pytest.mark.parametrize("command_line", ["/uninstall=notes", "/mode=offline /repair=all"],
+                         ids=["removal", "repair"])
+def test_an_engine_whose_folder_its_settle_deleted_is_loaded_again_from_the_setups(wine, machine, packages,
+                                                                                  command_line):
+    """Killed before its point of no return, the swap leaves the new program in Setup.new and the old engine in
+    Setup.previous, from where the installed setup's program loads it. Its settle puts that engine back into Setup and
+    deletes Setup.previous, which every folder that the engine took from its own then names. The run goes on from an
+    engine loaded again from Setup, before it does anything else: also a removal, which has no self-update."""
+    version_before = installed(wine, machine, packages[0])
+    folders, counts = swap_of(machine, SETUP)
+    stopper = Stopper(wine, folders, counts, ENGINE, SETUP_POINTS["last out"])
+    try:
+        ended(machine, killed_update(wine, packages[1], stopper), ENGINE, "prepare_finished")
+    finally:
+        stopper.close()
+    assert (machine.base / "Setup.new" / ENGINE).exists()
+    assert (machine.base / "Setup.previous" / "kivsetupapix.dll").exists()
+
+    with EngineHost(wine, machine.setup) as engine:
+        answer = engine.prepare(command_line)
+        assert (answer["action"], answer["api_dll_dir"]) == (RELOAD_ENGINE, wine.name(machine.setup))
+        assert not (machine.base / "Setup.previous").exists()
+        engine.reload(answer["api_dll_dir"])
+        assert engine.prepare(command_line)["action"] == RUN_UI
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 1
+    assert ("notes" in machine.backed_up_builds()) == command_line.endswith("/repair=all")
 
 
 # A first install's own swap, counted in the backup folder: its journal, the record, the journal's delete; then the
