@@ -44,3 +44,16 @@ KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& 
   const bool moved_aside = HoldsAFile(staged) && Exists(saved, engine);
   return folder.Assign(moved_aside ? saved.View() : own);
 }
+
+KivBasResult SetupFindSettledEngineFolder(KivBasStringView engine_folder, KivBasString& folder) {
+  folder.Clear();
+  KivBasString installed;
+  if (Failed(SetupReadInstalledValue(kSetupValueExePath, installed))) return BAS_OK;
+  KivBasStringView setup_folder, program;
+  KIV_TRY(KivBasPathParentView(installed, setup_folder, program));
+  KivBasString staged, saved;
+  KIV_TRY(SetupNameFoldersBeside(setup_folder, staged, saved));
+  engine_folder = engine_folder.TrimmedRight(L"\\");
+  if (!KivBasEqualsNoCase(engine_folder, staged) && !KivBasEqualsNoCase(engine_folder, saved)) return BAS_OK;
+  return folder.Assign(setup_folder);
+}

@@ -17,3 +17,8 @@ KivBasResult SetupNameFoldersBeside(KivBasStringView folder, KivBasString& stage
 // old engine may have gone into the folder beside already: it is loaded from there, and the settle that it runs puts it
 // back. The program is the last file where the replacement brings it; where it does not, it is of both builds.
 KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& folder);
+
+// Where the engine of the folder `engine_folder` lies once a start has settled the installed setup's folder: in that
+// folder, where the engine was loaded from a folder beside it as above, since the settle empties and deletes those;
+// empty for any other. Everything that such an engine took from its own folder then names one that is gone.
+KivBasResult SetupFindSettledEngineFolder(KivBasStringView engine_folder, KivBasString& folder);

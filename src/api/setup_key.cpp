@@ -5,9 +5,26 @@
 #include "services/reg_key_service.h"
 #include "system/registry/key.h"
 
-KivBasResult SetupReadInstalledValue(KivBasStringView name, KivBasStringBuffer text) {
+namespace {
+
+// A value that cannot be read is what a machine without a beta has.
+bool Read(KivBasRegKeyService& registry, KivNamedLogger logger, KivBasStringView name, KivBasString& text) {
+  const KivBasResult read = registry.ReadString(name, text);
+  if (Failed(read)) KIV_TRACE_DEBUG(logger, read, name);
+  return Succeeded(read);
+}
+
+}  // namespace
+
+KivBasResult SetupReadSetupKeyValue(KivBasStringView name, KivBasStringBuffer text) {
   KivBasRegKey key(HKEY_LOCAL_MACHINE);
   return key.ReadSubkeyString(kSetupKeyPath, name, KivBasRegViewIfAny(KivBasRegOptions::kView64), text);
+}
+
+KivBasResult SetupReadInstalledValue(KivBasStringView name, KivBasStringBuffer text) {
+  KivBasString value;
+  for (const KivBasStringView last : kSetupRegistrationEnd) KIV_TRY(SetupReadSetupKeyValue(last, value));
+  return SetupReadSetupKeyValue(name, text);
 }
 
 KivBasResult SetupReadInstalledBeta(KivBasRegKeyService& registry, KivNamedLogger logger, bool& beta) {
@@ -19,10 +36,10 @@ KivBasResult SetupReadInstalledBeta(KivBasRegKeyService& registry, KivNamedLogge
     return BAS_OK;
   }
   KivBasString text;
-  if (const KivBasResult read = registry.ReadString(kSetupValueBeta, text); Failed(read)) {
-    KIV_TRACE_DEBUG(logger, read, kSetupValueBeta);
-    return BAS_OK;
+  for (const KivBasStringView last : kSetupRegistrationEnd) {
+    if (!Read(registry, logger, last, text)) return BAS_OK;
   }
+  if (!Read(registry, logger, kSetupValueBeta, text)) return BAS_OK;
   beta = text == kSetupBetaMark;
   KIV_TRACE_DEBUG(logger, beta);
   return BAS_OK;

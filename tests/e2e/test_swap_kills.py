@@ -8,7 +8,8 @@ setup, then finds one build, in the files, their record and the registry alike, 
 the newer build added, and read-only files as they were, also where the settle itself was killed. A start of the
 installed setup settles with an engine and a worker of one build with its program, which build 2's bytes tell from
 build 1's. So does a start after a kill of the start that settled, and one after a power cut that followed a finished
-update. A removal killed while it deletes a product's copy leaves no record of it, and the next clean-up deletes what
+update. A first install killed after its record leaves the setup registered whole or not at all. A removal killed
+while it deletes a product's copy leaves no record of it, and the next clean-up deletes what
 is left, unless it could not read the record. A marker that no one could ask to go at the restart holds setups back
 until the restart, and not after it.
 """
@@ -19,7 +20,7 @@ import re
 
 import pytest
 
-from tests.support.setup.host import EngineHost
+from tests.support.setup.host import RELOAD_ENGINE, EngineHost
 from tests.support.setup.machine import Machine, files_in
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.stopper import Stopper
@@ -275,7 +276,7 @@ def start(wine, build, machine, packages, where):
     old, _ = packages
     if where == "package":
         with EngineHost(wine, old.folder) as engine:
-            engine.prepare("/mode=offline")
+            engine.prepare_as_bootstrap("/mode=offline")
         settled(machine)
         return
     journal = (machine.backup / JOURNAL).exists()
@@ -283,7 +284,7 @@ def start(wine, build, machine, packages, where):
     before = {wine.name(folder).casefold(): files_in(folder) for folder in folders}
     earlier = len(settling_starts(wine, build))
     with EngineHost(wine, machine.setup) as engine:
-        engine.prepare("/mode=offline")
+        engine.prepare_as_bootstrap("/mode=offline")
     settled(machine)
     ran = settling_starts(wine, build)[earlier:]
     # Without a journal it settles only the Version, if anything.
@@ -463,6 +464,78 @@ def test_a_version_that_a_finished_update_lost_is_mended_from_the_record(wine, b
     machine.set_setup_record(Version=version_before)
     start(wine, build, machine, packages, where)
     assert one_build_everywhere(machine, packages, SETUP, version_before) == 2
+
+
+@pytest.mark.parametrize("command_line", ["/uninstall=notes", "/mode=offline /repair=all"],
+                         ids=["removal", "repair"])
+def test_an_engine_whose_folder_its_settle_deleted_is_loaded_again_from_the_setups(wine, machine, packages,
+                                                                                  command_line):
+    """Killed before its point of no return, the swap leaves the new program in Setup.new and the old engine in
+    Setup.previous, from where the installed setup's program loads it. Its settle puts that engine back into Setup and
+    deletes Setup.previous, which every folder that the engine took from its own then names. The run goes on from an
+    engine loaded again from Setup, before it does anything else: also a removal, which has no self-update."""
+    version_before = installed(wine, machine, packages[0])
+    folders, counts = swap_of(machine, SETUP)
+    _, (_, last_out, _, _), _ = setup_swap(packages[1])
+    stopper = Stopper(wine, folders, counts, ENGINE, last_out)
+    try:
+        ended(machine, killed_update(wine, packages[1], stopper), ENGINE, "prepare_finished")
+    finally:
+        stopper.close()
+    assert (machine.base / "Setup.new" / ENGINE).exists()
+    assert (machine.base / "Setup.previous" / "kivsetupapix.dll").exists()
+
+    with EngineHost(wine, machine.setup) as engine:
+        answer = engine.prepare(command_line)
+        assert (answer["action"], answer["api_dll_dir"]) == (RELOAD_ENGINE, wine.name(machine.setup))
+        assert not (machine.base / "Setup.previous").exists()
+        engine.reload(answer["api_dll_dir"])
+        assert engine.prepare(command_line)["action"] == RUN_UI
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 1
+    assert ("notes" in machine.backed_up_builds()) == command_line.endswith("/repair=all")
+
+
+# A first install's own swap, counted in the backup folder: its journal, the record, the journal's delete; then the
+# first file staged for the copy of the first product, which the setup's registration comes before.
+FIRST_INSTALL_POINTS = {"record": 2, "journal's delete": 3, "after the registration": 4}
+REGISTRATION = {"Dir", "install_base_path", "Setup_exe_path", "Version"}
+
+
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("point", FIRST_INSTALL_POINTS)
+def test_a_first_install_killed_after_its_record_leaves_the_setup_registered_whole_or_not_at_all(wine, machine,
+                                                                                                packages, point,
+                                                                                                victim):
+    """A Version without the rest would pass for an installed setup without its program. The next start settles what
+    the kill left without writing one, and an install from it registers the setup whole."""
+    old, _ = packages
+    install = EngineHost(wine, old.folder)
+    assert install.prepare("/install=runtime,notes")["action"] == RUN_UI
+    at = FIRST_INSTALL_POINTS[point]
+    stopper = Stopper(wine, [machine.backup], lambda path: True, victim, at)
+    try:
+        install.run("execute")
+        stopper.run(until=lambda: not install.process.running)
+        assert stopper.killed, stopper.seen
+        ended(machine, install, victim, "exec_finished")
+    finally:
+        stopper.close()
+    assert [(path.parent.name, path.name, kind) for path, kind in stopper.seen[:at]] == [
+        ("Setup", JOURNAL, "moved"), ("Setup", RECORD, "moved"), ("Setup", JOURNAL, "deleted"),
+        ("runtime.new", "about.txt", "moved")][:at], stopper.seen
+    registered = REGISTRATION if point == "after the registration" else set()
+    assert REGISTRATION & (machine.setup_record() or {}).keys() == registered
+
+    started_offline(wine, machine, old)
+    assert REGISTRATION & (machine.setup_record() or {}).keys() == registered
+    with EngineHost(wine, old.folder) as engine:
+        assert engine.prepare("/install=runtime,notes")["action"] == RUN_UI
+        assert engine.execute()["result"] == 0
+    settled(machine)
+    assert REGISTRATION <= machine.setup_record().keys()
+    assert one_build(machine, packages, SETUP) == 1
 
 
 ADDED = "added.txt"
@@ -728,3 +801,4 @@ def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_r
         wait_until(lambda: not machine.processes(WORKER), "the worker that settled the last run to end", ENDS)
         assert engine.execute()["result"] == 0
     settled(machine)
+

@@ -14,6 +14,7 @@ import pytest
 from tests.ipc.wire import text, u32, u64
 from tests.support.flushes import flushed_folders, flushed_paths
 from tests.support.immutable import immutable
+from tests.support.setup.machine import SETUP_KEY
 from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DATA, SHARE_NOTHING, SHARE_READ,
                                       SHARE_READ_AND_DELETE, SHARE_READ_AND_WRITE, WORKER, EngineSide, failed,
                                       worker_log)
@@ -547,13 +548,24 @@ def test_a_staging_folder_that_the_worker_copied_into_can_be_deleted_by_the_engi
 
 @pytest.fixture
 def install_base(wine, planted, request):
-    """The install base folder, as the setup records it, or with the parameter "copy_base_path" as it hands it to the
-    worker before it is recorded."""
+    """The install base folder, as the installed setup records it, or with the parameter "copy_base_path" as an install
+    hands it to the worker before it has registered the setup."""
     base = planted["other"] / "base"
-    recorded = (r"HKLM\SOFTWARE\KIV\Setup", "/v", getattr(request, "param", "install_base_path"), "/f", "/reg:64")
-    wine.builtin("reg", "add", *recorded, "/d", wine.name(base)).check()
+    values = record_install_base(wine, base, getattr(request, "param", "install_base_path"))
     yield base
-    wine.builtin("reg", "delete", *recorded).check()
+    for value in values:
+        wine.builtin("reg", "delete", SETUP_KEY, "/v", value, "/f", "/reg:64").check()
+
+
+def record_install_base(wine, base, name="install_base_path"):
+    """Writes the install base under `name`, with what makes it an installed setup's where that is "install_base_path":
+    only a whole registration is. Answers the names written."""
+    values = {name: wine.name(base)}
+    if name == "install_base_path":
+        values |= {"Setup_exe_path": wine.name(base / "Setup" / "kivsetupx.exe"), "Version": str(1 << 48 | 1)}
+    for value, text in values.items():
+        wine.builtin("reg", "add", SETUP_KEY, "/v", value, "/d", text, "/f", "/reg:64").check()
+    return values
 
 
 @pytest.mark.parametrize("written", ["runtime/bin", "runtime/bin/deep"])

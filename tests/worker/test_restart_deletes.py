@@ -6,7 +6,7 @@ import shutil
 import pytest
 
 from tests.worker.engine_side import SHARE_READ_AND_DELETE, EngineSide
-from tests.worker.test_requests import ANOTHER_USER, MOVE_ASIDE, NOT_SUPPORTED, files_in, make
+from tests.worker.test_requests import ANOTHER_USER, MOVE_ASIDE, NOT_SUPPORTED, files_in, make, record_install_base
 
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 
@@ -91,8 +91,7 @@ def test_nothing_is_left_for_the_restart_through_a_link_on_the_way(fresh_wine, b
     top = {"temporary folder": temp / "KivSetup_walk", "install base": wine.drive_c / "Base",
            "elsewhere": wine.drive_c / "Elsewhere"}[linked]
     if linked == "install base":
-        wine.builtin("reg", "add", r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/d", wine.name(top), "/f",
-                     "/reg:64").check()
+        record_install_base(wine, top)
     precious = make(wine.drive_c / "precious", SETUP)
     top.mkdir()
     (top / "install").symlink_to(precious)
@@ -108,8 +107,7 @@ def test_nothing_is_left_for_the_restart_where_another_user_may_move_a_folder_on
     theirs = make(wine.drive_c / "Theirs", {"Base/mine/a.dll": b"mine", "Base/a.dll": b"mine"})
     os.chown(theirs, ANOTHER_USER, ANOTHER_USER)
     if recorded:
-        wine.builtin("reg", "add", r"HKLM\SOFTWARE\KIV\Setup", "/v", "install_base_path", "/d",
-                     wine.name(theirs / "Base"), "/f", "/reg:64").check()
+        record_install_base(wine, theirs / "Base")
     answers = ask_for_the_restart(wine, build, theirs / "Base/mine", theirs / "Base/a.dll")
     assert answers == [NOT_SUPPORTED] * 2
     wine.reboot()

@@ -197,13 +197,14 @@ class Swap {
   KivBasResult Forward() const {
     KivBasStringVector old_files, new_files;
     KivBasString path;
-    for (const KivBasString& name : journal_.files) {
+    for (size_t index = 0; index < journal_.files.Size(); ++index) {
+      const KivBasString& name = journal_.files[index];
       bool staged = false, old = false;
       KIV_TRY_TRACED(logger_, FileIsThere(staged_, name, staged), name, staged_.View());
       if (!staged) continue;
       KIV_TRY(KivBasPathCombine(staged_, name, path));
       KIV_TRY(new_files.PushBack(path.View()));
-      if (&name == &journal_.files.Back()) continue;
+      if (IsLastFile(index)) continue;
       KIV_TRY_TRACED(logger_, FileIsThere(journal_.folder, name, old), name, journal_.folder.View());
       KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
       if (old) KIV_TRY(old_files.PushBack(path.View()));
@@ -225,9 +226,9 @@ class Swap {
 
   // Whether the worker stopped at the last file, having renamed all the others into the copy.
   bool OnlyLastIsStaged() const {
-    for (const KivBasString& name : journal_.files) {
+    for (size_t index = 0; index < journal_.files.Size(); ++index) {
       bool staged = false;
-      if (Failed(FileIsThere(staged_, name, staged)) || staged != (&name == &journal_.files.Back())) return false;
+      if (Failed(FileIsThere(staged_, journal_.files[index], staged)) || staged != IsLastFile(index)) return false;
     }
     return true;
   }
@@ -280,6 +281,9 @@ class Swap {
     return journal_.lists_added ? journal_.added.Contains(name) : staged_there;
   }
 
+  // The one that replaces its old file in one rename.
+  bool IsLastFile(size_t index) const { return index + 1 == journal_.files.Size(); }
+
   const KivNamedLogger logger_;
   KivSetupWorkerFileProxy& worker_;
   const Journal& journal_;
@@ -296,17 +300,29 @@ KivBasResult WriteVersion(KivSetupResourceHolder& context, KivNamedLogger logger
   return BAS_OK;
 }
 
-// The journal says what is to be done until the record, its folder and the setup's Version are on the disk: its
-// delete must not outlast them in a power cut.
-KivBasResult FlushRecord(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                         bool with_version) {
+// The backup folder holds the journal and the record, and the setup's key its Version.
+KivBasResult FlushBackupFolderAnd(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                  KivSetupWorkerFileProxy& worker, const KivBasStringVector& keys) {
   KivBasString folder;
   KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, folder));
-  KivBasStringVector folders, keys;
+  KivBasStringVector folders;
   KIV_TRY(folders.PushBack(std::move(folder)));
-  if (with_version) KIV_TRY(keys.PushBack(kSetupKeyPath));
   KIV_TRY_TRACED(logger, worker.Flush(folders, keys));
   return BAS_OK;
+}
+
+// The journal's name is on the disk before the first rename that it describes.
+KivBasResult FlushJournalName(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker) {
+  return FlushBackupFolderAnd(context, logger, worker, {});
+}
+
+// The journal says what is to be done until the record, its folder and the setup's Version, where `version` was
+// written, are on the disk: its delete must not outlast them in a power cut.
+KivBasResult FlushRecordAndVersion(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                   KivSetupWorkerFileProxy& worker, KivBasStringView version) {
+  KivBasStringVector keys;
+  if (!version.IsEmpty()) KIV_TRY(keys.PushBack(kSetupKeyPath));
+  return FlushBackupFolderAnd(context, logger, worker, keys);
 }
 
 // The record is saved after the last rename, so a record that names the new builds says that all of them were done.
@@ -359,7 +375,7 @@ KivBasResult IsCopyOfTheSetup(KivSetupResourceHolder& context, const Journal& jo
   KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder));
   known = KivBasEqualsNoCase(folder, journal.folder);
   KivBasString base;
-  if (known || Failed(SetupReadInstalledValue(kSetupValueCopyBasePath, base))) return BAS_OK;
+  if (known || Failed(SetupReadSetupKeyValue(kSetupValueCopyBasePath, base))) return BAS_OK;
   KIV_TRY(KivBasPathJoin({base, kInstalledSetupFolder}, folder));
   known = KivBasEqualsNoCase(folder, journal.folder);
   return BAS_OK;
@@ -482,7 +498,7 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
     KIV_TRY_TRACED(logger, swap.Flush());
     if (!recorded) KIV_TRY(Record(context, logger, journal.product, journal.components));
     KIV_TRY(WriteVersion(context, logger, journal.version));
-    KIV_TRY(FlushRecord(context, logger, worker, !journal.version.IsEmpty()));
+    KIV_TRY(FlushRecordAndVersion(context, logger, worker, journal.version));
   } else {
     KIV_TRY(swap.Back());
     KIV_TRY_TRACED(logger, swap.Flush());
@@ -506,7 +522,7 @@ KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLog
 KivBasResult SetupMendVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasStringView version) {
   KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
   KIV_TRY(WriteVersion(context, logger, version));
-  return FlushRecord(context, logger, worker, true);
+  return FlushRecordAndVersion(context, logger, worker, version);
 }
 
 KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNamedLogger logger) {
@@ -614,7 +630,10 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   Journal journal;
   KIV_TRY(journal.folder.Assign(folder_));
   KIV_TRY(journal.product.Assign(product_));
-  KIV_TRY(journal.version.Assign(version_));
+  // A first install leaves the Version to the registration, which writes it last: before the rest, it would pass for
+  // an installed setup without its program.
+  KivBasString installed;
+  if (Succeeded(SetupReadInstalledValue(kSetupValueVersion, installed))) KIV_TRY(journal.version.Assign(version_));
   // The last name is renamed last, and the copy's own program, where it is among them, is that one.
   const bool last_named = names_.Contains(last_name_);
   for (const KivBasString& name : names_) {
@@ -643,7 +662,7 @@ KivBasResult KivSetupCopyReplacement::Commit() {
       worker_.WriteTextFile(path, text, replaces_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
       path);
   journal_written_ = true;
-  if (replaces_) KIV_TRY(FlushRecord(context_, logger_, worker_, false));
+  if (replaces_) KIV_TRY(FlushJournalName(context_, logger_, worker_));
 
   KivBasResult result = swap.Forward();
   if (Succeeded(result) && replaces_) result = swap.Flush();
@@ -656,8 +675,8 @@ KivBasResult KivSetupCopyReplacement::Commit() {
     if (past || Failed(swap.Back())) return result;
     if (replaces_) KIV_TRY_TRACED(logger_, swap.Flush());
   } else {
-    KIV_TRY(WriteVersion(context_, logger_, version_));
-    if (replaces_) KIV_TRY(FlushRecord(context_, logger_, worker_, !version_.IsEmpty()));
+    KIV_TRY(WriteVersion(context_, logger_, journal.version));
+    if (replaces_) KIV_TRY(FlushRecordAndVersion(context_, logger_, worker_, journal.version));
   }
   KIV_TRY_TRACED(logger_, worker_.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   journal_written_ = false;

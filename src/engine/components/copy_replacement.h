@@ -61,7 +61,8 @@ class KivSetupCopyReplacement {
 
   // Copies a component's files beside the copy, which does not change yet.
   KivBasResult Add(KivBasStringView component, uint32_t build, const KivBasStringVector& paths);
-  // The setup's Version in the registry, which then follows its files.
+  // The setup's Version in the registry, which then follows its files where a setup is installed. A first install
+  // leaves it to the registration that follows.
   KivBasResult SetVersion(KivBasStringView version) { return version_.Assign(version); }
   // Puts what was added in place and records it. With nothing added it does nothing.
   KivBasResult Commit();

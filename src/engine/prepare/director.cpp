@@ -3,6 +3,7 @@
 #include "api/events_hub.h"
 #include "api/json/text.h"
 #include "api/names.h"
+#include "api/replaced_folder.h"
 #include "api/results.h"
 #include "api/setup_key.h"
 #include "api/worker/command_line.h"
@@ -78,6 +79,7 @@ KivBasResult KivSetupDirector::PrepareSequence(KivBasStringView json) {
   }
 
   KIV_TRY_TRACED(logger_, SettleLastRun());
+  if (answer_.action == SetupPrepareAction::kReloadEngine) return BAS_OK;
   KIV_TRY_TRACED(logger_, ReadOptions(command_line));
   KIV_TRACE_IF_FAILED(logger_, kDetail, SetPackageParam());
   KIV_TRACE_IF_FAILED(logger_, kError, LoadPackageCfg());
@@ -122,6 +124,21 @@ KivBasResult KivSetupDirector::SettleLastRun() {
   if (Succeeded(settled) && stale_marker) settled = DeleteRestartMarker();
   KIV_TRACE_IF_FAILED(logger_, kError, worker_.Stop(kWorkerStopTimeoutMs));
   KIV_TRY_TRACED(logger_, settled);
+  return journal ? AnswerReloadOfSettledEngine() : BAS_OK;
+}
+
+// An engine that the installed setup's program loaded from a folder beside its own has seen the settle empty that
+// folder and delete it, and with it every folder that the engine took from its own: its modules', its log's, its
+// worker's. The engine of the build that the settle left lies in the setup's folder, and is loaded from there before
+// anything else is done.
+KivBasResult KivSetupDirector::AnswerReloadOfSettledEngine() {
+  KivBasString engine_folder, folder;
+  KIV_TRY(KivBasGetCallerModuleDirectory(engine_folder));
+  KIV_TRY_TRACED(logger_, SetupFindSettledEngineFolder(engine_folder, folder), engine_folder);
+  if (folder.IsEmpty()) return BAS_OK;
+  KIV_TRACE_INFO(logger_, engine_folder, folder);
+  answer_.action = SetupPrepareAction::kReloadEngine;
+  answer_.api_dll_dir = std::move(folder);
   return BAS_OK;
 }
 

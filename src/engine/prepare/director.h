@@ -25,6 +25,7 @@ class KivSetupDirector {
   KivBasResult CheckEnvironment();
   KivBasResult SettleLastRun();
   KivBasResult StartSettlingWorker(bool journal);
+  KivBasResult AnswerReloadOfSettledEngine();
   KivBasResult DeleteRestartMarker();
   KivBasResult ReadOptions(KivBasStringView command_line);
   KivBasResult SetProductsCfgName(KivBasString& path);

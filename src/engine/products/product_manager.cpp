@@ -39,11 +39,9 @@ KivBasResult DeleteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView 
   return result == BAS_E_FILE_NOT_FOUND ? BAS_OK : result;
 }
 
-KivBasResult WriteBeta(KivSetupWorkerRequestProxy& registry, bool beta, KivNamedLogger logger) {
-  if (beta) return WriteValue(registry, kSetupValueBeta, kSetupBetaMark);
-  bool installed_beta = false;
-  KIV_TRY(SetupReadInstalledBeta(logger, installed_beta));
-  return installed_beta ? DeleteValue(registry, kSetupValueBeta) : BAS_OK;
+// A mark that an install cut short left counts once the setup is registered, so it goes whether or not it counts now.
+KivBasResult WriteBeta(KivSetupWorkerRequestProxy& registry, bool beta) {
+  return beta ? WriteValue(registry, kSetupValueBeta, kSetupBetaMark) : DeleteValue(registry, kSetupValueBeta);
 }
 
 }  // namespace
@@ -148,19 +146,21 @@ KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& compo
   return copy.Commit();
 }
 
+// Until `Setup_exe_path` and `Version` are both there no setup counts as installed, so they come last, `Version` the
+// very last; until then the worker knows the base by `copy_base_path`, which goes only after them.
 KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder, KivBasStringView setup_folder) {
   KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
   KIV_TRY(WriteValue(registry, kSetupValueDir, setup_folder));
   KIV_TRY(WriteValue(registry, kSetupValueInstallBasePath, base_folder));
-  KIV_TRY(DeleteValue(registry, kSetupValueCopyBasePath));
-  KIV_TRY(WriteBeta(registry, holder_->GetVariables()->IsSet(svBeta), logger_));
+  KIV_TRY(WriteBeta(registry, holder_->GetVariables()->IsSet(svBeta)));
   KivBasString text;
   KIV_TRY(KivBasPathJoin({setup_folder, kSetupProgramName}, text));
   KIV_TRY(WriteValue(registry, kSetupValueExePath, text));
   uint64_t build = 0;
   KIV_TRY(GetSetupBuild(build));
   KIV_TRY(text.Format(L"%llu", build));
-  return WriteValue(registry, kSetupValueVersion, text);
+  KIV_TRY(WriteValue(registry, kSetupValueVersion, text));
+  return DeleteValue(registry, kSetupValueCopyBasePath);
 }
 
 KivBasResult KivSetupProductManager::RemoveSetup() {

@@ -5,7 +5,7 @@
 
 KivBasResult KivSetupReadInstallBase(KivBasString& base) {
   KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
-  if (KivSetupIsMissing(read)) read = SetupReadInstalledValue(kSetupValueCopyBasePath, base);
+  if (KivSetupIsMissing(read)) read = SetupReadSetupKeyValue(kSetupValueCopyBasePath, base);
   if (Failed(read)) base.Clear();
   return KivSetupForgiveMissing(read);
 }

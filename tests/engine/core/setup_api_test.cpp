@@ -101,6 +101,8 @@ TEST_F(SetupApi, TheInstallBaseChangesOnlyUntilTheSetupIsInstalled) {
 
   const ScratchKey key(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KIV", KEY_WOW64_64KEY);
   key.SetText(L"Setup", L"install_base_path", L"C:\\Suite");
+  key.SetText(L"Setup", L"Setup_exe_path", L"C:\\Suite\\Setup\\kivsetupx.exe");
+  key.SetText(L"Setup", L"Version", L"281474976710657");
   Start();
   EXPECT_OK(SetInstallBase(L"c:\\SUITE"));
   EXPECT_EQ(SetInstallBase(L"C:\\One"), KIV_E_SETUP_PATH_LOCKED);

@@ -26,15 +26,25 @@ class StartState : public testing::Test {
   KivSetupVariables variables;
 };
 
-TEST_F(StartState, TheInstallBaseIsLockedOnlyByTheNativeRegistryView) {
+// Only an installed setup's base is, and a setup is installed once its registration is whole.
+TEST_F(StartState, TheInstallBaseIsLockedOnlyByAWholeRegistrationInTheNativeRegistryView) {
   const ScratchKey redirected(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KIV", KEY_WOW64_32KEY);
   redirected.SetText(L"Setup", L"install_base_path", L"C:\\Wrong");
+  redirected.SetText(L"Setup", L"Setup_exe_path", L"C:\\Wrong\\Setup\\kivsetupx.exe");
+  redirected.SetText(L"Setup", L"Version", L"281474976710657");
   ASSERT_OK(SetupApiSetInitialVariables(variables, {}));
   EXPECT_EQ(Text(svInstallBaseDir), L"C:\\Program Files (x86)\\KIV");
   EXPECT_EQ(Text(svInstBaseDirLock), L"0");
 
+  // What an install leaves that ended before it wrote the Version.
   const ScratchKey native(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KIV", KEY_WOW64_64KEY);
   native.SetText(L"Setup", L"install_base_path", L"D:\\Suite\\");
+  native.SetText(L"Setup", L"Setup_exe_path", L"D:\\Suite\\Setup\\kivsetupx.exe");
+  ASSERT_OK(SetupApiSetInitialVariables(variables, {}));
+  EXPECT_EQ(Text(svInstallBaseDir), L"C:\\Program Files (x86)\\KIV");
+  EXPECT_EQ(Text(svInstBaseDirLock), L"0");
+
+  native.SetText(L"Setup", L"Version", L"281474976710657");
   ASSERT_OK(SetupApiSetInitialVariables(variables, {}));
   EXPECT_EQ(Text(svInstallBaseDir), L"D:\\Suite\\");
   EXPECT_EQ(Text(svInstBaseDirLock), L"1");

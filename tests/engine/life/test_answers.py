@@ -28,7 +28,8 @@ def restart_mark_of_no_boot(machine):
 
 
 def installed_beta(build_number):
-    return lambda machine: machine.set_setup_record(Version=str(1 << 48 | build_number), beta="1")
+    return lambda machine: machine.set_setup_record(
+        Setup_exe_path=machine.wine.name(machine.setup / "kivsetupx.exe"), Version=str(1 << 48 | build_number), beta="1")
 
 
 def damaged_leftovers(machine):

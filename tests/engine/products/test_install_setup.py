@@ -9,7 +9,10 @@ from tests.support.setup.host import RUN_UI, EngineHost
 from tests.support.setup.machine import Machine, files_in
 
 BASE = r"C:\Games\Kiv"
+ELSEWHERE = r"C:\Elsewhere\Kiv"
 NOT_SUPPORTED = 0xE0010054
+# Version 1.0 of build 9, packed as the setup writes it.
+NEWER_SETUP = 1 << 48 | 9
 ANOTHER_USER = 4242  # Wine reads what another host user owns as owned by S-1-5-7.
 
 
@@ -34,6 +37,26 @@ def test_a_first_install_that_fails_leaves_the_next_run_free_to_choose_the_base(
         assert engine.prepare()["action"] == RUN_UI
         assert engine.get("install_base_path")["install_base_dir"] != BASE
         assert engine.set("install_base_path", install_base_dir=r"C:\Elsewhere\Kiv") == 0
+
+
+# What an install cut short in the setup's registration leaves: this build writes Version last, and an earlier one
+# wrote it with the files, before the other values.
+@pytest.mark.parametrize("missing", ["Version", "Setup_exe_path"])
+def test_a_registration_that_an_install_did_not_finish_is_no_installed_setup(fresh_wine, package, missing):
+    machine = Machine(fresh_wine, BASE)
+    registration = {"Dir": BASE + r"\Setup", "install_base_path": BASE, "beta": "1",
+                    "Setup_exe_path": BASE + r"\Setup\kivsetupx.exe", "Version": str(NEWER_SETUP)}
+    del registration[missing]
+    machine.set_setup_record(**registration)
+    with EngineHost(fresh_wine, package.folder) as engine:
+        # No newer setup, nor a beta, holds this one back, and no installed one holds the base.
+        assert engine.prepare("/install=runtime")["action"] == RUN_UI
+        assert engine.set("install_base_path", install_base_dir=ELSEWHERE) == 0
+        assert engine.execute()["result"] == 0
+    machine.wait_for_cleanup()
+    record = machine.setup_record()
+    assert (record["install_base_path"], record["Setup_exe_path"]) == (ELSEWHERE, ELSEWHERE + r"\Setup\kivsetupx.exe")
+    assert "beta" not in record and int(record["Version"]) < NEWER_SETUP
 
 
 # A first install into a base of the user's choice that ends in the middle of replacing the setup's files: the base is

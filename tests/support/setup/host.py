@@ -14,6 +14,7 @@ import threading
 from tools.wine.prefix import TIME_LIMIT
 
 RUN_UI, SHOW_ERROR, SHOW_FAILED_REQUIREMENT, RELOAD_ENGINE, START_SETUP = range(1, 6)
+MOST_PASSES = 10  # of the bootstrap's loop
 
 
 @dataclasses.dataclass
@@ -108,6 +109,16 @@ class EngineHost:
     def prepare(self, command_line=""):
         self.run("prepare", command_line=command_line)
         return self.wait_for("prepare_finished")
+
+    def prepare_as_bootstrap(self, command_line=""):
+        """Prepares as the bootstrap does: an engine that answers to be loaded again is, from the folder that it
+        names, and prepares again."""
+        for _ in range(MOST_PASSES):
+            answer = self.prepare(command_line)
+            if answer["action"] != RELOAD_ENGINE:
+                return answer
+            self.reload(answer["api_dll_dir"])
+        raise AssertionError(f"the engine asked to be loaded again {MOST_PASSES} times")
 
     def execute(self):
         self.run("execute")
