@@ -213,11 +213,12 @@ def staged_flushes(wine, build):
     return flushes
 
 
-def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the_old_one_can_go(wine, build, machine,
-                                                                                                 packages):
-    """Else a power cut after the folder beside went could leave neither file. A first install replaces nothing, and
-    asks for no flush. The worker's test shows that it flushes what it is asked to."""
-    old, new = packages
+def test_each_new_file_of_an_update_is_on_the_disk_before_an_old_one_can_go_or_the_record_name_it(wine, build,
+                                                                                                    machine):
+    """Else a power cut after the folder beside went could leave neither file, or a record of build 2 over a file that
+    only build 2 adds and that never reached the disk. A first install replaces nothing, and asks for no flush. The
+    worker's test shows that it flushes what it is asked to."""
+    old, new = adding_packages(wine, build, "flushed", read_only=False)
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
@@ -231,16 +232,16 @@ def test_a_new_file_that_takes_the_place_of_an_old_one_is_on_the_disk_before_the
     settled(machine)
     updated = staged_flushes(wine, build)
 
-    # The update renews every copy, and each of its files replaces one of the build before.
+    # The update renews every copy; the setup's and that of notes gain a file that takes no old one's place.
+    assert (machine.setup / ADDED).exists() and (machine.backup / "notes" / ADDED).exists()
     copies = {"Setup.new": len(files_in(machine.setup))}
     for copy in (folder for folder in machine.backup.iterdir() if folder.is_dir()):
         copies[f"{copy.name}.new"] = len(files_in(copy))
     # A name that two components share is staged for each.
     assert updated.keys() == installed.keys() == copies.keys()
     for folder, count in copies.items():
-        staged = updated[folder].get(True, 0)
-        assert (updated[folder], installed[folder]) == ({True: staged}, {False: staged}), folder
-        assert staged >= count, folder
+        assert (updated[folder].keys(), installed[folder].keys()) == ({True}, {False}), (folder, updated, installed)
+        assert updated[folder][True] >= count, folder
 
 
 def swap_of(machine, swap):

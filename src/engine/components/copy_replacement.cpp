@@ -593,24 +593,23 @@ KivBasResult KivSetupCopyReplacement::Begin() {
   saved_folder_ = std::move(saved);
   KIV_TRY_TRACED(logger_, worker_.DeleteTree(staged_folder_), staged_folder_.View());
   KIV_TRY_TRACED(logger_, worker_.DeleteTree(saved_folder_), saved_folder_.View());
+  KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(folder_), updates_), folder_);
   return BAS_OK;
 }
 
 KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t build, const KivBasStringVector& paths) {
   if (staged_folder_.IsEmpty()) KIV_TRY(Begin());
-  // The old file goes once the replacement is done, so a new one that takes its place must be on the disk by then. One
-  // that only takes a free name is not flushed: where it never arrives, nothing was lost.
-  KivBasStringVector replacing, fresh;
+  // An old file goes once the replacement is done, and the record that follows names every new one, also one that
+  // takes a free name: where a copy is there already, each must be on the disk by then. A first install loses nothing
+  // where a file never arrives.
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
     bool replaces = false;
     KIV_TRY_TRACED(logger_, FileIsThere(folder_, name, replaces), path);
-    replaces_ = replaces_ || replaces;
-    KIV_TRY((replaces ? replacing : fresh).PushBack(path.View()));
     if (!replaces && !fresh_names_.Contains(name)) KIV_TRY(fresh_names_.Insert(name));
   }
-  KIV_TRY(worker_.CopyFiles(replacing, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kBeforeItsName));
-  KIV_TRY(worker_.CopyFiles(fresh, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kWhereItReplaces));
+  KIV_TRY(worker_.CopyFiles(paths, staged_folder_, KivSetupCopyMode::kOverwrite,
+                            updates_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces));
   KivSetupPackageComponent record{build};
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
@@ -620,8 +619,8 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   return added_.Insert(component, std::move(record));
 }
 
-// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names. Where an
-// old file is replaced, each step is on the disk before the next one begins: the staged files' names before the
+// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names. Where the
+// copy was there already, each step is on the disk before the next one begins: the staged files' names before the
 // journal, the journal before the first rename, the renames before the record, and the record and the Version before
 // the journal goes.
 KivBasResult KivSetupCopyReplacement::Commit() {
@@ -655,17 +654,17 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(swap.Init());
   KivBasStringVector staged;
   KIV_TRY(staged.PushBack(staged_folder_.View()));
-  if (replaces_) KIV_TRY_TRACED(logger_, worker_.Flush(staged));
-  // Where an old file is to go aside, a journal lost to a power cut would leave the copy a mix that nothing describes.
+  if (updates_) KIV_TRY_TRACED(logger_, worker_.Flush(staged));
+  // Where old files may go aside, a journal lost to a power cut would leave the copy a mix that nothing describes.
   KIV_TRY_TRACED(
       logger_,
-      worker_.WriteTextFile(path, text, replaces_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
+      worker_.WriteTextFile(path, text, updates_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
       path);
   journal_written_ = true;
-  if (replaces_) KIV_TRY(FlushJournalName(context_, logger_, worker_));
+  if (updates_) KIV_TRY(FlushJournalName(context_, logger_, worker_));
 
   KivBasResult result = swap.Forward();
-  if (Succeeded(result) && replaces_) result = swap.Flush();
+  if (Succeeded(result) && updates_) result = swap.Flush();
   if (Succeeded(result)) result = Record(context_, logger_, product_, added_);
   if (Failed(result)) {
     // Past the last rename the old file is gone, and a worker that is gone can put nothing back: the journal then
@@ -673,10 +672,10 @@ KivBasResult KivSetupCopyReplacement::Commit() {
     bool past = true;
     KIV_TRACE_IF_FAILED(logger_, kError, swap.IsPastLastRename(past));
     if (past || Failed(swap.Back())) return result;
-    if (replaces_) KIV_TRY_TRACED(logger_, swap.Flush());
+    if (updates_) KIV_TRY_TRACED(logger_, swap.Flush());
   } else {
     KIV_TRY(WriteVersion(context_, logger_, journal.version));
-    if (replaces_) KIV_TRY(FlushRecordAndVersion(context_, logger_, worker_, journal.version));
+    if (updates_) KIV_TRY(FlushRecordAndVersion(context_, logger_, worker_, journal.version));
   }
   KIV_TRY_TRACED(logger_, worker_.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   journal_written_ = false;

@@ -7,7 +7,7 @@ class KivSetupResourceHolder;
 
 // Replaces files of an installed copy, and what package_bck.cfg records of them, as one. The new files are copied into
 // a folder beside the copy first. Only once they are all there does a journal in the backup folder say what is to
-// happen; where an old file is replaced, the new one and the journal are on the disk before any rename, so that a
+// happen; where the copy is there already, the new files and the journal are on the disk before any rename, so that a
 // power cut too leaves what the next run can settle. Then each old file is renamed into a second folder beside the copy
 // and the new one into its place, but for the last file, which replaces its old one in one rename: the point of no
 // return. The record is saved after it. A failure before it renames back every file already replaced and keeps the
@@ -83,8 +83,9 @@ class KivSetupCopyReplacement {
   KivBasStringSet names_;
   KivBasStringSet fresh_names_;
   KivBasString version_;
-  // Whether a new file takes the place of an old one, which then goes only after the new data is on the disk.
-  bool replaces_ = false;
+  // Whether the copy's folder was there as the replacement began. Its old files then go, and its record names the new
+  // ones, only after the new data is on the disk.
+  bool updates_ = false;
   // While it is on the disk the folders beside belong to the next run.
   bool journal_written_ = false;
 };
