@@ -248,18 +248,9 @@ class Swap {
     bool staged_there = false;
     KIV_TRY_TRACED(logger_, IsThere(KivBasDirectoryExists(staged_), staged_there), staged_.View());
     KivBasStringVector old_files;
-    KivBasString path;
     KivBasResult result = BAS_OK;
     for (const KivBasString& name : journal_.files) {
-      bool saved = false, staged = true;
-      KivBasResult step = FileIsThere(saved_, name, saved);
-      if (Succeeded(step) && saved) {
-        if (Succeeded(step = KivBasPathCombine(saved_, name, path))) step = old_files.PushBack(path.View());
-      } else if (Succeeded(step) && MayBeAdded(name, staged_there) &&
-                 Succeeded(step = FileIsThere(staged_, name, staged)) && !staged) {
-        if (Succeeded(step = KivBasPathCombine(journal_.folder, name, path)))
-          step = worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
-      }
+      const KivBasResult step = TakeBack(name, staged_there, old_files);
       KIV_TRACE_IF_FAILED(logger_, kError, step, name, journal_.folder);
       if (Failed(step) && Succeeded(result)) result = step;
     }
@@ -274,6 +265,24 @@ class Swap {
   void RemoveFoldersBeside() const { RemoveFolders(logger_, worker_, staged_, saved_); }
 
  private:
+  // Lists the old file of the name for its way back where it went beside, or deletes the new one where it took the
+  // place of none and is in the copy.
+  KivBasResult TakeBack(KivBasStringView name, bool staged_there, KivBasStringVector& old_files) const {
+    bool saved = false;
+    KIV_TRY(FileIsThere(saved_, name, saved));
+    KivBasString path;
+    if (saved) {
+      KIV_TRY(KivBasPathCombine(saved_, name, path));
+      return old_files.PushBack(path.View());
+    }
+    if (!MayBeAdded(name, staged_there)) return BAS_OK;
+    bool staged = false;
+    KIV_TRY(FileIsThere(staged_, name, staged));
+    if (staged) return BAS_OK;
+    KIV_TRY(KivBasPathCombine(journal_.folder, name, path));
+    return worker_.DeleteFile(path, KivSetupDeleteTime::kNow);
+  }
+
   // Whether a new file that is no longer among the staged ones, and so in the copy, was added there. The journal lists
   // those; in one of an earlier build each such file counts, unless the staged folder is gone, which leaves nothing to
   // tell.
