@@ -270,16 +270,28 @@ def settling_starts(wine, build):
     return found
 
 
+# The starts after a kill, by what they start: the package of build 1 or the installed setup, each on its own, an
+# `/update` from that package, which finds nothing newer than either build, and the installed setup after a restart,
+# which does what the setup left for it first.
+STARTS = ("package", "installed", "package /update", "installed after a restart")
+
+
 def start(wine, build, machine, packages, where):
-    """A start that settles what the last run left: from the package of build 1, or of the installed setup. The
-    latter runs its program, which must take an engine and a worker of one build with it, and of the build that the
-    settle goes to: each as that build's update leaves it, in the bytes that it had as the start began."""
+    """A start that settles what the last run left (see STARTS). One of the installed setup runs its program, which
+    must take an engine and a worker of one build with it, and of the build that the settle goes to: each as that
+    build's update leaves it, in the bytes that it had as the start began."""
     old, _ = packages
-    if where == "package":
+    if where.startswith("package"):
         with EngineHost(wine, old.folder) as engine:
-            engine.prepare_as_bootstrap("/mode=offline")
+            if where.endswith("/update"):
+                engine.set("offline")
+                assert engine.prepare_as_bootstrap("/update")["result"] == 0
+            else:
+                engine.prepare_as_bootstrap("/mode=offline")
         settled(machine)
         return
+    if where.endswith("restart"):
+        machine.reboot()
     journal = (machine.backup / JOURNAL).exists()
     folders = [machine.setup, *(machine.base / f"{machine.setup.name}{suffix}" for suffix in (".new", ".previous"))]
     before = {wine.name(folder).casefold(): files_in(folder) for folder in folders}
@@ -361,10 +373,15 @@ def kill_cases():
     setup; the copy of notes at each of its own, with the next start from the package."""
     for update, steps in SETUP_KILLS.items():
         for step, victims in steps.items():
-            for where in ("package", "installed"):
+            for where in STARTS[:2]:
                 for victim in victims:
                     yield pytest.param(SETUP, update, step, where, victim,
                                        id=f"{update}-{step}-{where}-{VICTIMS[victim]}")
+    # The other starts on either side of the point of no return.
+    for step in ("icudt.dll in", f"{PROGRAM} in"):
+        for where in STARTS[2:]:
+            for victim in BOTH:
+                yield pytest.param(SETUP, "whole", step, where, victim, id=f"whole-{step}-{where}-{VICTIMS[victim]}")
     for step in COPY_POINTS:
         for victim in BOTH:
             yield pytest.param("notes", "whole", step, "package", victim, id=f"notes-{step}-{VICTIMS[victim]}")
