@@ -370,14 +370,14 @@ def test_each_step_of_an_update_is_on_the_disk_before_the_next_can_be(wine, buil
 
 def kill_cases():
     """Each update of the setup killed at each of its steps, with the next start from the package and of the installed
-    setup; the copy of notes at each of its own, with the next start from the package."""
+    setup, and with the other starts on either side of its point of no return; the copy of notes at each of its own,
+    with the next start from the package."""
     for update, steps in SETUP_KILLS.items():
         for step, victims in steps.items():
             for where in STARTS[:2]:
                 for victim in victims:
                     yield pytest.param(SETUP, update, step, where, victim,
                                        id=f"{update}-{step}-{where}-{VICTIMS[victim]}")
-    # The other starts on either side of the point of no return.
     for step in ("icudt.dll in", f"{PROGRAM} in"):
         for where in STARTS[2:]:
             for victim in BOTH:
