@@ -3,19 +3,11 @@
 // A benchmark compares two things in one run, since the machine's own speed means nothing, least of all under an
 // emulator.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/result.h"
-
-template <typename Work>
-double Seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+#include "tests/support/growth.h"
 
 inline void Report(const char* what, double ours, double yardstick, double target) {
   const double ratio = ours / yardstick;
@@ -24,16 +16,11 @@ inline void Report(const char* what, double ours, double yardstick, double targe
   fflush(stdout);
 }
 
-// Runs the two in turn and reports the best time of each, which is the one that other load disturbed least.
+// Reports the best time of each of the two, run in turn.
 template <typename Ours, typename Yardstick>
 void Compare(const char* what, double target, Ours&& ours, Yardstick&& yardstick, int rounds = 5) {
-  double best_ours = Seconds(ours);
-  double best_yardstick = Seconds(yardstick);
-  while (--rounds > 0) {
-    best_ours = std::min(best_ours, Seconds(ours));
-    best_yardstick = std::min(best_yardstick, Seconds(yardstick));
-  }
-  Report(what, best_ours, best_yardstick, target);
+  const BestTimes best = BestTimesInTurns(ours, yardstick, rounds);
+  Report(what, best.first, best.second, target);
 }
 
 // The time of work that failed is no figure.
