@@ -1,13 +1,13 @@
 #pragma once
 
-// A benchmark compares two things in one run, since the machine's own speed means nothing, least of all under an
-// emulator.
+// A benchmark compares two things in one run, as tests/support/timing.h takes them, and prints the ratio beside its
+// target.
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/result.h"
-#include "tests/support/growth.h"
+#include "tests/support/timing.h"
 
 inline void Report(const char* what, double ours, double yardstick, double target) {
   const double ratio = ours / yardstick;
@@ -16,11 +16,12 @@ inline void Report(const char* what, double ours, double yardstick, double targe
   fflush(stdout);
 }
 
-// Reports the best time of each of the two, run in turn.
-template <typename Ours, typename Yardstick>
-void Compare(const char* what, double target, Ours&& ours, Yardstick&& yardstick, int rounds = 5) {
-  const BestTimes best = BestTimesInTurns(ours, yardstick, rounds);
-  Report(what, best.first, best.second, target);
+// Reports the medians of the two, run in turn; see MediansInTurns.
+template <typename Ours, typename Yardstick, typename Between = void (*)()>
+void Compare(
+    const char* what, double target, Ours&& ours, Yardstick&& yardstick, int rounds = 7, Between between = [] {}) {
+  const MedianTimes times = MediansInTurns(ours, yardstick, rounds, between);
+  Report(what, times.first, times.second, target);
 }
 
 // The time of work that failed is no figure.

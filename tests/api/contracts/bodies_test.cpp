@@ -7,9 +7,9 @@
 #include "api/results.h"
 #include "modules/class_ids.h"
 #include "tests/support/failing_allocations.h"
-#include "tests/support/growth.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/timing.h"
 
 namespace {
 

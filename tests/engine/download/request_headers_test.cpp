@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/growth.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/timing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "tests/engine/phases/phase_fixture.h"
-#include "tests/support/growth.h"
+#include "tests/support/timing.h"
 #include "tests/support/trace_recorder.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "formats/packages/ctf_reader.h"
 #include "formats/packages/update_package.h"
 #include "tests/support/cases.h"
-#include "tests/support/growth.h"
 #include "tests/support/streams.h"
+#include "tests/support/timing.h"
 
 #include <psapi.h>
 
@@ -154,12 +154,13 @@ KivBasResult TimeChoosing(std::span<wchar_t*> paths) {
   KIV_TRY(larger.LoadFile(paths[1]));
   KivBasResult result = BAS_OK;
   const auto choose = [&result](const KivCtfReader& reader) {
-    return [&] { result = Failed(result) ? result : ChooseForEachComponent(reader); };
+    return
+        [&result, control_file = &reader] { result = Failed(result) ? result : ChooseForEachComponent(*control_file); };
   };
-  const BestTimes best = BestTimesInTurns(choose(smaller), choose(larger), kGrowthRounds);
-  Report("smaller", std::to_string(best.first));
-  Report("larger", std::to_string(best.second));
-  Report("linear", best.second / best.first < kLinearGrowthBound);
+  const MedianTimes times = TimesAtTwoSizes(choose(smaller), choose(larger));
+  Report("smaller", std::to_string(times.first));
+  Report("larger", std::to_string(times.second));
+  Report("linear", times.second / times.first < kLinearGrowthBound);
   return result;
 }
 
