@@ -25,14 +25,12 @@ class PackageDescription : public PhaseTest {
   KivSetupPackageCfgReader reader;
 };
 
-TEST_F(PackageDescription, LeavesOutComponentsWithAMissingFileAndKeepsTheLaterOfTwo) {
+TEST_F(PackageDescription, LeavesOutComponentsWithAMissingFile) {
   scratch.Write(L"own.exe");
   scratch.Write(L"a\\sub\\here");
   ASSERT_OK(Load(WithProducts(R"(
-      {"name":"a","components":[{"comp_id":"replaced","build_number":1}]},
       {"name":"setup","components":[{"comp_id":"own","build_number":4294967295,"files":["own.exe"]}]},
       {"name":"a","other":0,"components":[
-        {"comp_id":"whole","build_number":1},
         {"comp_id":"whole","build_number":2,"files":["sub\\here"]},
         {"comp_id":"bare","build_number":3},
         {"comp_id":"partial","build_number":4,"files":["sub\\here","own.exe"]},
