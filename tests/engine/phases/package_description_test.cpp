@@ -64,6 +64,27 @@ TEST_F(PackageDescription, EachQueryTracesItsArgumentsAsItIsEntered) {
   EXPECT_NE(entries[2].find(L"'STR:a', 'STR:missing'"), std::wstring::npos) << entries[2];
 }
 
+// What an author looks for: the product, the component and the file, or the two that are one name to Windows.
+TEST_F(PackageDescription, ARefusedNameIsTracedWithItsProduct) {
+  const std::pair<std::string, std::vector<std::wstring>> cases[] = {
+      {WithComponents(R"({"comp_id":"payload","build_number":1,"files":["nul.txt"]})", "tally"),
+       {L"'STR:tally'", L"'STR:payload'", L"'STR:nul.txt'"}},
+      {WithComponents(R"({"comp_id":"c","build_number":1},{"comp_id":"C","build_number":1})", "tally"),
+       {L"'STR:tally'", L"'STR:c'", L"'STR:C'"}},
+      {WithProducts(R"({"name":"p","components":[]},{"name":"p","components":[]})"), {L"'STR:p', 'STR:p'"}},
+      {WithProducts(R"({"name":"Tally","components":[]})"), {L"'STR:Tally'"}},
+  };
+  for (const auto& [text, named] : cases) {
+    TraceRecorder traces;
+    KivSetupPackageCfgReader traced(nullptr, nullptr, traces.logger());
+    EXPECT_EQ(traced.Load(scratch.Write(L"package.cfg", text)), BAS_E_INVALID_DATA) << text;
+    const std::vector<std::wstring> errors = traces.At(KivLogLevel::kError);
+    ASSERT_FALSE(errors.empty()) << text;
+    for (const std::wstring& name : named) EXPECT_NE(errors[0].find(name), std::wstring::npos) << errors[0];
+    EXPECT_NE(errors[0].find(TraceRecorder::Code(BAS_E_INVALID_DATA)), std::wstring::npos) << errors[0];
+  }
+}
+
 TEST_F(PackageDescription, AMalformedOrHostileOneLeavesTheReaderUnloaded) {
   const std::pair<std::string, KivBasResult> cases[] = {
       {R"({"data_version":1.0,"products":[]})", BAS_E_INVALID_DATA},
