@@ -15,10 +15,10 @@ import re
 import struct
 from pathlib import Path
 
-from tools import html_package
+from tools import html_package, params as params_rule
 from tools.packages import (Offer, PackedFile, control_file, files_of_update_package, offers_of_control_file,
                             update_package)
-from tools.setup_package import HIGHEST_BUILD, NAME, PAGE, SETUP, SetupPackage, check_params
+from tools.setup_package import HIGHEST_BUILD, NAME, PAGE, SETUP, SetupPackage
 
 PRODUCT_MODULE = re.compile(r"p_(.+)x")
 
@@ -74,7 +74,7 @@ def components_of(package):
     products = [product for product in SetupPackage(package).products if product != SETUP]
     params = json.loads((package / "products.cfg").read_text())["params"]
     try:
-        check_params({name: value for pair in params for name, value in pair.items()}, products)
+        params_rule.check([member for pair in params for member in pair.items()], products)
     except ValueError as error:
         raise ValueError(f"{package / 'products.cfg'}: {error}") from None
     components = [_component(package, product, entry)

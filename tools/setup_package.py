@@ -20,7 +20,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from tools import html_package
+from tools import html_package, params as params_rule
 from tools.workbench.tree import BuildTree
 
 SETUP = "setup"
@@ -38,12 +38,6 @@ PLACEHOLDER = b"This file only has to exist.\r\n"
 OTHER_FILES = ("interface.txt", "icudt.dll", PAGE, "package.cfg", "products.cfg")
 NAME = re.compile(r"[A-Za-z0-9_-]+")
 HIGHEST_BUILD = 0xFFFF
-# The params that list products, and whether "all" may stand alone in them, as the setup reads them.
-PRODUCT_LISTS = {"install": False, "uninstall": True, "repair": True}
-# The setup's own properties, such as fmw.pkg, which names the package in its statistics.
-OWN_PROPERTIES = "fmw"
-
-
 def module_name(product):
     return f"kiv{product}setupx.dll"
 
@@ -124,22 +118,6 @@ class SetupPackage:
 
     def _write_document(self, name, members):
         (self.folder / name).write_text(json.dumps({"data_version": 1} | members, indent=2) + "\n")
-
-
-def check_params(params, products):
-    """Raises ValueError for a product that the params name and `products` lacks: the lists, and PRODUCT.PROPERTY."""
-    known = {product.lower() for product in products} | {OWN_PROPERTIES}
-    listed = f"the products are {', '.join(products)}" if products else "there are no products"
-    for option, value in params.items():
-        if option.lower() in PRODUCT_LISTS:
-            names = [name.strip().lower() for name in value.split(",") if name.strip()]
-            if names == ["all"] and PRODUCT_LISTS[option.lower()]:
-                continue
-            for name in names:
-                if name not in known:
-                    raise ValueError(f'"{option}" names {name}, which is not a product here: {listed}')
-        elif "." in option[:-1] and (product := option.partition(".")[0]).lower() not in known:
-            raise ValueError(f'"{option}" is a property of {product}, which is not a product here: {listed}')
 
 
 def check_legal(legal, products):
@@ -238,7 +216,7 @@ def read_description(description_file, build):
         check_files(name, components)
         products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
                           "components": components, "folders": [base / folder for folder in folders.values()]}
-    check_params(params, products)
+    params_rule.check(params.items(), products)
     check_legal(legal, products)
     return {"page": base / description["page"], "legal": legal,
             "params": params, "products": products, "post_install_steps": steps, "warnings": warnings}

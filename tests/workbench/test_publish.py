@@ -47,9 +47,10 @@ def test_a_package_that_no_setup_could_fetch_is_not_offered(tmp_path, fault, mes
 @pytest.mark.parametrize("fault, message", [
     (lambda package: (package.folder / "products.cfg").unlink(), "has no products.cfg, so it is not a whole package"),
     (lambda package: package.set_params({"install": "notes,runtime,journal"}), '"install" names journal'),
+    (lambda package: package.set_params({"install": "", "mode": "offline"}), '"install" names no product'),
     (lambda package: package.set_component("notes", "extra", 1, {"VERSION.txt": b"1.0"}),
      "extra and payload of notes both have VERSION.txt, which the setup keeps only once"),
-], ids=["no products.cfg", "unknown product", "files of one name"])
+], ids=["no products.cfg", "unknown product", "params that the setup drops", "files of one name"])
 def test_a_package_that_is_not_whole_is_not_published(package, tmp_path, fault, message):
     fault(package)
     done = run_publish(package, tmp_path / "site")

@@ -3,6 +3,7 @@
 #include "base/object/scope_guard.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "formats/packages/entry_decoders.h"
 #include "formats/packages/record_reader.h"
 #include "system/devices/volume.h"
 #include "system/files/attributes.h"
@@ -62,29 +63,6 @@ KivBasResult PutInPlace(KivBasStringView new_path, KivBasStringView path) {
   const KivBasResult result = KivBasMoveFile(new_path, path, KivBasIfExists::kFail);
   if (Failed(result) && moved_aside != BAS_S_NOT_FOUND) (void)KivBasMoveFile(old_path, path, KivBasIfExists::kFail);
   return result;
-}
-
-KivBasResult WriteNewFile(KivBasStringView path, KivUpdatePackageEntry& entry, KivUpdatePackageAllowance& allowance,
-                          KivBasByteVector& piece) {
-  KivBasFileStream file;
-  KIV_TRY(file.Open(path, KivBasFileDisposition::kCreateNew, KivBasFileAccess::kWrite, KivBasFileShare::kRead));
-  if (entry.GetSize() != 0) KIV_TRY(entry.CopyData(file, allowance, piece));
-  return file.Close();
-}
-
-// The new file is complete before the old one is touched, so bad data or a full disk costs the user nothing.
-KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory, KivUpdatePackageAllowance& allowance,
-                        KivBasByteVector& piece) {
-  KivBasString scratch_path;
-  KIV_TRY(KivBasTempFilePathIn(directory, scratch_path));
-  KivBasScopeGuard remove_scratch([&] { return KivBasDeleteFile(scratch_path); });
-  KIV_TRY(WriteNewFile(scratch_path, entry, allowance, piece));
-
-  KivBasString path;
-  KIV_TRY(KivBasPathCombine(directory, entry.GetName(), path));
-  KIV_TRY(PutInPlace(scratch_path, path));
-  remove_scratch.Dismiss();
-  return BAS_OK;
 }
 
 }  // namespace
@@ -188,18 +166,39 @@ KivBasResult KivUpdatePackage::WriteEntries(const KivUpdatePackageEntries& entri
   uint64_t total = 0;
   for (const auto& entry : entries) total += entry->GetSize();
   if (Succeeded(result)) result = allowance.Covers(total);
+  KivBasVector<KivUpdatePackageDecoders::File> files;
+  if (Succeeded(result)) result = NewFilesFor(entries, target_directory, allowance, files);
   if (Failed(result)) {
     KIV_TRACE_ERROR(logger_, result, target_directory, total);
     return result;
   }
 
+  // Each new file is complete before any old one is touched, so bad data or a full disk costs the user nothing.
+  KivUpdatePackageDecoders::WriteAll({files.Data(), files.Size()});
   KivBasResult first_failure = BAS_OK;
-  KivBasByteVector piece;
-  for (const auto& entry : entries) {
-    const KivBasResult written = WriteEntry(*entry, target_directory, allowance, piece);
+  for (KivUpdatePackageDecoders::File& file : files) {
+    KivBasString path;
+    KivBasResult written = file.result;
+    if (Succeeded(written)) written = KivBasPathCombine(target_directory, file.entry->GetName(), path);
+    if (Succeeded(written)) written = PutInPlace(file.path, path);
     if (Succeeded(written)) continue;
-    KIV_TRACE_ERROR(logger_, written, target_directory, entry->GetName());
+    (void)KivBasDeleteFile(file.path);
+    KIV_TRACE_ERROR(logger_, written, target_directory, file.entry->GetName());
     if (Succeeded(first_failure)) first_failure = written;
   }
   return first_failure;
+}
+
+// A scratch name in the folder for each entry, and its share of what the package may decode to.
+KivBasResult KivUpdatePackage::NewFilesFor(const KivUpdatePackageEntries& entries, KivBasStringView target_directory,
+                                           KivUpdatePackageAllowance& allowance,
+                                           KivBasVector<KivUpdatePackageDecoders::File>& files) {
+  KIV_TRY(files.Reserve(entries.Size()));
+  for (const auto& entry : entries) {
+    KivUpdatePackageDecoders::File file{.entry = entry.Get()};
+    KIV_TRY(KivBasTempFilePathIn(target_directory, file.path));
+    KIV_TRY(allowance.TakeShare(entry->GetSize(), file.allowance));
+    KIV_TRY(files.PushBack(std::move(file)));
+  }
+  return BAS_OK;
 }

@@ -4,6 +4,7 @@ import base64
 import bz2
 import dataclasses
 import lzma
+import os
 import random
 import struct
 import zlib
@@ -251,3 +252,19 @@ def test_a_directory_is_read_in_little_memory(wine, probe, tmp_path):
     result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
     assert int(result.text) < 32 * MIB  # The probe alone takes some 20 MiB under Wine.
     assert (tmp_path / "out" / "a").read_bytes() == b"1"
+
+
+def test_the_decoders_together_stay_within_their_bound(wine, probe, build, tmp_path):
+    """Twice as many files as the bound holds decoders of the largest dictionary: they are decoded at once, but no more of
+    them than the bound holds."""
+    dictionary, bound = (int(build.settings[name]) for name in ("KIV_UPDATE_PACKAGE_DICTIONARY_LIMIT",
+                                                          "KIV_UPDATE_PACKAGE_DECODE_MEMORY_LIMIT"))
+    files = [zeros(f"{number}.bin", dictionary, "lzma2", dictionary_property=40)
+             for number in range(2 * bound // dictionary)]
+    (tmp_path / "package").write_bytes(update_package(files))
+    result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
+    assert int(result.text) < bound + 32 * MIB  # The probe alone takes some 20 MiB under Wine.
+    if os.cpu_count() >= 4:
+        assert int(result.text) > 2 * dictionary
+    assert {path.name: crc_of_file(path) for path in (tmp_path / "out").iterdir()} == {
+        file.name: file.crc for file in files}
