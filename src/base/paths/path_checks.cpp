@@ -72,6 +72,8 @@ bool KivBasIsWholePath(KivBasStringView path) {
 
 bool KivBasPathHasDotComponent(KivBasStringView path) { return AnyComponent(path, IsDotName); }
 
+bool KivBasPathHasTrimmedComponent(KivBasStringView path) { return AnyComponent(path, WouldBeTrimmed); }
+
 bool KivBasMatchReservedName(KivBasStringView component, const KivBasStringView* names, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (KivBasEqualsNoCase(component, names[i])) return true;

@@ -17,5 +17,9 @@ bool KivBasIsWholePath(KivBasStringView path);
 // Whether a component is exactly "." or "..".
 bool KivBasPathHasDotComponent(KivBasStringView path);
 
+// Whether a component but "." ends in a dot or a blank (".." and " ." among them), which Windows would drop, so that
+// the path names another folder than the one that it spells.
+bool KivBasPathHasTrimmedComponent(KivBasStringView path);
+
 // Whether the component is one of the names, whatever its case.
 bool KivBasMatchReservedName(KivBasStringView component, const KivBasStringView* names, size_t count);

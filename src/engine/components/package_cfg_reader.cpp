@@ -6,6 +6,7 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/components/protected_data.h"
 #include "engine/variables.h"
@@ -157,12 +158,18 @@ KivBasResult KivSetupPackageCfgReader::FindFolderOf(KivBasStringView product, Ki
   return variables_->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder);
 }
 
+// A list may name one file many times, in any case: each is looked for once.
 KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
                                                        const KivBasStringVector& files) const {
+  if (files.IsEmpty()) return BAS_OK;
+  KivBasString folder;
+  KIV_TRY(FindFolderOf(product, folder));
+  KivBasSet<KivBasStringView, KivBasNoCaseLess> checked;
   for (const KivBasString& file : files) {
+    if (checked.Contains(file)) continue;
+    KIV_TRY(checked.Insert(file.View()));
     KivBasString path;
-    KIV_TRY(FindFolderOf(product, path));
-    KIV_TRY(KivBasPathCombine(path, file, path));
+    KIV_TRY(KivBasPathCombine(folder, file, path));
     if (KivBasFileExists(path) != BAS_E_FILE_NOT_FOUND) continue;
     KIV_TRACE_ERROR(logger_, path);
     return BAS_E_FILE_NOT_FOUND;

@@ -13,6 +13,7 @@
 #include "engine/download/control_file_cache.h"
 #include "engine/download/http_get_job.h"
 #include "engine/download/progress_monitor.h"
+#include "engine/download/request_headers.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/resource_holder.h"
@@ -37,23 +38,6 @@ KivBasResult BuildServerAddress(KivBasStringView domain, KivBasStringView code, 
 bool IsSetupCode(KivBasStringView name) {
   const bool is_binary = KivBasEndsWithNoCase(name, L".exe") || KivBasEndsWithNoCase(name, L".dll");
   return (is_binary && KivBasStartsWithNoCase(name, L"kiv")) || KivBasEqualsNoCase(name, L"libcef.dll");
-}
-
-// Sent back with a request, these would announce a body, and the server would wait for it.
-bool FramesABody(KivBasStringView header) {
-  return KivBasEqualsNoCase(header, L"Content-Length") || KivBasEqualsNoCase(header, L"Transfer-Encoding");
-}
-
-// A stored value is sent after the one that the header has already. Names are alike in any case, as the request
-// takes them: one in other letters would take the place of the setup's own.
-KivBasResult MergeHeaders(const KivBasStringPairList& stored, KivBasStringPairList& headers) {
-  for (const auto& [name, value] : stored) {
-    if (FramesABody(name)) continue;
-    KivBasStringPair* same = headers.begin();
-    while (same != headers.end() && !KivBasEqualsNoCase(same->first, name)) ++same;
-    KIV_TRY(same == headers.end() ? KivBasAppendPair(headers, name, value) : same->second.Append(L' ', value));
-  }
-  return BAS_OK;
 }
 
 // Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end,
@@ -100,7 +84,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KIV_TRY(FindControlFile(job, control_file));
   KIV_TRY(CheckNotCanceled());
   KivBasRefPtr<KivUpdateInfoRecord> entry;
-  KIV_TRY(ChooseEntry(*control_file, component, installed_build, entry, named));
+  KIV_TRY(KivCtfChooseEntry(logger_, *control_file, component, installed_build, entry, named));
   if (!entry) return BAS_OK;
 
   const KivBasStringView name = entry->GetName();
@@ -140,24 +124,6 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
   return last_failure;
 }
 
-KivBasResult KivSetupPreparator::ChooseEntry(const KivCtfReader& reader, KivBasStringView component,
-                                             uint32_t installed_build, KivBasRefPtr<KivUpdateInfoRecord>& chosen,
-                                             bool& named) const {
-  KivBasStringVector requirements;
-  KIV_TRY(requirements.Resize(1));
-  KIV_TRY(requirements[0].Format(L"%s:%u", component, installed_build));
-  KivCtfEntrySelector selector(logger_);
-  KIV_TRY(selector.ParseRequirements(requirements));
-  KivUpdateInfoRecords entries;
-  KIV_TRY(reader.GetEntries(entries));
-  size_t unnamed = 0;
-  KIV_TRY(selector.SelectEntries(entries, &unnamed));
-  named = unnamed == 0;
-  for (const auto& entry : entries)
-    if (entry->IsSelected()) chosen = entry;
-  return BAS_OK;
-}
-
 // An earlier download may be on record with files of the same names. Once they are gone, that record is dropped when it
 // is next read, and no later run takes a mix of the two builds or a refused file for it.
 KivBasResult KivSetupPreparator::Unpack(KivBasStringView package, KivBasStringView target_directory,
@@ -189,7 +155,7 @@ KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const Kiv
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
-  KIV_TRACE_IF_FAILED(logger_, kError, MergeHeaders(stored, headers));
+  KIV_TRACE_IF_FAILED(logger_, kError, SetupMergeHeaders(stored, headers));
   KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size),
                  KivFmwHttpUrlForLog(url));
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);

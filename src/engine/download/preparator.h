@@ -29,8 +29,6 @@ class KivSetupPreparator {
 
  private:
   KivBasResult FindControlFile(KivSetupHttpGetJob& job, KivBasRefPtr<KivCtfReader>& reader);
-  KivBasResult ChooseEntry(const KivCtfReader& reader, KivBasStringView component, uint32_t installed_build,
-                           KivBasRefPtr<KivUpdateInfoRecord>& chosen, bool& named) const;
   KivBasResult Unpack(KivBasStringView package, KivBasStringView target_directory, KivBasStringVector& paths) const;
   KivBasResult CheckNotCanceled() const;
 

@@ -1,4 +1,5 @@
 #include "tests/engine/phases/phase_fixture.h"
+#include "tests/support/timing.h"
 #include "tests/support/trace_recorder.h"
 
 namespace {
@@ -130,6 +131,23 @@ TEST_F(PackageDescription, ListsTheFileOnlyWhereItReadItFoundNoneOrSavedIt) {
   KivBasStringMap<uint32_t> builds;
   EXPECT_EQ(reader.GetComponents(L"a", builds), BAS_E_NOT_FOUND);
   CloseHandle(held);
+}
+
+// A list that names one file again and again, in either case, reads in a small multiple of the time that the same list
+// takes under a member that the reader leaves alone (about twice): each repeat was looked for on disk again, over a
+// hundred times as long.
+TEST_F(PackageDescription, LooksForEachListedFileOnce) {
+  scratch.Write(L"a\\f");
+  std::string listed;
+  for (int index = 0; index < 100'000; ++index) listed += index % 2 ? R"("F",)" : R"("f",)";
+  listed.pop_back();
+  const std::wstring files =
+      scratch.Write(L"files.cfg", WithComponents(R"({"comp_id":"c","build_number":1,"files":[)" + listed + "]}"));
+  const std::wstring other =
+      scratch.Write(L"other.cfg", WithComponents(R"({"comp_id":"c","build_number":1,"other":[)" + listed + "]}"));
+  const double growth = TimeGrowth([&] { EXPECT_OK(reader.Load(other)); }, [&] { EXPECT_OK(reader.Load(files)); });
+  EXPECT_EQ(BuildsOf(L"a"), (Builds{{L"c", 1}}));
+  EXPECT_LT(growth, 4);
 }
 
 TEST_F(PackageDescription, TheInstalledSetupsFilesLieInItsOwnFolder) {

@@ -94,6 +94,16 @@ def test_a_reader_holds_no_more_entries_than_its_limit(wine, probe, build, tmp_p
     assert report == {"verified": "11", "result": str(TOO_LARGE), "count": str(limit)}
 
 
+def test_choosing_for_each_of_as_many_components_as_entries_grows_with_their_number(wine, probe, build, tmp_path):
+    """Up to the limit: each choice once walked all the entries, twenty seconds at the limit."""
+    limit = int(build.settings["KIV_CONTROL_FILE_ENTRY_LIMIT"])
+    paths = [tmp_path / f"{count}.ctf" for count in (limit // 4, limit)]
+    for path, count in zip(paths, (limit // 4, limit)):
+        path.write_bytes(control_file([Offer(f"p{n}.bin", 1, f"c{n}", 1) for n in range(count)]))
+    report = dict(field.split("=") for field in wine.run(probe, "choosing", *paths).check().text.split())
+    assert (report["result"], report["linear"]) == ("0", "1"), report
+
+
 @pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
                                                  ("a:1:2", INVALID_DATA), ("setp:12x", INVALID_ARGUMENT)])
 def test_requirements(wine, probe, requirement, result):
