@@ -143,6 +143,8 @@ def check_legal(legal, products):
     own = [*(name for names in BINARIES.values() for name in names), *OTHER_FILES, *products, *map(module_name, products)]
     taken = {names.key(name): f"the package's own {name}" for name in own}
     for path in legal:
+        if fault := names.file_name_fault(path.name):
+            raise ValueError(f"the legal document {path}, whose name {fault}: rename it")
         other = taken.setdefault(names.key(path.name), str(path))
         if other != str(path):
             raise ValueError(f"the legal document {path} has the name of {other}, beside which it would lie: rename it")
