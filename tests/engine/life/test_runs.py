@@ -305,7 +305,8 @@ def test_a_start_reads_the_setup_data_that_it_judges_through_the_judged_handle(m
     with FileEvents(machine.backup) as events:
         with EngineHost(machine.wine, machine.setup) as engine:
             assert engine.prepare("/repair=all /mode=offline")["action"] == (SHOW_ERROR if marked else RUN_UI)
-        kinds = [kind for _, kind, entry in events.taken() if entry == name and kind in ("open", "access", "close_nowrite")]
+        kinds = [kind for _, kind, entry in events.taken()
+                 if entry == name and kind in ("open", "access", "close_nowrite")]
     # Each open reads the file before it is closed: none judges it alone, for a later open by name to read it.
     after_opens = [kinds[index + 1] for index, kind in enumerate(kinds) if kind == "open"]
     assert after_opens and set(after_opens) == {"access"}, kinds
