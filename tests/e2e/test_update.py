@@ -279,15 +279,16 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
         file.unlink()
     with HttpServer() as portal:
         portal.routes["/login"] = Reply(PORTAL_PAGE, status, headers=HTML)
-        fault = Reply(b"", 302, headers={"Location": portal.url("/login?from=kiv")}) if redirected else \
-            Reply(PORTAL_PAGE, status, headers=HTML)
+        # Its target may carry a password, or a token in place of a user.
+        target = portal.url("/login?from=kiv").replace("//", "//user:secret-word@", 1)
+        fault = Reply(b"", 302, headers={"Location": target}) if redirected else Reply(PORTAL_PAGE, status, headers=HTML)
         release.faults = {(host, "setup.ctf"): lambda content: fault for host in HOSTS}
         assert installed.update(release) == INVALID_DATA
     asked = release.requests[0][2]
-    answered = portal.url("/login?***") if redirected else f"http://{asked.headers['Host']}{asked.target}"
+    answered = portal.url("/login?***").replace("//", "//***@", 1) if redirected else \
+        f"http://{asked.headers['Host']}{asked.target}"
     records = logs.read_records(logs.files_in(installed.wine)["setup.log"], logs.keys_of(build))
-    # A query may carry a token.
-    assert [str(record) for record in records if "from=kiv" in record.message] == []
+    assert [str(record) for record in records if "from=kiv" in record.message or "secret" in record.message] == []
     answers = [record for record in records if f"'STR:{answered}', 'WORD:0x{status:04x}', 'STR:text/html'" in
                record.message]
     assert answers and {record.severity for record in answers} == {"INFO" if status == 200 else "ERROR"}
@@ -295,17 +296,25 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
               if record.severity == "ERROR" and record.source == "src/formats/packages/ctf_reader.cpp"]
     assert [re.search(r"'STR:([^']*\\setup\.ctf)'", message) is not None for message in unread] == \
         ([True] if status == 200 else [])
+    # Each line further up names the call where the failure began, in a file of the source tree.
+    began = [record.began for record in records if record.severity == "ERROR" and record.began]
+    assert began and all(path.startswith("src/") for path, _ in began)
 
 
-TOO_LONG = {
-    "one byte more": lambda content: content + b"\0",
-    "endless": lambda content: Reply(content, headers={"Content-Length": None}, endless=True),
+WRONG_LENGTH = {
+    "one byte more": (lambda content: content + b"\0", TOO_LARGE),
+    "endless": (lambda content: Reply(content, headers={"Content-Length": None}, endless=True), TOO_LARGE),
+    "cut, with its length": (lambda content: Reply(content[:-100], headers={"Content-Length": len(content)}),
+                             PARTIAL_FILE),
+    "cut, without a length": (lambda content: Reply(content[:-100], headers={"Content-Length": None}), PARTIAL_FILE),
 }
 
 
 @pytest.mark.parametrize("what", ["engine", "product"])
-def test_a_package_longer_than_its_control_file_says_is_cut_off_and_the_next_run_succeeds(installed, release, what):
-    """Without the size that the control file declares, a reply without end would fill the disk."""
+def test_a_package_of_another_length_than_its_control_file_says_fails_and_the_next_run_succeeds(installed, release,
+                                                                                               what):
+    """Without the size that the control file declares, a reply without end would fill the disk, and one that the
+    server cut short by closing the connection would pass as whole."""
     package = release.renew_notes()
     if what == "engine":
         release.renew_code("sapix")
@@ -313,14 +322,14 @@ def test_a_package_longer_than_its_control_file_says_is_cut_off_and_the_next_run
     before = installed.files()
 
     with hosts.serving(release.build, "KIV_STATISTICS_HOST") as statistics:
-        for kind, fault in TOO_LONG.items():
+        for kind, (fault, reason) in WRONG_LENGTH.items():
             release.faults = {(DOWNLOAD, name): fault}
             code = installed.update(release)
-            assert code == (SOME_FAILED if what == "product" else TOO_LARGE), kind
+            assert code == (SOME_FAILED if what == "product" else reason), kind
             assert not installed.temp.exists(), kind
     if what == "product":
         forms = [form for request in statistics.requests_to("/s.aspx") if (form := request.form())["pkg"] == TAG]
-        assert [form["pfail"] for form in forms] == [f"notes:{TOO_LARGE:#x}"] * len(TOO_LONG)
+        assert [form["pfail"] for form in forms] == [f"notes:{reason:#x}" for _, reason in WRONG_LENGTH.values()]
     assert installed.files() == before
 
     release.faults = {}
