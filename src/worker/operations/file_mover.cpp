@@ -4,6 +4,7 @@
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
 #include "system/files/temp_names.h"
+#include "system/security/owner.h"
 #include "worker/operations/install_base.h"
 #include "worker/operations/missing.h"
 
@@ -90,8 +91,9 @@ KivBasResult KivSetupFileMover::SetAside(KivBasCheckedFolder top, KivBasStringVi
   KivBasCheckedFolder parent;
   KivBasString name;
   const KivBasResult opened = parent.OpenExistingFolderOf(path, name, base);
-  const KivBasResult moved = Failed(opened) ? opened : parent.MoveInto(name, aside, name, KivBasIfExists::kFail);
-  KIV_TRACE_IF_FAILED(logger_, kWarn, moved, path);
+  KIV_TRACE_IF_FAILED(logger_, kWarn, opened, path);
+  if (Failed(opened) || !IsMadeBySetup(parent, name)) return BAS_OK;
+  KIV_TRACE_IF_FAILED(logger_, kWarn, parent.MoveInto(name, aside, name, KivBasIfExists::kFail), path);
   return BAS_OK;
 }
 
@@ -115,10 +117,22 @@ KivBasResult KivSetupFileMover::ListMovable(const KivBasCheckedFolder& folder, K
 
 bool KivSetupFileMover::IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry) const {
   const KivBasFileBasicInfo info{entry.attributes};
-  if (info.IsReparsePoint()) return false;
+  if (info.IsReparsePoint() || !IsMadeBySetup(folder, entry.name)) return false;
   if (!info.IsDirectory()) return true;
   KivBasCheckedFolder child;
   return Succeeded(child.OpenChild(folder, entry.name)) && child.IsUnchangeable();
+}
+
+// Judged on a handle of its own, which the folder, unchangeable as it is, keeps naming the same entry.
+bool KivSetupFileMover::IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const {
+  KivBasHandle entry;
+  const KivBasResult opened = folder.OpenEntry(
+      name, {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
+      entry);
+  KivBasSid owner;
+  const KivBasResult judged = Failed(opened) ? opened : KivBasRequireMadeBySetup(entry.Get(), owner);
+  KIV_TRACE_IF_FAILED(logger_, kWarn, judged, name);
+  return Succeeded(judged);
 }
 
 // The levels are kept on the heap, so that no depth is too deep. A folder is left once all that it holds is.

@@ -18,8 +18,8 @@ class KivSetupFileMover {
 
   // The folder is set aside into a new folder beside it: first each entry that it holds, as Windows lets a running
   // program or a file held with delete sharing be moved but not the folder above it, then the folder itself. A link
-  // in it, and a folder in it that another user may change, are left as they are with all that they hold, and so the
-  // folder stays too. An entry that cannot be moved stays where it is and is not left for the restart, unless the
+  // in it, what another user made (KivBasRequireMadeBySetup) and a folder in it that another user may change are left
+  // as they are with all that they hold, and so the folder stays too; nor is a folder of another user's moved. An entry that cannot be moved stays where it is and is not left for the restart, unless the
   // folder could be moved with it: a later replacement, which empties the folder before it uses it, deletes it once it
   // is free. What was set aside goes children first, each folder entered through the one above it; a link in it, or a
   // folder that another user may change, stays with the folders above it, and a child that fails is only traced. The
@@ -37,6 +37,7 @@ class KivSetupFileMover {
   KivBasResult SetAside(KivBasCheckedFolder top, KivBasStringView base, KivBasCheckedFolder& aside) const;
   KivBasResult ListMovable(const KivBasCheckedFolder& folder, KivBasStringVector& movable, bool& keeps_folder) const;
   bool IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry) const;
+  bool IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const;
   KivBasResult ScheduleChildren(KivBasCheckedFolder top) const;
   KivBasResult Schedule(const KivBasCheckedFolder& folder, KivBasStringView name) const;
   KivBasResult Schedule(KivBasStringView path) const;
