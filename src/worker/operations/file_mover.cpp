@@ -127,7 +127,8 @@ bool KivSetupFileMover::IsOurs(const KivBasCheckedFolder& folder, const KivBasDi
 bool KivSetupFileMover::IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const {
   KivBasHandle entry;
   const KivBasResult opened = folder.OpenEntry(
-      name, {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
+      name,
+      {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
       entry);
   KivBasSid owner;
   const KivBasResult judged = Failed(opened) ? opened : KivBasRequireMadeBySetup(entry.Get(), owner);
