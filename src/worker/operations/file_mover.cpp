@@ -67,8 +67,8 @@ KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder,
   return Schedule(folder, aside);
 }
 
-// The entries are listed before any of them moves, so that each is seen once. A link and a folder that
-// another user may change are not this setup's to move, and keep the folder where it is.
+// The entries are listed before any of them moves, so that each is seen once. A link, what another user made and a
+// folder that another user may change are not this setup's to move, and keep the folder where it is.
 KivBasResult KivSetupFileMover::SetAside(KivBasCheckedFolder top, KivBasStringView base,
                                          KivBasCheckedFolder& aside) const {
   KivBasString aside_path;
