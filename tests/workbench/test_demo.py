@@ -3,6 +3,7 @@
 import contextlib
 import fcntl
 import json
+import re
 import shutil
 import subprocess
 import sys
@@ -12,6 +13,7 @@ import pytest
 from tests.support import hosts
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.release import HOSTS, Release
+from tools.setup_package import SETUP, SetupPackage
 from tools.demo import forget
 from tools.wine.prefix import KEEP, windows_path
 from tools.workbench.shell import CHECKOUT
@@ -170,6 +172,8 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     installed = demo(build, folder, "--keep")
     assert installed.returncode == 0, installed.stderr
     assert "== notes 1.0 is installed" in installed.stderr
+    # The setup's Version is a number of four parts, which the demo shows too.
+    assert re.search(r"^ +Version +REG_SZ +\d+ \(\d+\.\d+\.\d+\.\d+\)$", installed.stdout, re.MULTILINE), installed.stdout
     kept = (folder / "prefix").resolve()
 
     # A newer bootstrap is started anew, and the demo waits for it and for all that it starts.
@@ -256,3 +260,32 @@ def test_a_control_that_something_covers_stops_the_demo_before_it_clicks_elsewhe
             '<div id="veil" style="position:fixed;inset:0"></div>\n') in done.stderr
     assert sorted(path.name for path in folder.glob("*.png")) == ["1-choose.png"]
     assert "Traceback" not in done.stderr
+
+
+OWN_PRODUCT = CHECKOUT / "tests/workbench/own_product"
+
+
+def lines_of_the_docs(heading):
+    """The first CMake block below that heading of docs/products.md."""
+    text = (CHECKOUT / "docs/products.md").read_text().partition(f"\n## {heading}\n")[2]
+    return text.partition("```cmake\n")[2].partition("```")[0]
+
+
+def test_a_product_in_a_folder_of_its_own_is_built_packed_installed_and_published(build, tmp_path, folder):
+    """The folder holds the lines that the docs show. It lies below tests/, where the build finds every CMakeLists.txt,
+    as KIV_PRODUCTS names a folder elsewhere."""
+    assert (OWN_PRODUCT / "CMakeLists.txt").read_text() == lines_of_the_docs("In a folder of your own")
+    package = build.folder / "tally"
+    assert set(SetupPackage(package).products) == {SETUP, "tally"}
+    assert (package / "kivtallysetupx.dll").read_bytes() == (build.bin / "kivtallysetupx.dll").read_bytes()
+    # The build packs it again when any of its files changes.
+    assert str(OWN_PRODUCT / "payload/about.txt") in (build.folder / "generated/tally.d").read_text()
+
+    done = demo(build, folder, "--package", package)
+    assert done.returncode == 0, done.stderr
+    assert "== tally 1.0 is installed: payload build 1" in done.stderr, done.stderr
+    published = subprocess.run([sys.executable, "-m", "tools.publish", package, tmp_path / "site"], cwd=CHECKOUT,
+                               env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"}, capture_output=True,
+                               text=True)
+    assert published.returncode == 0, published.stderr
+    assert any("tally" in path.name for path in (tmp_path / "site").rglob("*.ctf")), published.stdout

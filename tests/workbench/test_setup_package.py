@@ -16,6 +16,7 @@ from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
 SAMPLE = CHECKOUT / "sample"
+SAMPLE_PRODUCTS = ("notes", "runtime")
 
 
 @pytest.fixture
@@ -23,8 +24,9 @@ def tree(build, tmp_path):
     """A build tree of the real binaries whose bin/ also holds a module of an earlier build, kivdiarysetupx.dll."""
     tree = tmp_path / "build"
     (tree / "generated").mkdir(parents=True)
-    for name in ("settings.json", "product_modules.json"):
-        shutil.copy(build.folder / "generated" / name, tree / "generated")
+    shutil.copy(build.folder / "generated/settings.json", tree / "generated")
+    modules = json.loads((build.folder / "generated/product_modules.json").read_text())
+    (tree / "generated/product_modules.json").write_text(json.dumps({name: modules[name] for name in SAMPLE_PRODUCTS}))
     shutil.copytree(build.bin, tree / "bin", symlinks=True)
     shutil.copy(build.bin / "kivnotessetupx.dll", tree / "bin/kivdiarysetupx.dll")
     return tree
