@@ -4,9 +4,10 @@ import dataclasses
 import os
 import re
 import shutil
+import statistics
 import time
 
-from bench.support.measure import report, seconds
+from bench.support.measure import alternate, median_by, report, seconds
 from tests.support.setup.host import EngineHost
 from tests.support.setup.machine import Machine
 from tests.support.setup.package import SamplePackage
@@ -14,7 +15,9 @@ from tools.wine import Prefix
 from tools.workbench.tree import BuildTree
 
 KIB, MIB = 1 << 10, 1 << 20
-ROUNDS = 3
+ROUNDS = 5
+# Each file goes into two places, the product's folder and the copy for repairs.
+PLACES_TARGET = 2.5
 PROGRAMS = {"engine": "kivsetupx.exe", "worker": "kivsetupwrkx.exe"}
 build = BuildTree.current()
 
@@ -56,12 +59,15 @@ def update(machine, package, files):
     return took
 
 
-def plain_copies(machine, package, *options, replacing=False):
-    """Between the same folders: a file is staged, installed and backed up. `replacing` copies them all once before, and
-    times only the second copies, which replace the installed and backed up ones."""
+def plain_copies(machine, package, *options, replacing=False, places=False):
+    """Between the same folders: a file is staged, installed and backed up, or with `places` copied only into the two
+    places that keep it. `replacing` copies them all once before, and times only the second copies, which replace the
+    installed and backed up ones."""
     machine.wipe()
     source, staged = package.folder_of("runtime"), machine.temp / "install/runtime"
     pairs = [source, staged, staged, machine.base / "runtime", source, machine.backup / "runtime"]
+    if places:
+        pairs = [source, machine.base / "runtime", source, machine.backup / "runtime"]
     if replacing:
         machine.wine.run(build.bench / "install_bench.exe", *pairs).check()
         shutil.rmtree(staged)
@@ -75,28 +81,28 @@ def payload_of(package, count, size):
     return {"version.txt": b"2.0"} | files
 
 
-def measure(machine, package, count, size):
-    """The best install of `count` files and the version file, and the best plain copies. They take turns."""
-    payload_of(package, count, size)
-    installs, copies = zip(*((install(machine, package), plain_copies(machine, package)) for _ in range(ROUNDS)))
-    return min(installs, key=lambda run: run.execute), min(copies)
-
-
-def measure_update(machine, package, count, size):
-    """The best update of `count` files, and the best plain copies that replace them, without a flush and with one."""
-    rounds = [(update(machine, package, payload_of(package, count, size)),
-               plain_copies(machine, package, replacing=True),
-               plain_copies(machine, package, "/flush", replacing=True)) for _ in range(ROUNDS)]
-    return map(min, zip(*rounds))
+def median_install(installs):
+    return median_by(installs, key=lambda run: run.execute)
 
 
 with Prefix() as wine:
-    machine, package = Machine(wine), SamplePackage(build, wine.drive_c / "package")
-    one, _ = measure(machine, package, 1, MIB)
-    print(f"a one-file install takes {one.whole * 1000:.0f} ms from start to end, {one.execute * 1000:.0f} of them to execute")
+    machine = Machine(wine)
+    sizes = {"one": (1, MIB), "large": (200, MIB // 2), "few": (100, KIB), "many": (1000, KIB)}
+    packages = {name: SamplePackage(build, wine.drive_c / name) for name in sizes}
+    for name, (count, size) in sizes.items():
+        payload_of(packages[name], count, size)
 
-    large, plain = measure(machine, package, 200, MIB // 2)
-    report("what 100 MiB in 200 files add / plain copies", large.execute - one.execute, plain, 2.5)
+    # Each install takes its turn with the others and with plain copies of its own files, so that a change of the load
+    # falls on all of them.
+    one, large, plain, places, few, few_plain, many, many_plain = alternate(
+        lambda: install(machine, packages["one"]), lambda: install(machine, packages["large"]),
+        lambda: plain_copies(machine, packages["large"]), lambda: plain_copies(machine, packages["large"], places=True),
+        lambda: install(machine, packages["few"]), lambda: plain_copies(machine, packages["few"]),
+        lambda: install(machine, packages["many"]), lambda: plain_copies(machine, packages["many"]), rounds=ROUNDS)
+    one, large, few, many = map(median_install, (one, large, few, many))
+    print(f"a one-file install takes {one.whole * 1000:.0f} ms from start to end, {one.execute * 1000:.0f} of them to execute")
+    report("what 100 MiB in 200 files add / plain copies", large.execute - one.execute, statistics.median(plain), 2.5)
+    report("the same / one plain copy a place", large.execute - one.execute, statistics.median(places), PLACES_TARGET)
     for name in PROGRAMS:
         growth = (large.peaks[name] - one.peaks[name]) / MIB
         print(f"peak memory of the {name}: {one.peaks[name] / MIB:.1f} MiB for 1 MiB, {growth:+.1f} for 100 MiB "
@@ -104,14 +110,18 @@ with Prefix() as wine:
 
     # Each installed file that an update replaces is flushed before it takes its name, so the update is held to plain
     # copies that flush each file that they replace, measured in the same run, with the install's target.
-    one_update, _, _ = measure_update(machine, package, 1, MIB)
-    large_update, replacing, flushed = measure_update(machine, package, 200, MIB // 2)
+    def updating(name):
+        count, size = sizes[name]
+        return lambda: update(machine, packages[name], payload_of(packages[name], count, size))
+
+    one_update, large_update, replacing, flushed = map(statistics.median, alternate(
+        updating("one"), updating("large"), lambda: plain_copies(machine, packages["large"], replacing=True),
+        lambda: plain_copies(machine, packages["large"], "/flush", replacing=True), rounds=ROUNDS))
     report("what 100 MiB in 200 files add to an update / plain copies that flush", large_update - one_update, flushed,
            2.5)
     print(f"the same against plain copies without a flush: {(large_update - one_update) / replacing:.2f}, which the "
           f"flushes make {flushed / replacing:.2f} times as long", flush=True)
 
     # Wine reads a whole folder for each new name, so the plain copies too grow faster than the number of files.
-    (few, few_plain), (many, many_plain) = (measure(machine, package, count, KIB) for count in (100, 1000))
     report("1000 files / 100 files", many.execute, few.execute, 12)
-    print(f"the same for plain copies: {many_plain / few_plain:.2f}")
+    print(f"the same for plain copies: {statistics.median(many_plain) / statistics.median(few_plain):.2f}")

@@ -2,7 +2,9 @@
 
 #include <Lzma2Dec.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/hash/crc32.h"
@@ -24,9 +26,30 @@ std::wstring NewFolder() {
   return name + L"\\";
 }
 
+// Between the samples, so that the rounds do not fill the disk.
+void RemoveRounds() {
+  for (const auto& entry : std::filesystem::directory_iterator(L"."))
+    if (entry.is_directory() && entry.path().filename().wstring().starts_with(L"round")) remove_all(entry.path());
+}
+
 void UnpackPackage() {
   KivBasStringVector paths;
   Require(KivUpdatePackage({}).ExtractFile(L"update.bin", NewFolder(), paths));
+}
+
+// The same entries, each decoded and written in turn, by the thread that opened the package.
+void DecodeOnOneThread() {
+  KivUpdatePackageEntries entries;
+  Require(KivUpdatePackage({}).OpenFile(L"update.bin", entries));
+  const std::wstring folder = NewFolder();
+  KivUpdatePackageAllowance allowance = KivUpdatePackageAllowance::ForOnePackage();
+  KivBasByteVector piece;
+  for (const auto& entry : entries) {
+    KivBasFileStream target;
+    const KivBasStringView name = entry->GetName();
+    Require(target.CreateForWriting((folder + std::wstring(name.Data(), name.Length())).c_str()));
+    Require(entry->CopyData(target, allowance, piece));
+  }
 }
 
 void DecodeBare() {
@@ -74,7 +97,12 @@ void CopyBare() {
 
 int wmain() {
   Require(BasFrameworkInit());
-  Compare("update package, 100 MiB / LZMA2, CRC and writes", 1.15, UnpackPackage, DecodeBare, 3);
-  Compare("stored cabinet, 100 MiB / copy in 4 KiB pieces", 1.5, UnpackCabinet, CopyBare, 3);
+  Compare("update package, 100 MiB / LZMA2, CRC and writes", 1.15, UnpackPackage, DecodeBare, 5, RemoveRounds);
+  // Its files are decoded at once on all processors.
+  const unsigned processors = std::thread::hardware_concurrency();
+  printf("%u processors\n", processors);
+  Compare("the same / decoded on one thread", processors >= 4 ? 0.25 : 1.0, UnpackPackage, DecodeOnOneThread, 5,
+          RemoveRounds);
+  Compare("stored cabinet, 100 MiB / copy in 4 KiB pieces", 1.5, UnpackCabinet, CopyBare, 5, RemoveRounds);
   return 0;
 }

@@ -82,15 +82,18 @@ kiv_setting(KIV_BACKUP_DOMAIN WIDE_TEXT "backup.localhost:${port}")
 kiv_development_port(2 port)
 kiv_setting(KIV_DOWNLOAD_DOMAIN WIDE_TEXT "download.localhost:${port}")
 
-# What the control files and update packages from those servers may become (docs/security.md lists them). The files
-# of one update package decode to no more than so many bytes together, nor to more than the free space of the disk
-# that they go to: a larger package is refused before any of it is written. A file is decoded in pieces, but the
-# dictionary of an LZMA2 one is held whole: one larger than its limit is not taken, and a file whose data needs more
-# fails. A control file, or all those that one reader loads, may list no more packages than its limit; real ones list
-# one for each component. The directory of an update package and each list of a control file are bzip2, of which a few
-# bytes can stand for gigabytes: one that decodes to more than its limit is refused as damaged.
+# What the control files and update packages from those servers may become (docs/security.md lists them). The files of
+# one update package decode to no more than so many bytes together, nor to more than the free space of the disk that
+# they go to: a larger package is refused before any of it is written. A file is decoded in pieces, but the dictionary
+# of an LZMA2 one is held whole: one larger than its limit is not taken, and a file whose data needs more fails. The
+# files of a package are decoded at once on as many threads as there are processors, as long as the memory that their
+# decoders may hold together stays within its limit. A control file, or all those that one reader loads, may list no
+# more packages than its limit; real ones list one for each component. The directory of an update package and each list
+# of a control file are bzip2, of which a few bytes can stand for gigabytes: one that decodes to more than its limit is
+# refused as damaged.
 kiv_setting(KIV_UPDATE_PACKAGE_TOTAL_LIMIT NUMBER 4294967295)
 kiv_setting(KIV_UPDATE_PACKAGE_DICTIONARY_LIMIT NUMBER 67108864)
+kiv_setting(KIV_UPDATE_PACKAGE_DECODE_MEMORY_LIMIT NUMBER 272629760)
 kiv_setting(KIV_CONTROL_FILE_ENTRY_LIMIT NUMBER 16384)
 kiv_setting(KIV_DECODED_LIST_LIMIT NUMBER 67108864)
 

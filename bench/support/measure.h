@@ -1,21 +1,13 @@
 #pragma once
 
-// A benchmark compares two things in one run, since the machine's own speed means nothing, least of all under an
-// emulator.
+// A benchmark compares two things in one run, as tests/support/timing.h takes them, and prints the ratio beside its
+// target.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/result.h"
-
-template <typename Work>
-double Seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+#include "tests/support/timing.h"
 
 inline void Report(const char* what, double ours, double yardstick, double target) {
   const double ratio = ours / yardstick;
@@ -24,16 +16,12 @@ inline void Report(const char* what, double ours, double yardstick, double targe
   fflush(stdout);
 }
 
-// Runs the two in turn and reports the best time of each, which is the one that other load disturbed least.
-template <typename Ours, typename Yardstick>
-void Compare(const char* what, double target, Ours&& ours, Yardstick&& yardstick, int rounds = 5) {
-  double best_ours = Seconds(ours);
-  double best_yardstick = Seconds(yardstick);
-  while (--rounds > 0) {
-    best_ours = std::min(best_ours, Seconds(ours));
-    best_yardstick = std::min(best_yardstick, Seconds(yardstick));
-  }
-  Report(what, best_ours, best_yardstick, target);
+// Reports the medians of the two, run in turn; see MediansInTurns.
+template <typename Ours, typename Yardstick, typename Between = void (*)()>
+void Compare(
+    const char* what, double target, Ours&& ours, Yardstick&& yardstick, int rounds = 7, Between between = [] {}) {
+  const MedianTimes times = MediansInTurns(ours, yardstick, rounds, between);
+  Report(what, times.first, times.second, target);
 }
 
 // The time of work that failed is no figure.

@@ -1,5 +1,7 @@
-"""The Python side of measure.h, for benchmarks that drive whole programs."""
+"""The Python side of measure.h, for benchmarks that drive whole programs: the works take turns, each as often as the
+others, and their medians are compared."""
 
+import statistics
 import time
 
 
@@ -15,6 +17,20 @@ def report(what, ours, yardstick, target):
           f"(target {target:.2f}{'' if ratio <= target else ', missed'})", flush=True)
 
 
-def compare(what, target, ours, yardstick, rounds=3):
-    times = [(seconds(ours), seconds(yardstick)) for _ in range(rounds)]
-    report(what, *map(min, zip(*times)), target)
+def alternate(*works, rounds=5):
+    """Runs the works in turn, `rounds` times each, and gives what each returned, a list for each work."""
+    results = [[] for _ in works]
+    for _ in range(rounds):
+        for work, kept in zip(works, results):
+            kept.append(work())
+    return results
+
+
+def median_by(results, key=lambda result: result):
+    """The result in the middle by `key`: with an even count, the lower of the two."""
+    return sorted(results, key=key)[(len(results) - 1) // 2]
+
+
+def compare(what, target, ours, yardstick, rounds=5):
+    times = alternate(lambda: seconds(ours), lambda: seconds(yardstick), rounds=rounds)
+    report(what, *map(statistics.median, times), target)

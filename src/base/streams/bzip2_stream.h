@@ -13,6 +13,9 @@ class KivBasBzip2Stream final : public KivBasStream {
  public:
   static constexpr uint32_t kDefaultBufferSize = 4096;
   static constexpr uint8_t kLargestBlockSize = 9;
+  // The most that the library holds to decompress, four bytes for each byte of the largest block and its own state,
+  // beside the buffer.
+  static constexpr uint64_t kMostDecompressionMemory = kLargestBlockSize * 100'000 * 4 + (64 << 10);
 
   KivBasBzip2Stream();
   ~KivBasBzip2Stream() override;

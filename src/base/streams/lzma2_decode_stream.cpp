@@ -13,6 +13,8 @@ constexpr ISzAlloc kAllocator{
 };
 
 constexpr uint8_t kLargestProperty = 40;
+// The decoder's probabilities: LZMA2 allows no more than 4 for lc and lp together, so 1846 + (0x300 << 4) of 2 bytes.
+constexpr uint64_t kLargestState = 32 << 10;
 
 // The dictionary sizes of LZMA2's property bytes: 4 KiB, 6 KiB, 8 KiB, 12 KiB and so on, and for 40 4 GiB less a byte.
 uint64_t DictionarySize(uint8_t property) {
@@ -105,6 +107,10 @@ KivBasResult KivBasLzma2DecodeStream::Attach(KivBasStream& inner, uint32_t buffe
   KIV_TRY(decoder->Initialize(buffer_size, most_output));
   decoder_ = std::move(decoder);
   return BAS_OK;
+}
+
+uint64_t KivBasLzma2DecodeStream::MemoryFor(uint32_t buffer_size, uint64_t most_output) {
+  return DictionarySize(PropertyFor(kLargestProperty, most_output)) + kLargestState + buffer_size;
 }
 
 void KivBasLzma2DecodeStream::Detach() { decoder_.Reset(); }

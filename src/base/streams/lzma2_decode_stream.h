@@ -13,6 +13,8 @@ class KivBasLzma2DecodeStream final : public KivBasStream {
   // Reads the property byte. Whoever reads no more than `most_output` bytes says so, and the dictionary is then no
   // larger than that, whatever the data asks for. After a failure the stream is detached.
   KivBasResult Attach(KivBasStream& inner, uint32_t buffer_size, uint64_t most_output = UINT64_MAX);
+  // The most that an attachment with these two holds, whatever the data.
+  static uint64_t MemoryFor(uint32_t buffer_size, uint64_t most_output);
   void Detach();
 
   // `count` goes in as the size wanted and comes out as the size produced. The call that meets the end of the data, or

@@ -1,8 +1,10 @@
 #include "formats/packages/update_package.h"
 
 #include "base/object/scope_guard.h"
+#include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "formats/packages/entry_decoders.h"
 #include "formats/packages/record_reader.h"
 #include "system/devices/volume.h"
 #include "system/files/attributes.h"
@@ -64,29 +66,6 @@ KivBasResult PutInPlace(KivBasStringView new_path, KivBasStringView path) {
   return result;
 }
 
-KivBasResult WriteNewFile(KivBasStringView path, KivUpdatePackageEntry& entry, KivUpdatePackageAllowance& allowance,
-                          KivBasByteVector& piece) {
-  KivBasFileStream file;
-  KIV_TRY(file.Open(path, KivBasFileDisposition::kCreateNew, KivBasFileAccess::kWrite, KivBasFileShare::kRead));
-  if (entry.GetSize() != 0) KIV_TRY(entry.CopyData(file, allowance, piece));
-  return file.Close();
-}
-
-// The new file is complete before the old one is touched, so bad data or a full disk costs the user nothing.
-KivBasResult WriteEntry(KivUpdatePackageEntry& entry, KivBasStringView directory, KivUpdatePackageAllowance& allowance,
-                        KivBasByteVector& piece) {
-  KivBasString scratch_path;
-  KIV_TRY(KivBasTempFilePathIn(directory, scratch_path));
-  KivBasScopeGuard remove_scratch([&] { return KivBasDeleteFile(scratch_path); });
-  KIV_TRY(WriteNewFile(scratch_path, entry, allowance, piece));
-
-  KivBasString path;
-  KIV_TRY(KivBasPathCombine(directory, entry.GetName(), path));
-  KIV_TRY(PutInPlace(scratch_path, path));
-  remove_scratch.Dismiss();
-  return BAS_OK;
-}
-
 }  // namespace
 
 KivBasResult KivUpdatePackage::Open(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
@@ -111,6 +90,7 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
   KIV_TRY(directory.Open(compressed));
   uint16_t count = 0;
   KIV_TRY(directory.ReadCount(count));
+  KivUpdatePackageEntries found;
   for (uint64_t data_offset = 0; count != 0; --count) {
     KivBasByteView record;
     KIV_TRY(directory.Next(record));
@@ -119,9 +99,27 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
     KIV_TRY(entry.Create(logger_));
     KIV_TRY(entry->Parse(record, data_offset, cabinet, package_name));
     data_offset += entry->GetStoredSize();
-    KIV_TRY(entries.PushBack(std::move(entry)));
+    KIV_TRY(found.PushBack(std::move(entry)));
   }
-  return directory.Finish();
+  KIV_TRY(directory.Finish());
+  KIV_TRY(RefuseRepeatedNames(found, package_name));
+  // A package is taken whole or not at all.
+  for (auto& entry : found) KIV_TRY(entries.PushBack(std::move(entry)));
+  return BAS_OK;
+}
+
+// Two entries that Windows reads as one file would each take the other's place, whichever came last.
+KivBasResult KivUpdatePackage::RefuseRepeatedNames(const KivUpdatePackageEntries& entries,
+                                                   KivBasStringView package_name) const {
+  KivBasVector<KivBasStringView> names;
+  KIV_TRY(names.Reserve(entries.Size()));
+  for (const auto& entry : entries) KIV_TRY(names.PushBack(entry->GetName()));
+  size_t earlier = 0;
+  size_t later = 0;
+  KIV_TRY(KivBasFindRepeatedName(names, earlier, later));
+  if (later == kKivBasNotFound) return BAS_OK;
+  KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, names[earlier], names[later]);
+  return BAS_E_INVALID_DATA;
 }
 
 KivBasResult KivUpdatePackage::OpenFile(KivBasStringView path, KivUpdatePackageEntries& entries) {
@@ -188,18 +186,39 @@ KivBasResult KivUpdatePackage::WriteEntries(const KivUpdatePackageEntries& entri
   uint64_t total = 0;
   for (const auto& entry : entries) total += entry->GetSize();
   if (Succeeded(result)) result = allowance.Covers(total);
+  KivBasVector<KivUpdatePackageDecoders::File> files;
+  if (Succeeded(result)) result = NewFilesFor(entries, target_directory, allowance, files);
   if (Failed(result)) {
     KIV_TRACE_ERROR(logger_, result, target_directory, total);
     return result;
   }
 
+  // Each new file is complete before any old one is touched, so bad data or a full disk costs the user nothing.
+  KivUpdatePackageDecoders::WriteAll({files.Data(), files.Size()});
   KivBasResult first_failure = BAS_OK;
-  KivBasByteVector piece;
-  for (const auto& entry : entries) {
-    const KivBasResult written = WriteEntry(*entry, target_directory, allowance, piece);
+  for (KivUpdatePackageDecoders::File& file : files) {
+    KivBasString path;
+    KivBasResult written = file.result;
+    if (Succeeded(written)) written = KivBasPathCombine(target_directory, file.entry->GetName(), path);
+    if (Succeeded(written)) written = PutInPlace(file.path, path);
     if (Succeeded(written)) continue;
-    KIV_TRACE_ERROR(logger_, written, target_directory, entry->GetName());
+    (void)KivBasDeleteFile(file.path);
+    KIV_TRACE_ERROR(logger_, written, target_directory, file.entry->GetName());
     if (Succeeded(first_failure)) first_failure = written;
   }
   return first_failure;
+}
+
+// A scratch name in the folder for each entry, and its share of what the package may decode to.
+KivBasResult KivUpdatePackage::NewFilesFor(const KivUpdatePackageEntries& entries, KivBasStringView target_directory,
+                                           KivUpdatePackageAllowance& allowance,
+                                           KivBasVector<KivUpdatePackageDecoders::File>& files) {
+  KIV_TRY(files.Reserve(entries.Size()));
+  for (const auto& entry : entries) {
+    KivUpdatePackageDecoders::File file{.entry = entry.Get()};
+    KIV_TRY(KivBasTempFilePathIn(target_directory, file.path));
+    KIV_TRY(allowance.TakeShare(entry->GetSize(), file.allowance));
+    KIV_TRY(files.PushBack(std::move(file)));
+  }
+  return BAS_OK;
 }

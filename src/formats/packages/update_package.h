@@ -1,8 +1,9 @@
 #pragma once
 
-#include "formats/packages/update_package_entry.h"
+#include "formats/packages/entry_decoders.h"
 
-// Opens downloaded update packages and writes their files, for one thread at a time.
+// Opens downloaded update packages and writes their files, for one thread at a time; the files of a package are
+// decoded at once on threads of their own (KivUpdatePackageDecoders), which end before the call that writes them.
 //
 // A file that is replaced is kept under its name and ".old". An entry that cannot be decoded or written leaves the file
 // that was there; the other entries are still written, and the first failure is the result. A package whose files
@@ -31,7 +32,11 @@ class KivUpdatePackage : public KivBasRefObject {
  private:
   KivBasResult OpenMembers(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
                            KivUpdatePackageEntries& entries);
+  KivBasResult RefuseRepeatedNames(const KivUpdatePackageEntries& entries, KivBasStringView package_name) const;
   KivBasResult WriteEntries(const KivUpdatePackageEntries& entries, KivBasStringView target_directory);
+  static KivBasResult NewFilesFor(const KivUpdatePackageEntries& entries, KivBasStringView target_directory,
+                                  KivUpdatePackageAllowance& allowance,
+                                  KivBasVector<KivUpdatePackageDecoders::File>& files);
   static KivBasResult AllowanceIn(KivBasStringView target_directory, KivUpdatePackageAllowance& allowance);
 
   KivNamedLogger logger_;

@@ -43,6 +43,9 @@ constexpr uint32_t kLzma2BufferSize = 32768;
 // What is decoded is written in pieces of this size, so that a file of any size takes the same memory.
 constexpr uint32_t kPieceSize = 256 << 10;
 
+// The dictionary is held whole, so a larger one than the limit is not taken, however large the file.
+uint32_t DictionaryFor(uint32_t size) { return std::min(size, kSettingUpdatePackageDictionaryLimit); }
+
 KivBasResult ReadTextUpToNul(KivBasByteReader& reader, KivBasString& text) {
   KIV_TRY(KivReadCountedText<uint16_t>(reader, text));
   return text.SetLength(kKivBasToEnd);
@@ -59,7 +62,10 @@ KivBasResult KivUpdatePackageEntry::Parse(KivBasByteView record, uint64_t data_o
   KivBasByteReader reader(record, BAS_E_END_OF_DATA);
   KIV_TRY(reader.Read(flags_));
   KIV_TRY(KivReadCountedText<uint8_t>(reader, name_));
-  if (!KivBasIsSafeRelativeName(name_)) return BAS_E_INVALID_DATA;
+  if (!KivBasIsSafeRelativeName(name_)) {
+    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, name_);
+    return BAS_E_INVALID_DATA;
+  }
   KIV_TRY(reader.Read(kind_));
   KIV_TRY(KivReadCountedText<uint8_t>(reader, second_name_));
   KIV_TRY(ReadFieldsBeforeSizes(reader));
@@ -136,6 +142,25 @@ KivBasResult KivUpdatePackageAllowance::Take(uint64_t count) {
   return BAS_OK;
 }
 
+uint64_t KivUpdatePackageEntry::DecoderMemory() const {
+  const uint64_t piece = std::min(size_, kPieceSize);
+  if (stored_size_ == size_) return piece;
+  if (!(flags_ & kLzma2))
+    return piece + KivBasBzip2Stream::kDefaultBufferSize + KivBasBzip2Stream::kMostDecompressionMemory;
+  return piece + KivBasLzma2DecodeStream::MemoryFor(kLzma2BufferSize, DictionaryFor(size_));
+}
+
+uint64_t KivUpdatePackageEntry::MostDecoderMemory() {
+  return kPieceSize + std::max(KivBasBzip2Stream::kDefaultBufferSize + KivBasBzip2Stream::kMostDecompressionMemory,
+                               KivBasLzma2DecodeStream::MemoryFor(kLzma2BufferSize, DictionaryFor(UINT32_MAX)));
+}
+
+KivBasResult KivUpdatePackageAllowance::TakeShare(uint64_t count, KivUpdatePackageAllowance& share) {
+  KIV_TRY(Take(count));
+  share = {count, refusal_};
+  return BAS_OK;
+}
+
 KivBasResult KivUpdatePackageEntry::CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance,
                                              KivBasByteVector& piece) {
   if (size_ == 0) return BAS_E_INVALID_DATA;
@@ -181,8 +206,7 @@ KivBasResult KivUpdatePackageEntry::CopyDecoded(uint32_t offset, KivBasStream& s
   KivBasLzma2DecodeStream lzma2;
   KivBasBzip2Stream bzip2;
   if (is_lzma2) {
-    // The dictionary is held whole, so a larger one than the limit is not taken, however large the file.
-    KIV_TRY(lzma2.Attach(stored, kLzma2BufferSize, std::min(size_, kSettingUpdatePackageDictionaryLimit)));
+    KIV_TRY(lzma2.Attach(stored, kLzma2BufferSize, DictionaryFor(size_)));
   } else {
     KIV_TRY(bzip2.Attach(stored, KivBasCodecMode::kDecompress));
   }

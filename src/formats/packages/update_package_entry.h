@@ -21,6 +21,8 @@ class KivUpdatePackageAllowance {
   void Lower(uint64_t bytes, KivBasResult refusal);
   KivBasResult Covers(uint64_t count) const { return count <= bytes_ ? BAS_OK : refusal_; }
   KivBasResult Take(uint64_t count);
+  // Takes `count` and gives it to `share`, with the same refusal: for one file of those it bounds.
+  KivBasResult TakeShare(uint64_t count, KivUpdatePackageAllowance& share);
 
  private:
   uint64_t bytes_;
@@ -43,6 +45,10 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   // next file spares the memory a new one.
   KivBasResult CopyData(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
   void ReleaseSource() { cabinet_.Reset(); }
+  // The most that CopyData holds for this file, its piece among it, whatever the data.
+  uint64_t DecoderMemory() const;
+  // What DecoderMemory gives for the largest file that the limits allow.
+  static uint64_t MostDecoderMemory();
 
   KivBasStringView GetName() const { return name_; }
   KivBasStringView GetSecondName() const { return second_name_; }
