@@ -31,7 +31,7 @@ function(_kiv_package name description)
   set(depfile ${PROJECT_BINARY_DIR}/generated/${name}.d)
   set(binaries kivsetupx kivsetupapix kivsetupwrkx kivsetupuix kivfmwbasex libcef ${modules})
   # The packing script and the modules whose code shapes the package.
-  set(packers setup_package.py params.py html_package.py languages.py plural_rule.py workbench/tree.py
+  set(packers setup_package.py params.py names.py html_package.py languages.py plural_rule.py workbench/tree.py
               workbench/shell.py)
   list(TRANSFORM packers PREPEND ${PROJECT_SOURCE_DIR}/tools/)
   add_custom_command(
