@@ -400,7 +400,9 @@ def test_a_language_that_lacks_texts_packs_with_a_warning_that_names_it_and_coun
     (page / "lng/cs.po").write_text("\n\n".join(czech[:-3]) + "\n")
     done = pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package")
     assert (done.returncode, done.stderr.count("\n")) == (0, 1), done.stderr
-    assert done.stderr.startswith(f"warning: {page / 'lng/cs.po'}: lacks 3 of the 49 texts"), done.stderr
+    english = (page / "lng/en.po").read_text().splitlines()
+    texts = sum(line.startswith('msgid "') and line != 'msgid ""' for line in english)
+    assert done.stderr.startswith(f"warning: {page / 'lng/cs.po'}: lacks 3 of the {texts} texts"), done.stderr
 
 
 def test_a_page_named_by_a_way_up_and_down_packs_without_a_warning(tree, tmp_path, page):
