@@ -22,6 +22,7 @@
 #include "formats/packages/update_package.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
+#include "net/http/headers.h"
 #include "settings.h"
 #include "system/files/delete.h"
 #include "system/files/directories.h"
@@ -39,7 +40,8 @@ bool IsSetupCode(KivBasStringView name) {
   return (is_binary && KivBasStartsWithNoCase(name, L"kiv")) || KivBasEqualsNoCase(name, L"libcef.dll");
 }
 
-// Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end.
+// Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end,
+// nor pass a reply cut short as whole.
 KivFmwHttpLimits PackageLimits(const KivUpdateInfoRecord& entry) {
   KivFmwHttpLimits limits = KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage);
   limits.max_body_bytes = static_cast<int64_t>(std::min<uint64_t>(entry.GetValue(), limits.max_body_bytes));
@@ -90,7 +92,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KivBasString url, package;
   KIV_TRY(url.Concat(package_folder_url_, name));
   KIV_TRY(KivBasPathCombine(download_directory_, name, package));
-  KIV_TRY(DownloadFile(job, PackageLimits(*entry), url, package));
+  KIV_TRY(DownloadFile(job, PackageLimits(*entry), url, package, entry->GetValue()));
   KIV_TRY(CheckNotCanceled());
   KIV_TRY_TRACED(logger_, Unpack(package, target_directory, paths), package);
   new_build = entry->GetLabelValue();
@@ -112,7 +114,7 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
       return BAS_OK;
     }
     last_failure = DownloadFile(job, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile), url, control_file_path_,
-                                &fetched.response_headers);
+                                std::nullopt, &fetched.response_headers);
     if (Failed(last_failure)) continue;
     KIV_TRY(reader.Create(logger_));
     KIV_TRY(reader->LoadFile(control_file_path_));
@@ -147,13 +149,15 @@ KivBasResult KivSetupPreparator::CheckNotCanceled() const {
 
 KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits,
                                               KivBasStringView url, KivBasStringView path,
+                                              std::optional<uint64_t> expected_size,
                                               KivBasStringPairList* kept_headers) const {
   KivBasStringPairList headers, stored, response_headers;
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
   KIV_TRACE_IF_FAILED(logger_, kError, SetupMergeHeaders(stored, headers));
-  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers), url);
+  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size),
+                 KivFmwHttpUrlForLog(url));
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
   if (kept_headers) kept_headers->Swap(response_headers);
   return BAS_OK;

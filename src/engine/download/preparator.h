@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "formats/packages/ctf_reader.h"
 #include "net/http/limits.h"
 
@@ -31,7 +33,8 @@ class KivSetupPreparator {
   KivBasResult CheckNotCanceled() const;
 
   KivBasResult DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits, KivBasStringView url,
-                            KivBasStringView path, KivBasStringPairList* kept_headers = nullptr) const;
+                            KivBasStringView path, std::optional<uint64_t> expected_size = std::nullopt,
+                            KivBasStringPairList* kept_headers = nullptr) const;
   KivBasResult LoadStoredHeaders(KivBasStringPairList& headers) const;
   KivBasResult StoreResponseHeaders(const KivBasStringPairList& headers) const;
 

@@ -63,7 +63,10 @@ KivBasResult KivUpdatePackageEntry::Parse(KivBasByteView record, uint64_t data_o
   KivBasByteReader reader(record, BAS_E_END_OF_DATA);
   KIV_TRY(reader.Read(flags_));
   KIV_TRY(KivReadCountedText<uint8_t>(reader, texts[kName]));
-  if (!KivBasIsSafeRelativeName(texts[kName])) return BAS_E_INVALID_DATA;
+  if (!KivBasIsSafeRelativeName(texts[kName])) {
+    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, texts[kName]);
+    return BAS_E_INVALID_DATA;
+  }
   KIV_TRY(reader.Read(kind_));
   KIV_TRY(KivReadCountedText<uint8_t>(reader, texts[kSecondName]));
   KIV_TRY(ReadFieldsBeforeSizes(reader));

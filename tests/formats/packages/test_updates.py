@@ -12,6 +12,7 @@ import zlib
 import pytest
 
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
+from tests.support.names import CASES, grouped
 from tests.support.small_disk import small_disk
 from tools.packages import (STORAGES, UPDATE_SET_ID, Offer, PackedFile, cabinet, control_file, control_record,
                             update_package)
@@ -179,11 +180,21 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
     assert extract([PackedFile.of("a", b"3")]) == (0, {"a": b"3", "a.old": b"2", "a.old.old": b"1", "b": b"b"})
 
 
-@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", "", "CON", "aux.dll",
-                                  "lpt1.log", "a*.dll", "a?", 'a"b', "a<b", "a>b", "a|b", "kivx.dll.", "kivx.dll ",
-                                  "sub.\\x"])
+@pytest.mark.parametrize("name", [name for _, name in grouped("unfit files")] +
+                         ["..\\x", "a/../../x", "C:\\x", "\\x", "x\0y", "sub.\\x", "nul\\x"])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
+
+
+def test_a_package_that_names_one_file_twice_writes_nothing_and_others_unpack(extract):
+    for earlier, later in CASES["one file"]:
+        assert extract([PackedFile.of(earlier, b"1"), PackedFile.of("b", b"b"), PackedFile.of(later, b"2")]) == (
+            INVALID_DATA, {}), (earlier, later)
+    for name in CASES["fit files"]:
+        assert extract([PackedFile.of(name, b"fit")])[1][name] == b"fit", name
+    for pair in (pair for pair in CASES["two files"] if not any("\\" in name for name in pair)):
+        code, files = extract([PackedFile.of(name, name.encode("utf-8")) for name in pair])
+        assert (code, [files[name] for name in pair]) == (0, [name.encode("utf-8") for name in pair]), pair
 
 
 def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_path):
