@@ -193,7 +193,7 @@ def _module_of(name, product, base, build):
     """A module reports under the name that it was built for, and the setup loads it by the product's."""
     if "module" in product:
         module = _existing(base / _member(product, "module", str, name), f'the "module" of {name}', "file")
-        if module.name.casefold() != module_name(name).casefold():
+        if names.key(module.name) != names.key(module_name(name)):
             raise ValueError(f'the "module" of {name}, {module}, is not {module_name(name)}: the setup loads that, '
                              f"and a module answers under the name that it was built for")
         return module

@@ -93,9 +93,9 @@ KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& t
 }
 
 KivBasResult SetupLoadBackupRecord(KivSetupPackageCfgReader& record, KivBasStringView path, KivNamedLogger logger) {
-  // A file that is not there names nothing, which the record may then say of it.
-  if (Succeeded(SetupRequireProtectedData(path, logger)) || IsMissing(KivBasFileExists(path))) return record.Load(path);
-  return record.StartEmpty(path);
+  KivBasString text;
+  const KivBasResult read = SetupReadProtectedText(path, text, logger);
+  return record.Take(path, read, std::move(text));
 }
 
 KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables,
@@ -114,18 +114,25 @@ KivBasResult KivSetupPackageCfgReader::StartEmpty(KivBasStringView path) {
 
 KivBasResult KivSetupPackageCfgReader::Load(KivBasStringView path) {
   KIV_TRACE_DEBUG(logger_, path);
+  KivBasString text;
+  const KivBasResult read = KivBasReadTextFile(path, text);
+  return Take(path, read, std::move(text));
+}
+
+KivBasResult KivSetupPackageCfgReader::Take(KivBasStringView path, KivBasResult read, KivBasString&& text) {
   KIV_TRY(StartEmpty(path));
+  if (Failed(read)) {
+    KIV_TRACE_INFO(logger_, read, path_);
+    // A file that is not there names nothing, which the description may then say of it.
+    lists_the_file_ = IsMissing(read);
+    return BAS_OK;
+  }
   KivBasVariant document;
   {
     // The text goes before the products are read from the document.
-    KivBasString text;
-    if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
-      KIV_TRACE_INFO(logger_, result, path_);
-      lists_the_file_ = IsMissing(result);
-      return BAS_OK;
-    }
+    const KivBasString taken = std::move(text);
     loaded_ = false;
-    KIV_TRY_TRACED(logger_, KivBasJsonParseObject(text, document), path_);
+    KIV_TRY_TRACED(logger_, KivBasJsonParseObject(taken, document), path_);
   }
   KivSetupProductMap products;
   KIV_TRY_TRACED(logger_, Read(document, products), path_);
