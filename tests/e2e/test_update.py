@@ -296,6 +296,9 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
               if record.severity == "ERROR" and record.source == "src/formats/packages/ctf_reader.cpp"]
     assert [re.search(r"'STR:([^']*\\setup\.ctf)'", message) is not None for message in unread] == \
         ([True] if status == 200 else [])
+    # Each line further up names the call where the failure began, in a file of the source tree.
+    began = [record.began for record in records if record.severity == "ERROR" and record.began]
+    assert began and all(path.startswith("src/") for path, _ in began)
 
 
 WRONG_LENGTH = {
