@@ -23,6 +23,16 @@ KivBasResult NameAside(KivBasStringView name, KivBasString& aside) {
   return aside.Concat(name.TrimmedRight(L"\\"), L".", unique);
 }
 
+// Another user's file stays theirs, even in a folder that the setup made. The folder is unchangeable, so the name left
+// for the restart names what was judged here.
+KivBasResult RequireMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) {
+  KivBasHandle entry;
+  KIV_TRY(
+      folder.OpenEntry(name, {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT}, entry));
+  KivBasSid owner;
+  return KivBasRequireMadeBySetup(entry.Get(), owner);
+}
+
 // A folder of the tree and where its listing stands.
 struct Level {
   KivBasCheckedFolder folder;
@@ -54,6 +64,7 @@ KivBasResult KivSetupFileMover::ScheduleFileDeleteByName(KivBasStringView path) 
   KivBasFileBasicInfo info;
   KIV_TRY_TRACED(logger_, FoundOrNot(folder.QueryEntry(name, info)), name);
   KIV_TRY_TRACED(logger_, RequireUnchangeable(folder), name);
+  KIV_TRY_TRACED(logger_, RequireMadeBySetup(folder, name), name);
   return Schedule(folder, name);
 }
 
@@ -61,6 +72,7 @@ KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder,
   KivBasFileBasicInfo info;
   KIV_TRY_TRACED(logger_, FoundOrNot(folder.QueryEntry(name, info)), name);
   KIV_TRY_TRACED(logger_, RequireUnchangeable(folder), name);
+  KIV_TRY_TRACED(logger_, RequireMadeBySetup(folder, name), name);
   KivBasString aside;
   KIV_TRY(NameAside(name, aside));
   KIV_TRY_TRACED(logger_, folder.Rename(name, aside, KivBasIfExists::kFail), name, aside);
@@ -123,15 +135,8 @@ bool KivSetupFileMover::IsOurs(const KivBasCheckedFolder& folder, const KivBasDi
   return Succeeded(child.OpenChild(folder, entry.name)) && child.IsUnchangeable();
 }
 
-// Judged on a handle of its own, which the folder, unchangeable as it is, keeps naming the same entry.
 bool KivSetupFileMover::IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const {
-  KivBasHandle entry;
-  const KivBasResult opened = folder.OpenEntry(
-      name,
-      {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
-      entry);
-  KivBasSid owner;
-  const KivBasResult judged = Failed(opened) ? opened : KivBasRequireMadeBySetup(entry.Get(), owner);
+  const KivBasResult judged = RequireMadeBySetup(folder, name);
   KIV_TRACE_IF_FAILED(logger_, kWarn, judged, name);
   return Succeeded(judged);
 }
@@ -159,7 +164,9 @@ KivBasResult KivSetupFileMover::ScheduleChildren(KivBasCheckedFolder top) const 
       // Windows might follow it when it deletes it by name.
       KIV_TRACE_WARN(logger_, BAS_E_NOT_SUPPORTED, KivBasStringView(entry.name));
     } else if (!info.IsDirectory()) {
-      (void)Schedule(level.folder, entry.name);
+      const KivBasResult judged = RequireMadeBySetup(level.folder, entry.name);
+      KIV_TRACE_IF_FAILED(logger_, kWarn, judged, KivBasStringView(entry.name));
+      if (Succeeded(judged)) (void)Schedule(level.folder, entry.name);
     } else {
       KIV_TRY(child.Create());
       const KivBasResult entered = child->folder.OpenChild(level.folder, entry.name);
