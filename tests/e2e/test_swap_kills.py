@@ -902,15 +902,17 @@ def test_a_restart_leaves_the_old_program_that_a_later_killed_update_of_the_runn
 
 @pytest.mark.parametrize("where", LATER_STARTS[:2])
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("step", ["last out", "first in", "second in"])
 def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_copy(wine, build, machine,
-                                                                                      three_builds, victim, where):
+                                                                                      three_builds, step, victim,
+                                                                                      where):
     """A scanner holds a file of the copy of notes, letting it be renamed and deleted, as an update goes: the folder of
-    old files beside the copy waits for the restart. The next update is killed once the first two old files are
-    out of the copy, where their only copies lie beside it."""
+    old files beside the copy waits for the restart. The next update is killed once the first two old files are out
+    of the copy, where their only copies lie beside it, or once one or two new files are in."""
     packages = three_builds
     installed(wine, machine, packages[0])
     copy = machine.backup / "notes"
-    with EngineSide(wine, build, wine.drive_c / f"scanner {VICTIMS[victim]} {where}") as scanner:
+    with EngineSide(wine, build, wine.drive_c / f"scanner {step} {VICTIMS[victim]} {where}") as scanner:
         assert scanner("hold", copy / "example.txt", SHARE_READ | SHARE_DELETE) == 0
         with EngineHost(wine, packages[1].folder) as engine:
             engine.set("offline")
@@ -922,7 +924,8 @@ def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_
     assert one_build(machine, packages, "notes") == 2
 
     folders, counts = swap_of(machine, "notes")
-    stopper = Stopper(wine, folders, counts, victim, COPY_POINTS["last out"])
+    at = {**COPY_POINTS, "second in": COPY_POINTS["first in"] + 1}[step]
+    stopper = Stopper(wine, folders, counts, victim, at)
     try:
         ended(machine, killed_update(wine, packages[2], stopper, machine.setup), victim, "prepare_finished")
     finally:
@@ -932,7 +935,8 @@ def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_
     machine.reboot()
     assert not aside.exists()
     start(wine, build, machine, packages, where)
-    assert one_build_everywhere(machine, packages, "notes", None) == 2
+    settles_on = 3 if reached_by(at, victim, COPY_REQUEST_ENDS) >= COPY_NO_RETURN else 2
+    assert one_build_everywhere(machine, packages, "notes", None) == settles_on
 
 
 @pytest.mark.parametrize("where", LATER_STARTS[:2])
