@@ -85,7 +85,8 @@ def missing_links(page, files=None):
     """Warnings, with file and line, for each file that the page's HTML or style sheets link and the folder lacks."""
     page, warnings = Path(page), []
     files = files if files is not None else page_files(page)
-    present = {path for path, _ in files}
+    # Both sides of the comparison are normalised, so that "../sample/page" finds what it holds.
+    present = {Path(os.path.normpath(path)) for path, _ in files}
     present |= {folder for path in present for folder in path.parents}
     for linking, real in files:
         if not any(linking.match(pattern) for pattern in LINKING):
@@ -107,13 +108,27 @@ def missing_links(page, files=None):
     return warnings
 
 
+def missing_texts(found):
+    """Warnings for each language file that lacks texts that another has, which its users would see untranslated."""
+    def texts_of(language):
+        return {(section, token) for section, texts in language.sections.items() for token in texts}
+
+    every = set().union(*map(texts_of, found.values()))
+    warnings = []
+    for source, language in found.items():
+        if missing := sorted(every - texts_of(language)):
+            some = ", ".join(token for _, token in missing[:3])
+            warnings.append(f"{source}: lacks {len(missing)} of the {len(every)} texts of the page's languages "
+                            f"({some}{', ...' if len(missing) > 3 else ''}), which its users see untranslated")
+    return warnings
+
+
 def check_page(page):
     """Raises ValueError for a page that the setup could not start, and returns warnings for what it would miss."""
     if not (Path(page) / START_PAGE).is_file():
         raise ValueError(f"the page's folder {page} has no {START_PAGE}, the page that the setup starts")
     files = page_files(page)
-    read_languages(page, files)
-    return missing_links(page, files)
+    return missing_texts(read_languages(page, files)) + missing_links(page, files)
 
 
 def check_sizes(page, files, language_files, build):

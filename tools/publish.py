@@ -15,10 +15,10 @@ import re
 import struct
 from pathlib import Path
 
-from tools import html_package, params as params_rule
+from tools import html_package, names, params as params_rule
 from tools.packages import (Offer, PackedFile, control_file, files_of_update_package, offers_of_control_file,
                             update_package)
-from tools.setup_package import HIGHEST_BUILD, NAME, PAGE, SETUP, SetupPackage
+from tools.setup_package import HIGHEST_BUILD, PAGE, SETUP, SetupPackage
 
 PRODUCT_MODULE = re.compile(r"p_(.+)x")
 
@@ -52,13 +52,13 @@ def _how_to_raise(code):
 
 def _component(package, product, entry):
     name, build, files = entry["comp_id"], entry["build_number"], entry.get("files", [])
-    if not (NAME.fullmatch(product) and NAME.fullmatch(name)):
-        raise ValueError(f"{product}/{name}: a name holds only ASCII letters, digits, '_' and '-'")
+    if fault := names.component_name_fault(name):
+        raise ValueError(f"{product}/{name}: the component {name!r} {fault}")
     if not 1 <= build <= HIGHEST_BUILD:
         raise ValueError(f"{name}: a control file cannot offer build {build}, only 1 to {HIGHEST_BUILD}")
     for file in files:
-        if re.search(r"[\\/:]", file):
-            raise ValueError(f"{name}: {file} is not a bare file name")
+        if fault := names.file_name_fault(file):
+            raise ValueError(f"{product}/{name}: {file!r}, whose name {fault}, which no client could unpack")
     if product != SETUP:
         return Component(product, name, build, [package / product / file for file in files])
     # A product's module lies among the setup's files, but comes from the product's servers.

@@ -13,14 +13,16 @@ The package is assembled beside the target and takes its place only when it is w
 """
 
 import argparse
+import difflib
 import json
+import os
 import re
 import shutil
 import sys
 import tempfile
 from pathlib import Path
 
-from tools import html_package, params as params_rule
+from tools import html_package, names, params as params_rule
 from tools.workbench.tree import BuildTree
 
 SETUP = "setup"
@@ -36,21 +38,35 @@ BINARIES = {
 PLACEHOLDER = b"This file only has to exist.\r\n"
 # The package's other files in its own folder, beside the binaries and the legal documents.
 OTHER_FILES = ("interface.txt", "icudt.dll", PAGE, "package.cfg", "products.cfg")
-NAME = re.compile(r"[A-Za-z0-9_-]+")
 HIGHEST_BUILD = 0xFFFF
 def module_name(product):
     return f"kiv{product}setupx.dll"
 
 
-def files_in(folder):
+def files_in(folder, product):
     """The engine stages a product's files side by side, so a component cannot have subfolders."""
     files = {path.name: path for path in sorted(Path(folder).iterdir())}
-    # Windows would hold such a file under the name without them, beside another of that name or in its place.
-    if trimmed := [path for name, path in files.items() if name != name.rstrip(". ")]:
-        raise ValueError(f"{trimmed[0]}, whose name ends in a dot or a space, which Windows drops: rename it")
+    for name, path in files.items():
+        if fault := names.file_name_fault(name):
+            raise ValueError(f"{product} has {path}, whose name {fault}: rename it")
     if folders := [name for name, path in files.items() if path.is_dir()]:
         raise ValueError(f"{folder} has subfolders: {', '.join(folders)}")
     return files
+
+
+def check_listing(listed, where):
+    """Raises ValueError for what the setup's reader of package.cfg refuses: a product or a component that it cannot
+    take, or one named twice, as Windows reads names."""
+    products = [product["name"] for product in listed]
+    for name in products:
+        if name != SETUP and (fault := names.product_name_fault(name)):
+            raise ValueError(f"{where}: the product {name!r} {fault}")
+    if repeat := names.first_repeat(products):
+        raise ValueError(f"{where}: the products {repeat[0]} and {repeat[1]} are one to the setup: rename one")
+    for product in listed:
+        if repeat := names.first_repeat(component["comp_id"] for component in product["components"]):
+            raise ValueError(f"{where}: the components {repeat[0]} and {repeat[1]} of {product['name']} are one to the "
+                             f"setup: rename one")
 
 
 class SetupPackage:
@@ -60,7 +76,8 @@ class SetupPackage:
         self.folder = Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         description = self.folder / "package.cfg"
-        listed = json.loads(description.read_text())["products"] if description.exists() else []
+        listed = names.load_json(description.read_text(), description)["products"] if description.exists() else []
+        check_listing(listed, description)
         self.products = {product["name"]: {component["comp_id"]: component for component in product["components"]}
                          for product in listed}
 
@@ -124,9 +141,9 @@ def check_legal(legal, products):
     """Raises ValueError for two legal documents of one name: they lie side by side in the package's folder, with its
     own files and the products' folders, and Windows does not tell names apart by their case."""
     own = [*(name for names in BINARIES.values() for name in names), *OTHER_FILES, *products, *map(module_name, products)]
-    taken = {name.casefold(): f"the package's own {name}" for name in own}
+    taken = {names.key(name): f"the package's own {name}" for name in own}
     for path in legal:
-        other = taken.setdefault(path.name.casefold(), str(path))
+        other = taken.setdefault(names.key(path.name), str(path))
         if other != str(path):
             raise ValueError(f"the legal document {path} has the name of {other}, beside which it would lie: rename it")
 
@@ -164,7 +181,7 @@ def check_files(product, components):
     taken = {}
     for component, files in components.items():
         for name, path in files.items():
-            other, its_component = taken.setdefault(name.casefold(), (path, component))
+            other, its_component = taken.setdefault(names.key(name), (path, component))
             if other != path:
                 raise ValueError(f"the component {component} of {product} has {path}, which has the name of {other} "
                                  f"of {its_component}, and the setup puts a product's files side by side: rename one")
@@ -186,39 +203,62 @@ def _module_of(name, product, base, build):
     return _existing(Path(module), f"the module of {name}, which ./dev build sample makes", "file")
 
 
+# The members that a description and each of its products may have.
+MEMBERS = ("page", "legal", "params", "products", "post_install_steps")
+PRODUCT_MEMBERS = ("build", "components", "module")
+
+
+def _known_members(document, known, where):
+    """A member that the packer does not know is one that it would drop, such as a misspelt one."""
+    for name in document:
+        if name not in known:
+            close = difflib.get_close_matches(name, known, 1)
+            meant = f'; did you mean "{close[0]}"?' if close else ""
+            raise ValueError(f'{where} has "{name}", which is none of {", ".join(known)}{meant}')
+
+
+def _path(base, name):
+    """"../sample/page" and its like, so that two ways to one file compare as one."""
+    return Path(os.path.normpath(base / name))
+
+
 def read_description(description_file, build):
     """The description with its paths resolved, or ValueError for what a package made from it would lack."""
-    description, base = json.loads(description_file.read_text(encoding="utf-8")), description_file.parent
+    description = names.load_json(description_file.read_text(encoding="utf-8"), "it")
+    base = description_file.parent
     if not isinstance(description, dict):
         raise ValueError("it is not a JSON object")
-    warnings = html_package.check_page(_existing(base / _member(description, "page", str, "it"), '"page"'))
+    _known_members(description, MEMBERS, "it")
+    page = _existing(_path(base, _member(description, "page", str, "it")), '"page"')
+    warnings = html_package.check_page(page)
     legal = [_existing(base / name, '"legal"', "file")
              for name in _texts(_member(description, "legal", list, "it"), 'entry of "legal"')]
     params = _member(description, "params", dict, "it")
     _texts(params.values(), 'value of "params"')
     steps = _texts(_member(description, "post_install_steps", list, "it", []), 'entry of "post_install_steps"')
-    products, names = {}, {}
+    products = {}
     for name, product in _member(description, "products", dict, "it").items():
-        if not NAME.fullmatch(name):
-            raise ValueError(f"{name}: a name holds only ASCII letters, digits, '_' and '-'")
-        # Their folders and modules would lie side by side, and the command line lowers the names.
-        if (other := names.setdefault(name.lower(), name)) != name:
-            raise ValueError(f"the products {other} and {name} have one name, as the setup reads names: rename one")
+        if fault := names.product_name_fault(name):
+            raise ValueError(f"the product {name!r} {fault}")
         if not isinstance(product, dict):
             raise ValueError(f"the product {name} must be a JSON object")
+        _known_members(product, PRODUCT_MEMBERS, f"the product {name}")
         build_number = _member(product, "build", int, name)
         if not 1 <= build_number <= HIGHEST_BUILD:
             raise ValueError(f"the build of {name} must lie between 1 and {HIGHEST_BUILD}")
         folders = _member(product, "components", dict, name)
         _texts(folders.values(), f"folder of a component of {name}")
-        components = {component: files_in(_existing(base / folder, f"the component {component} of {name}"))
+        for component in folders:
+            if fault := names.component_name_fault(component):
+                raise ValueError(f"the component {component!r} of {name} {fault}")
+        components = {component: files_in(_existing(base / folder, f"the component {component} of {name}"), name)
                       for component, folder in folders.items()}
         check_files(name, components)
         products[name] = {"build": build_number, "module": _module_of(name, product, base, build),
                           "components": components, "folders": [base / folder for folder in folders.values()]}
     params_rule.check(params.items(), products)
     check_legal(legal, products)
-    return {"page": base / description["page"], "legal": legal,
+    return {"page": page, "legal": legal,
             "params": params, "products": products, "post_install_steps": steps, "warnings": warnings}
 
 
@@ -280,8 +320,6 @@ def write_depfile(depfile, output, paths):
 def assemble(description_file, target, build, depfile=None):
     """Leaves the target as it was if anything is missing."""
     description = read_description(description_file, build)
-    for warning in description["warnings"]:
-        print(f"warning: {warning}", file=sys.stderr)
     target.parent.mkdir(parents=True, exist_ok=True)
     scratch = Path(tempfile.mkdtemp(prefix=f".{target.name}.new.", dir=target.parent))
     try:
@@ -289,6 +327,9 @@ def assemble(description_file, target, build, depfile=None):
         _move_into_place(scratch, target)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+    # A package that is refused is refused in one line.
+    for warning in description["warnings"]:
+        print(f"warning: {warning}", file=sys.stderr)
     if depfile:
         write_depfile(depfile, (target / "package.cfg").absolute(), sources(description_file, description))
     return SetupPackage(target)

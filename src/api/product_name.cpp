@@ -14,3 +14,9 @@ bool IsNameCharacter(wchar_t ch) {
 KivBasResult SetupCheckProductName(KivBasStringView name) {
   return !name.IsEmpty() && std::all_of(name.begin(), name.end(), IsNameCharacter) ? BAS_OK : BAS_E_INVALID_DATA;
 }
+
+KivBasResult SetupCheckListedProductName(KivBasStringView name) {
+  KIV_TRY(SetupCheckProductName(name));
+  const bool lower_case = std::none_of(name.begin(), name.end(), [](wchar_t ch) { return ch >= L'A' && ch <= L'Z'; });
+  return lower_case && !name.HasReservedDeviceName() ? BAS_OK : BAS_E_INVALID_DATA;
+}

@@ -6,3 +6,7 @@
 // A product's name becomes part of module paths, of folders that are deleted with an administrator's rights, and of
 // host names. So it is one or more ASCII letters, digits, '_' and '-'; any other gives BAS_E_INVALID_DATA.
 KivBasResult SetupCheckProductName(KivBasStringView name);
+
+// A product as a package lists it: also in lower case, since the setup lowers the names that it is given, and not a
+// device's name, since it names a folder.
+KivBasResult SetupCheckListedProductName(KivBasStringView name);

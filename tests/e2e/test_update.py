@@ -297,15 +297,20 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
         ([True] if status == 200 else [])
 
 
-TOO_LONG = {
-    "one byte more": lambda content: content + b"\0",
-    "endless": lambda content: Reply(content, headers={"Content-Length": None}, endless=True),
+WRONG_LENGTH = {
+    "one byte more": (lambda content: content + b"\0", TOO_LARGE),
+    "endless": (lambda content: Reply(content, headers={"Content-Length": None}, endless=True), TOO_LARGE),
+    "cut, with its length": (lambda content: Reply(content[:-100], headers={"Content-Length": len(content)}),
+                             PARTIAL_FILE),
+    "cut, without a length": (lambda content: Reply(content[:-100], headers={"Content-Length": None}), PARTIAL_FILE),
 }
 
 
 @pytest.mark.parametrize("what", ["engine", "product"])
-def test_a_package_longer_than_its_control_file_says_is_cut_off_and_the_next_run_succeeds(installed, release, what):
-    """Without the size that the control file declares, a reply without end would fill the disk."""
+def test_a_package_of_another_length_than_its_control_file_says_fails_and_the_next_run_succeeds(installed, release,
+                                                                                               what):
+    """Without the size that the control file declares, a reply without end would fill the disk, and one that the
+    server cut short by closing the connection would pass as whole."""
     package = release.renew_notes()
     if what == "engine":
         release.renew_code("sapix")
@@ -313,14 +318,14 @@ def test_a_package_longer_than_its_control_file_says_is_cut_off_and_the_next_run
     before = installed.files()
 
     with hosts.serving(release.build, "KIV_STATISTICS_HOST") as statistics:
-        for kind, fault in TOO_LONG.items():
+        for kind, (fault, reason) in WRONG_LENGTH.items():
             release.faults = {(DOWNLOAD, name): fault}
             code = installed.update(release)
-            assert code == (SOME_FAILED if what == "product" else TOO_LARGE), kind
+            assert code == (SOME_FAILED if what == "product" else reason), kind
             assert not installed.temp.exists(), kind
     if what == "product":
         forms = [form for request in statistics.requests_to("/s.aspx") if (form := request.form())["pkg"] == TAG]
-        assert [form["pfail"] for form in forms] == [f"notes:{TOO_LARGE:#x}"] * len(TOO_LONG)
+        assert [form["pfail"] for form in forms] == [f"notes:{reason:#x}" for _, reason in WRONG_LENGTH.values()]
     assert installed.files() == before
 
     release.faults = {}

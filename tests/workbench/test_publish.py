@@ -8,6 +8,7 @@ import sys
 
 import pytest
 
+from tests.support.names import CASES, grouped
 from tools import html_package
 from tools.publish import publish
 from tools.setup_package import PAGE, SETUP, SetupPackage
@@ -28,20 +29,42 @@ def run_publish(package, site):
                           capture_output=True, text=True)
 
 
+GOOD = {"comp_id": "sldoc", "build_number": 65535, "files": ["package.cfg"]}
+
+
+def listing(tmp_path, products):
+    (tmp_path / "package.cfg").write_text(json.dumps({"products": products}))
+    (tmp_path / "products.cfg").write_text(json.dumps({"data_version": 1, "params": []}))
+
+
 @pytest.mark.parametrize("fault, message", [
     ({"build_number": 65536}, "cannot offer build 65536"),
-    ({"files": ["..\\a.txt"]}, "not a bare file name"),
-    ({"comp_id": "p_../x"}, "only ASCII letters"),
+    ({"files": ["..\\a.txt"]}, "setup/uispc: '..\\\\a.txt', whose name holds '\\\\'"),
+    ({"comp_id": "p_../x"}, "the component 'p_../x' holds other than ASCII letters"),
     ({"files": ["missing.txt"]}, "missing.txt"),
+    *(({"files": [name]}, f"setup/uispc: {name!r}, whose name ") for _, name in grouped("unfit files")),
 ])
 def test_a_package_that_no_setup_could_fetch_is_not_offered(tmp_path, fault, message):
-    good = {"comp_id": "sldoc", "build_number": 65535, "files": ["package.cfg"]}
-    components = [good, good | {"comp_id": "uispc"} | fault]
-    (tmp_path / "package.cfg").write_text(json.dumps({"products": [{"name": "setup", "components": components}]}))
-    (tmp_path / "products.cfg").write_text(json.dumps({"data_version": 1, "params": []}))
-    with pytest.raises((ValueError, FileNotFoundError), match=message):
+    listing(tmp_path, [{"name": "setup", "components": [GOOD, GOOD | {"comp_id": "uispc"} | fault]}])
+    with pytest.raises((ValueError, FileNotFoundError)) as raised:
         publish(tmp_path, tmp_path / "site")
+    assert message in str(raised.value)
     assert list(tmp_path.rglob("*.ctf")) == []
+
+
+@pytest.mark.parametrize("products, message", [
+    *(([name], f"the product {name!r} ") for _, name in grouped("unfit products")),
+    *((pair, f"the products {pair[0]} and {pair[1]} are one to the setup") for pair in CASES["one product"]
+      if pair[0] == pair[1]),
+    *((["notes"], f"the components {pair[0]} and {pair[1]} of notes are one") for pair in CASES["one component"]),
+])
+def test_a_package_whose_description_the_setup_refuses_is_not_published(tmp_path, products, message):
+    pairs = [pair for pair in CASES["one component"] if f"{pair[0]} and {pair[1]}" in message]
+    components = [GOOD | {"comp_id": name} for name in (pairs[0] if pairs else ["c"])]
+    listing(tmp_path, [{"name": name, "components": components} for name in products])
+    with pytest.raises(ValueError) as raised:
+        publish(tmp_path, tmp_path / "site")
+    assert message in str(raised.value) and str(tmp_path / "package.cfg") in str(raised.value)
 
 
 @pytest.mark.parametrize("fault, message", [

@@ -118,7 +118,23 @@ FAULTS = {
     "no products": ({"products": _set(["products"], None)}, 'has no "products"'),
     "build zero": ({"build": _set(["products", "diary", "build"], 0)}, "the build of diary must lie between"),
     "bad name": ({"name": lambda described, folder: described["products"].update({"di ary": described["products"]["diary"]})},
-                 "di ary: a name holds only"),
+                 "the product 'di ary' holds other than lower-case ASCII letters, digits, '_' and '-'"),
+    "product in capitals": ({"name": lambda described, folder: described["products"].update(
+                                 {"Tally": described["products"]["diary"]})},
+                            "the product 'Tally' holds capitals, and the setup lowers the names that it is given: "
+                            "write tally"),
+    "product of a device's name": ({"name": lambda described, folder: described["products"].update(
+                                        {"aux": described["products"]["diary"]})},
+                                   "the product 'aux' is a device's name to Windows"),
+    "component of a bad name": ({"name": _set(["products", "diary", "components", "pay load"], "diary")},
+                                "the component 'pay load' of diary holds other than ASCII letters"),
+    "misspelt member": ({"page": lambda described, folder: described.update(pgae=described.pop("page"))},
+                        'it has "pgae", which is none of page, legal, params, products, post_install_steps; did you '
+                        'mean "page"?'),
+    "misspelt member of a product": ({"module": lambda described, folder: described["products"]["diary"].update(
+                                          modul=described["products"]["diary"].pop("module"))},
+                                     'the product diary has "modul", which is none of build, components, module; did '
+                                     'you mean "module"?'),
     "no module of this build": ({"module": _set(["products", "diary", "module"], None)},
                                 'diary has no module in this build, which has those of notes, runtime: name the file of '
                                 'its signed module in a line "module": "kivdiarysetupx.dll" of diary'),
@@ -132,13 +148,12 @@ FAULTS = {
                                             ", which has the name of "),
     "files of one name in another case": ({"case": _file("diary/VERSION.TXT")},
                                           "diary/version.txt, which has the name of "),
-    "file whose name ends in a dot": ({"dot": _file("diary/diary.txt.")},
-                                      "diary/diary.txt., whose name ends in a dot or a space, which Windows drops"),
-    "file whose name ends in a space": ({"space": _file("diary/notes ")},
-                                        "diary/notes , whose name ends in a dot or a space, which Windows drops"),
-    "products of one name in another case": ({"name": lambda described, folder: described["products"].update(
-                                                  {"Diary": described["products"]["diary"]})},
-                                              "the products diary and Diary have one name"),
+    **{f"file named {name!r}": ({"file": _file(f"diary/{name}")}, f"diary/{name}, whose name {says}")
+       for name, says in [("diary.txt.", "ends in a dot or a blank, which Windows drops"),
+                          ("notes ", "ends in a dot or a blank"), ("nul.txt", "is a device's name to Windows"),
+                          ("COM1", "is a device's name"), ("aux", "is a device's name"),
+                          ("a<b.txt", "holds '<', which Windows holds in no name"), ("what?.txt", "holds '?'"),
+                          ("x|y.txt", "holds '|'"), ("a\tb", "holds a control character ('\\t')")]},
     "folder not a text": ({"folder": _set(["products", "diary", "components", "payload"], ["diary"])},
                           "each folder of a component of diary must be a text"),
     "legal document not a text": ({"legal": _set(["legal"], [1])}, 'each entry of "legal" must be a text'),
@@ -156,7 +171,7 @@ def test_a_description_with_a_fault_leaves_the_earlier_package_as_it_was(tree, t
     before = contents(target)
     done = pack(tree, description(tmp_path, **changes), target, "--replace")
     assert done.returncode == 1
-    assert done.stderr.startswith(f"{tmp_path / 'package.json'}: ") and message in done.stderr
+    assert done.stderr.startswith(f"{tmp_path / 'package.json'}: ") and message in done.stderr, done.stderr
     assert done.stderr.count("\n") == 1, done.stderr
     assert contents(target) == before
     assert sorted(path.name for path in tmp_path.iterdir()) == ["build", "diary", "modules", "package", "package.json"]
@@ -376,3 +391,26 @@ def test_the_depfile_names_what_the_description_names_wherever_it_lies(tree, tmp
     assert {described, tmp_path / "eula.txt", page, page / "lng", page / "lng/pl.po", page / "setup.js",
             tmp_path / "diary", tmp_path / "diary/version.txt", SAMPLE / "products/notes/version.txt"} <= set(
                 map(Path, named))
+
+
+def test_a_language_that_lacks_texts_packs_with_a_warning_that_names_it_and_counts_them(tree, tmp_path, page):
+    czech = (page / "lng/cs.po").read_text().split("\n\n")
+    (page / "lng/cs.po").write_text("\n\n".join(czech[:-3]) + "\n")
+    done = pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package")
+    assert (done.returncode, done.stderr.count("\n")) == (0, 1), done.stderr
+    assert done.stderr.startswith(f"warning: {page / 'lng/cs.po'}: lacks 3 of the 49 texts"), done.stderr
+
+
+def test_a_page_named_by_a_way_up_and_down_packs_without_a_warning(tree, tmp_path, page):
+    around = f"../{tmp_path.name}/{page.name}"
+    done = pack(tree, description(tmp_path, page=_set(["page"], around)), tmp_path / "package")
+    assert (done.returncode, done.stderr) == (0, "")
+
+
+def test_a_product_named_twice_is_refused(tree, tmp_path):
+    described = description(tmp_path)
+    text = described.read_text()
+    described.write_text(text.replace('"products": {', '"products": {"diary": {"build": 2}, ', 1))
+    done = pack(tree, described, tmp_path / "package")
+    assert (done.returncode, done.stderr) == (1, f'{described}: it names "diary" twice in one object, and only the '
+                                                 f'last would count\n')

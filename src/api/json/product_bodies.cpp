@@ -1,6 +1,7 @@
 #include "api/json/product_bodies.h"
 
 #include "api/json/members.h"
+#include "base/containers/tree.h"
 
 namespace {
 
@@ -44,11 +45,13 @@ constexpr KivJsonBody kProperties{KivJsonListMember<KivJsonPair<kProperty>>{L"pr
 constexpr KivJsonBody kSetupFilesPath{KivJsonTextMember{L"setup_files_path"},
                                       KivJsonListMember<KivJsonPair<kComponent>>{L"components"}};
 
+// Names are compared as they are written, letter case included.
 KivBasResult CheckNamesDiffer(const KivBasStringPairList& headers) {
-  for (size_t later = 1; later < headers.Size(); ++later) {
-    for (size_t earlier = 0; earlier < later; ++earlier) {
-      if (headers[earlier].first == headers[later].first) return BAS_E_INVALID_DATA;
-    }
+  KivBasSet<KivBasStringView> names;
+  for (const auto& [name, value] : headers) {
+    const KivBasResult added = names.Insert(name.View());
+    KIV_TRY(added);
+    if (added == BAS_S_ALREADY_PRESENT) return BAS_E_INVALID_DATA;
   }
   return BAS_OK;
 }

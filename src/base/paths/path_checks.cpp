@@ -1,5 +1,6 @@
 #include "base/paths/path_checks.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "base/paths/path_parts.h"
@@ -13,7 +14,10 @@ constexpr KivBasStringView kDeviceNames[] = {L"AUX",  L"PRN",  L"CON",  L"NUL", 
                                              L"COM7", L"COM8", L"COM9", L"COM\u00B9", L"COM\u00B2", L"COM\u00B3",
                                              L"LPT1", L"LPT2", L"LPT3", L"LPT4",      L"LPT5",      L"LPT6",
                                              L"LPT7", L"LPT8", L"LPT9", L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3"};
-constexpr KivBasStringView kForbiddenCharacters = L"\"*<>?|:";
+// And the controls, which Windows holds in no name.
+constexpr wchar_t kForbidden[] = L"\"*<>?|:\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
+                                 L"\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+constexpr KivBasStringView kForbiddenCharacters{kForbidden, std::size(kForbidden) - 1};
 
 bool AnyComponent(KivBasStringView path, bool (*matches)(KivBasStringView component)) {
   while (!path.IsEmpty()) {
@@ -38,6 +42,16 @@ bool WouldBeTrimmed(KivBasStringView name) { return name != L"." && (name.EndsWi
 
 bool StartsWithDriveRoot(KivBasStringView path) {
   return path.Length() > 2 && path[1] == L':' && KivBasIsPathSeparator(path[2]);
+}
+
+// The next component that names something, taken from the front of `rest`: empty ones and "." name the folder.
+KivBasStringView TakeComponent(KivBasStringView& rest) {
+  while (!rest.IsEmpty()) {
+    const KivBasStringView component = rest.Left(rest.FindFirstOf(kKivBasPathSeparators));
+    rest = rest.Mid(component.Length() + 1);
+    if (!component.IsEmpty() && component != L".") return component;
+  }
+  return {};
 }
 
 bool IsDotsAndBlanks(KivBasStringView name) { return !name.IsEmpty() && name.TrimmedLeft(L". ").IsEmpty(); }
@@ -70,7 +84,36 @@ bool KivBasIsWholePath(KivBasStringView path) {
   return whole_start && !path.Contains(L'\0') && !AnyComponent(path, IsDotsAndBlanks);
 }
 
+int KivBasCompareFileNames(KivBasStringView a, KivBasStringView b) {
+  for (;;) {
+    const KivBasStringView one = TakeComponent(a);
+    const KivBasStringView other = TakeComponent(b);
+    if (one.IsEmpty() || other.IsEmpty()) return static_cast<int>(!one.IsEmpty()) - static_cast<int>(!other.IsEmpty());
+    if (const int order = KivBasCompareTextNoCase(one, other); order != 0) return order;
+  }
+}
+
+KivBasResult KivBasFindRepeatedName(const KivBasVector<KivBasStringView>& names, size_t& earlier, size_t& later) {
+  earlier = later = kKivBasNotFound;
+  KivBasVector<size_t> order;
+  KIV_TRY(order.Resize(names.Size()));
+  for (size_t i = 0; i < names.Size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&names](size_t a, size_t b) {
+    const int compared = KivBasCompareFileNames(names[a], names[b]);
+    return compared != 0 ? compared < 0 : a < b;
+  });
+  // Those of one name lie side by side, in the order of the list.
+  for (size_t i = 1; i < order.Size(); ++i) {
+    if (order[i] >= later || KivBasCompareFileNames(names[order[i - 1]], names[order[i]]) != 0) continue;
+    earlier = order[i - 1];
+    later = order[i];
+  }
+  return BAS_OK;
+}
+
 bool KivBasPathHasDotComponent(KivBasStringView path) { return AnyComponent(path, IsDotName); }
+
+bool KivBasPathHasTrimmedComponent(KivBasStringView path) { return AnyComponent(path, WouldBeTrimmed); }
 
 bool KivBasMatchReservedName(KivBasStringView component, const KivBasStringView* names, size_t count) {
   for (size_t i = 0; i < count; ++i) {

@@ -22,6 +22,11 @@ inline bool KivBasEndsWithNoCase(KivBasStringView text, KivBasStringView suffix)
   return KivBasEqualsNoCase(text.Right(suffix.Length()), suffix);
 }
 
+// For sets and maps of texts that are alike in any case, as the system folds the names of files.
+struct KivBasNoCaseLess {
+  bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareTextNoCase(a, b) < 0; }
+};
+
 // -1, 0 or 1 by the stored bytes: the order of string keys.
 inline int KivBasCompareTextOrdinal(KivBasStringView a, KivBasStringView b) { return a.Compare(b); }
 inline int KivBasCompareTextN(KivBasStringView a, KivBasStringView b, size_t max_count) {
@@ -32,6 +37,11 @@ inline int KivBasCompareTextN(KivBasStringView a, KivBasStringView b, size_t max
 // text after the longer texts that begin with it.
 int KivBasCompareTextNoCaseAscii(KivBasStringView a, KivBasStringView b);
 int KivBasCompareTextNoCaseAsciiA(KivBasStringViewA a, KivBasStringViewA b);
+
+// For sets and maps of texts that are alike whatever the case of the letters a to z.
+struct KivBasNoCaseAsciiLess {
+  bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareTextNoCaseAscii(a, b) < 0; }
+};
 
 // The index of the line that ends a certificate in PEM text, or kKivBasNotFound.
 inline constexpr KivBasStringViewA kKivBasPemEndLine = "-----END CERTIFICATE-----";

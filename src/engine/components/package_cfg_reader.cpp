@@ -1,11 +1,13 @@
 #include "engine/components/package_cfg_reader.h"
 
 #include "api/json/text.h"
+#include "api/product_name.h"
 #include "api/worker/proxies.h"
 #include "base/json/json_reader.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/components/protected_data.h"
 #include "engine/variables.h"
@@ -28,7 +30,8 @@ KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kS
 
 bool IsMissing(KivBasResult result) { return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND; }
 
-KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component) {
+// `refused` becomes the file name that no file may have, if one is.
+KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component, KivBasStringView& refused) {
   if (!value[kComponentId].IsString() || !value[kBuildNumber].IsNumber()) return BAS_E_INVALID_DATA;
   KIV_TRY(value[kBuildNumber].Get(component.build));
   const KivBasVariant* files = value.FindMember(kFiles);
@@ -36,7 +39,11 @@ KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent&
   if (!files->IsArray()) return BAS_E_INVALID_DATA;
   KIV_TRY(component.files.Reserve(files->AsArray()->Size()));
   for (const KivBasVariant& file : *files->AsArray()) {
-    if (!file.IsString() || !KivBasIsSafeRelativeName(file.Text())) return BAS_E_INVALID_DATA;
+    if (!file.IsString()) return BAS_E_INVALID_DATA;
+    if (!KivBasIsSafeRelativeName(file.Text())) {
+      refused = file.Text();
+      return BAS_E_INVALID_DATA;
+    }
     KIV_TRY(component.files.PushBack(file.Text()));
   }
   return BAS_OK;
@@ -128,18 +135,43 @@ KivBasResult KivSetupPackageCfgReader::Load(KivBasStringView path) {
 KivBasResult KivSetupPackageCfgReader::Read(const KivBasVariant& document, KivSetupProductMap& products) const {
   if (!document[kDataVersion].IsNumber() || document[kDataVersion].Text() != L"1" || !document[kProducts].IsArray())
     return BAS_E_INVALID_DATA;
-  for (const KivBasVariant& product : *document[kProducts].AsArray()) KIV_TRY(ReadProduct(product, products));
-  return BAS_OK;
+  KivBasVector<KivBasStringView> names;
+  for (const KivBasVariant& product : *document[kProducts].AsArray()) {
+    KIV_TRY(ReadProduct(product, products));
+    KIV_TRY(names.PushBack(product[kName].Text()));
+  }
+  // One folder and one module on Windows.
+  return RefuseRepeats(names, {});
+}
+
+// A later one would take the earlier one's place without a word.
+KivBasResult KivSetupPackageCfgReader::RefuseRepeats(const KivBasVector<KivBasStringView>& names,
+                                                     KivBasStringView product) const {
+  size_t earlier = 0;
+  size_t later = 0;
+  KIV_TRY(KivBasFindRepeatedName(names, earlier, later));
+  if (later == kKivBasNotFound) return BAS_OK;
+  KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, path_, product, names[earlier], names[later]);
+  return BAS_E_INVALID_DATA;
 }
 
 KivBasResult KivSetupPackageCfgReader::ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const {
   const KivBasStringView name = product[kName].Text();
-  if (!product[kName].IsString() || !KivBasIsSafeRelativeName(name) || !product[kComponents].IsArray())
+  if (!product[kName].IsString() || !product[kComponents].IsArray()) return BAS_E_INVALID_DATA;
+  if (Failed(SetupCheckListedProductName(name))) {
+    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, path_, name);
     return BAS_E_INVALID_DATA;
+  }
   KivSetupComponentMap components;
+  KivBasVector<KivBasStringView> ids;
   for (const KivBasVariant& value : *product[kComponents].AsArray()) {
     KivSetupPackageComponent component;
-    KIV_TRY(ReadComponent(value, component));
+    KivBasStringView refused;
+    if (const KivBasResult read = ReadComponent(value, component, refused); Failed(read)) {
+      KIV_TRACE_ERROR(logger_, read, path_, name, value[kComponentId].Text(), refused);
+      return read;
+    }
+    KIV_TRY(ids.PushBack(value[kComponentId].Text()));
     const KivBasResult present = CheckFilesExist(name, component.files);
     if (present == BAS_E_FILE_NOT_FOUND) {
       KIV_TRACE_ERROR(logger_, present, value[kComponentId].Text());
@@ -148,6 +180,7 @@ KivBasResult KivSetupPackageCfgReader::ReadProduct(const KivBasVariant& product,
     KIV_TRY(present);
     KIV_TRY(components.Insert(value[kComponentId].Text(), std::move(component)));
   }
+  KIV_TRY(RefuseRepeats(ids, name));
   return products.Insert(name, std::move(components));
 }
 
@@ -157,12 +190,18 @@ KivBasResult KivSetupPackageCfgReader::FindFolderOf(KivBasStringView product, Ki
   return variables_->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder);
 }
 
+// A list may name one file many times, in any case: each is looked for once.
 KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
                                                        const KivBasStringVector& files) const {
+  if (files.IsEmpty()) return BAS_OK;
+  KivBasString folder;
+  KIV_TRY(FindFolderOf(product, folder));
+  KivBasSet<KivBasStringView, KivBasNoCaseLess> checked;
   for (const KivBasString& file : files) {
+    if (checked.Contains(file)) continue;
+    KIV_TRY(checked.Insert(file.View()));
     KivBasString path;
-    KIV_TRY(FindFolderOf(product, path));
-    KIV_TRY(KivBasPathCombine(path, file, path));
+    KIV_TRY(KivBasPathCombine(folder, file, path));
     if (KivBasFileExists(path) != BAS_E_FILE_NOT_FOUND) continue;
     KIV_TRACE_ERROR(logger_, path);
     return BAS_E_FILE_NOT_FOUND;

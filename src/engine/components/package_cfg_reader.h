@@ -62,6 +62,7 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
  private:
   KivBasResult Read(const KivBasVariant& document, KivSetupProductMap& products) const;
   KivBasResult ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const;
+  KivBasResult RefuseRepeats(const KivBasVector<KivBasStringView>& names, KivBasStringView product) const;
   KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
   KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
 

@@ -6,8 +6,7 @@
 
 // The control files that one engine run has downloaded and read, by the address that each was asked for, with the
 // headers of its reply: every step and product of the run that asks for the same address gets the same file. The
-// resource holder owns it; any thread may look in it, but the readers are shared, and choosing an entry marks their
-// records: only the action queue's thread chooses from them.
+// resource holder owns it; any thread may look in it. The readers are shared, and are only read once they are kept.
 class KivSetupControlFileCache {
  public:
   struct Entry {

@@ -5,6 +5,7 @@
 #include "net/http/headers.h"
 #include "net/http/request.h"
 #include "net/http/response.h"
+#include "net/http/results.h"
 #include "net/http/session.h"
 #include "system/files/write_without_links.h"
 
@@ -44,7 +45,7 @@ KivBasResult KivSetupHttpGetJob::Init() {
 
 KivBasResult KivSetupHttpGetJob::Run(const KivFmwHttpLimits& limits, KivBasStringView url, KivBasStringView path,
                                      const KivBasStringPairList& headers, KivBasStringPairList& response_headers,
-                                     uint32_t progress_context) {
+                                     std::optional<uint64_t> expected_size, uint32_t progress_context) {
   if (!session_) return BAS_E_NOT_INITIALIZED;
   KivBasFileStream file;
   KivBasRefPtr<KivFmwHttpRequest> request;
@@ -69,6 +70,13 @@ KivBasResult KivSetupHttpGetJob::Run(const KivFmwHttpLimits& limits, KivBasStrin
   if (status != kStatusOk) {
     TraceAnswer(KivLogLevel::kError, *response, status);
     return BAS_E_INVALID_DATA;
+  }
+  uint64_t size = 0;
+  KIV_TRY(file.GetSize(size));
+  if (expected_size && size < *expected_size) {
+    TraceAnswer(KivLogLevel::kError, *response, status);
+    KIV_TRACE_ERROR(logger_, HTTP_E_PARTIAL, size, *expected_size);
+    return HTTP_E_PARTIAL;
   }
   TraceAnswer(KivLogLevel::kInfo, *response, status);
   KIV_TRACE_IF_FAILED(logger_, kError, ListHeaders(*response, response_headers));

@@ -13,6 +13,7 @@
 #include "engine/download/control_file_cache.h"
 #include "engine/download/http_get_job.h"
 #include "engine/download/progress_monitor.h"
+#include "engine/download/request_headers.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_manager.h"
 #include "engine/resource_holder.h"
@@ -21,6 +22,7 @@
 #include "formats/packages/update_package.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
+#include "net/http/headers.h"
 #include "settings.h"
 #include "system/files/delete.h"
 #include "system/files/directories.h"
@@ -38,24 +40,8 @@ bool IsSetupCode(KivBasStringView name) {
   return (is_binary && KivBasStartsWithNoCase(name, L"kiv")) || KivBasEqualsNoCase(name, L"libcef.dll");
 }
 
-// Sent back with a request, these would announce a body, and the server would wait for it.
-bool FramesABody(KivBasStringView header) {
-  return KivBasEqualsNoCase(header, L"Content-Length") || KivBasEqualsNoCase(header, L"Transfer-Encoding");
-}
-
-// A stored value is sent after the one that the header has already. Names are alike in any case, as the request
-// takes them: one in other letters would take the place of the setup's own.
-KivBasResult MergeHeaders(const KivBasStringPairList& stored, KivBasStringPairList& headers) {
-  for (const auto& [name, value] : stored) {
-    if (FramesABody(name)) continue;
-    KivBasStringPair* same = headers.begin();
-    while (same != headers.end() && !KivBasEqualsNoCase(same->first, name)) ++same;
-    KIV_TRY(same == headers.end() ? KivBasAppendPair(headers, name, value) : same->second.Append(L' ', value));
-  }
-  return BAS_OK;
-}
-
-// Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end.
+// Its entry in the control file gives the package's size, so that no server can fill the disk with a reply without end,
+// nor pass a reply cut short as whole.
 KivFmwHttpLimits PackageLimits(const KivUpdateInfoRecord& entry) {
   KivFmwHttpLimits limits = KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage);
   limits.max_body_bytes = static_cast<int64_t>(std::min<uint64_t>(entry.GetValue(), limits.max_body_bytes));
@@ -98,7 +84,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KIV_TRY(FindControlFile(job, control_file));
   KIV_TRY(CheckNotCanceled());
   KivBasRefPtr<KivUpdateInfoRecord> entry;
-  KIV_TRY(ChooseEntry(*control_file, component, installed_build, entry, named));
+  KIV_TRY(KivCtfChooseEntry(logger_, *control_file, component, installed_build, entry, named));
   if (!entry) return BAS_OK;
 
   const KivBasStringView name = entry->GetName();
@@ -106,7 +92,7 @@ KivBasResult KivSetupPreparator::Prepare(KivBasStringView component, uint32_t in
   KivBasString url, package;
   KIV_TRY(url.Concat(package_folder_url_, name));
   KIV_TRY(KivBasPathCombine(download_directory_, name, package));
-  KIV_TRY(DownloadFile(job, PackageLimits(*entry), url, package));
+  KIV_TRY(DownloadFile(job, PackageLimits(*entry), url, package, entry->GetValue()));
   KIV_TRY(CheckNotCanceled());
   KIV_TRY_TRACED(logger_, Unpack(package, target_directory, paths), package);
   new_build = entry->GetLabelValue();
@@ -128,7 +114,7 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
       return BAS_OK;
     }
     last_failure = DownloadFile(job, KivFmwHttpLimitsFor(KivFmwHttpPurpose::kControlFile), url, control_file_path_,
-                                &fetched.response_headers);
+                                std::nullopt, &fetched.response_headers);
     if (Failed(last_failure)) continue;
     KIV_TRY(reader.Create(logger_));
     KIV_TRY(reader->LoadFile(control_file_path_));
@@ -136,24 +122,6 @@ KivBasResult KivSetupPreparator::FindControlFile(KivSetupHttpGetJob& job, KivBas
     return cache.Keep(url, std::move(fetched));
   }
   return last_failure;
-}
-
-KivBasResult KivSetupPreparator::ChooseEntry(const KivCtfReader& reader, KivBasStringView component,
-                                             uint32_t installed_build, KivBasRefPtr<KivUpdateInfoRecord>& chosen,
-                                             bool& named) const {
-  KivBasStringVector requirements;
-  KIV_TRY(requirements.Resize(1));
-  KIV_TRY(requirements[0].Format(L"%s:%u", component, installed_build));
-  KivCtfEntrySelector selector(logger_);
-  KIV_TRY(selector.ParseRequirements(requirements));
-  KivUpdateInfoRecords entries;
-  KIV_TRY(reader.GetEntries(entries));
-  size_t unnamed = 0;
-  KIV_TRY(selector.SelectEntries(entries, &unnamed));
-  named = unnamed == 0;
-  for (const auto& entry : entries)
-    if (entry->IsSelected()) chosen = entry;
-  return BAS_OK;
 }
 
 // An earlier download may be on record with files of the same names. Once they are gone, that record is dropped when it
@@ -181,13 +149,15 @@ KivBasResult KivSetupPreparator::CheckNotCanceled() const {
 
 KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits,
                                               KivBasStringView url, KivBasStringView path,
+                                              std::optional<uint64_t> expected_size,
                                               KivBasStringPairList* kept_headers) const {
   KivBasStringPairList headers, stored, response_headers;
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
-  KIV_TRACE_IF_FAILED(logger_, kError, MergeHeaders(stored, headers));
-  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers), url);
+  KIV_TRACE_IF_FAILED(logger_, kError, SetupMergeHeaders(stored, headers));
+  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size),
+                 KivFmwHttpUrlForLog(url));
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
   if (kept_headers) kept_headers->Swap(response_headers);
   return BAS_OK;

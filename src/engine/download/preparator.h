@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "formats/packages/ctf_reader.h"
 #include "net/http/limits.h"
 
@@ -27,13 +29,12 @@ class KivSetupPreparator {
 
  private:
   KivBasResult FindControlFile(KivSetupHttpGetJob& job, KivBasRefPtr<KivCtfReader>& reader);
-  KivBasResult ChooseEntry(const KivCtfReader& reader, KivBasStringView component, uint32_t installed_build,
-                           KivBasRefPtr<KivUpdateInfoRecord>& chosen, bool& named) const;
   KivBasResult Unpack(KivBasStringView package, KivBasStringView target_directory, KivBasStringVector& paths) const;
   KivBasResult CheckNotCanceled() const;
 
   KivBasResult DownloadFile(KivSetupHttpGetJob& job, const KivFmwHttpLimits& limits, KivBasStringView url,
-                            KivBasStringView path, KivBasStringPairList* kept_headers = nullptr) const;
+                            KivBasStringView path, std::optional<uint64_t> expected_size = std::nullopt,
+                            KivBasStringPairList* kept_headers = nullptr) const;
   KivBasResult LoadStoredHeaders(KivBasStringPairList& headers) const;
   KivBasResult StoreResponseHeaders(const KivBasStringPairList& headers) const;
 

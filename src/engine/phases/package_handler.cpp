@@ -12,6 +12,7 @@
 #include "engine/statistics/remote_reporter.h"
 #include "formats/packages/package_data.h"
 #include "formats/trust/verified_file.h"
+#include "net/http/headers.h"
 #include "services/process_service.h"
 #include "system/files/delete.h"
 #include "system/files/directories.h"
@@ -63,7 +64,8 @@ KivBasResult KivSetupPackageHandler::DownloadPackage(const KivSetupPackageData& 
   KIV_TRACE_IF_FAILED(logger_, kError,
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRY_TRACED(logger_,
-                 job.Run(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage), url, path, headers, response_headers), url);
+                 job.Run(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage), url, path, headers, response_headers),
+                 KivFmwHttpUrlForLog(url));
   return BAS_OK;
 }
 

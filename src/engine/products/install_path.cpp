@@ -12,6 +12,7 @@
 #include "system/devices/volume.h"
 #include "system/files/checked_folder.h"
 #include "system/files/directory_enumerator.h"
+#include "system/files/protected_folders.h"
 
 namespace {
 
@@ -60,9 +61,12 @@ bool Holds(KivBasStringView folder, KivBasStringView pattern) {
 KivBasResult SetupValidateInstallPath(KivBasStringView path) {
   if (path.IsEmpty()) return KIV_E_SETUP_PATH_INVALID;
   KIV_TRY(CheckDrive(path));
-  if (KivBasPathHasDotComponent(path) || !path.IsValidFilePath() || SetupHasControlCharacter(path)) {
+  if (KivBasPathHasDotComponent(path) || KivBasPathHasTrimmedComponent(path) || !path.IsValidFilePath() ||
+      SetupHasControlCharacter(path)) {
     return KIV_E_SETUP_PATH_INVALID;
   }
+  // The setup's own data and the machine id's store lie there, and a product's folder would be its own repair copy.
+  if (KivBasLiesInProtectedFolder(path)) return KIV_E_SETUP_PATH_INVALID;
   if (path.Length() > kLongestPath) return KIV_E_SETUP_PATH_TOO_LONG;
   KIV_TRY(CheckForm(path));
   return CheckFoldersOnTheWay(path);

@@ -1,21 +1,10 @@
 #include "formats/packages/ctf_entry_selector.h"
 
 #include "base/format/number_parser.h"
-#include "base/text/text_compare.h"
 
 namespace {
 
 constexpr uint32_t kDecimal = 10;
-
-// Of equal builds, the first.
-KivUpdateInfoRecord* FindNewest(const KivUpdateInfoRecords& entries, KivBasStringView component) {
-  KivUpdateInfoRecord* newest = nullptr;
-  for (const auto& entry : entries) {
-    if (KivBasCompareTextNoCaseAscii(entry->GetLabel(), component) != 0) continue;
-    if (!newest || entry->GetLabelValue() > newest->GetLabelValue()) newest = entry.Get();
-  }
-  return newest;
-}
 
 }  // namespace
 
@@ -45,21 +34,36 @@ KivBasResult KivCtfEntrySelector::AddRequirement(KivBasStringView text) {
   return requirements_.PushBack(std::move(requirement));
 }
 
-KivBasResult KivCtfEntrySelector::SelectEntries(const KivUpdateInfoRecords& entries, size_t* unnamed) const {
+KivBasResult KivCtfEntrySelector::SelectEntries(const KivCtfReader& control_file, KivUpdateInfoRecords& chosen,
+                                                size_t* unnamed) const {
   if (!parsed_) {
     KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA);
     return BAS_E_INVALID_DATA;
   }
   if (unnamed) *unnamed = 0;
-  for (const auto& entry : entries) entry->ClearFlags();
   for (const auto& [name, installed] : requirements_) {
-    KivUpdateInfoRecord* newest = FindNewest(entries, name);
+    const KivBasRefPtr<KivUpdateInfoRecord>* newest = control_file.FindNewest(name);
     if (!newest && installed == 0) {
       KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, name);
       return BAS_E_INVALID_DATA;
     }
     if (!newest && unnamed) ++*unnamed;
-    if (newest && newest->GetLabelValue() > installed) newest->Select();
+    if (newest && (*newest)->GetLabelValue() > installed) KIV_TRY(chosen.PushBack(*newest));
   }
+  return BAS_OK;
+}
+
+KivBasResult KivCtfChooseEntry(KivNamedLogger logger, const KivCtfReader& control_file, KivBasStringView component,
+                               uint32_t installed, KivBasRefPtr<KivUpdateInfoRecord>& chosen, bool& named) {
+  KivBasStringVector requirements;
+  KIV_TRY(requirements.Resize(1));
+  KIV_TRY(requirements[0].Format(L"%s:%u", component, installed));
+  KivCtfEntrySelector selector(logger);
+  KIV_TRY(selector.ParseRequirements(requirements));
+  KivUpdateInfoRecords entries;
+  size_t unnamed = 0;
+  KIV_TRY(selector.SelectEntries(control_file, entries, &unnamed));
+  named = unnamed == 0;
+  if (!entries.IsEmpty()) chosen = entries.Back();
   return BAS_OK;
 }

@@ -65,6 +65,7 @@ KivBasResult AsDamaged(KivBasResult result) {
 void KivCtfReader::Clear() {
   for (KivBasString& text : texts_) text.Clear();
   entries_.Clear();
+  newest_.Clear();
 }
 
 KivBasResult KivCtfReader::LoadFiles(const KivBasStringVector& paths) {
@@ -152,5 +153,16 @@ KivBasResult KivCtfReader::AddEntry(KivBasStringView line, KivCompressedRecords&
   KivBasRefPtr<KivUpdateInfoRecord> entry;
   KIV_TRY(entry.Create());
   KIV_TRY(entry->Parse(logger_, fields[0], value, record));
-  return entries_.PushBack(std::move(entry));
+  KIV_TRY(entries_.PushBack(entry));
+  const KivBasResult indexed = IndexNewest(entry);
+  if (Failed(indexed)) entries_.PopBack();
+  return indexed;
+}
+
+// A later entry takes the component's place only with a higher build.
+KivBasResult KivCtfReader::IndexNewest(const KivBasRefPtr<KivUpdateInfoRecord>& entry) {
+  KivBasRefPtr<KivUpdateInfoRecord>* newest = newest_.FindValue(entry->GetLabel());
+  if (!newest) return newest_.Insert(entry->GetLabel(), entry);
+  if (entry->GetLabelValue() > (*newest)->GetLabelValue()) *newest = entry;
+  return BAS_OK;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/containers/tree.h"
+#include "base/text/text_compare.h"
 #include "formats/packages/record_reader.h"
 #include "formats/packages/update_info_record.h"
 
@@ -24,6 +26,13 @@ class KivCtfReader : public KivBasRefObject {
 
   KivBasResult GetEntries(KivUpdateInfoRecords& entries) const { return entries.Assign(entries_); }
 
+  // The entry of the component with the highest build, the first of equal ones, or null where none names it. Names of
+  // components are alike whatever the case of the letters a to z. An index built as the entries are read answers, so
+  // that asking for each of many components costs what their number does.
+  const KivBasRefPtr<KivUpdateInfoRecord>* FindNewest(KivBasStringView component) const {
+    return newest_.FindValue(component);
+  }
+
   // Traces a failure with the path.
   KivBasResult ReadAll(KivBasStringView path, KivCtfPurpose purpose);
   // Traces a damaged record with its header, and leaves the rest to the caller.
@@ -34,8 +43,11 @@ class KivCtfReader : public KivBasRefObject {
   KivBasResult Keep(KivBasStringView header, KivBasByteView payload);
   KivBasResult DecodeBRecord(KivBasStringView payload);
   KivBasResult AddEntry(KivBasStringView line, KivCompressedRecords& records);
+  KivBasResult IndexNewest(const KivBasRefPtr<KivUpdateInfoRecord>& entry);
 
   KivNamedLogger logger_;
   KivBasString texts_[3];  // Of the last "m", "a" and "u" record.
   KivUpdateInfoRecords entries_;
+  // By component; each key lies in its own entry.
+  KivBasMap<KivBasStringView, KivBasRefPtr<KivUpdateInfoRecord>, KivBasNoCaseAsciiLess> newest_;
 };

@@ -26,17 +26,14 @@ class KivUpdateInfoRecord : public KivBasRefObject {
   // Control files have no place for one.
   KivBasStringView GetExtraText() const { return L""; }
 
-  // Marks for the entry selector and other callers.
-  void ClearFlags() { flags_ = 0; }
-  void Select() { flags_ |= kSelected; }
-  bool IsSelected() const { return flags_ & kSelected; }
+  // Marks for callers.
   void SetFlag2() { flags_ |= kFlag2; }
   bool HasFlag2() const { return flags_ & kFlag2; }
   void SetFlag8() { flags_ |= kFlag8; }
   bool HasFlag8() const { return flags_ & kFlag8; }
 
  private:
-  enum Flag : uint8_t { kSelected = 1, kFlag2 = 2, kFlag8 = 8 };
+  enum Flag : uint8_t { kFlag2 = 2, kFlag8 = 8 };
 
   KivBasResult ReadItems(KivNamedLogger logger, KivBasByteReader& reader, uint32_t parts, KivBasStringView name,
                          KivBasString& label);

@@ -1,6 +1,7 @@
 #include "formats/packages/update_package.h"
 
 #include "base/object/scope_guard.h"
+#include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "formats/packages/entry_decoders.h"
@@ -89,6 +90,7 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
   KIV_TRY(directory.Open(compressed));
   uint16_t count = 0;
   KIV_TRY(directory.ReadCount(count));
+  KivUpdatePackageEntries found;
   for (uint64_t data_offset = 0; count != 0; --count) {
     KivBasByteView record;
     KIV_TRY(directory.Next(record));
@@ -97,9 +99,27 @@ KivBasResult KivUpdatePackage::OpenMembers(KivBasSharedPtr<KivBasSeekableStream>
     KIV_TRY(entry.Create(logger_));
     KIV_TRY(entry->Parse(record, data_offset, cabinet, package_name));
     data_offset += entry->GetStoredSize();
-    KIV_TRY(entries.PushBack(std::move(entry)));
+    KIV_TRY(found.PushBack(std::move(entry)));
   }
-  return directory.Finish();
+  KIV_TRY(directory.Finish());
+  KIV_TRY(RefuseRepeatedNames(found, package_name));
+  // A package is taken whole or not at all.
+  for (auto& entry : found) KIV_TRY(entries.PushBack(std::move(entry)));
+  return BAS_OK;
+}
+
+// Two entries that Windows reads as one file would each take the other's place, whichever came last.
+KivBasResult KivUpdatePackage::RefuseRepeatedNames(const KivUpdatePackageEntries& entries,
+                                                   KivBasStringView package_name) const {
+  KivBasVector<KivBasStringView> names;
+  KIV_TRY(names.Reserve(entries.Size()));
+  for (const auto& entry : entries) KIV_TRY(names.PushBack(entry->GetName()));
+  size_t earlier = 0;
+  size_t later = 0;
+  KIV_TRY(KivBasFindRepeatedName(names, earlier, later));
+  if (later == kKivBasNotFound) return BAS_OK;
+  KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, names[earlier], names[later]);
+  return BAS_E_INVALID_DATA;
 }
 
 KivBasResult KivUpdatePackage::OpenFile(KivBasStringView path, KivUpdatePackageEntries& entries) {

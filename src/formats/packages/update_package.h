@@ -32,6 +32,7 @@ class KivUpdatePackage : public KivBasRefObject {
  private:
   KivBasResult OpenMembers(KivBasSharedPtr<KivBasSeekableStream> stream, KivBasStringView package_name,
                            KivUpdatePackageEntries& entries);
+  KivBasResult RefuseRepeatedNames(const KivUpdatePackageEntries& entries, KivBasStringView package_name) const;
   KivBasResult WriteEntries(const KivUpdatePackageEntries& entries, KivBasStringView target_directory);
   static KivBasResult NewFilesFor(const KivUpdatePackageEntries& entries, KivBasStringView target_directory,
                                   KivUpdatePackageAllowance& allowance,

@@ -62,7 +62,10 @@ KivBasResult KivUpdatePackageEntry::Parse(KivBasByteView record, uint64_t data_o
   KivBasByteReader reader(record, BAS_E_END_OF_DATA);
   KIV_TRY(reader.Read(flags_));
   KIV_TRY(KivReadCountedText<uint8_t>(reader, name_));
-  if (!KivBasIsSafeRelativeName(name_)) return BAS_E_INVALID_DATA;
+  if (!KivBasIsSafeRelativeName(name_)) {
+    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, name_);
+    return BAS_E_INVALID_DATA;
+  }
   KIV_TRY(reader.Read(kind_));
   KIV_TRY(KivReadCountedText<uint8_t>(reader, second_name_));
   KIV_TRY(ReadFieldsBeforeSizes(reader));

@@ -3,6 +3,7 @@
 #include "base/text/text_compare.h"
 #include "net/http/request.h"
 #include "net/http/transfer.h"
+#include "net/http/windows_distrust.h"
 #include "settings.h"
 
 namespace {
@@ -39,11 +40,13 @@ KivBasResult SetMethodOptions(const KivFmwCurlEasy& easy, const KivBasStringA& m
   return easy.SetOption(CURLOPT_CUSTOMREQUEST, method.CStr());
 }
 
-// Servers are trusted by Windows' certificate store, and by the one authority that the build may add.
+// Servers are trusted by Windows' certificate store, and by the one authority that the build may add, unless Windows
+// distrusts a certificate of their chain.
 KivBasResult SetTrustOptions(const KivFmwCurlEasy& easy) {
   KIV_TRY(easy.SetOption(CURLOPT_SSL_VERIFYPEER, 1L));
   KIV_TRY(easy.SetOption(CURLOPT_SSL_VERIFYHOST, 2L));
   KIV_TRY(easy.SetOption(CURLOPT_SSL_OPTIONS, long{CURLSSLOPT_NATIVE_CA}));
+  KIV_TRY(easy.SetOption(CURLOPT_SSL_CTX_FUNCTION, &KivFmwHttpRefuseDistrustedChains));
   if (const KivBasStringViewA authority = kSettingExtraCaFile; !authority.IsEmpty()) {
     curl_blob blob{const_cast<char*>(authority.Data()), authority.Length(), CURL_BLOB_NOCOPY};
     KIV_TRY(easy.SetOption(CURLOPT_CAINFO_BLOB, &blob));

@@ -27,6 +27,8 @@ inline constexpr KivBasResult HTTP_E_UNVERIFIED = KivFmwHttpResultFromCurl(60);
 // with which a reply cut short would pass as whole. A stream that refuses the body gives its own code.
 inline constexpr KivBasResult HTTP_E_TOO_LARGE = KivFmwHttpResultFromCurl(23);
 inline constexpr KivBasResult HTTP_E_MALFORMED_HEADER{0xE00100AB};
+// As when a reply ends before the length that it gave: also one that ends before the length that the caller expects.
+inline constexpr KivBasResult HTTP_E_PARTIAL = KivFmwHttpResultFromCurl(18);
 inline constexpr KivBasResult HTTP_E_MALFORMED_LENGTH{0xE00100AC};
 
 inline constexpr uint16_t kHttpStatusOk = 200;

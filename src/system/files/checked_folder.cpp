@@ -46,7 +46,8 @@ KivBasStringView ParentOf(KivBasStringView nt_path) {
 // drive's root.
 enum class RootKind { kTemporary, kCommonData, kInstallBase, kNone };
 
-// The longest of the roots that holds the folder; without one, the folder above it.
+// The longest of the roots that holds the folder, the install base where it is as long as another; without one, the
+// folder above it.
 class Roots {
  public:
   KivBasResult Find(KivBasStringView nt_folder, KivBasStringView base, KivBasStringView& root, RootKind& kind) {
@@ -57,19 +58,25 @@ class Roots {
     if (!base.IsEmpty()) KIV_TRY(BasDosPathToNtPath(base, base_));
     root = {};
     kind = RootKind::kNone;
-    for (const auto& [candidate, candidate_kind] : {std::pair{temp_.View(), RootKind::kTemporary},
-                                                    {data_.View(), RootKind::kCommonData},
-                                                    {base_.View(), RootKind::kInstallBase}}) {
+    for (const auto& [candidate, candidate_kind] :
+         {std::pair{temp_.View(), RootKind::kTemporary}, {data_.View(), RootKind::kCommonData}}) {
       if (IsAtOrBelow(nt_folder, candidate) && candidate.Length() > root.Length()) {
         root = WithoutTrailingBackslash(candidate);
         kind = candidate_kind;
       }
+    }
+    // What is written below the install base is to stay there, whatever other root the base also lies in or is: a
+    // base that is the common application data is no folder of the system's, nor is what another user made in it.
+    if (IsAtOrBelow(nt_folder, base_.View()) && base_.View().TrimmedRight(L"\\").Length() >= root.Length()) {
+      root = WithoutTrailingBackslash(base_.View());
+      kind = RootKind::kInstallBase;
     }
     if (root.IsEmpty()) root = ParentOf(nt_folder);
     return BAS_OK;
   }
 
   bool IsTemporary(KivBasStringView nt_folder) const { return IsAtOrBelow(nt_folder, temp_.View()); }
+  bool IsCommonData(KivBasStringView nt_folder) const { return IsAtOrBelow(nt_folder, data_.View()); }
 
  private:
   KivBasUnicodeString temp_, data_, base_;
@@ -330,7 +337,7 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   folder_ = std::move(opened);
   new_ = made;
   temporary_ = roots.IsTemporary(nt_folder);
-  common_data_ = kind == RootKind::kCommonData;
+  common_data_ = roots.IsCommonData(nt_folder);
   unchangeable_ = unchangeable;
   return BAS_OK;
 }

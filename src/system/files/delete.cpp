@@ -8,6 +8,7 @@
 #include "system/files/links.h"
 #include "system/files/nt_path.h"
 #include "system/files/temp_names.h"
+#include "system/security/owner.h"
 
 namespace {
 
@@ -18,27 +19,40 @@ NTSTATUS Open(const KivBasEntryLocation& location, Kind kind, ACCESS_MASK access
   return KivBasOpenWithoutFollowing(location, {.access = access | SYNCHRONIZE, .options = options}, file);
 }
 
-NTSTATUS RemoveStatus(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
+// Whoever made the entry, judged on the handle that deletes it or lists it, where the flags ask for that.
+KivBasResult JudgeMaker(HANDLE entry, KivBasDeleteFlags flags) {
+  if (!HasFlag(flags, KivBasDeleteFlags::kOnlyMadeBySetup)) return BAS_OK;
+  KivBasSid owner;
+  return KivBasRequireMadeBySetup(entry, owner);
+}
+
+ACCESS_MASK JudgingAccess(KivBasDeleteFlags flags) {
+  return HasFlag(flags, KivBasDeleteFlags::kOnlyMadeBySetup) ? READ_CONTROL : 0;
+}
+
+KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
+  const ACCESS_MASK judging = JudgingAccess(flags);
   KivBasHandle file;
-  if (flags == KivBasDeleteFlags::kClearAttributes &&
-      NtSuccess(Open(location, kind, DELETE | FILE_WRITE_ATTRIBUTES, file))) {
+  if (HasFlag(flags, KivBasDeleteFlags::kClearAttributes) &&
+      NtSuccess(Open(location, kind, DELETE | FILE_WRITE_ATTRIBUTES | judging, file))) {
+    KIV_TRY(JudgeMaker(file.Get(), flags));
     // If this fails and it matters, the removal says so.
     BasSetFileInformation(file.Get(), FileBasicInformation,
                           FILE_BASIC_INFORMATION{.FileAttributes = FILE_ATTRIBUTE_NORMAL});
   }
   if (!file) {
-    const NTSTATUS opened = Open(location, kind, DELETE, file);
-    if (!NtSuccess(opened)) return opened;
+    KIV_TRY(NtResult(Open(location, kind, DELETE | judging, file)));
+    KIV_TRY(JudgeMaker(file.Get(), flags));
   }
-  return BasSetFileInformation(file.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE});
-}
-
-KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDeleteFlags flags) {
-  return NtResult(RemoveStatus(location, kind, flags));
+  return NtResult(BasSetFileInformation(file.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE}));
 }
 
 // Another process holds it open, or runs it: a program that is running cannot be deleted.
-bool IsInUse(NTSTATUS status) { return status == STATUS_SHARING_VIOLATION || status == STATUS_CANNOT_DELETE; }
+bool IsInUse(KivBasResult result) {
+  return result == NtResult(STATUS_SHARING_VIOLATION) || result == NtResult(STATUS_CANNOT_DELETE);
+}
+
+bool IsNotEmpty(KivBasResult result) { return result == NtResult(STATUS_DIRECTORY_NOT_EMPTY); }
 
 KivBasResult RemovePath(KivBasStringView path, Kind kind, KivBasDeleteFlags flags) {
   KivBasUnicodeString nt_path;
@@ -83,7 +97,8 @@ class TreeEmptier {
   // Adds a level, unless the directory is a link.
   KivBasResult Enter(const KivBasEntryLocation& location) {
     KivBasHandle directory;
-    KIV_TRY(NtResult(Open(location, Kind::kDirectory, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, directory)));
+    KIV_TRY(NtResult(Open(location, Kind::kDirectory,
+                          FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | JudgingAccess(flags_), directory)));
     // The top that is walked is asked again, since the path may lead elsewhere by now.
     if (levels_.IsEmpty()) {
       bool is_root = false;
@@ -93,6 +108,7 @@ class TreeEmptier {
     bool is_link = false;
     KIV_TRY(NtResult(KivBasQueryIsLink(directory.Get(), is_link)));
     if (is_link) return BAS_OK;
+    KIV_TRY(JudgeMaker(directory.Get(), flags_));
 
     KivBasOwnerPtr<KivBasDirectoryEnumerator> level;
     KIV_TRY(level.Create());
@@ -109,10 +125,9 @@ class TreeEmptier {
   }
 
   KivBasResult RemoveCurrentAndMoveOn() {
-    const NTSTATUS removed =
-        RemoveStatus(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
-    if (!NtSuccess(removed) && removed != STATUS_DIRECTORY_NOT_EMPTY)
-      Keep(IsInUse(removed) ? BAS_E_SHARING_VIOLATION : NtResult(removed));
+    const KivBasResult removed =
+        Remove(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
+    if (Failed(removed) && !IsNotEmpty(removed)) Keep(IsInUse(removed) ? BAS_E_SHARING_VIOLATION : removed);
     const KivBasResult result = levels_.Back()->MoveNext();
     return levels_.Size() == 1 ? result : BAS_OK;
   }
@@ -142,9 +157,9 @@ class TreeEmptier {
 KivBasResult RemoveTree(const KivBasEntryLocation& top, KivBasDeleteFlags flags) {
   TreeEmptier emptier(flags);
   KIV_TRY(emptier.Run(top));
-  const NTSTATUS removed = RemoveStatus(top, Kind::kDirectory, flags);
-  if (removed == STATUS_DIRECTORY_NOT_EMPTY && Failed(emptier.kept())) return emptier.kept();
-  return NtResult(removed);
+  const KivBasResult removed = Remove(top, Kind::kDirectory, flags);
+  if (IsNotEmpty(removed) && Failed(emptier.kept())) return emptier.kept();
+  return removed;
 }
 
 // The entry that the path names, located in its folder, which is opened through no link on the way.
@@ -197,7 +212,7 @@ KivBasResult KivBasDeleteFileWithoutLinks(KivBasStringView path, KivBasStringVie
   KivBasCheckedFolder folder;
   KivBasEntryLocation location;
   KIV_TRY(LocateChecked(path, base, folder, location));
-  return Remove(location, Kind::kFile, flags);
+  return Remove(location, Kind::kFile, flags | KivBasDeleteFlags::kOnlyMadeBySetup);
 }
 
 KivBasResult KivBasDeleteTreeWithoutLinks(KivBasStringView path, KivBasStringView base, KivBasDeleteFlags flags) {
@@ -205,7 +220,7 @@ KivBasResult KivBasDeleteTreeWithoutLinks(KivBasStringView path, KivBasStringVie
   KivBasCheckedFolder folder;
   KivBasEntryLocation top;
   KIV_TRY(LocateChecked(path, base, folder, top));
-  return RemoveTree(top, flags);
+  return RemoveTree(top, flags | KivBasDeleteFlags::kOnlyMadeBySetup);
 }
 
 KivBasResult KivBasDeleteFilesByPattern(KivBasStringView directory, KivBasStringView pattern, KivBasDeleteFlags flags,

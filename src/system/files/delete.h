@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "base/enum_flags.h"
 #include "base/result.h"
 #include "base/text/string_view.h"
 
-// Read-only entries go only when their attributes are cleared first.
-enum class KivBasDeleteFlags : uint32_t { kNone = 0, kClearAttributes = 1 };
+// Read-only entries go only when their attributes are cleared first. With kOnlyMadeBySetup an entry goes only where
+// KivBasRequireMadeBySetup passes on the handle that deletes it: a folder of another user's is not entered and stays
+// with all it holds, and so do the folders above it.
+enum class KivBasDeleteFlags : uint32_t { kNone = 0, kClearAttributes = 1, kOnlyMadeBySetup = 2 };
+KIV_ENUM_FLAGS(KivBasDeleteFlags);
 
 enum class KivBasRecursive : bool { kNo, kYes };
 
@@ -34,7 +38,9 @@ KivBasResult KivBasDeleteDirectoryTree(KivBasStringView path, KivBasRecursive re
 
 // The same deletes below the folders that the setup makes for itself: the folder that holds the file or the tree is
 // opened as KivBasCheckedFolder::OpenExisting opens it with `base`, so that no link on the way leads the delete to
-// another folder, and one there gives BAS_E_NOT_SUPPORTED before anything is deleted.
+// another folder, and one there gives BAS_E_NOT_SUPPORTED before anything is deleted. These are the elevated side's
+// deletes, so they take only what the setup made (kOnlyMadeBySetup), whatever `flags` say: what another user made
+// stays, and the answer is BAS_E_NOT_OWNER where that kept the file or the tree's top.
 KivBasResult KivBasDeleteFileWithoutLinks(KivBasStringView path, KivBasStringView base,
                                           KivBasDeleteFlags flags = KivBasDeleteFlags::kNone);
 KivBasResult KivBasDeleteTreeWithoutLinks(KivBasStringView path, KivBasStringView base,

@@ -67,7 +67,8 @@ bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInsta
     KIV_TRACE_INFO(logger_, result, folder);
     return result;
   };
-  if (Succeeded(delete_tree())) return true;
+  // What another user made stays theirs, and waiting changes nothing of that.
+  if (const KivBasResult deleted = delete_tree(); Succeeded(deleted) || deleted == BAS_E_NOT_OWNER) return true;
   instance.ReleaseMutex();
   BasSleep(retry_delay_ms_);
   if (!Claim(instance)) return false;

@@ -1,4 +1,5 @@
 #include <bit>
+#include <cwchar>
 #include <functional>
 
 #include "api/json/event_bodies.h"
@@ -8,6 +9,7 @@
 #include "tests/support/failing_allocations.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/timing.h"
 
 namespace {
 
@@ -203,6 +205,25 @@ TEST(Bodies, TreatRepeatedAndBadElementsEachInTheirOwnWay) {
   EXPECT_EQ(SetupJsonReadHttpHeaders(Versioned(LR"("http_headers":[{"fieldName":"User-Agent","data":""}])"), headers),
             BAS_E_INVALID_DATA);
   EXPECT_EQ(SetupJsonBuildHttpHeaders(headers, body), BAS_E_INVALID_DATA);
+}
+
+// A product keeps the headers of its last reply, as many as a reply may hold, and each name was compared with every
+// other as they were stored and again as they were read back.
+TEST(Bodies, ManyHeadersAreStoredAndReadInTimeInProportionToTheirNumber) {
+  const auto echoing = [](size_t count) {
+    std::wstring json = L"[";
+    for (size_t index = 0; index < count; ++index) {
+      wchar_t header[64];
+      swprintf(header, std::size(header), LR"({"fieldName":"%zx","data":""},)", index);
+      json += header;
+    }
+    json.back() = L']';
+    return [json = Versioned(L"\"http_headers\":" + json)] {
+      KivBasString written;
+      EXPECT_OK(kHeaders(json, written));
+    };
+  };
+  EXPECT_LT(TimeGrowth(echoing(7'500), echoing(7'500 * kGrowthSizeRatio)), kLinearGrowthBound);
 }
 
 TEST(Bodies, StayUntouchedWhenMemoryRunsOut) {

@@ -211,6 +211,22 @@ TEST(PathChecks, ASafeNameIsWrittenAsItStands) {
                 {L"kivsetupapix.dll.", L"a ", L"a. .", L"sub.\\x", L"sub \\x", L"x\\..."});
 }
 
+// The first name that repeats an earlier one in the list, with that one; the cases of the readers are in
+// tests/support/names.json.
+TEST(PathChecks, ARepeatIsFoundAtItsFirstLaterPlace) {
+  KivBasVector<Text> names;
+  for (const Text name : {L"b", L"A\\x", L"c", L"a/./X", L"B", L"a\\x", L"d\\"}) ASSERT_OK(names.PushBack(name));
+  size_t earlier = 0;
+  size_t later = 0;
+  EXPECT_OK(KivBasFindRepeatedName(names, earlier, later));
+  EXPECT_EQ(std::pair(earlier, later), (std::pair<size_t, size_t>(1, 3)));
+  ASSERT_OK(names.Resize(3));
+  EXPECT_OK(KivBasFindRepeatedName(names, earlier, later));
+  EXPECT_EQ(std::pair(earlier, later), std::pair(kKivBasNotFound, kKivBasNotFound));
+  EXPECT_EQ(KivBasCompareFileNames(L"d\\", L"d"), 0);
+  EXPECT_LT(KivBasCompareFileNames(L"d", L"d\\a"), 0);
+}
+
 TEST(PathChecks, Predicates) {
   ExpectAnswers(&Text::IsAbsolutePath, {L"C:", L"C:/x", L"\\\\host", L"/\\"}, {{}, L"\\", L"\\x", L"C:x", L"ab:\\"});
   ExpectAnswers(&Text::HasReservedDeviceName, {L"x\\LPT9", L"x/lpt1\\y", L"nul", L"con.txt"}, {L"", L"COM10", L"COM0"});

@@ -1,4 +1,5 @@
 #include "tests/engine/phases/phase_fixture.h"
+#include "tests/support/timing.h"
 #include "tests/support/trace_recorder.h"
 
 namespace {
@@ -25,14 +26,12 @@ class PackageDescription : public PhaseTest {
   KivSetupPackageCfgReader reader;
 };
 
-TEST_F(PackageDescription, LeavesOutComponentsWithAMissingFileAndKeepsTheLaterOfTwo) {
+TEST_F(PackageDescription, LeavesOutComponentsWithAMissingFile) {
   scratch.Write(L"own.exe");
   scratch.Write(L"a\\sub\\here");
   ASSERT_OK(Load(WithProducts(R"(
-      {"name":"a","components":[{"comp_id":"replaced","build_number":1}]},
       {"name":"setup","components":[{"comp_id":"own","build_number":4294967295,"files":["own.exe"]}]},
       {"name":"a","other":0,"components":[
-        {"comp_id":"whole","build_number":1},
         {"comp_id":"whole","build_number":2,"files":["sub\\here"]},
         {"comp_id":"bare","build_number":3},
         {"comp_id":"partial","build_number":4,"files":["sub\\here","own.exe"]},
@@ -64,6 +63,27 @@ TEST_F(PackageDescription, EachQueryTracesItsArgumentsAsItIsEntered) {
   EXPECT_NE(entries[0].find(L"package.cfg'"), std::wstring::npos) << entries[0];
   EXPECT_NE(entries[1].find(L"'STR:a'"), std::wstring::npos) << entries[1];
   EXPECT_NE(entries[2].find(L"'STR:a', 'STR:missing'"), std::wstring::npos) << entries[2];
+}
+
+// What an author looks for: the product, the component and the file, or the two that are one name to Windows.
+TEST_F(PackageDescription, ARefusedNameIsTracedWithItsProduct) {
+  const std::pair<std::string, std::vector<std::wstring>> cases[] = {
+      {WithComponents(R"({"comp_id":"payload","build_number":1,"files":["nul.txt"]})", "tally"),
+       {L"'STR:tally'", L"'STR:payload'", L"'STR:nul.txt'"}},
+      {WithComponents(R"({"comp_id":"c","build_number":1},{"comp_id":"C","build_number":1})", "tally"),
+       {L"'STR:tally'", L"'STR:c'", L"'STR:C'"}},
+      {WithProducts(R"({"name":"p","components":[]},{"name":"p","components":[]})"), {L"'STR:p', 'STR:p'"}},
+      {WithProducts(R"({"name":"Tally","components":[]})"), {L"'STR:Tally'"}},
+  };
+  for (const auto& [text, named] : cases) {
+    TraceRecorder traces;
+    KivSetupPackageCfgReader traced(nullptr, nullptr, traces.logger());
+    EXPECT_EQ(traced.Load(scratch.Write(L"package.cfg", text)), BAS_E_INVALID_DATA) << text;
+    const std::vector<std::wstring> errors = traces.At(KivLogLevel::kError);
+    ASSERT_FALSE(errors.empty()) << text;
+    for (const std::wstring& name : named) EXPECT_NE(errors[0].find(name), std::wstring::npos) << errors[0];
+    EXPECT_NE(errors[0].find(TraceRecorder::Code(BAS_E_INVALID_DATA)), std::wstring::npos) << errors[0];
+  }
 }
 
 TEST_F(PackageDescription, AMalformedOrHostileOneLeavesTheReaderUnloaded) {
@@ -130,6 +150,23 @@ TEST_F(PackageDescription, ListsTheFileOnlyWhereItReadItFoundNoneOrSavedIt) {
   KivBasStringMap<uint32_t> builds;
   EXPECT_EQ(reader.GetComponents(L"a", builds), BAS_E_NOT_FOUND);
   CloseHandle(held);
+}
+
+// A list that names one file again and again, in either case, reads in a small multiple of the time that the same list
+// takes under a member that the reader leaves alone (about twice): each repeat was looked for on disk again, over a
+// hundred times as long.
+TEST_F(PackageDescription, LooksForEachListedFileOnce) {
+  scratch.Write(L"a\\f");
+  std::string listed;
+  for (int index = 0; index < 100'000; ++index) listed += index % 2 ? R"("F",)" : R"("f",)";
+  listed.pop_back();
+  const std::wstring files =
+      scratch.Write(L"files.cfg", WithComponents(R"({"comp_id":"c","build_number":1,"files":[)" + listed + "]}"));
+  const std::wstring other =
+      scratch.Write(L"other.cfg", WithComponents(R"({"comp_id":"c","build_number":1,"other":[)" + listed + "]}"));
+  const double growth = TimeGrowth([&] { EXPECT_OK(reader.Load(other)); }, [&] { EXPECT_OK(reader.Load(files)); });
+  EXPECT_EQ(BuildsOf(L"a"), (Builds{{L"c", 1}}));
+  EXPECT_LT(growth, 4);
 }
 
 TEST_F(PackageDescription, TheInstalledSetupsFilesLieInItsOwnFolder) {

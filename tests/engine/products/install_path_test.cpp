@@ -28,7 +28,19 @@ TEST(InstallPath, RefusesMalformedPaths) {
   ExpectAll(KIV_E_SETUP_PATH_INVALID,
             {L"", LR"(C:\Kiv\..\x)", LR"(C:\.)", LR"(C:\Kiv\con)", LR"(C:\a|b)", LR"(C:\a"b)", LR"(C:\a:stream)",
              LR"(C:\a\\b)", LR"(C:\a/b)", L"C:/a", L"C:\\a\tb", L"C:\\a\nb", L"C:\\a\0b"s});
+  // Windows drops the dots and blanks that end a name, and would name another folder than the one recorded.
+  ExpectAll(KIV_E_SETUP_PATH_INVALID,
+            {LR"(C:\Kiv.)", LR"(C:\Kiv )", LR"(C:\Kiv\ .)", LR"(C:\Kiv\x\ )", LR"(C:\Kiv..\x)"});
   ExpectAll(KIV_E_SETUP_PATH_TOO_LONG, {L"C:\\" + std::wstring(198, L'x')});
+}
+
+// The setup's record, its repair copies and the machine id's store lie there. The common application data itself, and
+// other folders in it, are no more the setup's than any.
+TEST(InstallPath, RefusesTheFoldersOfTheSetupsOwnData) {
+  ExpectAll(KIV_E_SETUP_PATH_INVALID,
+            {LR"(C:\ProgramData\Kiv)", LR"(C:\ProgramData\Kiv\Setup)", LR"(c:\programdata\KIV\)",
+             LR"(C:\ProgramData\Kiv\Setup\runtime)", LR"(C:\ProgramData\Common Files)"});
+  ExpectAll(BAS_OK, {LR"(C:\ProgramData)", LR"(C:\ProgramData\Apps)", LR"(C:\ProgramData\Kivx)"});
 }
 
 TEST(InstallPath, AMissingDriveKeepsTheFailureOfTheQuery) {

@@ -7,6 +7,9 @@
 // package_probe unpack BASE FOLDER [NAME]...                ends with the result of unpacking those in BASE
 // package_probe pack CABINET [SOURCE NAME]...               ends with the result of packing
 // package_probe controls [PATH]...                          reports which files verify, and the result of loading all
+// package_probe choosing SMALLER LARGER                     reports the seconds that choosing an entry for each
+//                                                           component of each control file takes, and whether that
+//                                                           is linear for four times as many
 
 #include <span>
 #include <string>
@@ -20,6 +23,7 @@
 #include "formats/packages/update_package.h"
 #include "tests/support/cases.h"
 #include "tests/support/streams.h"
+#include "tests/support/timing.h"
 
 #include <psapi.h>
 
@@ -69,9 +73,9 @@ KivBasResult ReportControlFile(KivBasSeekableStream& file, std::span<wchar_t*> r
   for (const wchar_t* text : requirements) KIV_TRY(texts.PushBack(text));
   KivCtfEntrySelector selector(kNoLogger);
   KIV_TRY(selector.ParseRequirements(texts));
-  KIV_TRY(selector.SelectEntries(entries));
-  for (const auto& entry : entries) {
-    if (!entry->IsSelected()) continue;
+  KivUpdateInfoRecords chosen;
+  KIV_TRY(selector.SelectEntries(reader, chosen));
+  for (const auto& entry : chosen) {
     Report("selected", Narrow(entry->GetName()));
     Report("value", entry->GetValue());
     Report("number", entry->GetNumber());
@@ -130,6 +134,36 @@ void LoadControlFiles(std::span<wchar_t*> paths) {
   if (Succeeded(reader.GetEntries(entries))) Report("count", entries.Size());
 }
 
+// As the setup chooses for each component of a product, given them not installed.
+KivBasResult ChooseForEachComponent(const KivCtfReader& reader) {
+  KivUpdateInfoRecords entries;
+  KIV_TRY(reader.GetEntries(entries));
+  for (const auto& entry : entries) {
+    KivBasRefPtr<KivUpdateInfoRecord> chosen;
+    bool named = false;
+    KIV_TRY(KivCtfChooseEntry(kNoLogger, reader, entry->GetLabel(), 0, chosen, named));
+    if (!chosen) return BAS_E_FAIL;
+  }
+  return BAS_OK;
+}
+
+// How long choosing for each component takes from each control file, and whether the second one's time is linear.
+KivBasResult TimeChoosing(std::span<wchar_t*> paths) {
+  KivCtfReader smaller(kNoLogger), larger(kNoLogger);
+  KIV_TRY(smaller.LoadFile(paths[0]));
+  KIV_TRY(larger.LoadFile(paths[1]));
+  KivBasResult result = BAS_OK;
+  const auto choose = [&result](const KivCtfReader& reader) {
+    return
+        [&result, control_file = &reader] { result = Failed(result) ? result : ChooseForEachComponent(*control_file); };
+  };
+  const MedianTimes times = TimesAtTwoSizes(choose(smaller), choose(larger));
+  Report("smaller", std::to_string(times.first));
+  Report("larger", std::to_string(times.second));
+  Report("linear", times.second / times.first < kLinearGrowthBound);
+  return result;
+}
+
 KivBasResult Pack(std::span<wchar_t*> arguments) {
   KivCabinetWriter writer(kNoLogger);
   for (size_t i = 1; i < arguments.size(); i += 2) KIV_TRY(writer.AddFile(arguments[i], arguments[i + 1]));
@@ -144,6 +178,11 @@ int wmain(int count, wchar_t** words) {
   if (command == L"controls") {
     if (Failed(BasFrameworkInit())) return 1;
     LoadControlFiles(arguments);
+    return 0;
+  }
+  if (command == L"choosing") {
+    if (Failed(BasFrameworkInit())) return 1;
+    Report("result", TimeChoosing(arguments));
     return 0;
   }
   if (command == L"extract" || command == L"unpack" || command == L"pack") {

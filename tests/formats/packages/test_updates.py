@@ -12,6 +12,7 @@ import zlib
 import pytest
 
 from tests.support.cases import damaged, flipped, judge, judge_table, patched
+from tests.support.names import CASES, grouped
 from tests.support.small_disk import small_disk
 from tools.packages import (STORAGES, UPDATE_SET_ID, Offer, PackedFile, cabinet, control_file, control_record,
                             update_package)
@@ -94,6 +95,16 @@ def test_a_reader_holds_no_more_entries_than_its_limit(wine, probe, build, tmp_p
     assert report == {"verified": "11", "result": str(TOO_LARGE), "count": str(limit)}
 
 
+def test_choosing_for_each_of_as_many_components_as_entries_grows_with_their_number(wine, probe, build, tmp_path):
+    """Up to the limit: each choice once walked all the entries, twenty seconds at the limit."""
+    limit = int(build.settings["KIV_CONTROL_FILE_ENTRY_LIMIT"])
+    paths = [tmp_path / f"{count}.ctf" for count in (limit // 4, limit)]
+    for path, count in zip(paths, (limit // 4, limit)):
+        path.write_bytes(control_file([Offer(f"p{n}.bin", 1, f"c{n}", 1) for n in range(count)]))
+    report = dict(field.split("=") for field in wine.run(probe, "choosing", *paths).check().text.split())
+    assert (report["result"], report["linear"]) == ("0", "1"), report
+
+
 @pytest.mark.parametrize("requirement, result", [("absent:0", INVALID_DATA), ("absent:7", 0), ("setp:", INVALID_DATA),
                                                  ("a:1:2", INVALID_DATA), ("setp:12x", INVALID_ARGUMENT)])
 def test_requirements(wine, probe, requirement, result):
@@ -169,11 +180,21 @@ def test_replaced_files_are_kept_and_a_bad_entry_replaces_nothing(extract):
     assert extract([PackedFile.of("a", b"3")]) == (0, {"a": b"3", "a.old": b"2", "a.old.old": b"1", "b": b"b"})
 
 
-@pytest.mark.parametrize("name", ["..\\x", "a/../../x", "C:\\x", "\\x", "x:stream", "x\0y", "", "CON", "aux.dll",
-                                  "lpt1.log", "a*.dll", "a?", 'a"b', "a<b", "a>b", "a|b", "kivx.dll.", "kivx.dll ",
-                                  "sub.\\x"])
+@pytest.mark.parametrize("name", [name for _, name in grouped("unfit files")] +
+                         ["..\\x", "a/../../x", "C:\\x", "\\x", "x\0y", "sub.\\x", "nul\\x"])
 def test_a_hostile_name_writes_nothing(extract, name):
     assert extract([PackedFile.of("good", b"1"), PackedFile.of(name, b"2")]) == (INVALID_DATA, {})
+
+
+def test_a_package_that_names_one_file_twice_writes_nothing_and_others_unpack(extract):
+    for earlier, later in CASES["one file"]:
+        assert extract([PackedFile.of(earlier, b"1"), PackedFile.of("b", b"b"), PackedFile.of(later, b"2")]) == (
+            INVALID_DATA, {}), (earlier, later)
+    for name in CASES["fit files"]:
+        assert extract([PackedFile.of(name, b"fit")])[1][name] == b"fit", name
+    for pair in (pair for pair in CASES["two files"] if not any("\\" in name for name in pair)):
+        code, files = extract([PackedFile.of(name, name.encode("utf-8")) for name in pair])
+        assert (code, [files[name] for name in pair]) == (0, [name.encode("utf-8") for name in pair]), pair
 
 
 def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_path):

@@ -78,8 +78,12 @@ constinit KivBasSystemEntryPoint<decltype(::CertOpenStore)> open_store(L"crypt32
 constinit KivBasSystemEntryPoint<decltype(::CertAddEncodedCertificateToStore)> add_certificate(
     L"crypt32.dll", "CertAddEncodedCertificateToStore");
 
-KivBasResult TrustInWindows(const std::vector<uint8_t>& certificate) {
-  HCERTSTORE store = open_store.Get()(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+// Into Root, or into Disallowed of the machine or of the user.
+KivBasResult AddToWindowsStore(const std::vector<uint8_t>& certificate, const wchar_t* name,
+                               const std::string& location = "machine") {
+  const DWORD flags = location == "user" ? CERT_SYSTEM_STORE_CURRENT_USER : CERT_SYSTEM_STORE_LOCAL_MACHINE;
+  HCERTSTORE store = open_store.Get()(CERT_STORE_PROV_SYSTEM_W, 0, 0, flags, name);
+  if (!store) return KivBasLastError();
   const bool added = add_certificate.Get()(store, X509_ASN_ENCODING, certificate.data(), certificate.size(),
                                            CERT_STORE_ADD_ALWAYS, nullptr);
   const KivBasResult result = added ? BAS_OK : KivBasLastError();
@@ -142,7 +146,8 @@ class Probe : KivFmwHttpCompletionSink, KivFmwHttpProgressSink, KivFmwHttpCertif
         {"send_cancellable", [&] { return SendCancellable(first); }},
         {"send_async", [&] { return request_->SendAsync(*this, first, timeout_ms_); }},
         {"fetch", [&] { return Fetch(first); }},
-        {"trust", [&] { return TrustInWindows(first); }},
+        {"trust", [&] { return AddToWindowsStore(first, L"Root"); }},
+        {"distrust", [&] { return AddToWindowsStore(first, L"Disallowed", last); }},
         {"query_field", [&] { return query_->AddField(Wide(first), Wide(last)); }},
         {"query_file", [&] { return query_->AddFile(Wide(first), Wide(last)); }},
     };

@@ -179,3 +179,23 @@ TEST(CertificateChain, RefusesMalformedEntries) {
 }
 
 }  // namespace
+
+TEST(LogMask, LeavesNoCredentialOfAUrlAndNothingElseOut) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Location: http://user:secret@host:80/a\r\n", "Location: http://***@host:80/a\r\n"},
+      {"Location: https://token@host\r\n", "Location: https://***@host\r\n"},
+      {"Location: //u:p@w@host/a?b=c\r\n", "Location: //***@host/a?***\r\n"},
+      {"Issue another request to this URL: 'http://a:b@h/x' and 'http://c@h'\n",
+       "Issue another request to this URL: 'http://***@h/x' and 'http://***@h'\n"},
+      {"Server auth using Basic with user 'token'\n", "Server auth using Basic with user '***'\n"},
+      {"GET /a/b@c//d@e HTTP/1.1\r\n", "GET /a/b@c//***@e HTTP/1.1\r\n"},
+      {"Location: http://host/path@x?#y\r\n", "Location: http://host/path@x?***\r\n"},
+      {"Location: http://host/a\r\n", "Location: http://host/a\r\n"},
+  };
+  for (const auto& [line, expected] : cases) {
+    KivBasStringA masked;
+    EXPECT_OK(KivFmwHttpMaskSecrets(line, masked));
+    EXPECT_STREQ(masked.CStr(), expected) << line;
+  }
+  EXPECT_EQ(KivFmwHttpUrlForLog(L"http://user:pass@host/a?token=b"), L"http://***@host/a?***");
+}

@@ -233,6 +233,18 @@ def test_queries_reach_the_server_but_not_the_log(probe, server, wine, build):
     assert "secret" not in log
 
 
+@pytest.mark.parametrize("userinfo", ["user:secret-word@", "secret-token@"])
+def test_a_redirect_that_carries_credentials_keeps_them_out_of_the_log(probe, server, wine, build, userinfo):
+    """In the redirect's own line, in libcurl's lines and in the URL that answered."""
+    target = server.url("/y").replace("//", f"//{userinfo}", 1)
+    server.routes["/x"] = Reply(b"", 302, headers={"Location": target})
+    server.routes["/y"] = b"done"
+    outcome, = probe("log", ("url", server.url("/x")), "send")
+    assert (outcome["result"], outcome["body"]) == (0, "done")
+    log = logs.render(logs.files_in(wine)["setup.log"], logs.keys_of(build))
+    assert "//***@localhost" in log and "secret" not in log
+
+
 def test_a_query_picks_its_form_by_its_fields(probe, server, wine):
     (wine.drive_c / "logs.cab").write_bytes(b"MSCF")
     server.fallback = b""
