@@ -10,7 +10,7 @@ import tempfile
 import zipfile
 from pathlib import Path
 
-from tools import languages
+from tools import languages, names
 from tools.workbench.shell import quietly
 from tools.workbench.tree import BuildTree
 
@@ -67,7 +67,7 @@ def read_languages(page, files=None):
     for source, _ in files if files is not None else page_files(page):
         if source.suffix != ".po":
             continue
-        name = source.with_suffix(".lns").name.casefold()  # Windows' names do not differ in case alone.
+        name = names.key(source.with_suffix(".lns").name)  # Windows' names do not differ in case alone.
         if name in by_name:
             raise languages.LanguageFileError(
                 f"{source}: {by_name[name]} has the same name, and the setup would keep only one of them: rename one")

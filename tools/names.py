@@ -35,6 +35,8 @@ def file_name_fault(name):
 
 def product_name_fault(name):
     """Why the setup could not take a product of this name, or None."""
+    if not name:
+        return "is empty"
     if not PRODUCT.fullmatch(name):
         if PRODUCT.fullmatch(name.lower()):
             return f"holds capitals, and the setup lowers the names that it is given: write {name.lower()}"

@@ -91,7 +91,7 @@ def _check_shared_files(package, components):
         for file in component.files:
             if file.parent == package:
                 continue
-            other = taken.setdefault((file.parent, file.name.casefold()), component.name)
+            other = taken.setdefault((file.parent, names.key(file.name)), component.name)
             if other != component.name:
                 raise ValueError(f"{package / 'package.cfg'}: {component.name} and {other} of {component.code} both "
                                  f"have {file.name}, which the setup keeps only once: rename one")

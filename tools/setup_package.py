@@ -143,6 +143,8 @@ def check_legal(legal, products):
     own = [*(name for names in BINARIES.values() for name in names), *OTHER_FILES, *products, *map(module_name, products)]
     taken = {names.key(name): f"the package's own {name}" for name in own}
     for path in legal:
+        if fault := names.file_name_fault(path.name):
+            raise ValueError(f"the legal document {path}, whose name {fault}: rename it")
         other = taken.setdefault(names.key(path.name), str(path))
         if other != str(path):
             raise ValueError(f"the legal document {path} has the name of {other}, beside which it would lie: rename it")
@@ -191,7 +193,7 @@ def _module_of(name, product, base, build):
     """A module reports under the name that it was built for, and the setup loads it by the product's."""
     if "module" in product:
         module = _existing(base / _member(product, "module", str, name), f'the "module" of {name}', "file")
-        if module.name.casefold() != module_name(name).casefold():
+        if names.key(module.name) != names.key(module_name(name)):
             raise ValueError(f'the "module" of {name}, {module}, is not {module_name(name)}: the setup loads that, '
                              f"and a module answers under the name that it was built for")
         return module

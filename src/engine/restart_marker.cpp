@@ -7,7 +7,6 @@
 #include "engine/start_state.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
-#include "system/files/text_files.h"
 
 namespace {
 
@@ -74,11 +73,12 @@ KivSetupRestartMarker SetupFindRestartMarker(KivSetupVariables& variables, KivNa
   KivBasString marker;
   if (Failed(SetupBuildBackupDataPath(variables, marker)) || Failed(KivBasFileExists(marker)))
     return KivSetupRestartMarker::kNone;
-  // Only the worker may leave the mark: one that another user could have left holds no setup back.
-  if (Failed(SetupRequireProtectedData(marker, logger))) return KivSetupRestartMarker::kNone;
   KivBasString text;
   uint64_t boot_time = 0, now = 0;
-  if (const KivBasResult read = KivBasReadTextFile(marker, text); Failed(read)) {
+  const KivBasResult read = SetupReadProtectedText(marker, text, logger);
+  // Only the worker may leave the mark: one that another user could have left holds no setup back.
+  if (read == BAS_E_FILE_NOT_FOUND || SetupIsRefusal(read)) return KivSetupRestartMarker::kNone;
+  if (Failed(read)) {
     KIV_TRACE_ERROR(logger, read, marker);
     // It cannot be told apart from one of this boot.
     return KivSetupRestartMarker::kOfThisBoot;

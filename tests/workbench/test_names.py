@@ -5,9 +5,10 @@ import pytest
 from tests.support.names import CASES, grouped
 from tools import names
 
-# What each group's fault says.
-SAYS = {"device": "device's name", "character": "holds", "ending": "ends in a dot or a blank", "empty": "is empty",
-        "capitals": "holds capitals"}
+# What each group's fault says, of a file and of a product.
+SAYS = {"device": "device's name", "character": "which Windows holds in no name", "ending": "ends in a dot or a blank",
+        "empty": "is empty"}
+PRODUCT_SAYS = SAYS | {"capitals": "holds capitals", "character": "holds other than lower-case ASCII letters"}
 
 
 @pytest.mark.parametrize("group, name", grouped("unfit files"))
@@ -21,8 +22,7 @@ def test_a_name_that_windows_holds_as_it_stands_passes():
 
 @pytest.mark.parametrize("group, name", grouped("unfit products"))
 def test_a_product_that_the_setup_cannot_take_is_refused_with_its_reason(group, name):
-    fault = names.product_name_fault(name)
-    assert fault and (group in ("character", "empty") or SAYS[group] in fault)
+    assert PRODUCT_SAYS[group] in names.product_name_fault(name)
 
 
 def test_a_product_that_the_setup_takes_passes():

@@ -113,6 +113,10 @@ FAULTS = {
     "legal documents of one name": ({"legal": _set(["legal"], [str(SAMPLE / "products/notes/version.txt"),
                                                                 "diary/version.txt"])},
                                     "diary/version.txt has the name of /"),
+    "legal document of a device's name": ({"legal": lambda described, folder: (
+                                              (folder / "modules/aux.txt").write_text("terms"), described.update(
+                                                  legal=["modules/aux.txt"]))},
+                                          "modules/aux.txt, whose name is a device's name to Windows"),
     "legal document of the setup's name": ({"legal": _set(["legal"], ["build/bin/kivsetupx.exe"])},
                                            "has the name of the package's own kivsetupx.exe"),
     "no products": ({"products": _set(["products"], None)}, 'has no "products"'),

@@ -14,10 +14,15 @@ constexpr KivBasStringView kDeviceNames[] = {L"AUX",  L"PRN",  L"CON",  L"NUL", 
                                              L"COM7", L"COM8", L"COM9", L"COM\u00B9", L"COM\u00B2", L"COM\u00B3",
                                              L"LPT1", L"LPT2", L"LPT3", L"LPT4",      L"LPT5",      L"LPT6",
                                              L"LPT7", L"LPT8", L"LPT9", L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3"};
-// And the controls, which Windows holds in no name.
-constexpr wchar_t kForbidden[] = L"\"*<>?|:\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
-                                 L"\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
-constexpr KivBasStringView kForbiddenCharacters{kForbidden, std::size(kForbidden) - 1};
+constexpr KivBasStringView kForbiddenCharacters = L"\"*<>?|:";
+
+// The first character from `from` on that Windows holds in no name: those above, and the controls but NUL.
+size_t FindForbidden(KivBasStringView text, size_t from = 0) {
+  for (size_t i = from; i < text.Length(); ++i) {
+    if ((text[i] != 0 && text[i] < L' ') || kForbiddenCharacters.Contains(text[i])) return i;
+  }
+  return kKivBasNotFound;
+}
 
 bool AnyComponent(KivBasStringView path, bool (*matches)(KivBasStringView component)) {
   while (!path.IsEmpty()) {
@@ -73,9 +78,8 @@ bool StartsWithServerAndShare(KivBasStringView path) {
 
 bool KivBasIsSafeRelativeName(KivBasStringView name) {
   const bool names_the_folder = name.TrimmedLeft(L". \\/").IsEmpty();
-  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) &&
-         name.FindFirstOf(kForbiddenCharacters) == kKivBasNotFound && !name.Contains(L'\0') &&
-         !AnyComponent(name, WouldBeTrimmed) && !name.HasReservedDeviceName();
+  return !names_the_folder && !KivBasIsPathSeparator(name.Front()) && FindForbidden(name) == kKivBasNotFound &&
+         !name.Contains(L'\0') && !AnyComponent(name, WouldBeTrimmed) && !name.HasReservedDeviceName();
 }
 
 bool KivBasIsWholePath(KivBasStringView path) {
@@ -138,8 +142,8 @@ template <typename Char>
 bool KivBasBasicStringView<Char>::IsValidFilePath() const {
   const View path = Left(FindChar(0));
   if (!data_ || HasReservedDeviceName() || path.HasReservedDeviceName()) return false;
-  size_t forbidden = path.FindFirstOf(kForbiddenCharacters);
-  if (forbidden == 1 && StartsWithDriveRoot(path)) forbidden = path.FindFirstOf(kForbiddenCharacters, 2);
+  size_t forbidden = FindForbidden(path);
+  if (forbidden == 1 && StartsWithDriveRoot(path)) forbidden = FindForbidden(path, 2);
   return forbidden == kKivBasNotFound && !AnyComponent(path, IsLongRunOfDots);
 }
 

@@ -20,7 +20,6 @@
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
 #include "system/files/directory_enumerator.h"
-#include "system/files/text_files.h"
 
 namespace {
 
@@ -397,7 +396,7 @@ KivBasResult ReadJournal(KivSetupResourceHolder& context, KivNamedLogger logger,
   says_nothing = false;
   KIV_TRY(JournalPath(context, path));
   KivBasString text;
-  KIV_TRY_TRACED(logger, KivBasReadTextFile(path, text), path);
+  KIV_TRY_TRACED(logger, SetupReadProtectedText(path, text, logger), path);
   const KivBasResult parsed = journal.FromText(text);
   KIV_TRACE_IF_FAILED(logger, kError, parsed, path);
   says_nothing = Failed(parsed);

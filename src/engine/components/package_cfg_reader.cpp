@@ -7,7 +7,6 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
-#include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/components/protected_data.h"
 #include "engine/variables.h"
@@ -27,6 +26,10 @@ constexpr KivBasStringView kBuildNumber = L"build_number";
 constexpr KivBasStringView kFiles = L"files";
 
 KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kSetupProduct : product; }
+
+struct FileNameLess {
+  bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareFileNames(a, b) < 0; }
+};
 
 bool IsMissing(KivBasResult result) { return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND; }
 
@@ -90,9 +93,9 @@ KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& t
 }
 
 KivBasResult SetupLoadBackupRecord(KivSetupPackageCfgReader& record, KivBasStringView path, KivNamedLogger logger) {
-  // A file that is not there names nothing, which the record may then say of it.
-  if (Succeeded(SetupRequireProtectedData(path, logger)) || IsMissing(KivBasFileExists(path))) return record.Load(path);
-  return record.StartEmpty(path);
+  KivBasString text;
+  const KivBasResult read = SetupReadProtectedText(path, text, logger);
+  return record.Take(path, read, std::move(text));
 }
 
 KivSetupPackageCfgReader::KivSetupPackageCfgReader(KivFmwMessageRouter* router, KivSetupVariables* variables,
@@ -111,18 +114,25 @@ KivBasResult KivSetupPackageCfgReader::StartEmpty(KivBasStringView path) {
 
 KivBasResult KivSetupPackageCfgReader::Load(KivBasStringView path) {
   KIV_TRACE_DEBUG(logger_, path);
+  KivBasString text;
+  const KivBasResult read = KivBasReadTextFile(path, text);
+  return Take(path, read, std::move(text));
+}
+
+KivBasResult KivSetupPackageCfgReader::Take(KivBasStringView path, KivBasResult read, KivBasString&& text) {
   KIV_TRY(StartEmpty(path));
+  if (Failed(read)) {
+    KIV_TRACE_INFO(logger_, read, path_);
+    // A file that is not there names nothing, which the description may then say of it.
+    lists_the_file_ = IsMissing(read);
+    return BAS_OK;
+  }
   KivBasVariant document;
   {
     // The text goes before the products are read from the document.
-    KivBasString text;
-    if (const KivBasResult result = KivBasReadTextFile(path_, text); Failed(result)) {
-      KIV_TRACE_INFO(logger_, result, path_);
-      lists_the_file_ = IsMissing(result);
-      return BAS_OK;
-    }
+    const KivBasString taken = std::move(text);
     loaded_ = false;
-    KIV_TRY_TRACED(logger_, KivBasJsonParseObject(text, document), path_);
+    KIV_TRY_TRACED(logger_, KivBasJsonParseObject(taken, document), path_);
   }
   KivSetupProductMap products;
   KIV_TRY_TRACED(logger_, Read(document, products), path_);
@@ -190,13 +200,13 @@ KivBasResult KivSetupPackageCfgReader::FindFolderOf(KivBasStringView product, Ki
   return variables_->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder);
 }
 
-// A list may name one file many times, in any case: each is looked for once.
+// A list may name one file many times, in any of the ways that Windows reads as that file: each is looked for once.
 KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
                                                        const KivBasStringVector& files) const {
   if (files.IsEmpty()) return BAS_OK;
   KivBasString folder;
   KIV_TRY(FindFolderOf(product, folder));
-  KivBasSet<KivBasStringView, KivBasNoCaseLess> checked;
+  KivBasSet<KivBasStringView, FileNameLess> checked;
   for (const KivBasString& file : files) {
     if (checked.Contains(file)) continue;
     KIV_TRY(checked.Insert(file.View()));

@@ -36,6 +36,9 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
 
   // A file that cannot be read is an empty description. A component with a missing file is left out.
   KivBasResult Load(KivBasStringView path);
+  // The same for the text that was read from `path` already, where `read` succeeded; a file that was not there, as
+  // `read` says, lists nothing, and one that could not be read is an empty description.
+  KivBasResult Take(KivBasStringView path, KivBasResult read, KivBasString&& text);
   // An empty description, whatever the file holds.
   KivBasResult StartEmpty(KivBasStringView path);
   KivBasResult Save();
@@ -75,6 +78,7 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   KivSetupProductMap products_;
 };
 
-// Loads package_bck.cfg, which only the worker may write. One that anyone else could have changed counts as absent, and
-// so does one that cannot be judged now, but neither is listed then (ListsTheFile).
+// Loads package_bck.cfg, which only the worker may write, through the handle that was judged (SetupReadProtectedText).
+// One that anyone else could have changed counts as absent, and so does one that cannot be judged now, but neither is
+// listed then (ListsTheFile).
 KivBasResult SetupLoadBackupRecord(KivSetupPackageCfgReader& record, KivBasStringView path, KivNamedLogger logger);

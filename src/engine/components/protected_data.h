@@ -5,7 +5,7 @@
 // what the worker writes.
 
 #include "base/result.h"
-#include "base/text/string_view.h"
+#include "base/text/string.h"
 #include "log/trace.h"
 
 // Succeeds when the file may be taken: it lies elsewhere, or neither it nor a folder from Kiv down can be changed by
@@ -15,3 +15,11 @@ KivBasResult SetupRequireProtectedData(KivBasStringView path, KivNamedLogger log
 // The same, but a file that cannot be judged for another reason, as while another process holds it, gives that
 // failure: for a reader that must not go on as if the file were absent.
 KivBasResult SetupJudgeProtectedData(KivBasStringView path, KivNamedLogger logger);
+
+// Reads the text of such a file through the very handle that was judged, so that nothing can be put in its place
+// between the judgement and the read. One that is not there gives BAS_E_FILE_NOT_FOUND; one that could be changed by
+// others, or a link, is traced and gives BAS_E_NOT_OWNER or BAS_E_NOT_SUPPORTED.
+KivBasResult SetupReadProtectedText(KivBasStringView path, KivBasString& text, KivNamedLogger logger);
+
+// Whether a judgement or a read of such a file refused it rather than failed.
+inline bool SetupIsRefusal(KivBasResult result) { return result == BAS_E_NOT_OWNER || result == BAS_E_NOT_SUPPORTED; }

@@ -19,22 +19,27 @@ using enum KivBasFolderId;
 constexpr size_t kFolderCount = static_cast<size_t>(kLocalAppData) + 1;
 constexpr size_t kMaxFolderLength = MAX_PATH - 2;
 
+// A folder of the machine is the same for every user, and what the elevated side writes and judges there is shared by
+// all of them: it comes from the machine's values alone, never from the user's.
+enum class Whose : bool { kUser, kMachine };
+
 // The folders that are looked for again while they are missing.
 struct ShellFolder {
   KivBasFolderId id;
   KivBasStringView value;
+  Whose whose = Whose::kUser;
   KivBasStringView fallback_variable = {};
 };
 
 constexpr ShellFolder kShellFolders[] = {
-    {kCommonStartup, L"Common Startup"},
+    {kCommonStartup, L"Common Startup", Whose::kMachine},
     {kStartup, L"Startup"},
-    {kCommonDocuments, L"Common Documents"},
+    {kCommonDocuments, L"Common Documents", Whose::kMachine},
     {kPersonal, L"Personal"},
     {kDesktop, L"Desktop"},
-    {kCommonAppData, L"Common AppData", L"ALLUSERSPROFILE"},
-    {kAppData, kKivBasAppDataValue, L"APPDATA"},
-    {kLocalAppData, kKivBasLocalAppDataValue, L"LOCALAPPDATA"},
+    {kCommonAppData, L"Common AppData", Whose::kMachine},
+    {kAppData, kKivBasAppDataValue, Whose::kUser, L"APPDATA"},
+    {kLocalAppData, kKivBasLocalAppDataValue, Whose::kUser, L"LOCALAPPDATA"},
 };
 
 // A folder of which 64-bit Windows has two, with the names of its registry values and variables.
@@ -78,6 +83,10 @@ KivBasResult StoreVariable(KivBasFolderId id, KivBasStringView variable) {
 
 KivBasResult FillShellFolder(const ShellFolder& folder, KivBasStringView profile) {
   KivBasString path;
+  if (folder.whose == Whose::kMachine) {
+    KIV_TRY(KivBasReadMachineShellFolder(folder.value, path));
+    return Store(folder.id, path);
+  }
   const KivBasResult result =
       KivBasReadCurrentUserShellFolder(profile, folder.value, KivBasRegOptions::kDefaultView, path);
   if (path.IsEmpty() && !folder.fallback_variable.IsEmpty()) return StoreVariable(folder.id, folder.fallback_variable);

@@ -1,7 +1,11 @@
 #include "system/folders/shell_folders.h"
 
 #include "base/paths/path_combine.h"
+#include "base/paths/path_parts.h"
+#include "base/text/text_compare.h"
+#include "system/identity/user_profiles.h"
 #include "system/identity/variables.h"
+#include "system/process/search_path.h"
 #include "system/registry/queries.h"
 
 namespace {
@@ -43,6 +47,53 @@ KivBasResult ReadFromRoot(KivBasRegKey& root, KivBasStringView profile, KivBasSt
   return KivBasExpandEnvironmentStrings(stored, folder);
 }
 
+// What a folder of the machine may refer to, each a value of the machine's profile list. Those values may refer to the
+// system drive alone.
+struct MachineReference {
+  KivBasStringView name;
+  KivBasStringView profile_list_value;
+};
+
+constexpr MachineReference kMachineReferences[] = {
+    {L"ProgramData", L"ProgramData"}, {L"ALLUSERSPROFILE", L"ProgramData"}, {L"PUBLIC", L"Public"}};
+
+enum class Depth : bool { kFolder, kProfileListValue };
+
+KivBasResult ExpandMachineReferences(KivBasStringView stored, Depth depth, KivBasString& expanded);
+
+KivBasResult ReadMachineReference(KivBasStringView name, Depth depth, KivBasString& value) {
+  if (KivBasEqualsNoCase(name, L"SystemDrive")) {
+    KivBasString system;
+    KIV_TRY(KivBasGetSystemModuleDirectory(system));
+    return value.Assign(KivBasPathRootOf(system).TrimmedRight(L"\\"));
+  }
+  for (const MachineReference& reference : kMachineReferences) {
+    if (depth != Depth::kFolder || !KivBasEqualsNoCase(name, reference.name)) continue;
+    KivBasString stored;
+    KIV_TRY(KivBasRegKey(HKEY_LOCAL_MACHINE)
+                .ReadSubkeyString(kKivBasProfileListKey, reference.profile_list_value,
+                                  KivBasRegViewIfAny(KivBasRegOptions::kView64), stored));
+    return ExpandMachineReferences(stored, Depth::kProfileListValue, value);
+  }
+  return BAS_E_NOT_FOUND;
+}
+
+// Each %NAME% becomes the machine's own value. Any other name only the environment could fill, which the user sets.
+KivBasResult ExpandMachineReferences(KivBasStringView stored, Depth depth, KivBasString& expanded) {
+  expanded.Clear();
+  for (size_t open = stored.FindChar(L'%'); open != kKivBasNotFound; open = stored.FindChar(L'%')) {
+    KIV_TRY(expanded.Append(stored.Left(open)));
+    const KivBasStringView rest = stored.Mid(open + 1);
+    const size_t close = rest.FindChar(L'%');
+    if (close == kKivBasNotFound) return BAS_E_INVALID_DATA;
+    KivBasString value;
+    KIV_TRY(ReadMachineReference(rest.Left(close), depth, value));
+    KIV_TRY(expanded.Append(value));
+    stored = rest.Mid(close + 1);
+  }
+  return expanded.Append(stored);
+}
+
 KivBasResult DeriveFromProfile(KivBasStringView profile, KivBasStringView name, KivBasString& folder) {
   KivBasString base;
   KIV_TRY(profile.IsEmpty() ? KivBasGetEnvironmentVariable(L"USERPROFILE", base)
@@ -64,6 +115,19 @@ KivBasResult KivBasReadShellFolder(KivBasRegKey& user_key, KivBasStringView prof
   if (Failed(result)) KIV_TRY(DeriveFromProfile(profile, name, found));
   if (!found.IsEmpty()) folder = std::move(found);
   return BAS_OK;
+}
+
+KivBasResult KivBasReadMachineShellFolder(KivBasStringView name, KivBasString& folder) {
+  KivBasRegKey machine(HKEY_LOCAL_MACHINE);
+  const bool available = KivBasRegIsAvailable();
+  KivBasString stored;
+  const KivBasResult result = ReadBelow(machine, available ? kExpandableKey : kKivBasSystemValuesKey, name,
+                                        KivBasRegOptions::kDefaultView, stored);
+  if (stored.IsEmpty()) {
+    if (!available) return Failed(result) ? result : BAS_E_PATH_NOT_FOUND;
+    return ReadBelow(machine, kPlainKey, name, KivBasRegOptions::kDefaultView, folder);
+  }
+  return ExpandMachineReferences(stored, Depth::kFolder, folder);
 }
 
 KivBasResult KivBasReadCurrentUserShellFolder(KivBasStringView profile, KivBasStringView name, KivBasRegOptions options,

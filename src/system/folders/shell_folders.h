@@ -15,6 +15,11 @@ inline constexpr KivBasStringView kKivBasSystemValuesKey = L"SYSTEM\\CurrentCont
 // `folder` as it was.
 KivBasResult KivBasReadShellFolder(KivBasRegKey& user_key, KivBasStringView profile, KivBasStringView name,
                                    KivBasRegOptions options, KivBasString& folder);
+// A folder of the machine, such as the common application data, from the machine's own values alone: its value below
+// HKEY_LOCAL_MACHINE, where it may refer to %ProgramData%, %ALLUSERSPROFILE% and %PUBLIC% as the machine's profile
+// list names them, and to %SystemDrive%, the drive of the system folder. Neither the user's values nor the environment,
+// which the user may set, have a say in it: a reference to anything else gives BAS_E_NOT_FOUND.
+KivBasResult KivBasReadMachineShellFolder(KivBasStringView name, KivBasString& folder);
 KivBasResult KivBasReadCurrentUserShellFolder(KivBasStringView profile, KivBasStringView name, KivBasRegOptions options,
                                               KivBasString& folder);
 

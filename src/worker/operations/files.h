@@ -42,8 +42,10 @@ class KivSetupFileOperations {
   KivBasResult FlushFolders(const KivBasStringVector& folders) const;
 
   // What is missing counts as deleted. A read-only file goes too, and so does a tree with its read-only files, and a
-  // link without its target. The
-  // folder that holds either is reached as a copy reaches its folder: a link on the way gives BAS_E_NOT_SUPPORTED.
+  // link without its target. The folder that holds either is reached as a copy reaches its folder: a link on the way
+  // gives BAS_E_NOT_SUPPORTED. Only what the setup made goes (KivBasRequireMadeBySetup): a file or folder of another
+  // user's stays, with all it holds and the folders above it, and where it kept the file or the tree's top the answer
+  // is BAS_E_NOT_OWNER.
   static KivBasResult DeleteFile(KivBasStringView path);
   static KivBasResult DeleteDirectoryTree(KivBasStringView folder);
 

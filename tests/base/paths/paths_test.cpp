@@ -231,9 +231,19 @@ TEST(PathChecks, Predicates) {
   ExpectAnswers(&Text::IsAbsolutePath, {L"C:", L"C:/x", L"\\\\host", L"/\\"}, {{}, L"\\", L"\\x", L"C:x", L"ab:\\"});
   ExpectAnswers(&Text::HasReservedDeviceName, {L"x\\LPT9", L"x/lpt1\\y", L"nul", L"con.txt"}, {L"", L"COM10", L"COM0"});
   ExpectAnswers(KivBasPathHasDotComponent, {L"a\\.\\b", L"a/..", L"."}, {{}, L"a\\...", L".x", L"x."});
-  ExpectAnswers(
-      &Text::IsValidFilePath, {L"", L"C:\\a\\b.txt", L"a\\..\\b", L"console.txt", L"...a", {L"a\0|", 3}},
-      {{}, L"a:b", L"C:", L"C:\\a:b", L"a\\...\\b", L"a\\con", L"con.txt", L"a|b", L"*:\\", L"\"a\"", L"\\\\?\\C:\\"});
+  ExpectAnswers(&Text::IsValidFilePath, {L"", L"C:\\a\\b.txt", L"a\\..\\b", L"console.txt", L"...a", {L"a\0|", 3}},
+                {{},
+                 L"a:b",
+                 L"C:",
+                 L"C:\\a\tb",
+                 L"C:\\a:b",
+                 L"a\\...\\b",
+                 L"a\\con",
+                 L"con.txt",
+                 L"a|b",
+                 L"*:\\",
+                 L"\"a\"",
+                 L"\\\\?\\C:\\"});
 }
 
 // The elevated worker takes these alone: any other would depend on its current folder, or climb out of the one named.

@@ -6,6 +6,7 @@ import shutil
 
 import pytest
 
+from tests.support.file_events import FileEvents
 from tests.support.immutable import immutable
 from tests.support.setup.host import RUN_UI, SHOW_ERROR, EngineHost
 from tests.support.setup.machine import RUN_ONCE_KEY, files_in, registry
@@ -289,6 +290,26 @@ def test_a_restart_mark_that_another_user_may_have_left_holds_no_setup_back(mach
     os.chown(machine.backup.parent / planted, ANOTHER_USER, ANOTHER_USER)
     with EngineHost(machine.wine, package.folder) as engine:
         assert engine.prepare("/install=tool")["action"] == RUN_UI
+
+
+# What a start judges below the shared data folder it reads through the very handle that was judged: a second open by
+# name would read whatever another user put there after the judgement.
+@pytest.mark.parametrize("name", ["package_bck.cfg", "KivSetup_4FB6F1D9-7DE3-4E95-A226-42E1711E3F86.dat"])
+def test_a_start_reads_the_setup_data_that_it_judges_through_the_judged_handle(machine, package, name):
+    package.add_scripted("tool")
+    run(machine, package.folder, "/install=tool")
+    marked = name != "package_bck.cfg"
+    if marked:
+        # Of this boot, so that the start keeps it and holds the setup back.
+        machine.mark_restart_pending()
+    with FileEvents(machine.backup) as events:
+        with EngineHost(machine.wine, machine.setup) as engine:
+            assert engine.prepare("/repair=all /mode=offline")["action"] == (SHOW_ERROR if marked else RUN_UI)
+        kinds = [kind for _, kind, entry in events.taken()
+                 if entry == name and kind in ("open", "access", "close_nowrite")]
+    # Each open reads the file before it is closed: none judges it alone, for a later open by name to read it.
+    after_opens = [kinds[index + 1] for index, kind in enumerate(kinds) if kind == "open"]
+    assert after_opens and set(after_opens) == {"access"}, kinds
 
 
 # A run cut short in the middle of replacing the copy: the old version.txt is beside it, and the record still names

@@ -101,3 +101,18 @@ def test_a_base_whose_way_another_user_made_after_it_was_chosen_gets_nothing(fre
     machine.wait_for_cleanup()
     assert list(theirs.iterdir()) == []
     assert "install_base_path" not in (machine.setup_record() or {})
+
+
+# The shared data folder is the machine's: a folder that the user's own shell folders name instead gets nothing.
+def test_the_setup_keeps_its_data_in_the_machines_folder_whatever_the_users_values_name(fresh_wine, package):
+    elsewhere = r"C:\users\Public\elsewhere"
+    for key in ("User Shell Folders", "Shell Folders"):
+        fresh_wine.builtin("reg", "add", rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\{key}", "/v",
+                           "Common AppData", "/d", elsewhere, "/f").check()
+    machine = Machine(fresh_wine)
+    with EngineHost(fresh_wine, package.folder) as engine:
+        assert engine.prepare()["action"] == RUN_UI
+        assert engine.execute()["result"] == 0
+    machine.wait_for_cleanup()
+    assert (machine.backup / "package_bck.cfg").is_file()
+    assert not fresh_wine.path(elsewhere).exists()

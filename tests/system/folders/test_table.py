@@ -4,6 +4,7 @@ import pytest
 
 BUFFER_TOO_SMALL = 0xE0010044
 DESKTOP, PROGRAM_FILES, PROGRAM_FILES_NATIVE, SYSTEM_PARTITION, LOCAL_APP_DATA = 1, 7, 9, 19, 21
+COMMON_STARTUP, COMMON_DOCUMENTS, COMMON_APP_DATA = 13, 16, 20
 
 
 @pytest.fixture
@@ -32,3 +33,22 @@ def test_our_own_values_come_before_the_environment(wine, folder):
 def test_the_system_partition_is_named_by_its_drive(wine, folder):
     set_text(wine, r"HKLM\SYSTEM\Setup", "SystemPartition", r"\Device\HarddiskVolume1")
     assert folder("filled", SYSTEM_PARTITION).text == "C:"
+
+
+# The folders of the machine hold what every user shares, and what the elevated side writes there: neither the user's
+# own shell folders nor the environment that the user sets may move them.
+def test_a_folder_of_the_machine_comes_from_the_machines_values_alone(fresh_wine, build):
+    def folder(number):
+        return fresh_wine.run(build.tests / "known_folder_probe.exe", "filled", number).check().text
+
+    machine_folders = {COMMON_STARTUP: "Common Startup", COMMON_DOCUMENTS: "Common Documents",
+                       COMMON_APP_DATA: "Common AppData"}
+    expected = {number: folder(number) for number in machine_folders}
+    assert expected[COMMON_APP_DATA] == r"C:\ProgramData"
+    elsewhere = r"C:\users\Public\elsewhere"
+    for key in ("User Shell Folders", "Shell Folders"):
+        for name in [*machine_folders.values(), "Desktop"]:
+            set_text(fresh_wine, rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\{key}", name, elsewhere)
+    # A folder of the user's own is theirs to name.
+    assert folder(DESKTOP) == elsewhere
+    assert {number: folder(number) for number in machine_folders} == expected
