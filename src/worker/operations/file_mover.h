@@ -27,7 +27,8 @@ class KivSetupFileMover {
   // link.
   KivBasResult ScheduleTreeDelete(KivBasStringView folder) const;
 
-  // The entry `name` of a folder that is open already, renamed in it first. A link gives BAS_E_NOT_SUPPORTED.
+  // The entry `name` of a folder that is open already, renamed in it first. A link gives BAS_E_NOT_SUPPORTED, and
+  // another user's entry BAS_E_NOT_OWNER.
   KivBasResult ScheduleEntry(const KivBasCheckedFolder& folder, KivBasStringView name) const;
 
   // A file left for the restart by its own name. Only for the marker of a pending restart, which holds every later run
