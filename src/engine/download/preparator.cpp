@@ -156,8 +156,7 @@ KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const Kiv
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
   KIV_TRACE_IF_FAILED(logger_, kError, SetupMergeHeaders(stored, headers));
-  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size),
-                 KivLogUrl(url));
+  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size), KivLogUrl(url));
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
   if (kept_headers) kept_headers->Swap(response_headers);
   return BAS_OK;
