@@ -51,6 +51,11 @@ class KivBasCheckedFolder {
   bool IsOpen() const { return folder_.IsValid(); }
   HANDLE handle() const { return folder_.Get(); }
 
+  // Whether the open that gave it made it, or its caller right before (CountAsNew): nothing in it was there before the
+  // open, so no one uses it yet.
+  bool IsNew() const { return new_; }
+  void CountAsNew() { new_ = true; }
+
   // Whether it lies in the current user's temporary folder, where the setup keeps only what it can make again.
   bool IsTemporary() const { return temporary_; }
 
@@ -97,6 +102,7 @@ class KivBasCheckedFolder {
   KivBasString base_;
   KivBasString nt_path_;
   KivBasHandle folder_;
+  bool new_ = false;
   bool temporary_ = false;
   bool common_data_ = false;
   bool unchangeable_ = false;
