@@ -25,7 +25,8 @@ using KivSetupProductMap = KivBasStringMap<KivSetupComponentMap>;
 // escaped.
 KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& text);
 
-// One package description: for each product its components, with their builds and files. The action queue's thread uses
+// Reads and also saves one package description (package.cfg, the record package_bck.cfg, package_tmp.cfg): for each
+// product its components, with their builds and files. The action queue's thread uses
 // it. In lookups the empty product is the setup itself. Until Load has succeeded the rest gives BAS_E_NOT_INITIALIZED.
 class KivSetupPackageCfgReader : public KivBasRefObject {
  public:
