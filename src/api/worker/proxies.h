@@ -6,6 +6,7 @@
 #include "api/results.h"
 #include "api/worker/client.h"
 
+// The worker's registry requests, and only those: the file requests are KivSetupWorkerFileProxy's.
 // On 64-bit Windows these work in the 64-bit view. The last part of a path names the value, or the key to delete.
 class KivSetupWorkerRequestProxy : public KivBasRefObject {
  public:
