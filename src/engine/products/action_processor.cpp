@@ -49,7 +49,7 @@ KivBasResult KivSetupActionProcessor::Outcome::FinalCode() const {
 
 KivBasResult KivSetupActionProcessor::Exec() {
   KIV_TRACE_IF_FAILED(logger_, kError, holder_.GetEventsHub()->Broadcast({}, kEventExecStarted, {}));
-  const Outcome outcome = Execute();
+  const Outcome outcome = RunProducts();
   KIV_TRACE_INFO(logger_, outcome.result, outcome.restart, outcome.canceled);
   const KivBasResult told = BroadcastFinished(outcome);
   // The final code of a cancelled setup does not look at the restart mode.
@@ -62,7 +62,7 @@ KivBasResult KivSetupActionProcessor::Exec() {
   return told;
 }
 
-KivSetupActionProcessor::Outcome KivSetupActionProcessor::Execute() {
+KivSetupActionProcessor::Outcome KivSetupActionProcessor::RunProducts() {
   if (const KivBasResult started = StartWorker(); Failed(started)) return {.result = started};
   Outcome outcome{.result = KivSetupExecute(holder_).Run(KivSetupPass::kFirst)};
   outcome.canceled = holder_.GetVariables()->IsSet(svCanceled);
