@@ -5,7 +5,7 @@
 
 #include "api/post_install/steps.h"
 #include "api/worker/proxies.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
 #include "tests/support/trace_recorder.h"

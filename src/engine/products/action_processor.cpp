@@ -17,7 +17,7 @@
 #include "engine/start_state.h"
 #include "engine/statistics/statistics_reporter.h"
 #include "engine/variables.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "ipc/comm/router.h"
 #include "log/trace_failure.h"
 #include "system/registry/key.h"
