@@ -13,6 +13,7 @@
 #include "system/files/trusted_link.h"
 #include "system/files/trusted_to_change.h"
 #include "system/folders/known_folders.h"
+#include "system/security/owner.h"
 #include "system/security/protected_object.h"
 
 namespace {
@@ -442,9 +443,12 @@ KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCh
   KivBasEntryLocation location;
   KIV_TRY(Locate(from, location));
   KivBasHandle entry;
-  KIV_TRY(NtResult(KivBasOpenWithoutFollowing(
-      location, {.access = DELETE | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
-      entry)));
+  KIV_TRY(NtResult(KivBasOpenWithoutFollowing(location,
+                                              {.access = DELETE | READ_CONTROL | SYNCHRONIZE,
+                                               .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
+                                              entry)));
+  KivBasSid owner;
+  KIV_TRY(KivBasRequireMadeBySetup(entry.Get(), owner));
   const auto rename = [&] { return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists); };
   return if_exists == KivBasIfExists::kReplace ? KivBasRenameOnto(into, to, rename) : rename();
 }

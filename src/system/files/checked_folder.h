@@ -86,7 +86,8 @@ class KivBasCheckedFolder {
   KivBasResult QueryEntry(KivBasStringView name, KivBasFileBasicInfo& info) const;
 
   // Renames an entry to another name in this folder, both through its handle. A link is renamed itself. With kReplace
-  // a read-only file in the way is replaced too (KivBasRenameOnto).
+  // a read-only file in the way is replaced too (KivBasRenameOnto). Only what the setup made moves, judged on the
+  // handle that renames it (KivBasRequireMadeBySetup): another user's entry stays, with BAS_E_NOT_OWNER.
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
   // The same into another open folder of the same volume, whose handle names the target's folder.
   KivBasResult MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
