@@ -31,7 +31,9 @@ bool IsMissing(KivBasResult result) { return result == BAS_E_FILE_NOT_FOUND || r
 
 // `refused` becomes the file name that no file may have, if one is.
 KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component, KivBasStringView& refused) {
-  if (!value[kComponentId].IsString() || !value[kBuildNumber].IsNumber()) return BAS_E_INVALID_DATA;
+  if (!value[kComponentId].IsString() || Failed(SetupCheckComponentName(value[kComponentId].Text())) ||
+      !value[kBuildNumber].IsNumber())
+    return BAS_E_INVALID_DATA;
   KIV_TRY(value[kBuildNumber].Get(component.build));
   const KivBasVariant* files = value.FindMember(kFiles);
   if (!files) return BAS_OK;
