@@ -341,7 +341,8 @@ TEST_F(ProdExecutor, AModulesEventNamedCancelCancelsNothing) {
   constexpr uint32_t kInterval = 100;
   const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
   const auto still_running = [&log] {
-    return std::ranges::any_of(log.Traces(), [](const std::string& trace) { return trace.find("still running") != std::string::npos; });
+    return std::ranges::any_of(
+        log.Traces(), [](const std::string& trace) { return trace.find("still running") != std::string::npos; });
   };
   std::jthread answering;
   product().on_execute = [&] {
