@@ -99,8 +99,9 @@ KivBasResult KivSampleInstallation::Replace(KivBasStringView source, uint32_t bu
   // One request for all of them: the worker opens and checks the folder once, and each request costs a round trip.
   KivBasStringVector paths;
   for (const KivBasString& name : names_) {
-    KIV_TRY(KivBasPathJoin({source, name}, path));
-    KIV_TRY(paths.PushBack(std::move(path)));
+    KivBasString file;
+    KIV_TRY(KivBasPathJoin({source, name}, file));
+    KIV_TRY(paths.PushBack(std::move(file)));
   }
   if (canceled) return BAS_E_ABORTED;
   KIV_TRY(files_.CopyFiles(paths, folder_, KivSetupCopyMode::kOverwriteOrMoveAside));
