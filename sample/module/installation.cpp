@@ -2,6 +2,7 @@
 
 #include "api/setup_key.h"
 #include "base/format/number_parser.h"
+#include "base/outcomes.h"
 #include "base/paths/path_combine.h"
 #include "system/files/directory_enumerator.h"
 #include "system/files/text_files.h"
@@ -99,8 +100,7 @@ KivBasResult KivSampleInstallation::Replace(KivBasStringView source, uint32_t bu
   for (const KivBasString& name : names_) {
     if (canceled) return BAS_E_ABORTED;
     KIV_TRY(KivBasPathJoin({source, name}, path));
-    const KivBasResult copied = files_.CopyFile(path, folder_, KivSetupCopyMode::kOverwriteOrMoveAside);
-    KIV_TRY(copied == KIV_S_WORKER_NO_SUCH_FILE ? BAS_E_FILE_NOT_FOUND : copied);
+    KIV_TRY(files_.CopyFile(path, folder_, KivSetupCopyMode::kOverwriteOrMoveAside));
   }
   KIV_TRY(RecordBuild(build));
   return Record(kVersionValue, version);
@@ -115,8 +115,7 @@ KivBasResult KivSampleInstallation::RecordBuild(uint32_t build) {
   }
   KivBasString path;
   KIV_TRY(KivBasPathJoin({kProductsKey, product_, kBuildValue}, path));
-  const KivBasResult deleted = registry_.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
-  return deleted == BAS_E_FILE_NOT_FOUND ? BAS_OK : deleted;
+  return KivBasForgiveNotThere(registry_.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path));
 }
 
 KivBasResult KivSampleInstallation::DeleteAllBut(const Names& kept) {
@@ -125,7 +124,7 @@ KivBasResult KivSampleInstallation::DeleteAllBut(const Names& kept) {
     if (kept.Find(name)) continue;
     KIV_TRY(KivBasPathJoin({folder_, name}, path));
     if (Succeeded(files_.DeleteFile(path, KivSetupDeleteTime::kNow))) continue;
-    KIV_TRY(files_.DeleteFile(path, KivSetupDeleteTime::kAtReboot));
+    KIV_TRY(KivBasForgiveNotThere(files_.DeleteFile(path, KivSetupDeleteTime::kAtReboot)));
     needs_restart_ = true;
   }
   return BAS_OK;
