@@ -24,6 +24,7 @@ _STANDARD_LINE = re.compile(
     r"\.(?P<revision>[^.]+)\.(?P<product>\d+) MSG:(?P<message>.*)",
     re.DOTALL,
 )
+_BEGAN = re.compile(r"'BEGAN:(?P<file_id>[0-9a-f-]{36}):(?P<line>\d+)'")
 _SCRAMBLED_WORD = re.compile(r"(?<![A-Za-z0-9+/])a[A-Za-z0-9+/]{3,}={0,2}")
 
 
@@ -49,14 +50,21 @@ class Record:
         """The path of the source file that traced, or its id if the checkout has no such file."""
         return _source_paths().get(self.file_id, self.file_id)
 
+    @property
+    def began(self):
+        """Where the failure that an error line reports began, as (path or id, line), or None."""
+        match = _BEGAN.search(self.message)
+        return match and (_source_paths().get(match["file_id"], match["file_id"]), int(match["line"]))
+
     def __str__(self):
-        message = self.message.replace("\v", "\n    ")
+        message = _BEGAN.sub(lambda match: f"'BEGAN:{_source_paths().get(match['file_id'], match['file_id'])}:"
+                             f"{match['line']}'", self.message).replace("\v", "\n    ")
         where = f"{self.pid}/{self.thread} [{self.logger}] {self.source}:{self.line}"
         return f"{self.time} {self.severity:6} {where} {message}"
 
 
 def source_id(path):
-    """The id that traces of a source file carry, as src/log/core/source_id.h makes it."""
+    """The id that traces of a source file carry, as src/base/source_id.h makes it."""
     value = 0xCBF29CE484222325
     for byte in path.encode():
         value = (value ^ byte) * _HASH_PRIME % 2**64

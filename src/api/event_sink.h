@@ -14,6 +14,13 @@ class KivSetupEventSink {
   ~KivSetupEventSink() = default;
 };
 
+// Whether an event is the engine's own of that name. Product modules share the hub and name their events as they
+// please, but each raises them with its product's name as the source, so only the empty source is the engine's. Every
+// catcher of an engine event asks this.
+inline bool SetupIsEngineEvent(KivBasStringView source, KivBasStringView name, KivBasStringView engine_event) {
+  return source.IsEmpty() && name == engine_event;
+}
+
 // Holds a subscription and keeps the object that gave it alive. Releasing the last reference unsubscribes, and waits
 // for an event that is being delivered.
 using KivSetupSubscription = KivBasRefPtr<KivBasRefObject>;

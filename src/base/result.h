@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/source_id.h"
+
 // What every operation answers. The top two bits are the severity: success and information codes succeed, warnings and
 // errors fail. Facility 1 with the customer bit holds our own codes, facility 7 a Win32 error that has none.
 enum class [[nodiscard]] KivBasResult : uint32_t{};
@@ -13,11 +15,18 @@ constexpr int32_t ToSigned(KivBasResult result) { return static_cast<int32_t>(re
 constexpr bool Failed(KivBasResult result) { return ToSigned(result) < 0; }
 constexpr bool Succeeded(KivBasResult result) { return !Failed(result); }
 
-// Passes a failure up to the caller. Information codes count as success and are dropped.
-#define KIV_TRY(...)                                                                       \
-  do {                                                                                     \
-    if (const KivBasResult kiv_tried = (__VA_ARGS__); Failed(kiv_tried)) return kiv_tried; \
+// Passes a failure up to the caller. Information codes count as success and are dropped. The first KIV_TRY that sees
+// a failure notes its place, for the trace that reports it (base/failure_origin.h).
+#define KIV_TRY(...)                                                       \
+  do {                                                                     \
+    if (const KivBasResult kiv_tried = (__VA_ARGS__); Failed(kiv_tried)) { \
+      BasNoteFailure(kiv_tried, KIV_SOURCE_ID, __LINE__);                  \
+      return kiv_tried;                                                    \
+    }                                                                      \
   } while (false)
+
+// What KIV_TRY calls on a failure, and only then. It leaves the thread's last error alone.
+[[gnu::cold]] void BasNoteFailure(KivBasResult result, const wchar_t* file_id, uint32_t line);
 
 KivBasResult KivBasResultFromWin32(KivBasSeverity severity, uint32_t win32_error);
 KivBasResult KivBasErrorFromWin32(uint32_t win32_error);

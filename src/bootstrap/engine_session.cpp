@@ -52,12 +52,12 @@ KivBasResult KivSetupEngineSession::run_result() const {
 // whoever waits for it, so that the exit code of a run through the page says how it went.
 KivBasResult KivSetupEngineSession::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
   KivBasCsGuard guard(lock_);
-  if (name == kEventExecFinished && source.IsEmpty()) {
+  if (SetupIsEngineEvent(source, name, kEventExecFinished)) {
     KivSetupRestartMode restart{};
     bool canceled = false;
     KIV_TRACE_IF_FAILED(logger_, kError, SetupJsonReadExecFinished(json, run_result_, restart, canceled));
   }
-  if (awaited_event_.IsEmpty() || name != awaited_event_) return BAS_OK;
+  if (awaited_event_.IsEmpty() || !SetupIsEngineEvent(source, name, awaited_event_)) return BAS_OK;
   awaited_event_ = {};
   KIV_TRACE_DEBUG(logger_, source, name, json);
   KIV_TRACE_IF_FAILED(logger_, kError, event_data_.Assign(json));

@@ -1,5 +1,6 @@
 #include "log/trace.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/format/number_parser.h"
@@ -33,6 +34,19 @@ KivLogger* FindPrivateLogger(KivBasStringView name) {
   return logger;
 }
 
+// Where the failure that an error trace reports began, unless that is where the trace itself stands.
+std::optional<KivBasFailureOrigin> TakeOriginOf(const wchar_t* file_id, uint32_t line, KivLogLevel level,
+                                                std::initializer_list<KivLogValue> values) {
+  if (level < KivLogLevel::kError) return std::nullopt;
+  const auto failure = std::ranges::find_if(values, [](const KivLogValue& value) {
+    return value.tag == KivLogValueTag::kErrorCode && Failed(KivBasResult(value.bits));
+  });
+  if (failure == values.end()) return std::nullopt;
+  const std::optional<KivBasFailureOrigin> origin = BasTakeFailureOrigin(KivBasResult(failure->bits));
+  if (origin && origin->file_id == file_id && origin->line == line) return std::nullopt;
+  return origin;
+}
+
 }  // namespace
 
 KivNamedLogger::KivNamedLogger(KivBasStringView name) : KivNamedLogger(FindPrivateLogger(name)) {}
@@ -42,7 +56,8 @@ KivNamedLogger::KivNamedLogger(KivLogger* logger) : logger_(logger), level_(logg
 void KivNamedLogger::Trace(const wchar_t* file_id, uint32_t line, KivLogLevel level,
                            std::initializer_list<KivLogValue> values) const {
   const DWORD last_error = GetLastError();
-  (void)LogTrace(file_id, line, level, KivLogScrambleMode::kScrambled, logger_, {.values = values});
+  (void)LogTrace(file_id, line, level, KivLogScrambleMode::kScrambled, logger_,
+                 {.values = values, .began = TakeOriginOf(file_id, line, level, values)});
   SetLastError(last_error);
 }
 

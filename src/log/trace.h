@@ -3,8 +3,8 @@
 #include <atomic>
 #include <initializer_list>
 
+#include "base/source_id.h"
 #include "log/core/level.h"
-#include "log/core/source_id.h"
 #include "log/core/value.h"
 
 class KivLogger;
@@ -17,10 +17,10 @@ struct KivLogMessage;
 //
 // The values are anything that makes a KivLogValue, and there may be none. They are not evaluated when the logger's
 // level is above the trace's. A trace never fails and leaves the thread's last error alone.
-#define KIV_TRACE(logger, level, ...)                                                                   \
-  do {                                                                                                  \
-    if (const KivNamedLogger& kiv_logger = (logger); kiv_logger.Admits(level))                          \
-      kiv_logger.Trace(kLogSourceId<LogHashSourcePath(__FILE__)>.text, __LINE__, level, {__VA_ARGS__}); \
+#define KIV_TRACE(logger, level, ...)                                          \
+  do {                                                                         \
+    if (const KivNamedLogger& kiv_logger = (logger); kiv_logger.Admits(level)) \
+      kiv_logger.Trace(KIV_SOURCE_ID, __LINE__, level, {__VA_ARGS__});         \
   } while (false)
 
 #define KIV_TRACE_DEBUG(logger, ...) KIV_TRACE(logger, KivLogLevel::kDebug, __VA_ARGS__)

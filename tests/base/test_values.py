@@ -159,8 +159,9 @@ def test_json_where_it_differs_from_python(ask, build):
     assert ask(("json", 0, wide(text)) for text in cases) == list(cases.values())
 
 
-def large_documents(size):
-    """Documents of about `size` bytes: the shapes of the package description, and those that cost most per byte."""
+def large_documents(size, deepest):
+    """Documents of about `size` bytes: the shapes of the package description, and those that cost most per byte, the
+    last of them arrays nested as deep as the reader takes them (the document and its member are the first two)."""
     component = {"comp_id": "component", "build_number": 12345, "files": ["bin\\file.dll", "a.exe", "readme.txt"]}
     products = [{"name": f"product{index}", "components": [component] * 20} for index in range(size // 2000)]
     params = [{"install": "notes,runtime", f"notes.p{index}": "value", "mode": "offline"} for index in range(size // 70)]
@@ -175,21 +176,25 @@ def large_documents(size):
         "objects": {"a": [{}] * (size // 3)},
         "nested": {"a": [[[]]] * (size // 5)},
     }
-    return {name: json.dumps(document, separators=(",", ":")) for name, document in documents.items()}
+    texts = {name: json.dumps(document, separators=(",", ":")) for name, document in documents.items()}
+    chain = "[" * (deepest - 2) + "]" * (deepest - 2)
+    texts["deep"] = '{"a":[' + ",".join([chain] * (size // (len(chain) + 1))) + "]}"
+    return texts
 
 
 # What reading takes at its peak for each byte of a document (docs/security.md), the heap's own waste counted.
 JSON_MEMORY_MULTIPLES = {"zeros": 8, "package.cfg": 8, "products.cfg": 8, "numbers": 12, "members": 12, "arrays": 16,
-                         "objects": 16, "nested": 22}
+                         "objects": 16, "nested": 22, "deep": 30}
 
 
 @pytest.mark.parametrize("name", JSON_MEMORY_MULTIPLES)
 def test_json_takes_a_small_multiple_of_its_size(wine, build, tmp_path, name):
-    text = large_documents(10 << 20)[name]
+    text = large_documents(10 << 20, int(build.settings["KIV_JSON_MAX_DEPTH"]))[name]
     path = tmp_path / "document.json"
     path.write_text(text)
     [grown] = asker(wine, build)([("json_peak", 0, wide(wine.name(path)))])
-    assert int.from_bytes(grown, "little") / len(text) <= JSON_MEMORY_MULTIPLES[name]
+    multiple = int.from_bytes(grown, "little") / len(text)
+    assert multiple <= JSON_MEMORY_MULTIPLES[name], multiple
 
 
 @pytest.mark.parametrize("zone, offset", [("WEST+03:30", "-03:30"), ("WEST+00:30", "-00:30")])

@@ -1,6 +1,6 @@
-// An engine that answers "prepare" with the file answer.json beside it, and adds each command to commands.txt there.
-// Its interface's folders are those of folders.json, or else its own. With ends.txt there, it ends the process at
-// "prepare" with the code that the file holds, as a program that kills it would.
+// An engine that answers "prepare" with the file answer.json beside it, after events that are not that answer, and adds
+// each command to commands.txt there. Its interface's folders are those of folders.json, or else its own. With ends.txt
+// there, it ends the process at "prepare" with the code that the file holds, as a program that kills it would.
 
 #include "api/engine.h"
 #include "api/json/engine_bodies.h"
@@ -42,6 +42,8 @@ class AnsweringEngine final : public KivSetupEngine {
     KIV_TRY(path.Concat(folder_, L"\\answer.json"));
     KIV_TRY(KivBasReadTextFile(path, answer));
     KIV_TRY(sink_->OnEvent({}, L"another_event", L"{}"));
+    // A product module's event that takes the name of the engine's answer.
+    KIV_TRY(sink_->OnEvent(L"notes", kEventPrepareFinished, L"{}"));
     return sink_->OnEvent({}, kEventPrepareFinished, answer);
   }
 

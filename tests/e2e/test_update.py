@@ -279,15 +279,16 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
         file.unlink()
     with HttpServer() as portal:
         portal.routes["/login"] = Reply(PORTAL_PAGE, status, headers=HTML)
-        fault = Reply(b"", 302, headers={"Location": portal.url("/login?from=kiv")}) if redirected else \
-            Reply(PORTAL_PAGE, status, headers=HTML)
+        # Its target may carry a password, or a token in place of a user.
+        target = portal.url("/login?from=kiv").replace("//", "//user:secret-word@", 1)
+        fault = Reply(b"", 302, headers={"Location": target}) if redirected else Reply(PORTAL_PAGE, status, headers=HTML)
         release.faults = {(host, "setup.ctf"): lambda content: fault for host in HOSTS}
         assert installed.update(release) == INVALID_DATA
     asked = release.requests[0][2]
-    answered = portal.url("/login?***") if redirected else f"http://{asked.headers['Host']}{asked.target}"
+    answered = portal.url("/login?***").replace("//", "//***@", 1) if redirected else \
+        f"http://{asked.headers['Host']}{asked.target}"
     records = logs.read_records(logs.files_in(installed.wine)["setup.log"], logs.keys_of(build))
-    # A query may carry a token.
-    assert [str(record) for record in records if "from=kiv" in record.message] == []
+    assert [str(record) for record in records if "from=kiv" in record.message or "secret" in record.message] == []
     answers = [record for record in records if f"'STR:{answered}', 'WORD:0x{status:04x}', 'STR:text/html'" in
                record.message]
     assert answers and {record.severity for record in answers} == {"INFO" if status == 200 else "ERROR"}
@@ -295,6 +296,9 @@ def test_a_page_in_place_of_a_control_file_is_named_by_the_url_that_sent_it(inst
               if record.severity == "ERROR" and record.source == "src/formats/packages/ctf_reader.cpp"]
     assert [re.search(r"'STR:([^']*\\setup\.ctf)'", message) is not None for message in unread] == \
         ([True] if status == 200 else [])
+    # Each line further up names the call where the failure began, in a file of the source tree.
+    began = [record.began for record in records if record.severity == "ERROR" and record.began]
+    assert began and all(path.startswith("src/") for path, _ in began)
 
 
 WRONG_LENGTH = {

@@ -27,3 +27,9 @@ class Site:
 
     def ask(self, *requests):
         return self.run(*requests).check().text.split("\n")[:-1]
+
+
+def grown_memory(before, after):
+    """By how much the probe's peak, in the answer `after` to "Memory -", rose above what it held at `before`, an
+    earlier answer: from what it held just before, since a peak that came earlier would hide what came between."""
+    return int(after.split(" ")[0]) - int(before.split(" ")[1])

@@ -8,7 +8,6 @@
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
-#include "base/text/text_compare.h"
 #include "engine/components/names.h"
 #include "engine/components/protected_data.h"
 #include "engine/variables.h"
@@ -28,6 +27,10 @@ constexpr KivBasStringView kBuildNumber = L"build_number";
 constexpr KivBasStringView kFiles = L"files";
 
 KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kSetupProduct : product; }
+
+struct FileNameLess {
+  bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareFileNames(a, b) < 0; }
+};
 
 // `refused` becomes the file name that no file may have, if one is.
 KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component, KivBasStringView& refused) {
@@ -196,14 +199,14 @@ KivBasResult KivSetupPackageCfgReader::FindFolderOf(KivBasStringView product, Ki
   return variables_->GetPath(svInstallBaseDir, kInstalledSetupFolder, folder);
 }
 
-// A list may name one file many times, in any case: each is looked for once.
+// A list may name one file many times, in any of the ways that Windows reads as that file: each is looked for once.
 KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product, const KivBasStringVector& files,
                                                        bool& complete) const {
   complete = true;
   if (files.IsEmpty()) return BAS_OK;
   KivBasString folder;
   KIV_TRY(FindFolderOf(product, folder));
-  KivBasSet<KivBasStringView, KivBasNoCaseLess> checked;
+  KivBasSet<KivBasStringView, FileNameLess> checked;
   for (const KivBasString& file : files) {
     if (checked.Contains(file)) continue;
     KIV_TRY(checked.Insert(file.View()));

@@ -14,7 +14,7 @@ KivBasResult KivSetupProductAnswer::Expect(KivSetupApiEvents& hub) {
 }
 
 KivBasResult KivSetupProductAnswer::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
-  if (name == kEventCancel) return canceled_.Set();
+  if (SetupIsEngineEvent(source, name, kEventCancel)) return canceled_.Set();
   if (name != event_) return BAS_OK;
   if (source != product_) {
     if (source.IsEmpty() || products_.Holds(source)) return BAS_OK;

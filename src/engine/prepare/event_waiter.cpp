@@ -8,7 +8,7 @@
 KivBasResult KivSetupEventWaiter::Subscribe(KivSetupApiEvents& hub) { return hub.Subscribe(*this, subscription_); }
 
 KivBasResult KivSetupEventWaiter::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
-  if (name != name_) return BAS_OK;
+  if (!SetupIsEngineEvent(source, name, name_)) return BAS_OK;
   KIV_TRACE_DEBUG(logger_, source, name, json);
   KivBasCsGuard guard(lock_);
   if (received_) {

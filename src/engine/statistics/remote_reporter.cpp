@@ -34,11 +34,12 @@ void KivSetupRemoteReporter::OpenHubClient() {
   hub_client_.Reset();
 }
 
-KivBasResult KivSetupRemoteReporter::OnEvent(KivBasStringView, KivBasStringView name, KivBasStringView json) {
+KivBasResult KivSetupRemoteReporter::OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) {
   KivBasCsGuard guard(lock_);
+  // The progress of a download names what is downloaded as its source.
   if (downloading_ && name == kEventDownloadProgress) return OnProgress(json);
-  if (downloading_ && name == kEventPackageDownloadFinished) return OnDownloadFinished(json);
-  if (!downloading_ && name == kEventPackageDownloadStarted) {
+  if (downloading_ && SetupIsEngineEvent(source, name, kEventPackageDownloadFinished)) return OnDownloadFinished(json);
+  if (!downloading_ && SetupIsEngineEvent(source, name, kEventPackageDownloadStarted)) {
     KIV_TRACE_DEBUG(logger_, name);
     KIV_TRACE_INFO(logger_, name_);
     downloading_ = true;

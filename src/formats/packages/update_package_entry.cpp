@@ -57,21 +57,44 @@ KivBasResult KivUpdatePackageEntry::Parse(KivBasByteView record, uint64_t data_o
                                           KivBasRefPtr<KivCabinetReader> cabinet, KivBasStringView package_name) {
   data_offset_ = data_offset;
   cabinet_ = std::move(cabinet);
-  KIV_TRY(package_name_.Assign(package_name));
+  Texts texts;
+  KIV_TRY(texts[kPackageName].Assign(package_name));
 
   KivBasByteReader reader(record, BAS_E_END_OF_DATA);
   KIV_TRY(reader.Read(flags_));
-  KIV_TRY(KivReadCountedText<uint8_t>(reader, name_));
-  if (!KivBasIsSafeRelativeName(name_)) {
-    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, name_);
+  KIV_TRY(KivReadCountedText<uint8_t>(reader, texts[kName]));
+  if (!KivBasIsSafeRelativeName(texts[kName])) {
+    KIV_TRACE_ERROR(logger_, BAS_E_INVALID_DATA, package_name, texts[kName]);
     return BAS_E_INVALID_DATA;
   }
   KIV_TRY(reader.Read(kind_));
-  KIV_TRY(KivReadCountedText<uint8_t>(reader, second_name_));
+  KIV_TRY(KivReadCountedText<uint8_t>(reader, texts[kSecondName]));
   KIV_TRY(ReadFieldsBeforeSizes(reader));
   KIV_TRY(reader.Read(stored_size_, size_, crc_));
-  KIV_TRY(ReadFieldsAfterSizes(reader));
+  KIV_TRY(ReadFieldsAfterSizes(reader, texts));
+  KIV_TRY(KeepTexts(texts));
   return NormaliseKind();
+}
+
+KivBasResult KivUpdatePackageEntry::KeepTexts(const Texts& texts) {
+  size_t total = 0;
+  for (const KivBasString& text : texts) {
+    if (text.Length() > UINT16_MAX) return BAS_E_INVALID_DATA;
+    total += text.Length();
+  }
+  KivBasVector<wchar_t> kept;
+  KIV_TRY(kept.Reserve(total));
+  for (const KivBasString& text : texts) KIV_TRY(kept.Append(text.View()));
+  texts_ = std::move(kept);
+  for (size_t index = 0; index < kTextCount; ++index)
+    text_lengths_[index] = static_cast<uint16_t>(texts[index].Length());
+  return BAS_OK;
+}
+
+KivBasStringView KivUpdatePackageEntry::TextAt(TextIndex index) const {
+  size_t start = 0;
+  for (size_t before = 0; before < index; ++before) start += text_lengths_[before];
+  return {texts_.Data() + start, text_lengths_[index]};
 }
 
 KivBasResult KivUpdatePackageEntry::ReadWordList(KivBasByteReader& reader) {
@@ -103,14 +126,14 @@ KivBasResult KivUpdatePackageEntry::ReadFieldsBeforeSizes(KivBasByteReader& read
   return reader.Read(word_f_);
 }
 
-KivBasResult KivUpdatePackageEntry::ReadFieldsAfterSizes(KivBasByteReader& reader) {
+KivBasResult KivUpdatePackageEntry::ReadFieldsAfterSizes(KivBasByteReader& reader, Texts& texts) {
   if (flags_ & kHasDwordG) KIV_TRY(reader.Read(dword_g_));
   if (flags_ & kHasByteH) KIV_TRY(reader.Read(byte_h_));
   if (byte_h_ == kByteHWithDwords) KIV_TRY(reader.Read(dword_i_, dword_j_));
-  if (flags_ & kHasTextK) KIV_TRY(ReadTextUpToNul(reader, text_k_));
+  if (flags_ & kHasTextK) KIV_TRY(ReadTextUpToNul(reader, texts[kTextK]));
   if (flags_ & kHasByteLAndTexts) {
     KIV_TRY(reader.Read(byte_l_));
-    for (KivBasString* text : {&text_m_, &text_n_, &text_o_, &text_p_}) KIV_TRY(ReadTextUpToNul(reader, *text));
+    for (const TextIndex index : {kTextM, kTextN, kTextO, kTextP}) KIV_TRY(ReadTextUpToNul(reader, texts[index]));
   }
   return BAS_OK;
 }
@@ -165,7 +188,7 @@ KivBasResult KivUpdatePackageEntry::CopyData(KivBasStream& sink, KivUpdatePackag
                                              KivBasByteVector& piece) {
   if (size_ == 0) return BAS_E_INVALID_DATA;
   const KivBasResult result = CopyContent(sink, allowance, piece);
-  if (Failed(result)) KIV_TRACE_ERROR(logger_, result, package_name_, name_);
+  if (Failed(result)) KIV_TRACE_ERROR(logger_, result, GetPackageName(), GetName());
   return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "base/containers/byte_reader.h"
 #include "formats/packages/cabinet_reader.h"
 
@@ -50,9 +52,9 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   // What DecoderMemory gives for the largest file that the limits allow.
   static uint64_t MostDecoderMemory();
 
-  KivBasStringView GetName() const { return name_; }
-  KivBasStringView GetSecondName() const { return second_name_; }
-  KivBasStringView GetPackageName() const { return package_name_; }
+  KivBasStringView GetName() const { return TextAt(kName); }
+  KivBasStringView GetSecondName() const { return TextAt(kSecondName); }
+  KivBasStringView GetPackageName() const { return TextAt(kPackageName); }
   uint8_t GetKind() const { return kind_; }
   uint32_t GetSize() const { return size_; }
   uint32_t GetStoredSize() const { return stored_size_; }
@@ -67,17 +69,22 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   uint8_t GetByteH() const { return byte_h_; }
   uint32_t GetDwordI() const { return dword_i_; }
   uint32_t GetDwordJ() const { return dword_j_; }
-  KivBasStringView GetTextK() const { return text_k_; }
+  KivBasStringView GetTextK() const { return TextAt(kTextK); }
   uint8_t GetByteL() const { return byte_l_; }
-  KivBasStringView GetTextM() const { return text_m_; }
-  KivBasStringView GetTextN() const { return text_n_; }
-  KivBasStringView GetTextO() const { return text_o_; }
-  KivBasStringView GetTextP() const { return text_p_; }
+  KivBasStringView GetTextM() const { return TextAt(kTextM); }
+  KivBasStringView GetTextN() const { return TextAt(kTextN); }
+  KivBasStringView GetTextO() const { return TextAt(kTextO); }
+  KivBasStringView GetTextP() const { return TextAt(kTextP); }
 
  private:
+  enum TextIndex : uint8_t { kPackageName, kName, kSecondName, kTextK, kTextM, kTextN, kTextO, kTextP, kTextCount };
+  using Texts = std::array<KivBasString, kTextCount>;
+
   KivBasResult ReadWordList(KivBasByteReader& reader);
   KivBasResult ReadFieldsBeforeSizes(KivBasByteReader& reader);
-  KivBasResult ReadFieldsAfterSizes(KivBasByteReader& reader);
+  KivBasResult ReadFieldsAfterSizes(KivBasByteReader& reader, Texts& texts);
+  KivBasResult KeepTexts(const Texts& texts);
+  KivBasStringView TextAt(TextIndex index) const;
   KivBasResult NormaliseKind();
 
   KivBasResult CopyContent(KivBasStream& sink, KivUpdatePackageAllowance& allowance, KivBasByteVector& piece);
@@ -89,12 +96,13 @@ class KivUpdatePackageEntry : public KivBasRefObject {
 
   KivNamedLogger logger_;
   KivBasRefPtr<KivCabinetReader> cabinet_;
-  KivBasString package_name_;
   uint64_t data_offset_ = 0;
+  // The texts one after the other, in one block of their exact size, so that a directory of many short entries takes
+  // a small multiple of its size.
+  KivBasVector<wchar_t> texts_;
+  std::array<uint16_t, kTextCount> text_lengths_{};
 
   uint32_t flags_ = 0;
-  KivBasString name_;
-  KivBasString second_name_;
   uint8_t kind_ = 0;
   uint32_t stored_size_ = 0;
   uint32_t size_ = 0;
@@ -113,7 +121,6 @@ class KivUpdatePackageEntry : public KivBasRefObject {
   uint32_t dword_i_ = 0;
   uint32_t dword_j_ = 0;
   uint8_t byte_l_ = 0;
-  KivBasString text_k_, text_m_, text_n_, text_o_, text_p_;
 };
 
 using KivUpdatePackageEntries = KivBasRefPtrVector<KivUpdatePackageEntry>;

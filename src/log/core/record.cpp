@@ -10,7 +10,11 @@ namespace {
 
 KivBasResult BuildMessage(const KivLogMessage& content, uint32_t flags, KivBasString& message) {
   message.Clear();
-  if (!content.text) return LogFormatValues(content.values, message);
+  if (!content.text) {
+    KIV_TRY(LogFormatValues(content.values, message));
+    if (!content.began) return BAS_OK;
+    return message.AppendFormat(L", 'BEGAN:%s:%d'", content.began->file_id, content.began->line);
+  }
 
   KIV_TRY(content.arguments ? message.FormatV(content.text, *content.arguments) : message.Assign(content.text));
   if (flags & kLogFlagTypedValues) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "base/failure_origin.h"
 #include "base/text/string.h"
 #include "log/core/level.h"
 #include "log/core/value.h"
@@ -16,6 +17,7 @@ struct KivLogMessage {
   std::initializer_list<KivLogValue> values;
   const wchar_t* text = nullptr;
   std::optional<KivBasFormatArgs> arguments;
+  std::optional<KivBasFailureOrigin> began;  // Where the failure that the values report began, if elsewhere.
 };
 
 // What the caller tells about a record besides its message and the revision.

@@ -56,7 +56,9 @@ std::vector<std::string> CapturedLog::Traces() const {
 
 bool CapturedLog::Holds(const std::string& trace) const {
   const std::vector<std::string> traces = Traces();
-  return std::find(traces.begin(), traces.end(), trace) != traces.end();
+  return std::ranges::any_of(traces, [&](const std::string& traced) {
+    return traced == trace || (traced.starts_with(trace) && traced.substr(trace.size()).starts_with(", 'BEGAN:"));
+  });
 }
 
 std::string CapturedLog::Error(KivBasResult code, const std::string& text) {

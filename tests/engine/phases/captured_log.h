@@ -16,6 +16,7 @@ class CapturedLog {
 
   // The severity and the clear message of each record, as "ERROR 'ERRORCODE:0xe0010058', 'STR:b'".
   std::vector<std::string> Traces() const;
+  // Whether a record reads so, but for where the failure that it reports began.
   bool Holds(const std::string& trace) const;
 
   // How a failure traced at ERROR with one text reads: Error(BAS_E_NOT_FOUND, "x").

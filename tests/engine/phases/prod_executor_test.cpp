@@ -1,5 +1,6 @@
 #include "engine/phases/prod_executor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -316,6 +317,29 @@ TEST_F(ProdExecutor, AProductThatRunsLongIsLoggedAsStillRunningOnceForEachInterv
   ASSERT_GE(found.size(), 2u);
   EXPECT_EQ(found[0], "INFO 'STR:still running', 'STR:a', 'STR:exec_prod_finished', 'DWORD:0x00000001'");
   EXPECT_EQ(found[1], "INFO 'STR:still running', 'STR:a', 'STR:exec_prod_finished', 'DWORD:0x00000002'");
+}
+
+// A module raises its events under its product's name, so one that it calls "cancel" is not the engine's own.
+TEST_F(ProdExecutor, AModulesEventNamedCancelCancelsNothing) {
+  constexpr uint32_t kInterval = 100;
+  const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
+  const auto still_running = [&log] {
+    return std::ranges::any_of(log.Traces(), [](const std::string& trace) { return trace.find("still running") != std::string::npos; });
+  };
+  std::jthread answering;
+  product().on_execute = [&] {
+    EXPECT_OK(hub->Broadcast(L"a", L"cancel", {}));
+    answering = std::jthread([&] {
+      for (int polls = 0; !still_running() && polls < 600; ++polls)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_OK(Answer(L"a", BAS_OK));
+    });
+    return BAS_OK;
+  };
+  product().mode = kRepair;
+  EXPECT_OK(KivSetupProdExecutor(*context, kInterval).Execute(L"a", KivSetupPass::kFirst));
+  answering.join();
+  EXPECT_EQ(journal, (Names{L"a.execute"}));
 }
 
 TEST_F(ProdExecutor, AnUnreadableAnswerEndsTheWait) {

@@ -2,8 +2,9 @@
 //                                                           reports on each file of the standard input, and a package's
 //                                                           files are decoded against the allowance in bytes, or the
 //                                                           one for a package
-// package_probe extract PACKAGE FOLDER                      ends with the result of unpacking, and prints its peak
-//                                                           memory in bytes
+// package_probe extract PACKAGE FOLDER                      ends with the result of unpacking, and prints by how many
+//                                                           bytes its peak memory rose above what it held before
+// package_probe directory PACKAGE                           the same for reading the package's directory
 // package_probe unpack BASE FOLDER [NAME]...                ends with the result of unpacking those in BASE
 // package_probe pack CABINET [SOURCE NAME]...               ends with the result of packing
 // package_probe controls [PATH]...                          reports which files verify, and the result of loading all
@@ -105,13 +106,28 @@ KivBasResult ReportPackage(KivBasSeekableStream& file, std::span<wchar_t*> allow
   return BAS_OK;
 }
 
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters{.cb = sizeof(counters)};
+  (void)GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters;
+}
+
+// Prints by how much the process's peak rose above what it held just before the work.
+KivBasResult PrintPeakGrowth(auto work) {
+  const size_t before = MemoryCounters().WorkingSetSize;
+  const KivBasResult result = work();
+  std::printf("%lu\n", static_cast<unsigned long>(MemoryCounters().PeakWorkingSetSize - before));
+  return result;
+}
+
 KivBasResult Extract(std::span<wchar_t*> arguments) {
   KivBasStringVector paths;
-  const KivBasResult result = KivUpdatePackage(kNoLogger).ExtractFile(arguments[0], arguments[1], paths);
-  PROCESS_MEMORY_COUNTERS memory{};
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) return KivBasLastError();
-  std::printf("%lu\n", memory.PeakWorkingSetSize);
-  return result;
+  return PrintPeakGrowth([&] { return KivUpdatePackage(kNoLogger).ExtractFile(arguments[0], arguments[1], paths); });
+}
+
+KivBasResult ReadDirectory(std::span<wchar_t*> arguments) {
+  KivUpdatePackageEntries entries;
+  return PrintPeakGrowth([&] { return KivUpdatePackage(kNoLogger).OpenFile(arguments[0], entries); });
 }
 
 KivBasResult Unpack(std::span<wchar_t*> arguments) {
@@ -185,9 +201,10 @@ int wmain(int count, wchar_t** words) {
     Report("result", TimeChoosing(arguments));
     return 0;
   }
-  if (command == L"extract" || command == L"unpack" || command == L"pack") {
+  if (command == L"extract" || command == L"unpack" || command == L"pack" || command == L"directory") {
     if (Failed(BasFrameworkInit())) return 1;
     if (command == L"unpack") return ToSigned(Unpack(arguments));
+    if (command == L"directory") return ToSigned(ReadDirectory(arguments));
     return ToSigned(command == L"pack" ? Pack(arguments) : Extract(arguments));
   }
   return JudgeCases([&](KivBasSeekableStream& file) {

@@ -271,8 +271,19 @@ def test_a_directory_is_read_in_little_memory(wine, probe, tmp_path):
     directory = struct.pack("<HH", 1, len(file.record())) + file.record() + random.Random(2).randbytes(32 * MIB)
     (tmp_path / "package").write_bytes(cabinet({"info": bz2.compress(directory), "data": file.stored}, UPDATE_SET_ID))
     result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
-    assert int(result.text) < 32 * MIB  # The probe alone takes some 20 MiB under Wine.
+    assert int(result.text) < 32 * MIB
     assert (tmp_path / "out" / "a").read_bytes() == b"1"
+
+
+def test_a_directory_of_many_short_entries_takes_a_small_multiple_of_its_size(wine, probe, tmp_path):
+    """As many entries as a directory counts, each as short as it can be but for its name (docs/security.md). Each
+    entry took eight text fields of its own, 18 times the directory in all."""
+    files = [PackedFile(f"{number:04x}", b"", 0, 0, 0) for number in range(0xFFFF)]
+    directory = struct.pack("<H", len(files)) + b"".join(struct.pack("<H", len(file.record())) + file.record()
+                                                          for file in files)
+    (tmp_path / "package").write_bytes(cabinet({"info": bz2.compress(directory), "data": b"x"}, UPDATE_SET_ID))
+    multiple = int(wine.run(probe, "directory", tmp_path / "package").check().text) / len(directory)
+    assert multiple <= 10, multiple
 
 
 def test_the_decoders_together_stay_within_their_bound(wine, probe, build, tmp_path):
@@ -284,7 +295,7 @@ def test_the_decoders_together_stay_within_their_bound(wine, probe, build, tmp_p
              for number in range(2 * bound // dictionary)]
     (tmp_path / "package").write_bytes(update_package(files))
     result = wine.run(probe, "extract", tmp_path / "package", tmp_path / "out").check()
-    assert int(result.text) < bound + 32 * MIB  # The probe alone takes some 20 MiB under Wine.
+    assert int(result.text) < bound + 32 * MIB  # The decoders, and room for the rest.
     if os.cpu_count() >= 4:
         assert int(result.text) > 2 * dictionary
     assert {path.name: crc_of_file(path) for path in (tmp_path / "out").iterdir()} == {

@@ -5,7 +5,7 @@ import ssl
 
 import pytest
 
-from tests.support.http_server import HttpServer
+from tests.support.http_server import HttpServer, Reply
 from tools import certificates
 from tools.certificates import Identity
 
@@ -31,9 +31,12 @@ CASES = {
 }
 
 
+@pytest.mark.parametrize("reached", ["at once", "by a redirect"])
+
+
 @pytest.mark.parametrize("case", CASES)
 def test_a_chain_with_a_certificate_that_windows_distrusts_is_refused_on_either_thread(fresh_wine, build, tmp_path,
-                                                                                       case):
+                                                                                       case, reached):
     issuer, whose, location, expected = CASES[case]
     own = Identity.at(build.keys / "authority")
     authority = own if issuer == OWN else Identity.create(tmp_path / "authority", "stranger", certificates.AUTHORITY)
@@ -42,9 +45,11 @@ def test_a_chain_with_a_certificate_that_windows_distrusts_is_refused_on_either_
     distrusted = {"server": server, "authority": authority, "another": another}[whose]
 
     # Windows trusts the authority, as it may the build's too; neither outweighs the distrust.
-    with HttpServer(identity=server) as secure:
+    with HttpServer(identity=server) as secure, HttpServer() as plain:
         secure.fallback = b"secure"
-        steps = [("trust", der(authority)), ("distrust", der(distrusted), location), ("url", secure.url()), "send",
+        plain.fallback = Reply(status=302, headers={"Location": secure.url()})
+        url = secure.url() if reached == "at once" else plain.url()
+        steps = [("trust", der(authority)), ("distrust", der(distrusted), location), ("url", url), "send",
                  ("send_async", 1), ("await", 2)]
         script = json.dumps([[step] if isinstance(step, str) else step for step in steps]).encode()
         outcomes = json.loads(fresh_wine.run(build.tests / "http_probe.exe", input=script).check().text)

@@ -34,6 +34,9 @@ SURPLUS = {
 }
 
 
+WITH_THE_REPLY, IN_THE_BODYS_RECORD, ONCE_READ = "apart, with the reply", "in the body's record", "apart, once read"
+
+
 class Surplus:
     """Serves SURPLUS[case] for /first, and then ends the connection as `fate` says; any other path is answered with
     "second". The unasked bytes go out with the reply, or once the client has read it: then only when `/more` of the
@@ -43,7 +46,7 @@ class Surplus:
         self.first, self.surplus = SURPLUS[case]
         self.moment, self.fate = moment, fate
         self._more, self._written = threading.Semaphore(0), threading.Semaphore(0)
-        self.control = HttpServer()
+        self.control = HttpServer(keep_alive=True)
         self.control.routes["/more"] = lambda _: self._more.release() or self._written.acquire(timeout=60) and b""
 
     def serve(self, connection):
@@ -53,52 +56,51 @@ class Surplus:
                 continue
             connection.write(*self.parts_of_first())
             self._more.acquire()
-            connection.write(*[self.surplus] * (self.moment == "once read"))
+            connection.write(*[self.surplus] * (self.moment == ONCE_READ))
             self._written.release()
             if self.fate != "goes on":
                 return connection.close() if self.fate == "closes" else connection.reset()
 
     def parts_of_first(self):
-        """The reply and the unasked bytes as the moment has them go out: over TLS, bytes in the body's own write reach
-        the client in the body's record, which the client's TLS layer reads whole while the send takes only the body."""
-        if self.moment == "once read":
+        """The reply and the unasked bytes as the moment has them go out. Over TLS, bytes apart from the reply reach the
+        client in a record of their own, which its TLS layer has not read when the reply ends; bytes in the body's own
+        write reach it in the body's record, which the TLS layer reads whole while the send takes only the body."""
+        if self.moment == ONCE_READ:
             return [self.first]
-        if self.moment == "with the reply":
+        if self.moment == WITH_THE_REPLY:
             return [self.first, self.surplus]
         head, separator, body = self.first.partition(b"\r\n\r\n")
         return [head + separator, body + self.surplus]
 
-    def steps(self, server):
-        more = ("fetch", self.control.url("/more"))
-        first, second = ("url", server.url("/first")), ("url", server.url("/second"))
+    def steps(self, server, taken_by):
+        """Two sends on the caller's thread and two on the engine's, each pair a first and a second request. Where a
+        redirect hop takes the connection, each request is sent on from the control server, so that the connection
+        that the first leaves is also one that a hop made."""
+        def url(path):
+            if taken_by == "a send's first request":
+                return "url", server.url(path)
+            self.control.routes[f"/to{path}"] = Reply(status=301, headers={"Location": server.url(path)})
+            return "url", self.control.url(f"/to{path}")
+
+        more, first, second = ("fetch", self.control.url("/more")), url("/first"), url("/second")
         return [first, "send", more, second, "send",
                 first, ("send_async", 1), ("await", 3), more, second, ("send_async", 2), ("await", 4)]
 
 
+@pytest.mark.parametrize("taken_by", ["a send's first request", "a redirect hop"])
 @pytest.mark.parametrize("fate", ["closes", "resets", "goes on"])
-@pytest.mark.parametrize("moment", ["with the reply", "in the body's write", "once read"])
+@pytest.mark.parametrize("moment", [WITH_THE_REPLY, IN_THE_BODYS_RECORD, ONCE_READ])
 @pytest.mark.parametrize("case", SURPLUS)
 @pytest.mark.parametrize("scheme", ["http", "https"])
-def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities, scheme, case, moment, fate):
-    """On the caller's thread and on the engine's."""
+def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities, scheme, case, moment, fate, taken_by):
+    """On the caller's thread and on the engine's; a hop comes from a server of plain HTTP."""
     surplus = Surplus(case, moment, fate)
     with surplus.control, RawServer(surplus.serve, identities("server") if scheme == "https" else None) as server:
-        outcomes = probe(*surplus.steps(server))
+        outcomes = probe(*surplus.steps(server, taken_by))
     first = (204, "") if surplus.first.startswith(b"HTTP/1.1 204") else (200, "first")
-    assert [(o["result"], o.get("status"), o.get("body")) for o in outcomes] == [
-        (0, *first), (0, 200, "second")] * 2
+    assert [(o["result"], o.get("status"), o.get("body"), o.get("url")) for o in outcomes] == [
+        (0, *first, server.url("/first")), (0, 200, "second", server.url("/second"))] * 2
 
-
-
-@pytest.mark.parametrize("scheme", ["http", "https"])
-def test_a_redirect_that_leads_to_a_spoilt_connection_gets_its_own_reply(probe, identities, scheme):
-    """From a server of plain HTTP, to the server that has left unasked bytes on the connection that it keeps."""
-    surplus = Surplus("a second reply", "once read", "goes on")
-    with surplus.control, RawServer(surplus.serve, identities("server") if scheme == "https" else None) as server:
-        surplus.control.routes["/on"] = Reply(status=302, headers={"Location": server.url("/second")})
-        outcomes = probe(*surplus.steps(server)[:3], ("url", surplus.control.url("/on")), "send")
-    assert [(o["result"], o.get("body"), o.get("url")) for o in outcomes] == [
-        (0, "first", server.url("/first")), (0, "second", server.url("/second"))]
 
 def der(identity):
     return ssl.PEM_cert_to_DER_cert(identity.certificate.read_text())

@@ -12,7 +12,7 @@ import zlib
 import pytest
 
 from tests.support.cases import damaged
-from tests.support.translations import Site
+from tests.support.translations import Site, grown_memory
 from tools.languages import Language, plural, scramble_table
 from tools.plural_rule import RuleError, compile_rule
 
@@ -196,7 +196,7 @@ def test_a_language_file_above_the_limit_is_neither_unpacked_nor_read(wine, buil
     assert above_limit == f"{BAD_TABLES:x} {0xE0018E2D:x}"
     assert whole.startswith("0 ")
     # Both blocks are the whole file, which is read once.
-    assert int(after.split(" ")[0]) - int(before.split(" ")[0]) < limit * 3 // 2
+    assert grown_memory(before, after) < limit * 3 // 2
     assert page.split(" ")[:2] == ["0", "text/html"] and base64.b64decode(page.split(" ")[2]) == b"Setup\r\n"
 
 
@@ -225,7 +225,7 @@ def test_a_text_is_bounded_as_it_grows_through_named_texts_and_parameters(wine, 
     assert [outcome(reply) for reply in replies] == [
         ("@Outer", too_large), (tokens[1], too_large), (texts["Part"] * 50, 0), (value * (limit // 200), 0)]
     # Nothing near the hundred million characters that the two refused texts would have come to.
-    assert int(after.split(" ")[0]) - int(before.split(" ")[0]) < 32 * limit
+    assert grown_memory(before, after) < 32 * limit
 
     pages = site.ask(*(f"Get http://host.invalid/{name}.html" for name in ("fits", "over", "many")))
     assert base64.b64decode(pages[0].split(" ")[2]) == f"<p>{texts['Part'] * 50}</p>\r\n".encode()

@@ -8,7 +8,7 @@
 //   Error N        the text of that code
 //   Resource TYPE  the result of looking for the first resource of that type
 //   Menu TOKEN     the result and the text of a menu item, and then of a child window, with that text
-//   Memory -       the most memory that the process has had in use, in bytes
+//   Memory -       the most memory that the process has had in use, and what it has in use now, in bytes
 
 #include <iostream>
 #include <string>
@@ -55,11 +55,11 @@ KivBasResult TranslateNative(KivUiLng& module, const wchar_t* token, KivBasStrin
   return answer.Format(L"%x %s %x %s", menu_result, +item, window_result, +caption);
 }
 
-KivBasResult PeakMemory(KivBasString& answer) {
+KivBasResult Memory(KivBasString& answer) {
   PROCESS_MEMORY_COUNTERS counters{.cb = sizeof(counters)};
   if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return KivBasLastError();
   return answer.Format(L"%u %u", static_cast<uint32_t>(counters.PeakWorkingSetSize),
-                       static_cast<uint32_t>(counters.PeakPagefileUsage));
+                       static_cast<uint32_t>(counters.WorkingSetSize));
 }
 
 KivBasResult Answer(KivUiLng& module, KivUiHtmlPackage& package, KivBasStringView name, const wchar_t* text,
@@ -72,7 +72,7 @@ KivBasResult Answer(KivUiLng& module, KivUiHtmlPackage& package, KivBasStringVie
   if (name == L"Error") return module.GetErrorText(_wtoi(text), sink);
   if (name == L"Resource")
     return answer.Format(L"%x", module.FindResourceModuleById(1, MAKEINTRESOURCEW(_wtoi(text)), library));
-  if (name == L"Memory") return PeakMemory(answer);
+  if (name == L"Memory") return Memory(answer);
   if (name == L"Section") module.SetSection(_wtoi(text));
   KivBasString reply_name;
   return KivUiLngBridge::HandleMessage(name, text, reply_name, answer, &module);
