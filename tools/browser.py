@@ -25,9 +25,17 @@ def screenshot_seconds(page, width, height):
         return picture.stat().st_mtime - start
 
 
+# Where a user's temporary folder lies, below drive C:.
+TEMPORARY_FOLDERS = ("users/*/Temp", "users/*/AppData/Local/Temp")
+
+
 def profiles(prefix):
-    """The profile folders, and their lock files, in the prefix's temporary folder."""
-    return sorted(prefix.drive_c.glob("users/*/**/Temp/KivBrowser_*"))
+    """The profile folders, and their lock files, in the prefix's temporary folder.
+
+    The folders are named, not searched: a search would walk into the setup's own temporary folders while it deletes
+    them, and fail.
+    """
+    return sorted(path for folder in TEMPORARY_FOLDERS for path in prefix.drive_c.glob(f"{folder}/KivBrowser_*"))
 
 
 class Browser:

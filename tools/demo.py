@@ -2,16 +2,22 @@
 
 With --keep the prefix stays, and `./dev demo --installed OPTION...` then runs the setup that it installed, with that
 command line: /update, or /repair=all. When the setup fails, the prefix stays too, with its logs. The demo waits for
-every process of the setup, a setup that it started anew included, and says what they updated.
+every process of the setup, a setup that it started anew included, and says what they updated. It waits as long as the
+setup's log grows, as it does once a minute while a product runs, and shows those lines. The setup's exit code, all 32
+bits of it, is written to exit_code in the folder; the demo's own is 1 when the setup failed. One demo at a time may
+use a folder.
 """
 
 import argparse
+import contextlib
+import fcntl
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 from tools import logs
@@ -38,6 +44,16 @@ ENDING_TIME = 60
 CRASH_LOGGER = ".CRASH"
 CRASH_VALUES = re.compile(r"'STR:([^']*)'")
 LOCALE = re.compile(r"[a-z]{2,3}_[A-Z]{2}(@[a-z]+)?")
+# How long the demo waits while the setup's log stays as it is. A product that runs is logged once a minute.
+PATIENCE = TIME_LIMIT
+# How often it reads the log meanwhile, in seconds.
+LOOK_INTERVAL = 1
+LOG = "setup.log"
+STILL_RUNNING = "'STR:still running'"
+EXIT_CODE = "exit_code"
+LOCK = ".demo.lock"
+# The setup's Version in its record: four numbers of 16 bits, the first in the highest bits.
+VERSION_VALUE = re.compile(r"(^\s*Version\s+REG_SZ\s+)(\d+)$", re.MULTILINE)
 
 
 class SetupEnded(Exception):
@@ -73,7 +89,25 @@ class Watch:
         return logs.read_lines(file)[self.lines_before.get(name, 0):] if file else []
 
 
-def click_through(prefix, screenshots, watch):
+def wait_while_working(watch, build, attempt, what):
+    """Gives what attempt(timeout) gives, which raises TimeoutError while it waits in vain. The setup may take as long as
+    it likes while its log grows; the lines that say that a product still runs are shown."""
+    keys = logs.keys_of(build)
+    seen, quiet_since = len(watch.new_lines(LOG)), time.monotonic()
+    while True:
+        with contextlib.suppress(TimeoutError):
+            return attempt(LOOK_INTERVAL)
+        lines = watch.new_lines(LOG)
+        for record in filter(None, (logs.parse_line(line, keys) for line in lines[seen:])):
+            if STILL_RUNNING in record.message:
+                say(f"The setup works: {record}")
+        if len(lines) > seen:
+            seen, quiet_since = len(lines), time.monotonic()
+        elif time.monotonic() - quiet_since > PATIENCE:
+            raise TimeoutError(f"waited {PATIENCE} s for {what}, and the setup logged nothing meanwhile")
+
+
+def click_through(prefix, build, screenshots, watch):
     """Returns at once if the setup ends or fails without a page, as /update does.
 
     Each screenshot is a picture of the window in which it showed the view that names it.
@@ -90,7 +124,7 @@ def click_through(prefix, screenshots, watch):
         page.click("start")
     if page.wait_for_view("work", "done") == "work":
         capture("work", "2-work.png")
-    page.wait_for_view("done")
+    wait_while_working(watch, build, lambda timeout: page.wait_for_view("done", timeout=timeout), "the view done")
     capture("done", "3-done.png")
     page.click("finish")
 
@@ -142,6 +176,45 @@ def show_product(prefix, name, builds):
         print(prefix.name(file))
     if version:
         print(query(prefix, rf"Products\{name}").text)
+
+
+def readable_version(record):
+    def parts(match):
+        number = int(match[2])
+        return f"{match[1]}{number} ({'.'.join(str(number >> shift & 0xFFFF) for shift in (48, 32, 16, 0))})"
+
+    return VERSION_VALUE.sub(parts, record)
+
+
+def show_setup(prefix):
+    record = query(prefix, "Setup")
+    if record.code != 0:
+        say("No setup is installed")
+        return
+    say("The setup's own record")
+    print(readable_version(record.text))
+
+
+def keep_exit_code(folder, watch):
+    """For a script, which learns from the demo's own exit code only whether the setup failed."""
+    file = folder / EXIT_CODE
+    if watch.setup.running:
+        file.unlink(missing_ok=True)
+    else:
+        file.write_text(f"0x{watch.setup.wait().code:08X}\n")
+
+
+def hold(folder):
+    """The open lock of the folder, or None while another demo holds it: it would replace the kept prefix of this one,
+    or run a setup in it beside this one's."""
+    folder.mkdir(parents=True, exist_ok=True)
+    lock = open(folder / LOCK, "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        lock.close()
+        return None
+    return lock
 
 
 def report_failure(prefix, build, watch):
@@ -218,6 +291,9 @@ def main():
     display = os.environ.get("DISPLAY")
     screenshots = options.folder or build.folder / "demo"
     kept = screenshots / "prefix"
+    lock = hold(screenshots)
+    if lock is None:
+        return f"Another demo runs with the folder {screenshots}: wait for its end, or give this one another --folder."
     if options.installed is not None:
         if not kept.is_symlink():
             return "No prefix was kept: run ./dev demo --keep first."
@@ -244,8 +320,12 @@ def main():
         watch, failure = Watch(prefix, build, program, arguments), None
         try:
             if not display:
-                click_through(prefix, screenshots, watch)
-            wait_until(watch.ended, "the setup to end", timeout=float("inf") if display else TIME_LIMIT)
+                click_through(prefix, build, screenshots, watch)
+            if display:
+                wait_until(watch.ended, "the setup to end", timeout=float("inf"))
+            else:
+                wait_while_working(watch, build, lambda timeout: wait_until(watch.ended, "the setup to end", timeout),
+                                   "the setup to end")
         except SetupEnded:
             pass
         except subprocess.CalledProcessError:
@@ -258,8 +338,10 @@ def main():
             if failure:
                 say(f"The demo stopped: {failure}")
             report_failure(prefix, build, watch)
+            keep_exit_code(screenshots, watch)
             keep(prefix, kept)
             return 1
+        keep_exit_code(screenshots, watch)
         browser.wait_until_gone()
 
         builds = installed_builds(prefix)
@@ -268,8 +350,7 @@ def main():
         for name in SetupPackage(package).products:
             if name != SETUP:
                 show_product(prefix, name, builds.get(name))
-        say("The setup's own record")
-        print(query(prefix, "Setup").text)
+        show_setup(prefix)
         if options.keep or options.installed is not None:
             keep(prefix, kept)
     return 0

@@ -169,16 +169,17 @@ def publish(package, site, beta=False):
             raise ValueError(f"{component.code}: {site / _control_path(component.code, beta)} offers {component.name} "
                              f"build {now}, and {package} holds the lower build {component.build}. A setup fetches "
                              f"only a higher build: {_how_to_raise(component.code)} above {now} instead")
-        files = [_packed(file) for file in component.files]
-        content = update_package(files)
         path = Path(folder_of(component.code, beta)) / component.package_name
-        if (site / path).is_file() and (published := (site / path).read_bytes()) != content:
-            if difference := _difference(published, files):
+        if (site / path).is_file():
+            # Compared with the files as they are, so that what was published is never packed again.
+            content = (site / path).read_bytes()
+            files = [PackedFile.of(file.name, file.read_bytes(), "stored") for file in component.files]
+            if difference := _difference(content, files):
                 raise ValueError(f"{component.code}: {component.name} build {component.build} is published already "
                                  f"in {site / path}, and {difference}. A published build never changes: "
                                  f"{_how_to_raise(component.code)} instead")
-            content = published
-        if not (site / path).is_file():
+        else:
+            content = update_package([_packed(file) for file in component.files])
             writes.append((Published(path, component), content))
         offers[component.code].append(Offer(component.package_name, len(content), component.name, component.build))
     # Last, so that no control file names a package that is not there yet.

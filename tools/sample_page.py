@@ -12,6 +12,7 @@ from tools.browser import profiles
 from tools.desktop import Desktop, Picture
 from tools.page_debugger import PageDebugger, PageGone
 from tools.wine import wait_until
+from tools.wine.prefix import TIME_LIMIT
 
 PROGRAM = "kivsetupx.exe"
 CHOICE = "What would you like to do?"
@@ -117,7 +118,7 @@ class SamplePage:
     def shown_views(self):
         return self.look()[0]
 
-    def wait_for_view(self, *views):
+    def wait_for_view(self, *views, timeout=TIME_LIMIT):
         """Returns the first of these that the window shows.
 
         A timeout names what the page shows, which the window may not have painted.
@@ -127,7 +128,7 @@ class SamplePage:
             return next((view for view in views if view in self.shown_views()), None)
 
         try:
-            return wait_until(shown, f"the view {' or '.join(views)}")
+            return wait_until(shown, f"the view {' or '.join(views)}", timeout)
         except TimeoutError as timeout:
             self._check()
             seen = " and ".join(f'{view["view"]} ("{view["heading"]}")' for view in self.views()) or "no view"

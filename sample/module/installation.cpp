@@ -97,11 +97,14 @@ KivBasResult KivSampleInstallation::Replace(KivBasStringView source, uint32_t bu
   // The record names each file before it exists, so a removal finds them all wherever this run is cut short.
   names_ = std::move(brought);
   KIV_TRY(RecordFiles());
+  // One request for all of them: the worker opens and checks the folder once, and each request costs a round trip.
+  KivBasStringVector paths;
   for (const KivBasString& name : names_) {
-    if (canceled) return BAS_E_ABORTED;
     KIV_TRY(KivBasPathJoin({source, name}, path));
-    KIV_TRY(files_.CopyFile(path, folder_, KivSetupCopyMode::kOverwriteOrMoveAside));
+    KIV_TRY(paths.PushBack(std::move(path)));
   }
+  if (canceled) return BAS_E_ABORTED;
+  KIV_TRY(files_.CopyFiles(paths, folder_, KivSetupCopyMode::kOverwriteOrMoveAside));
   KIV_TRY(RecordBuild(build));
   return Record(kVersionValue, version);
 }

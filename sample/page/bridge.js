@@ -3,11 +3,12 @@
 
 const succeeded = (code) => code >= 0;
 
-// A failed call of the engine. Its code is a signed 32-bit result.
+// A failed call of the engine. Its code is a signed 32-bit result, and its request names the call, as "set mode tally".
 class SetupError extends Error {
-  constructor(code) {
-    super(`result ${code}`);
+  constructor(code, request) {
+    super(`${request}: result ${code}`);
     this.code = code;
+    this.request = request;
   }
 }
 
@@ -39,7 +40,8 @@ const engine = (() => {
     const replied = nextMessage(token);
     app.SendMessage(message, [JSON.stringify({ action, data, productid, token })]);
     const reply = JSON.parse((await replied).values[0]);
-    if (!succeeded(reply.exitCode)) throw new SetupError(reply.exitCode);
+    const verb = message.slice(message.indexOf(".") + 1).toLowerCase();
+    if (!succeeded(reply.exitCode)) throw new SetupError(reply.exitCode, [verb, action, productid].join(" ").trim());
     return reply.json ? JSON.parse(reply.json) : {};
   }
 

@@ -8,8 +8,8 @@ const form = element("choose");
 
 // Each has its id, title, whether it is installed, its mode, the ids that it requires, and its check box.
 let products = [];
-// The code of each product that failed in this run, by its id.
-const failures = new Map();
+// The result of each product that ran in this run, by its id.
+const outcomes = new Map();
 
 const chosenAction = () => form.elements.action.value;
 const chosenProducts = () => products.filter((product) => product.box.checked);
@@ -128,9 +128,9 @@ async function showWork(action, chosen) {
     const text = await texts.get(`Downloading|%percent%=${progress}|`);
     if (!element("cancel").disabled) element("status").textContent = text;
   });
-  failures.clear();
+  outcomes.clear();
   engine.on("exec_prod_finished", ({ result }, id) => {
-    if (!succeeded(result)) failures.set(id, result);
+    outcomes.set(id, result);
     marks.get(id)?.classList.add(succeeded(result) ? "good" : "bad");
     element("progress").value = ++finished / chosen.length;
   });
@@ -147,26 +147,35 @@ async function showEnd(verdict, headingName, explanation, offerRestart = false) 
   element("finish").focus();
 }
 
-// The run's failure, and a line for each product that failed: its title, what its code means, and the code.
-async function failureText(result) {
+const parameter = (text) => text.replaceAll("|", "/");
+const hexadecimal = (code) => `0x${(code >>> 0).toString(16).toUpperCase().padStart(8, "0")}`;
+const titleOf = (id) => products.find((product) => product.id === id)?.title ?? id;
+
+// The run's failure, and a line for each product that failed: its title, what its code means, and the code. A chosen
+// product that did not run is named with what it requires and lacked, which a retry alone would lack again.
+async function failureText(result, chosen) {
   const lines = [await texts.error(result)];
-  const parameter = (text) => text.replaceAll("|", "/");
-  for (const [id, code] of failures) {
-    const title = products.find((product) => product.id === id)?.title ?? id;
-    const digits = (code >>> 0).toString(16).toUpperCase().padStart(8, "0");
+  for (const [id, code] of outcomes) {
+    if (succeeded(code)) continue;
     const reason = await texts.error(code);
-    lines.push(await texts.get(`ProductFailed|%product%=${parameter(title)}|%reason%=${parameter(reason)}|` +
-                               `%code%=0x${digits}|`));
+    lines.push(await texts.get(`ProductFailed|%product%=${parameter(titleOf(id))}|%reason%=${parameter(reason)}|` +
+                               `%code%=${hexadecimal(code)}|`));
+  }
+  for (const product of chosen.filter(({ id }) => !outcomes.has(id))) {
+    const lacking = product.required.filter((id) => !succeeded(outcomes.get(id) ?? -1)).map(titleOf);
+    if (lacking.length === 0) continue;
+    lines.push(await texts.get(`ProductLacks|%product%=${parameter(product.title)}|` +
+                               `%required%=${parameter(lacking.join(", "))}|`));
   }
   return lines.join("\n");
 }
 
-async function showOutcome(action, count, { result, restart, canceled }) {
+async function showOutcome(action, chosen, { result, restart, canceled }) {
   const offerRestart = restart !== 0;
   if (canceled) return showEnd("neutral", "Canceled", await texts.get("CanceledAbout"), offerRestart);
-  if (!succeeded(result)) return showEnd("bad", "Failed", await failureText(result), offerRestart);
+  if (!succeeded(result)) return showEnd("bad", "Failed", await failureText(result, chosen), offerRestart);
   if (offerRestart) return showEnd("neutral", "RestartNeeded", await texts.get("RestartAbout"), offerRestart);
-  return showEnd("good", "Succeeded", await texts.count(`${action}_Done`, count));
+  return showEnd("good", "Succeeded", await texts.count(`${action}_Done`, chosen.length));
 }
 
 async function start() {
@@ -177,7 +186,7 @@ async function start() {
   for (const product of products) {
     await engine.set("mode", { setup_mode: chosen.includes(product) ? MODES[action] : MODES.none }, product.id);
   }
-  await showOutcome(action, chosen.length, await engine.run("execute", "exec_finished"));
+  await showOutcome(action, chosen, await engine.run("execute", "exec_finished"));
 }
 
 async function restart() {
@@ -192,9 +201,13 @@ async function changeLanguage(id) {
   return changed;
 }
 
-// Whatever goes wrong ends in words, never in a page that does nothing.
+// Whatever goes wrong ends in words, never in a page that does nothing. A request that the engine refused is named
+// with its product, since the setup's log names it so.
 async function showFailure(error) {
-  await showEnd("bad", "Failed", error instanceof SetupError ? await texts.error(error.code) : error.message);
+  if (!(error instanceof SetupError)) return showEnd("bad", "Failed", error.message);
+  const refused = await texts.get(`RequestRefused|%request%=${parameter(error.request)}|` +
+                                  `%code%=${hexadecimal(error.code)}|`);
+  await showEnd("bad", "Failed", `${await texts.error(error.code)}\n${refused}`);
 }
 
 async function begin() {

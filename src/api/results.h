@@ -27,6 +27,8 @@ inline constexpr KivBasResult KIV_E_SETUP_ALL_PRODUCTS_FAILED{0xE001F90E};
 inline constexpr KivBasResult KIV_E_SETUP_PRODUCT_NOT_LOADED{0xE001F90F};
 // A product's module was built for a product of another name, under which it would report.
 inline constexpr KivBasResult KIV_E_SETUP_MODULE_OF_ANOTHER_PRODUCT{0xE001F91A};
+// A product did not run, since a product that it requires did not succeed in this run or was not in it.
+inline constexpr KivBasResult KIV_E_SETUP_REQUIRED_PRODUCT_MISSING{0xE001F91C};
 // The servers offer none of the components of a product that is to be updated.
 inline constexpr KivBasResult KIV_S_SETUP_NOTHING_TO_UPDATE_FROM{0x6001F919};
 inline constexpr KivBasResult KIV_E_SETUP_NOTHING_TO_UPDATE_FROM{0xE001F919};

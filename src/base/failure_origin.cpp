@@ -48,7 +48,7 @@ class LastErrorKept {
 
 // Not inlined, so that its own frame tells how deep the caller's is: a caller that a failure is passed up to lies
 // above the callee that noted it, or in the same frame where the callee was inlined into it.
-[[gnu::noinline]] void BasNoteFailure(KivBasResult result, const wchar_t* file_id, uint32_t line) {
+[[gnu::noinline, gnu::regparm(3)]] void BasNoteFailure(KivBasResult result, const wchar_t* file_id, uint32_t line) {
   const OriginSlot& slot = Slot();
   if (!slot.IsUsable()) return;
   const LastErrorKept last_error;

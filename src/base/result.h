@@ -25,8 +25,9 @@ constexpr bool Succeeded(KivBasResult result) { return !Failed(result); }
     }                                                                      \
   } while (false)
 
-// What KIV_TRY calls on a failure, and only then. It leaves the thread's last error alone.
-[[gnu::cold]] void BasNoteFailure(KivBasResult result, const wchar_t* file_id, uint32_t line);
+// What KIV_TRY calls on a failure, and only then. It leaves the thread's last error alone. Its arguments travel in
+// registers, so that each of the many places that call it costs a few bytes of code.
+[[gnu::cold, gnu::regparm(3)]] void BasNoteFailure(KivBasResult result, const wchar_t* file_id, uint32_t line);
 
 KivBasResult KivBasResultFromWin32(KivBasSeverity severity, uint32_t win32_error);
 KivBasResult KivBasErrorFromWin32(uint32_t win32_error);

@@ -9,8 +9,9 @@ KivBasResult KivSetupEngineSession::Load(KivBasStringView folder) {
   // An empty folder would mean wherever Windows looks for libraries.
   if (folder.IsEmpty()) return BAS_E_PATH_NOT_FOUND;
   KIV_TRY(KivBasCreateModuleService(modules_));
-  return modules_->CreateObjectFromModule({.module_name = kEngineModuleName, .class_id = kEngineClassId}, folder,
-                                          engine_);
+  KIV_TRY(modules_->CreateObjectFromModule({.module_name = kEngineModuleName, .class_id = kEngineClassId}, folder,
+                                           engine_));
+  return page_engine_.Create(engine_);
 }
 
 KivBasResult KivSetupEngineSession::Prepare(KivBasStringView command_line, KivSetupPrepareAnswer& answer) {
@@ -45,7 +46,8 @@ KivBasResult KivSetupEngineSession::RunAndWait(KivBasStringView command, KivBasS
 
 KivBasResult KivSetupEngineSession::run_result() const {
   KivBasCsGuard guard(lock_);
-  return run_result_;
+  const KivBasResult refusal = page_engine_->refusal();
+  return Failed(refusal) ? refusal : run_result_;
 }
 
 // The page may run the same commands again, so only the first event of the awaited name counts. The run's end is kept
@@ -56,6 +58,7 @@ KivBasResult KivSetupEngineSession::OnEvent(KivBasStringView source, KivBasStrin
     KivSetupRestartMode restart{};
     bool canceled = false;
     KIV_TRACE_IF_FAILED(logger_, kError, SetupJsonReadExecFinished(json, run_result_, restart, canceled));
+    page_engine_->ForgetRefusal();
   }
   if (awaited_event_.IsEmpty() || !SetupIsEngineEvent(source, name, awaited_event_)) return BAS_OK;
   awaited_event_ = {};

@@ -4,6 +4,7 @@
 #include "api/json/event_bodies.h"
 #include "base/sync/critical_section.h"
 #include "base/sync/event.h"
+#include "bootstrap/page_engine.h"
 #include "log/trace.h"
 #include "services/module_service.h"
 
@@ -19,11 +20,14 @@ class KivSetupEngineSession final : KivSetupEventSink {
   KivBasResult Prepare(KivBasStringView command_line, KivSetupPrepareAnswer& answer);
   KivBasResult Finalize();
 
-  // The result of the last "execute" that the page ran, or BAS_OK if it ran none.
+  // The result of the last "execute" that the page ran, or BAS_OK if it ran none; but the code of a setting or a
+  // command of the page that the engine refused after it, as the page then could not do what it was to do.
   KivBasResult run_result() const;
 
   KivBasModuleService& modules() const { return *modules_; }
   KivSetupEngine& engine() const { return *engine_; }
+  // The engine as the page's interface is to have it.
+  KivSetupEngine& page_engine() const { return *page_engine_; }
 
  private:
   KivBasResult RunAndWait(KivBasStringView command, KivBasStringView data, KivBasStringView event, KivBasString& body);
@@ -39,5 +43,6 @@ class KivSetupEngineSession final : KivSetupEventSink {
   // In this order: each must end before the one above it.
   KivBasRefPtr<KivBasModuleService> modules_;
   KivBasRefPtr<KivSetupEngine> engine_;
+  KivBasRefPtr<KivSetupPageEngine> page_engine_;
   KivSetupSubscription subscription_;
 };

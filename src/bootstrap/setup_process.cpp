@@ -129,7 +129,7 @@ KivBasResult KivSetupProcess::RunUi(KivSetupEngineSession& session) {
   KIV_TRY(NoteLoad(LoadBrowserLibrary(browser_folder), browser_folder));
   KivBasRefPtr<KivSetupUserInterface> ui;
   KIV_TRY(NoteLoad(LoadUi(session.modules(), ui_folder, ui), ui_folder));
-  KIV_TRY_TRACED(logger_, ui->Run(session.engine()));
+  KIV_TRY_TRACED(logger_, ui->Run(session.page_engine()));
   return BAS_OK;
 }
 

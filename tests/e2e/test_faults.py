@@ -293,9 +293,10 @@ def test_a_setup_that_starts_as_another_ends_keeps_its_temporary_folder(wine, bu
         second.prepare()
         second.run("execute")
         second.wait_for("scripted:script_running")
-        staged = list((machine.temp / "install" / "scripted").iterdir())
+        kept = sorted(machine.temp.rglob("*"))
         first.close()
         wait_until(lambda: not machine.processes("/cleanDirs="), "the first setup's clean-up to end", ENDS)
+        assert kept and sorted(machine.temp.rglob("*")) == kept
         proceed.touch()
         assert second.wait_for("exec_finished")["result"] == 0
-    assert staged and machine.files_of("scripted") == package.payload("scripted")
+    assert machine.files_of("scripted") == package.payload("scripted")

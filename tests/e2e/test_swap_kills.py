@@ -542,7 +542,7 @@ def test_a_first_install_killed_after_its_record_leaves_the_setup_registered_who
         stopper.close()
     assert [(path.parent.name, path.name, kind) for path, kind in stopper.seen[:at]] == [
         ("Setup", JOURNAL, "moved"), ("Setup", RECORD, "moved"), ("Setup", JOURNAL, "deleted"),
-        ("runtime.new", "about.txt", "moved")][:at], stopper.seen
+        ("runtime", "about.txt", "moved")][:at], stopper.seen
     registered = REGISTRATION if point == "after the registration" else set()
     assert REGISTRATION & (machine.setup_record() or {}).keys() == registered
 

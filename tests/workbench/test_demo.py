@@ -1,7 +1,9 @@
 """./dev demo: it stops at a failure and shows why, and it keeps its prefix for the installed setup to run again."""
 
 import contextlib
+import fcntl
 import json
+import re
 import shutil
 import subprocess
 import sys
@@ -11,8 +13,9 @@ import pytest
 from tests.support import hosts
 from tests.support.setup.package import SamplePackage
 from tests.support.setup.release import HOSTS, Release
+from tools.setup_package import SETUP, SetupPackage
 from tools.demo import forget
-from tools.wine.prefix import KEEP
+from tools.wine.prefix import KEEP, windows_path
 from tools.workbench.shell import CHECKOUT
 
 TAG = "demo-tests"
@@ -49,6 +52,7 @@ def test_a_setup_that_fails_shows_its_box_and_log_and_keeps_the_prefix(build, tm
     assert done.returncode == 1
     assert 'The setup showed the box "Installation failed. (0xE0060007)"' in done.stderr
     assert "The setup ended with the exit code 0xE0060007" in done.stderr
+    assert (folder / "exit_code").read_text() == "0xE0060007\n"
     assert "The failures in setup.log, which python3 -m tools.logs " in done.stderr
     assert " ERROR " in done.stdout and "ERRORCODE:0xe0060007" in done.stdout and "setup.ctf" in done.stdout
     assert "Traceback" not in done.stderr
@@ -71,6 +75,43 @@ def test_an_online_package_whose_setup_starts_a_newer_one_shows_that_ones_page(b
     assert "== notes 1.0 is installed" in done.stderr
     setup = (folder / "prefix").resolve() / "prefix" / "drive_c" / "Program Files (x86)" / "KIV" / "Setup"
     assert (setup / "kivsetupx.exe").read_bytes() == bootstrap
+
+
+@pytest.mark.parametrize("options", [["--keep"], ["--installed", "/update"]], ids=["install", "installed"])
+def test_a_second_demo_on_one_folder_is_refused_in_one_line(build, folder, options):
+    """It would replace the kept prefix of the first, or run a setup in it beside that one's."""
+    folder.mkdir()
+    with open(folder / ".demo.lock", "w") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        done = demo(build, folder, *options)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == (f"Another demo runs with the folder {folder}: wait for its end, or give this one another "
+                           f"--folder.\n")
+    assert not (folder / "prefix").exists()
+
+
+def test_the_demo_waits_for_a_product_that_runs_long_and_shows_that_it_does(build, tmp_path, folder):
+    """Longer than the demo waits while the setup's log stays as it is: the setup logs once a minute that the product
+    still runs."""
+    package = SamplePackage(build, tmp_path / "package", hosted=False)
+    proceed = tmp_path / "proceed"
+    package.add_scripted("scripted", await_file=windows_path(proceed))
+    package.offer("runtime", "scripted")
+    patient = ("import sys, tools.demo as demo; demo.PATIENCE = 70; "
+               f"sys.argv[1:] = ['--folder', {str(folder)!r}, '--package', {str(package.folder)!r}]; sys.exit(demo.main())")
+    with subprocess.Popen([sys.executable, "-c", patient], cwd=CHECKOUT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"}, text=True) as running:
+        said = []
+        for line in running.stderr:
+            said.append(line)
+            if sum("== The setup works: " in line and "still running" in line and "scripted" in line
+                   for line in said) == 2:
+                break
+        proceed.touch()
+        said += running.stderr.readlines()
+        assert running.wait() == 0, "".join(said)
+    assert (folder / "exit_code").read_text() == "0x00000000\n"
+    assert any(line.startswith("== scripted ") and " is installed" in line for line in said), "".join(said)
 
 
 def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
@@ -115,6 +156,7 @@ def test_a_product_that_fails_in_a_page_run_is_named_and_the_prefix_kept(build, 
     assert done.returncode == 1, done.stderr
     if code:
         assert f"The setup ended with the exit code {code}" in done.stderr
+        assert (folder / "exit_code").read_text() == f"{code}\n"
     failing = [line for line in done.stdout.splitlines() if named in line]
     assert failing and all("scripted" in line for line in failing), (done.stdout, done.stderr)
     if not code:
@@ -130,6 +172,8 @@ def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_pat
     installed = demo(build, folder, "--keep")
     assert installed.returncode == 0, installed.stderr
     assert "== notes 1.0 is installed" in installed.stderr
+    # The setup's Version is a number of four parts, which the demo shows too.
+    assert re.search(r"^ +Version +REG_SZ +\d+ \(\d+\.\d+\.\d+\.\d+\)$", installed.stdout, re.MULTILINE), installed.stdout
     kept = (folder / "prefix").resolve()
 
     # A newer bootstrap is started anew, and the demo waits for it and for all that it starts.
@@ -216,3 +260,32 @@ def test_a_control_that_something_covers_stops_the_demo_before_it_clicks_elsewhe
             '<div id="veil" style="position:fixed;inset:0"></div>\n') in done.stderr
     assert sorted(path.name for path in folder.glob("*.png")) == ["1-choose.png"]
     assert "Traceback" not in done.stderr
+
+
+OWN_PRODUCT = CHECKOUT / "tests/workbench/own_product"
+
+
+def lines_of_the_docs(heading):
+    """The first CMake block below that heading of docs/products.md."""
+    text = (CHECKOUT / "docs/products.md").read_text().partition(f"\n## {heading}\n")[2]
+    return text.partition("```cmake\n")[2].partition("```")[0]
+
+
+def test_a_product_in_a_folder_of_its_own_is_built_packed_installed_and_published(build, tmp_path, folder):
+    """The folder holds the lines that the docs show. It lies below tests/, where the build finds every CMakeLists.txt,
+    as KIV_PRODUCTS names a folder elsewhere."""
+    assert (OWN_PRODUCT / "CMakeLists.txt").read_text() == lines_of_the_docs("In a folder of your own")
+    package = build.folder / "tally"
+    assert set(SetupPackage(package).products) == {SETUP, "tally"}
+    assert (package / "kivtallysetupx.dll").read_bytes() == (build.bin / "kivtallysetupx.dll").read_bytes()
+    # The build packs it again when any of its files changes.
+    assert str(OWN_PRODUCT / "payload/about.txt") in (build.folder / "generated/tally.d").read_text()
+
+    done = demo(build, folder, "--package", package)
+    assert done.returncode == 0, done.stderr
+    assert "== tally 1.0 is installed: payload build 1" in done.stderr, done.stderr
+    published = subprocess.run([sys.executable, "-m", "tools.publish", package, tmp_path / "site"], cwd=CHECKOUT,
+                               env={"KIV_BUILD": str(build.folder), "PATH": "/usr/bin:/bin"}, capture_output=True,
+                               text=True)
+    assert published.returncode == 0, published.stderr
+    assert any("tally" in path.name for path in (tmp_path / "site").rglob("*.ctf")), published.stdout

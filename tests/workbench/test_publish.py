@@ -24,6 +24,20 @@ def package(build, tmp_path):
     return SetupPackage(shutil.copytree(build.folder / "sample", tmp_path / "package"))
 
 
+@pytest.fixture(scope="module")
+def sample_site(build, tmp_path_factory):
+    """The sample package published once: most cases begin with it, and packing the setup's files takes long."""
+    site = tmp_path_factory.mktemp("sample") / "site"
+    publish(build.folder / "sample", site)
+    return site
+
+
+@pytest.fixture
+def site(sample_site, tmp_path):
+    """A copy of the sample's site, for a case to publish into."""
+    return shutil.copytree(sample_site, tmp_path / "site")
+
+
 def run_publish(package, site):
     return subprocess.run([sys.executable, "-m", "tools.publish", package.folder, site], cwd=CHECKOUT,
                           capture_output=True, text=True)
@@ -111,9 +125,8 @@ def test_what_is_published_is_named_and_publishing_it_again_changes_nothing(buil
     (lambda files: {name: path for name, path in files.items() if name != "welcome.txt"}, "welcome.txt is gone"),
     (lambda files: files | {"extra.txt": b"x"}, "extra.txt is new"),
 ], ids=["changed", "gone", "new"])
-def test_a_published_build_with_other_files_is_refused_and_the_site_stays(package, tmp_path, change, difference):
-    site = tmp_path / "site"
-    assert run_publish(package, site).returncode == 0
+def test_a_published_build_with_other_files_is_refused_and_the_site_stays(package, site, change, difference):
+    assert run_publish(package, site).stdout == f"{site} had all of {package.folder} already\n"
     before = snapshot(site)
     package.set_component("notes", "payload", 1, change(package.files("notes", "payload")))
     done = run_publish(package, site)
@@ -123,9 +136,7 @@ def test_a_published_build_with_other_files_is_refused_and_the_site_stays(packag
     assert snapshot(site) == before
 
 
-def test_a_page_with_other_files_is_another_content(build, package, tmp_path):
-    site = tmp_path / "site"
-    assert run_publish(package, site).returncode == 0
+def test_a_page_with_other_files_is_another_content(build, package, site, tmp_path):
     before = snapshot(site)
     page = shutil.copytree(CHECKOUT / "sample/page", tmp_path / "page")
     (page / "extra.txt").write_text("x")
@@ -146,9 +157,9 @@ LOWER = {
 
 
 @pytest.mark.parametrize("product, component, builds, hint", LOWER.values(), ids=LOWER)
-def test_a_build_below_the_one_that_the_site_offers_is_refused_and_the_site_stays(package, tmp_path, product,
-                                                                                  component, builds, hint):
-    site, files = tmp_path / "site", package.files(product, component)
+def test_a_build_below_the_one_that_the_site_offers_is_refused_and_the_site_stays(package, site, product, component,
+                                                                                  builds, hint):
+    files = package.files(product, component)
     *earlier, lower = builds
     for build in earlier:
         package.set_component(product, component, build, files)
@@ -163,9 +174,7 @@ def test_a_build_below_the_one_that_the_site_offers_is_refused_and_the_site_stay
     assert snapshot(site) == before
 
 
-def test_a_control_file_that_cannot_be_read_is_not_replaced(package, tmp_path):
-    site = tmp_path / "site"
-    assert run_publish(package, site).returncode == 0
+def test_a_control_file_that_cannot_be_read_is_not_replaced(package, site):
     control = site / "softw/notes/ltst/update/notes.ctf"
     control.write_bytes(control.read_bytes()[:-20])
     before = snapshot(site)

@@ -16,6 +16,7 @@ from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
 
 SAMPLE = CHECKOUT / "sample"
+SAMPLE_PRODUCTS = ("notes", "runtime")
 
 
 @pytest.fixture
@@ -23,8 +24,9 @@ def tree(build, tmp_path):
     """A build tree of the real binaries whose bin/ also holds a module of an earlier build, kivdiarysetupx.dll."""
     tree = tmp_path / "build"
     (tree / "generated").mkdir(parents=True)
-    for name in ("settings.json", "product_modules.json"):
-        shutil.copy(build.folder / "generated" / name, tree / "generated")
+    shutil.copy(build.folder / "generated/settings.json", tree / "generated")
+    modules = json.loads((build.folder / "generated/product_modules.json").read_text())
+    (tree / "generated/product_modules.json").write_text(json.dumps({name: modules[name] for name in SAMPLE_PRODUCTS}))
     shutil.copytree(build.bin, tree / "bin", symlinks=True)
     shutil.copy(build.bin / "kivnotessetupx.dll", tree / "bin/kivdiarysetupx.dll")
     return tree
@@ -402,7 +404,9 @@ def test_a_language_that_lacks_texts_packs_with_a_warning_that_names_it_and_coun
     (page / "lng/cs.po").write_text("\n\n".join(czech[:-3]) + "\n")
     done = pack(tree, description(tmp_path, page=_set(["page"], str(page))), tmp_path / "package")
     assert (done.returncode, done.stderr.count("\n")) == (0, 1), done.stderr
-    assert done.stderr.startswith(f"warning: {page / 'lng/cs.po'}: lacks 3 of the 49 texts"), done.stderr
+    english = (page / "lng/en.po").read_text().splitlines()
+    texts = sum(line.startswith('msgid "') and line != 'msgid ""' for line in english)
+    assert done.stderr.startswith(f"warning: {page / 'lng/cs.po'}: lacks 3 of the {texts} texts"), done.stderr
 
 
 def test_a_page_named_by_a_way_up_and_down_packs_without_a_warning(tree, tmp_path, page):

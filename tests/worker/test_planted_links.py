@@ -40,20 +40,31 @@ def test_an_engine_whose_temporary_folder_is_a_link_makes_nothing_there(wine, bu
     assert refusals(wine, build) > refused_before
 
 
-@pytest.mark.parametrize("planted", ["staging folder", "backup folder"])
-def test_an_install_writes_nothing_through_a_planted_link(wine, build, machine, package, precious, planted):
-    link = machine.temp / "install" / "runtime" if planted == "staging folder" else machine.backup
-    link.parent.mkdir(parents=True, exist_ok=True)
-    link.symlink_to(precious)
+# A product whose files cannot be staged beside its backup stages them in the temporary folder. One whose files can be
+# staged nowhere fails before its module runs, and the other one needs it. The setup's own copy is backed up as it is
+# installed.
+@pytest.mark.parametrize("planted, result, version", [
+    ("beside the backup", 0, "1.0"),
+    ("beside the backup and in the temporary folder", ALL_PRODUCTS_FAILED, None),
+    ("backup folder", NOT_SUPPORTED, None),
+])
+def test_an_install_writes_nothing_through_a_planted_link(wine, build, machine, package, precious, planted, result,
+                                                          version):
+    links = {"beside the backup": [machine.backup / "runtime.new"],
+             "beside the backup and in the temporary folder": [machine.backup / "runtime.new",
+                                                               machine.temp / "install" / "runtime"],
+             "backup folder": [machine.backup]}[planted]
+    for link in links:
+        link.parent.mkdir(parents=True, exist_ok=True)
+        link.symlink_to(precious)
     refused_before = refusals(wine, build)
     try:
         with EngineHost(wine, package.folder) as engine:
             assert engine.prepare()["action"] == RUN_UI
             finished = engine.execute()
     finally:
-        link.unlink()
-    # A product whose files cannot be staged fails before its module runs, and the other one needs it. The setup's
-    # own copy is backed up as it is installed.
-    assert finished["result"] == (ALL_PRODUCTS_FAILED if planted == "staging folder" else NOT_SUPPORTED)
-    assert machine.version_of("runtime") is None
+        for link in links:
+            link.unlink()
+    assert finished["result"] == result
+    assert machine.version_of("runtime") == version
     assert refusals(wine, build) > refused_before

@@ -660,6 +660,7 @@ def test_no_link_of_a_user_on_the_way_to_a_folder_elsewhere_is_followed_and_no_f
     assert files_in(precious) == {"about.txt": b"EVIL"}
 
 
+NOT_OWNER = 0xE0010010
 ANOTHER_USER = 4242  # Wine reads a folder of another host user as owned by S-1-5-7.
 
 
@@ -741,6 +742,21 @@ def test_nothing_is_written_into_the_install_base_where_another_user_may_change_
     assert moves(engine, source / "about.txt", into=target) == NOT_SUPPORTED
     assert sorted(path.relative_to(install_base) for path in install_base.rglob("*")) == [Path("runtime")]
     assert files_in(source) == {"about.txt": b"new"}
+
+
+def test_a_file_that_another_user_made_below_the_install_base_is_not_moved(engine, folder, install_base):
+    """Not out of a folder of theirs nor out of the setup's own: moved into the setup's folder it would stay theirs to
+    change."""
+    ours = make(install_base / "Setup", {"kivsetupx.exe": b"ours"})
+    beside = make(install_base / "Setup.new", {"kivsetupx.exe": b"theirs", "ours.dll": b"ours"})
+    theirs = make(install_base / "Setup.previous", {"kivsetupx.exe": b"theirs"})
+    for path in (beside / "kivsetupx.exe", theirs, theirs / "kivsetupx.exe"):
+        os.chown(path, ANOTHER_USER, ANOTHER_USER)
+    for source in (beside, theirs):
+        assert moves(engine, source / "kivsetupx.exe", into=ours) == NOT_OWNER, source
+    assert moves(engine, beside / "ours.dll", into=ours) == 0
+    assert files_in(ours) == {"kivsetupx.exe": b"ours", "ours.dll": b"ours"}
+    assert (files_in(beside), files_in(theirs)) == ({"kivsetupx.exe": b"theirs"}, {"kivsetupx.exe": b"theirs"})
 
 
 @pytest.mark.parametrize("install_base", ["copy_base_path"], indirect=True)

@@ -74,7 +74,8 @@ def test_a_clean_up_copy_swapped_after_its_check_never_runs(wine, build, engine,
         assert engine.stop_worker() == 0
     assert hold.acted
     if runs:
-        wait_until(lambda: len(traces(folder)) == 2, "the signed copy to run")
+        # The options go under a name of their own first, and are renamed once they are written.
+        wait_until(lambda: (signed / f"{RECORDER}.options").exists(), "the signed copy to run")
         assert traces(folder) == [f"signed/{RECORDER}.folder", f"signed/{RECORDER}.options"]
     else:
         assert f"{INVALID_DATA:#x}" in worker_log(wine, build).lower()

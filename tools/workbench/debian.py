@@ -1,12 +1,14 @@
 """Debian's packages: those that are installed, and those that are only unpacked into the cache."""
 
 import contextlib
+import hashlib
+import json
 import os
 import subprocess
 import tempfile
 from pathlib import Path
 
-from tools.workbench.cache import entry, locked
+from tools.workbench.cache import CACHE, entry, locked
 from tools.workbench.shell import quietly, say
 
 PACKAGES = """
@@ -21,16 +23,46 @@ RELEASE = "bookworm"
 SECURITY = f"{RELEASE}-security"
 BACKPORTS = f"{RELEASE}-backports"
 KEYRING = "/usr/share/keyrings/debian-archive-keyring.gpg"
+LISTS = Path("/var/lib/apt/lists")
 
 
 def version(package):
     return quietly("dpkg-query", "--show", "--showformat=${Version}", package)
 
 
-def offered_version(package):
-    """The version that the machine's package lists offer, whether it is installed or not."""
-    lines = quietly("apt-cache", "policy", package).splitlines()
-    return next((line.split(":", 1)[1].strip() for line in lines if line.strip().startswith("Candidate:")), None)
+def _lists_state():
+    """What changes whenever the machine's package lists do: the name, time and size of each."""
+    return sorted((path.name, path.stat().st_mtime_ns, path.stat().st_size) for path in LISTS.glob("*") if path.is_file())
+
+
+def _candidates(packages):
+    versions, package = {}, None
+    for line in quietly("apt-cache", "policy", *packages).splitlines():
+        if not line.startswith(" ") and line.endswith(":"):
+            package = line[:-1]
+        elif line.strip().startswith("Candidate:") and package in packages:
+            versions[package] = line.split(":", 1)[1].strip()
+    return versions
+
+
+def offered_versions(packages):
+    """The version of each package that the machine's package lists offer, whether it is installed or not, or None.
+
+    Reading the lists takes a second or so, and every command asks, so the answer is kept until the lists change.
+    """
+    key = hashlib.sha256(repr((packages, _lists_state())).encode()).hexdigest()[:12]
+    kept = CACHE / f"offered-{key}.json"
+    if kept.is_file():
+        return json.loads(kept.read_text())
+    versions = _candidates(packages)
+    answer = {package: versions.get(package) for package in packages}
+    CACHE.mkdir(parents=True, exist_ok=True)
+    for earlier in CACHE.glob("offered-*.json"):
+        earlier.unlink(missing_ok=True)
+    scratch = kept.with_name(f".{kept.name}.{os.getpid()}")
+    scratch.write_text(json.dumps(answer))
+    scratch.replace(kept)
+    return answer
 
 
 def _missing():

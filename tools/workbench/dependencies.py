@@ -81,8 +81,8 @@ def _build(prefix):
 
 def prefix():
     """The folder with include/, lib/ and bin/curl.exe."""
-    key = ([debian.version(package) for package in VERSIONED_BY], [debian.offered_version(package) for package in OFFERED],
-           FLAGS, OPENSSL_OPTIONS, CURL_OPTIONS)
+    key = ([debian.version(package) for package in VERSIONED_BY], list(debian.offered_versions(OFFERED).values()), FLAGS,
+           OPENSSL_OPTIONS, CURL_OPTIONS)
     return entry("libraries", key, _build)
 
 

@@ -37,7 +37,7 @@ class BuildTree:
 
     @functools.cached_property
     def product_modules(self):
-        """The paths of the product modules that this tree builds, by product: sample/CMakeLists.txt lists them."""
+        """The paths of the product modules that this tree builds, by product: cmake/products.cmake lists them."""
         listed = self.folder / "generated/product_modules.json"
         return json.loads(listed.read_text()) if listed.exists() else {}
 

@@ -35,11 +35,11 @@ class KivBasHandle {
     handle_ = handle;
   }
 
-  // A handle that cannot be closed is kept, so that the caller may try again.
+  // Lets go of the handle whatever the system answers, and passes that answer on. A handle that cannot be closed is
+  // not open, or is protected from closing, and trying again would not change either.
   KivBasResult Close() {
-    if (IsValid()) KIV_TRY(NtResult(ZwClose(handle_)));
-    handle_ = nullptr;
-    return BAS_OK;
+    const HANDLE handle = std::exchange(handle_, nullptr);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE ? NtResult(ZwClose(handle)) : BAS_OK;
   }
 
  private:

@@ -13,7 +13,8 @@ class KivBasWaitHandle {
   KivBasWaitHandle& operator=(const KivBasWaitHandle&) = delete;
   virtual ~KivBasWaitHandle() = default;
 
-  // Empties the object. A handle that cannot be closed stays; the target of an alias is never closed.
+  // Empties the object, also when its handle cannot be closed (base/native/handle.h); the target of an alias is never
+  // closed.
   virtual KivBasResult Close();
 
   // BAS_OK, BAS_S_ABANDONED or BAS_W_TIMEOUT. An empty object answers BAS_OK at once.

@@ -67,6 +67,10 @@ class KivSetupCopyReplacement {
   // Puts what was added in place and records it. With nothing added it does nothing.
   KivBasResult Commit();
 
+  // The folder beside the copy that holds what was added, which nobody but the worker may change: until the commit
+  // others may read the new files there.
+  KivBasStringView staged_folder() const { return staged_folder_; }
+
  private:
   KivBasResult Begin();
 

@@ -38,7 +38,7 @@ bool KivSetupPerformer::CheckRequiredProducts(KivBasStringView product) const {
   }
   for (const KivBasString& name : required) {
     if (succeeded_.Contains(name)) continue;
-    KIV_TRACE_INFO(logger_, product, name);
+    KIV_TRACE_ERROR(logger_, KIV_E_SETUP_REQUIRED_PRODUCT_MISSING, product, name);
     return false;
   }
   return true;

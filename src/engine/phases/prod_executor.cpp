@@ -53,7 +53,7 @@ KivBasResult KivSetupProdExecutor::RunProduct(KivBasStringView product) {
 // A repair needs the copy of the builds that the product's record names, and only a product that is gone can do
 // without one. The version text is no build: a new build may keep it. Where the product cannot tell, no copy that may
 // be of another build is kept, and a repair then finds that its source is missing.
-void KivSetupProdExecutor::KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product,
+void KivSetupProdExecutor::KeepBackupOfWhatStays(KivSetupProductFiles& files, KivBasStringView product,
                                                  IfUnanswered unanswered) const {
   const std::optional<KivSetupProductInfo> after = AskProductInfo(product);
   if ((!after && unanswered == IfUnanswered::kRemoveBackup) || (after && !after->installed)) {

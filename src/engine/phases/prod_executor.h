@@ -28,8 +28,7 @@ class KivSetupProdExecutor final : KivSetupStep {
   enum class IfUnanswered { kAsBuildsTell, kRemoveBackup };
   // After a run that failed or was cancelled, and after a removal. The last argument is for a product that cannot say
   // whether it is still installed.
-  void KeepBackupOfWhatStays(const KivSetupProductFiles& files, KivBasStringView product,
-                             IfUnanswered unanswered) const;
+  void KeepBackupOfWhatStays(KivSetupProductFiles& files, KivBasStringView product, IfUnanswered unanswered) const;
   // Empty where the product cannot say.
   std::optional<KivSetupProductInfo> AskProductInfo(KivBasStringView product) const;
 

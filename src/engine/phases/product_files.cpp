@@ -58,6 +58,12 @@ bool KivSetupProductFiles::HasUpdatableComponent() const {
   return false;
 }
 
+bool KivSetupProductFiles::HasInstalledCopy() const {
+  for (const KivBasString& component : components_)
+    if (IsInstalledCopy(component)) return true;
+  return false;
+}
+
 // A download is unpacked into the folder where the product's files are staged, so its files are there already.
 KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component, KivBasStringView folder) const {
   KivBasString directory;
@@ -69,16 +75,18 @@ KivBasResult KivSetupProductFiles::CopyComponentFiles(KivBasStringView component
       .CopyFiles(paths, folder, KivSetupCopyMode::kOverwrite);
 }
 
-KivBasResult KivSetupProductFiles::StageComponentFiles(KivSetupMode mode) const {
+KivBasResult KivSetupProductFiles::StageComponentFiles(KivSetupMode mode) {
   KivBasString folder;
-  KIV_TRY(variables().GetPath(svTempUnpackDir, product_, folder));
   KivBasStringMap<uint32_t> builds;
-  for (const KivBasString& component : components_) {
-    KIV_TRY_TRACED(logger_, RequireInstalledBuild(component, mode), component);
-    KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder), component);
-    uint32_t build = 0;
-    KIV_TRY(data_->GetBuild(component, build));
-    KIV_TRY(builds.Insert(component, build));
+  // A journal that an earlier run left, say, keeps the backup as it is until the next start: the files are then
+  // staged as where some come from the backup.
+  const KivBasResult beside =
+      HasUpdatableComponent() && !HasInstalledCopy() ? StageBesideBackup(folder, mode, builds) : BAS_E_NOT_AVAILABLE;
+  if (beside != BAS_E_NOT_AVAILABLE) KIV_TRACE_IF_FAILED(logger_, kInfo, beside, product_);
+  if (Failed(beside)) {
+    builds.Clear();
+    KIV_TRY(variables().GetPath(svTempUnpackDir, product_, folder));
+    KIV_TRY(StageInTemporaryFolder(folder, mode, builds));
   }
   KivBasVariant body;
   KIV_TRY(SetupJsonBuildSetupFilesPath(folder, builds, body));
@@ -87,12 +95,43 @@ KivBasResult KivSetupProductFiles::StageComponentFiles(KivSetupMode mode) const 
   return products().SetProductParam(kParamSetupFilesPath, json, product_);
 }
 
-void KivSetupProductFiles::BackupComponents() const {
+KivBasResult KivSetupProductFiles::StageBesideBackup(KivBasString& folder, KivSetupMode mode,
+                                                     KivBasStringMap<uint32_t>& builds) {
+  KIV_TRY(variables().GetPath(svProductBackupDir, product_, backup_folder_));
+  replacement_.emplace(logger_, context_, product_, backup_folder_);
+  KivBasResult result = BAS_OK;
+  for (const KivBasString& component : components_) {
+    uint32_t build = 0;
+    KivBasStringVector paths;
+    if (Failed(result = RequireInstalledBuild(component, mode)) || Failed(result = data_->GetBuild(component, build)) ||
+        Failed(result = data_->GetComponentFiles(component, paths)) ||
+        Failed(result = replacement_->Add(component, build, paths)) || Failed(result = builds.Insert(component, build)))
+      break;
+  }
+  if (Succeeded(result)) result = folder.Assign(replacement_->staged_folder());
+  if (Failed(result)) replacement_.reset();
+  return result;
+}
+
+KivBasResult KivSetupProductFiles::StageInTemporaryFolder(KivBasStringView folder, KivSetupMode mode,
+                                                          KivBasStringMap<uint32_t>& builds) const {
+  for (const KivBasString& component : components_) {
+    KIV_TRY_TRACED(logger_, RequireInstalledBuild(component, mode), component);
+    KIV_TRY_TRACED(logger_, CopyComponentFiles(component, folder), component);
+    uint32_t build = 0;
+    KIV_TRY(data_->GetBuild(component, build));
+    KIV_TRY(builds.Insert(component, build));
+  }
+  return BAS_OK;
+}
+
+void KivSetupProductFiles::BackupComponents() {
   if (!HasUpdatableComponent()) return;
   KIV_TRACE_IF_FAILED(logger_, kError, RenewBackup(), product_);
 }
 
-KivBasResult KivSetupProductFiles::RenewBackup() const {
+KivBasResult KivSetupProductFiles::RenewBackup() {
+  if (replacement_) return replacement_->Commit();
   KivBasString folder;
   KIV_TRY(variables().GetPath(svProductBackupDir, product_, folder));
   KivSetupCopyReplacement copy(logger_, context_, product_, folder);

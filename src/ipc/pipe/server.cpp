@@ -108,7 +108,7 @@ KivBasResult KivFmwNamedPipeServer::Close(Unread unread) {
   if (!IsOpen()) return BAS_OK;
   const KivBasResult disconnected = Disconnect(unread);
   KivBasCsGuard guard(shared_->lock_);
-  const KivBasResult closed = NtResult(ZwClose(handle_.Detach()));
+  const KivBasResult closed = handle_.Close();
   --shared_->open_instances_;
   return Failed(disconnected) ? disconnected : closed;
 }

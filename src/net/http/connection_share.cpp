@@ -1,7 +1,5 @@
 #include "net/http/connection_share.h"
 
-#include "net/sockets/socket.h"
-
 #include <openssl/ssl.h>
 
 namespace {
@@ -58,7 +56,8 @@ void KivFmwHttpConnectionShare::RefuseIfWaiting(const KivFmwCurlEasy& easy, cons
       Failed(KivFmwSocketAddress::FromText(peer_ip, static_cast<uint16_t>(peer_port), peer)))
     return;
   const KivBasCsGuard guard(sockets_lock_);
-  for (const SOCKET socket : sockets_) {
+  for (const KivFmwSocket& kept : sockets_) {
+    const SOCKET socket = kept.handle();
     if (!Joins(socket, local, peer)) continue;
     if (HasWaitingInput(socket) || HasUnreadTlsBytes(easy)) (void)shutdown(socket, SD_BOTH);
     return;
@@ -67,21 +66,29 @@ void KivFmwHttpConnectionShare::RefuseIfWaiting(const KivFmwCurlEasy& easy, cons
 
 curl_socket_t KivFmwHttpConnectionShare::OnOpen(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
   auto& share = *static_cast<KivFmwHttpConnectionShare*>(self);
-  const SOCKET opened = socket(address->family, address->socktype, address->protocol);
-  if (opened == INVALID_SOCKET) return CURL_SOCKET_BAD;
+  KivFmwSocket opened(socket(address->family, address->socktype, address->protocol));
+  const SOCKET handle = opened.handle();
+  if (!opened.IsOpen()) return CURL_SOCKET_BAD;
   const KivBasCsGuard guard(share.sockets_lock_);
-  if (Succeeded(share.sockets_.PushBack(SOCKET(opened)))) return opened;
-  (void)closesocket(opened);
-  return CURL_SOCKET_BAD;
+  // One that cannot be kept closes with its owner here.
+  return Succeeded(share.sockets_.PushBack(std::move(opened))) ? handle : CURL_SOCKET_BAD;
 }
 
 int KivFmwHttpConnectionShare::OnClose(void* self, curl_socket_t socket) {
   auto& share = *static_cast<KivFmwHttpConnectionShare*>(self);
+  KivFmwSocket closing;
   {
     const KivBasCsGuard guard(share.sockets_lock_);
-    (void)share.sockets_.EraseIf([socket](SOCKET kept) { return kept == socket; });
+    for (size_t i = 0; i < share.sockets_.Size(); ++i) {
+      if (share.sockets_[i].handle() != socket) continue;
+      closing = std::move(share.sockets_[i]);
+      share.sockets_.Erase(i);
+      break;
+    }
   }
-  return closesocket(socket);
+  // libcurl hands back only what it opened here, and means any other to be closed too.
+  if (!closing.IsOpen()) closing = KivFmwSocket(socket);
+  return Succeeded(closing.Close()) ? 0 : SOCKET_ERROR;
 }
 
 void KivFmwHttpConnectionShare::Lock(CURL* /*easy*/, curl_lock_data data, curl_lock_access /*access*/, void* self) {

@@ -6,6 +6,7 @@
 #include "base/containers/vector.h"
 #include "base/sync/critical_section.h"
 #include "net/http/curl.h"
+#include "net/sockets/socket.h"
 
 // The connections and TLS sessions that a session's synchronous sends pass on to one another, so that the sends of a
 // process to one host take one connection and one handshake. libcurl's shared connections are safe for one thread at
@@ -53,6 +54,6 @@ class KivFmwHttpConnectionShare {
   std::array<KivBasCriticalSection, CURL_LOCK_DATA_LAST> locks_;
   std::atomic<bool> lent_ = false;
   KivBasCriticalSection sockets_lock_;
-  KivBasVector<SOCKET> sockets_;
+  KivBasVector<KivFmwSocket> sockets_;
   KivFmwCurlShare share_;  // Last, so that the connections close while the locks and the sockets' records are there.
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "base/streams/stream.h"
 #include "net/sockets/winsock.h"
 
@@ -34,8 +36,16 @@ struct KivFmwSocketAddress {
 class KivFmwSocket {
  public:
   KivFmwSocket() = default;
-  KivFmwSocket(const KivFmwSocket&) = delete;
-  KivFmwSocket& operator=(const KivFmwSocket&) = delete;
+  // Takes over a socket that was opened elsewhere.
+  explicit KivFmwSocket(SOCKET adopted) : handle_(adopted) {}
+  KivFmwSocket(KivFmwSocket&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_SOCKET)) {}
+  KivFmwSocket& operator=(KivFmwSocket&& other) noexcept {
+    if (this != &other) {
+      (void)Close();
+      handle_ = std::exchange(other.handle_, INVALID_SOCKET);
+    }
+    return *this;
+  }
   ~KivFmwSocket() { (void)Close(); }
 
   KivBasResult Create(const KivFmwSocketAddress& address);

@@ -14,6 +14,7 @@
 #include "system/files/trusted_link.h"
 #include "system/files/trusted_to_change.h"
 #include "system/folders/known_folders.h"
+#include "system/security/owner.h"
 #include "system/security/protected_object.h"
 
 namespace {
@@ -255,14 +256,24 @@ KivBasResult OpenAlongTrustedWay(KivBasStringView nt_root, Way way, KivBasHandle
 }
 
 // Opens, or where `make` says makes, one level below `folder`, which it then replaces. `path` ends with the component.
-KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, bool make, KivBasHandle& folder) {
+// With `made` the level is made where it can be, and `made` tells whether it was.
+KivBasResult EnterFolder(KivBasStringView path, KivBasStringView component, bool make, KivBasHandle& folder,
+                         bool* made = nullptr) {
   KivBasEntryLocation location;
   KIV_TRY(LocateBelow(folder.Get(), path, component, location));
-  const ULONG disposition = make ? FILE_OPEN_IF : FILE_OPEN;
   KivBasHandle inner;
-  KIV_TRY(NothingBelowAFile(
-      make,
-      OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions}, inner)));
+  if (made) {
+    const KivBasResult created =
+        OpenLocated(location, {.access = kFolderAccess, .disposition = FILE_CREATE, .options = kFolderOptions}, inner);
+    *made = Succeeded(created);
+    if (created != BAS_E_ALREADY_EXISTS) KIV_TRY(created);
+  }
+  if (!inner) {
+    const ULONG disposition = make ? FILE_OPEN_IF : FILE_OPEN;
+    KIV_TRY(NothingBelowAFile(
+        make, OpenLocated(location, {.access = kFolderAccess, .disposition = disposition, .options = kFolderOptions},
+                          inner)));
+  }
   folder = std::move(inner);
   return BAS_OK;
 }
@@ -279,6 +290,7 @@ KivBasResult KivBasCheckedFolder::OpenExisting(KivBasStringView folder, KivBasSt
 
 KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasStringView base, Missing missing) {
   folder_.Reset();
+  new_ = false;
   temporary_ = false;
   common_data_ = false;
   unchangeable_ = false;
@@ -313,9 +325,11 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   KIV_TRY(KivBasTrustedToChange(trusted));
   bool unchangeable = unmovable || kind == RootKind::kCommonData;
   bool entered = false;
+  bool made = false;
   KivBasStringView rest = nt_folder.Mid(root.Length());
   for (KivBasStringView component; KivBasPathNextComponent(rest, component);) {
-    KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, make, opened));
+    KIV_TRY(EnterFolder(nt_folder.Left(component.end() - nt_folder.Data()), component, make, opened,
+                        make && rest.IsEmpty() ? &made : nullptr));
     unchangeable = unchangeable && PassesTheProtectedCheck(opened.Get(), trusted);
     if (keeps && !unchangeable) return BAS_E_NOT_SUPPORTED;
     entered = true;
@@ -323,6 +337,7 @@ KivBasResult KivBasCheckedFolder::OpenWith(KivBasStringView folder, KivBasString
   // Every user may add to the common application data, and so the folders from Kiv down stand for it.
   if (!entered && kind == RootKind::kCommonData) unchangeable = false;
   folder_ = std::move(opened);
+  new_ = made;
   temporary_ = roots.IsTemporary(nt_folder);
   common_data_ = roots.IsCommonData(nt_folder);
   unchangeable_ = unchangeable;
@@ -353,6 +368,7 @@ KivBasResult KivBasCheckedFolder::OpenFolderOfWith(KivBasStringView path, KivBas
 
 KivBasResult KivBasCheckedFolder::OpenChild(const KivBasCheckedFolder& parent, KivBasStringView name) {
   folder_.Reset();
+  new_ = false;
   KivBasEntryLocation location;
   KIV_TRY(parent.Locate(name, location));
   KivBasHandle opened;
@@ -428,9 +444,12 @@ KivBasResult KivBasCheckedFolder::MoveInto(KivBasStringView from, const KivBasCh
   KivBasEntryLocation location;
   KIV_TRY(Locate(from, location));
   KivBasHandle entry;
-  KIV_TRY(NtResult(KivBasOpenWithoutFollowing(
-      location, {.access = DELETE | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
-      entry)));
+  KIV_TRY(NtResult(KivBasOpenWithoutFollowing(location,
+                                              {.access = DELETE | READ_CONTROL | SYNCHRONIZE,
+                                               .options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT},
+                                              entry)));
+  KivBasSid owner;
+  KIV_TRY(KivBasRequireMadeBySetup(entry.Get(), owner));
   const auto rename = [&] { return KivBasRenameOpenFile(entry.Get(), into.folder_.Get(), to, if_exists); };
   return if_exists == KivBasIfExists::kReplace ? KivBasRenameOnto(into, to, rename) : rename();
 }

@@ -51,6 +51,11 @@ class KivBasCheckedFolder {
   bool IsOpen() const { return folder_.IsValid(); }
   HANDLE handle() const { return folder_.Get(); }
 
+  // Whether the open that gave it made it, or its caller right before (CountAsNew): nothing in it was there before the
+  // open, so no one uses it yet.
+  bool IsNew() const { return new_; }
+  void CountAsNew() { new_ = true; }
+
   // Whether it lies in the current user's temporary folder, where the setup keeps only what it can make again.
   bool IsTemporary() const { return temporary_; }
 
@@ -81,7 +86,8 @@ class KivBasCheckedFolder {
   KivBasResult QueryEntry(KivBasStringView name, KivBasFileBasicInfo& info) const;
 
   // Renames an entry to another name in this folder, both through its handle. A link is renamed itself. With kReplace
-  // a read-only file in the way is replaced too (KivBasRenameOnto).
+  // a read-only file in the way is replaced too (KivBasRenameOnto). Only what the setup made moves, judged on the
+  // handle that renames it (KivBasRequireMadeBySetup): another user's entry stays, with BAS_E_NOT_OWNER.
   KivBasResult Rename(KivBasStringView from, KivBasStringView to, KivBasIfExists if_exists) const;
   // The same into another open folder of the same volume, whose handle names the target's folder.
   KivBasResult MoveInto(KivBasStringView from, const KivBasCheckedFolder& into, KivBasStringView to,
@@ -96,6 +102,7 @@ class KivBasCheckedFolder {
   KivBasString base_;
   KivBasString nt_path_;
   KivBasHandle folder_;
+  bool new_ = false;
   bool temporary_ = false;
   bool common_data_ = false;
   bool unchangeable_ = false;

@@ -187,7 +187,8 @@ KivBasResult MoveAside(HANDLE parent, KivBasStringView name, KivBasStringView fu
 // One that is there and not protected, not a folder, or a link, is moved aside first: a right to change it that its
 // maker holds on an open handle would outlast any change to its owner or access list.
 KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView full, Protection& protection,
-                          KivBasHandle& level, KivBasProtectionRefusal& refusal) {
+                          KivBasHandle& level, KivBasProtectionRefusal& refusal, bool& made) {
+  made = false;
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     NTSTATUS status = OpenLevel(parent, name, full,
                                 {.access = kKeep,
@@ -195,7 +196,8 @@ KivBasResult ProtectLevel(HANDLE parent, KivBasStringView name, KivBasStringView
                                  .options = kFolderOptions,
                                  .security_descriptor = protection.native},
                                 level);
-    if (NtSuccess(status)) return BAS_OK;
+    made = NtSuccess(status);
+    if (made) return BAS_OK;
     if (status == STATUS_OBJECT_NAME_COLLISION) {
       status = OpenLevel(parent, name, full, {.access = kKeep, .options = kFolderOptions}, level);
       KivBasSid owner;
@@ -257,7 +259,8 @@ KivBasResult KivBasOpenProtectedFile(KivBasStringView path, KivBasFileStream& fi
   return BAS_OK;
 }
 
-KivBasResult KivBasProtectDataFolders(KivBasStringView folder, KivBasProtectionRefusal& refusal) {
+KivBasResult KivBasProtectDataFolders(KivBasStringView folder, KivBasProtectionRefusal& refusal, bool* made) {
+  if (made) *made = false;
   KivBasUnicodeString nt_path;
   size_t root_length = 0;
   KIV_TRY(LocateBelowRoot(folder, nt_path, root_length));
@@ -265,7 +268,10 @@ KivBasResult KivBasProtectDataFolders(KivBasStringView folder, KivBasProtectionR
   Protection protection;
   KIV_TRY(protection.Build());
   return WalkFromRoot(nt_path.View(), root_length,
-                      [&](HANDLE parent, KivBasStringView name, KivBasStringView full, bool, KivBasHandle& level) {
-                        return ProtectLevel(parent, name, full, protection, level, refusal);
+                      [&](HANDLE parent, KivBasStringView name, KivBasStringView full, bool last, KivBasHandle& level) {
+                        bool made_level = false;
+                        KIV_TRY(ProtectLevel(parent, name, full, protection, level, refusal, made_level));
+                        if (made && last) *made = made_level;
+                        return BAS_OK;
                       });
 }

@@ -46,4 +46,5 @@ KivBasResult KivBasOpenProtectedFile(KivBasStringView path, KivBasFileStream& fi
 // one name, nothing more is. Where the move fails (as while another user holds what is inside open), where the folder
 // is made again each time, or where that bound is reached, nothing is changed further down: BAS_E_NOT_SUPPORTED, and
 // `refusal` names what is in the way and its owner.
-KivBasResult KivBasProtectDataFolders(KivBasStringView folder, KivBasProtectionRefusal& refusal);
+// `made`, where given, tells whether the walk made `folder` itself.
+KivBasResult KivBasProtectDataFolders(KivBasStringView folder, KivBasProtectionRefusal& refusal, bool* made = nullptr);

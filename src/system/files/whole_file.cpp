@@ -31,6 +31,18 @@ KivBasResult KivBasWholeFile::Begin(KivBasStringView path, KivBasIfExists if_exi
 KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStringView name, KivBasIfExists if_exists,
                                     uint64_t size, KivBasStandsIn stands_in) {
   Discard();
+  KIV_TRY(name_.Assign(name));
+  if_exists_ = if_exists;
+  stands_in_ = stands_in;
+  flushed_ = false;
+  // In a folder that no one uses yet no reader can see a part, and whatever fails is deleted as a temporary file
+  // would be: the file is written under its own name, which spares a second new name and a rename.
+  if (folder.IsNew()) {
+    const KivBasResult created = Create(folder, name_, size);
+    direct_ = Succeeded(created);
+    if (direct_ || created != BAS_E_ALREADY_EXISTS) return created;
+    if (if_exists == KivBasIfExists::kFail) return created;
+  }
   // With kFail nothing is written for a target that is there. Whether one that is there may be replaced is asked only
   // when the rename meets it: each lookup of a new name reads the whole folder on some systems.
   if (if_exists == KivBasIfExists::kFail) {
@@ -38,14 +50,14 @@ KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStr
     const KivBasResult found = folder.QueryEntry(name, info);
     if (!KivBasIsNotThere(found)) return Failed(found) ? found : BAS_E_ALREADY_EXISTS;
   }
-  KIV_TRY(name_.Assign(name));
-  if_exists_ = if_exists;
-  stands_in_ = stands_in;
-
   KivBasString temporary;
   KIV_TRY(KivBasTempFileNameToBuffer(temporary));
+  return Create(folder, temporary, size);
+}
+
+KivBasResult KivBasWholeFile::Create(const KivBasCheckedFolder& folder, KivBasStringView name, uint64_t size) {
   UNICODE_STRING counted;
-  KIV_TRY(BasCountedStringOf(temporary, counted));
+  KIV_TRY(BasCountedStringOf(name, counted));
   const LARGE_INTEGER allocation{.QuadPart = static_cast<LONGLONG>(size)};
   // A new name opens nothing that was there, so there is no link to follow.
   const KivBasOpenRequest request{
@@ -59,7 +71,6 @@ KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStr
   KIV_TRY(NtResult(KivBasOpenNtFile(folder.handle(), counted, request, file)));
   stream_.Adopt(std::move(file), KivBasFileAccess::kReadWrite);
   folder_ = &folder;
-  flushed_ = false;
   return BAS_OK;
 }
 
@@ -80,6 +91,10 @@ KivBasResult KivBasWholeFile::FlushBeforeReplacing() {
 KivBasResult KivBasWholeFile::Commit() {
   if (!stream_.IsOpen() || folder_ == nullptr) return BAS_E_NOT_INITIALIZED;
   if (stands_in_ == KivBasStandsIn::kForOneMovedAside) KIV_TRY(FlushBeforeReplacing());
+  if (direct_) {
+    folder_ = nullptr;
+    return stream_.Close();
+  }
   KivBasResult renamed = KivBasRenameOpenFile(stream_.handle(), folder_->handle(), name_, KivBasIfExists::kFail);
   if ((renamed == BAS_E_ALREADY_EXISTS || renamed == BAS_E_ACCESS_DENIED) && if_exists_ == KivBasIfExists::kReplace) {
     KIV_TRY(CheckTarget(*folder_, name_));
@@ -98,6 +113,7 @@ void KivBasWholeFile::Discard() {
     (void)BasSetFileInformation(stream_.handle(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE});
   (void)stream_.Close();
   folder_ = nullptr;
+  direct_ = false;
 }
 
 KivBasResult KivBasCopyFileWhole(KivBasStringView source, const KivBasCheckedFolder& folder, KivBasStringView name,

@@ -4,7 +4,8 @@
 // checked folder; Commit renames it over the target through the folder's handle, and flushes it first where it replaces
 // a file outside the temporary folder. Until then the old target stays exactly as it was, and unless Commit succeeds
 // the temporary file is deleted when the object ends. Readers of the target see either the old file or the new one,
-// never a part. One thread uses it at a time.
+// never a part. In a folder that no one uses yet (KivBasCheckedFolder::IsNew) a target that is not there is written
+// under its own name instead, and deleted in the same way unless Commit succeeds. One thread uses it at a time.
 //
 //   KivBasWholeFile file;
 //   KIV_TRY(file.Begin(path, KivBasIfExists::kReplace));
@@ -47,6 +48,7 @@ class KivBasWholeFile {
   void Discard();
 
  private:
+  KivBasResult Create(const KivBasCheckedFolder& folder, KivBasStringView name, uint64_t size);
   KivBasResult FlushBeforeReplacing();
 
   KivBasCheckedFolder own_folder_;
@@ -55,6 +57,8 @@ class KivBasWholeFile {
   KivBasIfExists if_exists_ = KivBasIfExists::kReplace;
   KivBasStandsIn stands_in_ = KivBasStandsIn::kForNone;
   bool flushed_ = false;
+  // Written under its own name.
+  bool direct_ = false;
   KivBasFileStream stream_;
 };
 

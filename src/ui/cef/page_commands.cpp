@@ -157,11 +157,13 @@ KivBasResult KivUiFillTask(const KivUiPageMessage& message, KivUiCefHandlerTask&
   const auto is = [&](KivBasStringView command) { return KivBasEqualsNoCase(message.name, command); };
   task.name = message.name;
   if (task.name.size() != message.name.size()) return BAS_E_OUTOFMEMORY;
-  task.browser = message.browser;
   task.refusal = message.refusal;
+  if (is(kOpenFile) || is(kSaveFile) || is(kOpenFolder) || is(kOpenInDefaultBrowser)) {
+    task.kind = KivUiTaskKind::kBuiltInCommand;
+    task.browser = message.browser;
+  }
   if (is(kOpenFile) || is(kSaveFile)) return ReadRequest(message, task.dialog.emplace<KivUiFileDialogRequest>());
   if (is(kOpenFolder)) return ReadRequest(message, task.dialog.emplace<KivUiFolderDialogRequest>());
-  if (!is(kOpenInDefaultBrowser)) task.browser = nullptr;
   return task.argument.Assign(message.arguments->GetString(0));
 }
 
@@ -177,7 +179,7 @@ uint64_t KivUiWeightOf(const KivUiCefHandlerTask& task) {
 }
 
 KivBasResult KivUiRunBuiltInCommand(const KivUiCefHandlerTask& task, KivUiDialogSet& dialogs) {
-  if (!task.browser) return BAS_E_NOT_FOUND;
+  if (task.kind != KivUiTaskKind::kBuiltInCommand) return BAS_E_NOT_FOUND;
   if (Failed(task.refusal)) {
     if (std::holds_alternative<std::monostate>(task.dialog))
       ReplyNumber(task, L"", task.refusal);

@@ -22,12 +22,16 @@ struct KivUiPageMessage {
   KivBasResult refusal = BAS_OK;
 };
 
+// Who carries out a message that waits: the interface itself, or the listeners of the page's messages.
+enum class KivUiTaskKind { kPageMessage, kBuiltInCommand };
+
 // A message that waits for a pool thread.
 struct KivUiCefHandlerTask {
   CefString name;
+  KivUiTaskKind kind = KivUiTaskKind::kPageMessage;
   KivBasString argument;
   std::variant<std::monostate, KivUiFileDialogRequest, KivUiFolderDialogRequest> dialog;
-  CefRefPtr<CefBrowser> browser;  // Set for a command, which replies to it.
+  CefRefPtr<CefBrowser> browser;  // Of a built-in command, which replies to it.
   KivBasResult refusal = BAS_OK;
   uint64_t weight = 0;  // What it counts of the window's calls until it has run.
 };

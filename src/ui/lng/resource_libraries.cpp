@@ -30,16 +30,10 @@ HMODULE KivUiResourceLibraries::Load(KivBasStringView path) {
   Library library;
   if (Failed(KivBasGetFullPath(path, library.path))) return nullptr;
   for (const Library& loaded : libraries_)
-    if (KivBasEqualsNoCase(loaded.path, library.path)) return loaded.module;
+    if (KivBasEqualsNoCase(loaded.path, library.path)) return loaded.module.Get();
 
-  const HMODULE module = LoadLibraryExW(library.path.CStr(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  library.module = module;
-  if (!module || Succeeded(libraries_.PushBack(std::move(library)))) return module;
-  FreeLibrary(module);
-  return nullptr;
-}
-
-void KivUiResourceLibraries::Unload() {
-  for (const Library& library : libraries_) FreeLibrary(library.module);
-  libraries_.Clear();
+  library.module.Reset(LoadLibraryExW(library.path.CStr(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  const HMODULE module = library.module.Get();
+  // One that cannot be kept is freed with the record.
+  return module && Succeeded(libraries_.PushBack(std::move(library))) ? module : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "base/outcomes.h"
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
+#include "system/security/owner.h"
 #include "worker/operations/install_base.h"
 
 namespace {
@@ -12,6 +13,16 @@ KivBasResult FoundOrNot(KivBasResult found) { return KivBasIsNotThere(found) ? B
 
 KivBasResult RequireUnchangeable(const KivBasCheckedFolder& folder) {
   return folder.IsUnchangeable() ? BAS_OK : BAS_E_NOT_SUPPORTED;
+}
+
+// Another user's file stays theirs, even in a folder that the setup made. The folder is unchangeable, so the name left
+// for the restart names what was judged here.
+KivBasResult RequireMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) {
+  KivBasHandle entry;
+  KIV_TRY(
+      folder.OpenEntry(name, {.access = READ_CONTROL | SYNCHRONIZE, .options = FILE_OPEN_FOR_BACKUP_INTENT}, entry));
+  KivBasSid owner;
+  return KivBasRequireMadeBySetup(entry.Get(), owner);
 }
 
 // A folder of the tree and where its listing stands.
@@ -47,6 +58,7 @@ KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder,
   KivBasFileBasicInfo info;
   KIV_TRY_TRACED(logger_, FoundOrNot(folder.QueryEntry(name, info)), name);
   KIV_TRY_TRACED(logger_, RequireUnchangeable(folder), name);
+  KIV_TRY_TRACED(logger_, RequireMadeBySetup(folder, name), name);
   return Schedule(folder, name);
 }
 
@@ -73,7 +85,9 @@ KivBasResult KivSetupFileMover::ScheduleChildren(KivBasCheckedFolder top) const 
       // Windows might follow it when it deletes it by name.
       KIV_TRACE_WARN(logger_, BAS_E_NOT_SUPPORTED, KivBasStringView(entry.name));
     } else if (!info.IsDirectory()) {
-      (void)Schedule(level.folder, entry.name);
+      const KivBasResult judged = RequireMadeBySetup(level.folder, entry.name);
+      KIV_TRACE_IF_FAILED(logger_, kWarn, judged, KivBasStringView(entry.name));
+      if (Succeeded(judged)) (void)Schedule(level.folder, entry.name);
     } else {
       KIV_TRY(child.Create());
       const KivBasResult entered = child->folder.OpenChild(level.folder, entry.name);

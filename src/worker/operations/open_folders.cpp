@@ -16,10 +16,12 @@ KivBasResult KivSetupOpenFolders::Open(KivNamedLogger logger, KivBasStringView f
   Entry& entry = entries_[next_];
   next_ = (next_ + 1) % kMost;
   entry.checked = {};
-  KIV_TRY(KivSetupProtectDataFolders(logger, folder));
+  bool made = false;
+  KIV_TRY(KivSetupProtectDataFolders(logger, folder, &made));
   KIV_TRY(entry.folder.Assign(folder));
   KIV_TRY(entry.base.Assign(base));
   KIV_TRY(entry.checked.Open(folder, base));
+  if (made) entry.checked.CountAsNew();
   opened = &entry.checked;
   return BAS_OK;
 }

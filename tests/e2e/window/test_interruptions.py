@@ -1,16 +1,21 @@
 """Installs through the window that do not simply run to their end."""
 
+import shutil
+
 import pytest
 
-from tools import logs
+from tools import html_package, logs
 from tools.desktop import Desktop
 from tools.sample_page import CHOICE, PROGRAM, SamplePage
+from tools.setup_package import PAGE
+from tools.workbench.shell import CHECKOUT
 from tools.wine import wait_until
 
 pytestmark = [pytest.mark.display, pytest.mark.usefixtures("browser")]
 
-FAIL, BROWSER_FAILED, SOME_FAILED, ABORTED = 0xE0010003, 0xE0010078, 0xA001F90D, 0xE0010057
+FAIL, BROWSER_FAILED, SOME_FAILED, ABORTED, INVALID_DATA = 0xE0010003, 0xE0010078, 0xA001F90D, 0xE0010057, 0xE0010045
 PRODUCTS = ["runtime", "scripted", "addon"]
+SAMPLE_PAGE = CHECKOUT / "sample/page"
 
 
 def start_install(machine, package, **script):
@@ -62,11 +67,36 @@ def test_a_failure_that_the_page_has_shown_names_the_product_and_ends_with_the_r
     setup, page = start_install(machine, package, result=FAIL)
     page.wait_for("done", "Setup could not finish")
     explanation = page.evaluate('document.getElementById("explanation").textContent')
+    # The add-on, which requires what failed, never ran: its line says what it lacked.
     assert explanation.split("\n")[1:] == ["scripted: Something went wrong (0xE0010003). The setup's log has the "
-                                           "details. (0xE0010003)"], explanation
+                                           "details. (0xE0010003)",
+                                           "addon: it did not run, since it requires scripted, which did not succeed in "
+                                           "this run or was not in it."], explanation
     page.click("finish")
     assert setup.wait().code == SOME_FAILED
     assert "scripted" not in installed(machine)
+
+
+def test_a_request_of_the_page_that_the_engine_refuses_is_named_and_ends_the_run_with_its_code(fresh_wine, build,
+                                                                                             machine, package):
+    """A page that sends the mode as a text gives up after the first; the run must not end as a success."""
+    page_folder = shutil.copytree(SAMPLE_PAGE, fresh_wine.drive_c / "page")
+    script = page_folder / "setup.js"
+    sent = "setup_mode: chosen.includes(product) ? MODES[action] : MODES.none"
+    assert sent in script.read_text()
+    script.write_text(script.read_text().replace(sent, f"setup_mode: String({sent.partition(' ')[2]})"))
+    html_package.pack(page_folder, package.folder / PAGE, build)
+    setup = fresh_wine.start(package.folder / "kivsetupx.exe")
+    page = SamplePage(fresh_wine)
+    page.wait_for("choose", CHOICE)
+    page.click("start")
+    page.wait_for("done", "Setup could not finish")
+    explanation = page.evaluate('document.getElementById("explanation").textContent')
+    assert explanation.split("\n")[1:] == ["The setup refused the page's request “set mode runtime” (0xE0010045)."], \
+        explanation
+    page.click("finish")
+    assert setup.wait().code == INVALID_DATA
+    assert installed(machine) == []
 
 
 def test_without_a_browser_the_error_box_shows(fresh_wine, machine, package, browser):

@@ -1,6 +1,7 @@
 #include "engine/phases/performer.h"
 
 #include "api/results.h"
+#include "tests/engine/phases/captured_log.h"
 #include "tests/engine/phases/phase_fixture.h"
 
 namespace {
@@ -25,10 +26,13 @@ class Performer : public PhaseTest {
 };
 
 TEST_F(Performer, AProductRunsOnlyAfterAllThatItRequiresHaveSucceeded) {
+  const CapturedLog log(scratch, L"SETUP.SETUPPERFORMER");
   EXPECT_OK(Perform(kInstall, {}));
   EXPECT_OK(Perform(kInstall, {L"a", L"b", L"c"}));
   EXPECT_EQ(journal, (Names{L"a.execute", L"b.execute", L"c.execute"}));
   EXPECT_EQ(Perform(kInstall, {L"b"}), KIV_E_SETUP_ALL_PRODUCTS_FAILED);
+  // Whoever reads the log of a failed run learns which product stopped which, and by what code.
+  EXPECT_TRUE(log.Holds("ERROR 'ERRORCODE:0xe001f91c', 'STR:b', 'STR:a'")) << testing::PrintToString(log.Traces());
 
   scripts[L"a"].result = BAS_E_FAIL;
   EXPECT_EQ(Perform(kInstall, {L"a", L"b", L"c"}), KIV_W_SETUP_SOME_PRODUCTS_FAILED);

@@ -207,15 +207,32 @@ TEST_F(ProdExecutor, ABackupOfAnotherBuildThanTheOneInstalledIsNoSource) {
   EXPECT_EQ(journal, (Names{L"a.execute", L"a.execute"}));
 }
 
-TEST_F(ProdExecutor, ASourceThatVanishesMeanwhileIsNotRecorded) {
+// Where every component comes from elsewhere, the files are staged where the backup's replacement puts its new files,
+// and the backup keeps what the product was given. Where one comes from the backup, they are staged in the temporary
+// folder, and the backup copies them from their source after the run: one that vanished meanwhile is not recorded.
+class ProdExecutorStaging : public ProdExecutor, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProdExecutorStaging, ASourceThatVanishesMeanwhileIsKeptOnlyWhereItWasStagedBesideTheBackup) {
+  const bool docs_from_backup = GetParam();
+  if (docs_from_backup) {
+    ASSERT_OK(package->RemoveProduct(L"a"));
+  }
   Offer(L"a", L"core", 2, L"core.bin", "core 2");
-  product().on_execute = [this] {
+  product().on_execute = [this, docs_from_backup] {
+    const std::wstring staged = docs_from_backup ? L"temp\\unpack\\a" : L"backup\\a.new";
+    EXPECT_EQ(product().files_path, scratch / staged);
+    EXPECT_EQ(scratch.Has(L"temp\\unpack\\a"), docs_from_backup);
+    EXPECT_EQ(scratch.Read(staged + L"\\core.bin"), "core 2");
     EXPECT_TRUE(DeleteFileW((scratch / L"package\\a\\core.bin").c_str()));
     return Answer(L"a", BAS_OK);
   };
   EXPECT_OK(Execute(kUpdate));
-  ExpectBackup(1, "core 1");
+  ExpectBackup(docs_from_backup ? 1 : 2, docs_from_backup ? "core 1" : "core 2");
+  EXPECT_FALSE(scratch.Has(L"backup\\a.new"));
+  EXPECT_FALSE(scratch.Has(L"temp\\unpack\\a"));
 }
+
+INSTANTIATE_TEST_SUITE_P(DocsFromTheBackup, ProdExecutorStaging, testing::Bool());
 
 // A file of it that cannot be replaced leaves the copy and its record as they were.
 TEST_F(ProdExecutor, ABackupThatCannotBeReplacedWholeStaysAsItWas) {
@@ -324,7 +341,8 @@ TEST_F(ProdExecutor, AModulesEventNamedCancelCancelsNothing) {
   constexpr uint32_t kInterval = 100;
   const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
   const auto still_running = [&log] {
-    return std::ranges::any_of(log.Traces(), [](const std::string& trace) { return trace.find("still running") != std::string::npos; });
+    return std::ranges::any_of(
+        log.Traces(), [](const std::string& trace) { return trace.find("still running") != std::string::npos; });
   };
   std::jthread answering;
   product().on_execute = [&] {

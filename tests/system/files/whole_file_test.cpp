@@ -77,6 +77,42 @@ TEST_F(WholeFile, OnlyACommitReplacesTheTarget) {
   EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::wstring>{L"a.cfg", L"made"}));
 }
 
+// Where the folder was there before its open, a file is written under a temporary name; in one that the open made,
+// under its own, and one that is not committed is gone all the same.
+TEST_F(WholeFile, InAFolderThatItsOpenMadeAFileIsWrittenUnderItsOwnName) {
+  scratch.Write(L"there\\b.dll", "old");
+  for (const wchar_t* name : {L"there", L"made"}) {
+    const bool made = name == std::wstring(L"made");
+    KivBasCheckedFolder folder;
+    ASSERT_OK(folder.Open(scratch / name));
+    EXPECT_EQ(folder.IsNew(), made) << name;
+    for (const bool commits : {false, true}) {
+      KivBasWholeFile file;
+      ASSERT_OK(file.Begin(folder, L"a.dll", KivBasIfExists::kFail));
+      ASSERT_OK(file.stream().Write("new", 3));
+      EXPECT_EQ(NamesIn(scratch / name).contains(L"a.dll"), made) << name;
+      if (commits) {
+        ASSERT_OK(file.Commit());
+      }
+    }
+    EXPECT_EQ(scratch.Read(std::wstring(name) + L"\\a.dll"), "new");
+    // A name that is there already, as one that an earlier copy wrote, is replaced whole.
+    KivBasWholeFile again;
+    EXPECT_EQ(again.Begin(folder, L"a.dll", KivBasIfExists::kFail), BAS_E_ALREADY_EXISTS);
+    ASSERT_OK(again.Begin(folder, L"a.dll", KivBasIfExists::kReplace));
+    ASSERT_OK(again.stream().Write("newer", 5));
+    EXPECT_EQ(scratch.Read(std::wstring(name) + L"\\a.dll"), "new");
+    ASSERT_OK(again.Commit());
+    EXPECT_EQ(scratch.Read(std::wstring(name) + L"\\a.dll"), "newer");
+    const std::set<std::wstring> expected =
+        made ? std::set<std::wstring>{L"a.dll"} : std::set<std::wstring>{L"a.dll", L"b.dll"};
+    EXPECT_EQ(NamesIn(scratch / name), expected) << name;
+  }
+  KivBasCheckedFolder reopened;
+  ASSERT_OK(reopened.Open(scratch / L"made"));
+  EXPECT_FALSE(reopened.IsNew());
+}
+
 TEST_F(WholeFile, ATargetThatIsOpenStaysWholeForItsReader) {
   const std::wstring target = scratch.Write(L"a.cfg", "old");
   const std::wstring source = scratch.Write(L"source", "new");
