@@ -118,9 +118,12 @@ def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
     """The cache that holds the prefixes may be deleted at any time."""
     folder.mkdir()
     (folder / "prefix").symlink_to(tmp_path / "gone")
+    # An earlier run's code, which a script would take for this one's.
+    (folder / "exit_code").write_text("0x00000000\n")
     done = demo(build, folder, "--installed", "/update")
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr == f"The kept prefix {tmp_path / 'gone'} is gone: run ./dev demo --keep again.\n"
+    assert not (folder / "exit_code").exists()
 
 
 @pytest.mark.parametrize("options, refusal", [

@@ -13,11 +13,11 @@ KivBasResult KivBasQueryOwner(HANDLE object, KivBasSid& owner);
 // What anyone else owns may have been planted by them: BAS_E_NOT_OWNER, with the owner.
 KivBasResult KivBasRequireTrustedOwner(HANDLE object, KivBasSid& owner, KivBasStringView also_trusted = {});
 
-// The one rule for what the elevated side deletes: only what the setup made, or what only those whom it trusts could
-// have made. Succeeds, as KivBasRequireTrustedOwner does without `also_trusted`, when the owner of the open object
-// (whose handle has READ_CONTROL) is the Administrators group, SYSTEM or the user of the process's token, who could
-// delete what they own themselves. What another user owns stays theirs, wherever it lies: BAS_E_NOT_OWNER, with the
-// owner.
+// The one rule for what the elevated side moves and deletes: only what the setup made, or what only those whom it
+// trusts could have made. Succeeds, as KivBasRequireTrustedOwner does without `also_trusted`, when the owner of the
+// open object (whose handle has READ_CONTROL) is the Administrators group, SYSTEM or the user of the process's token,
+// who could delete what they own themselves, and whose engine makes the temporary folder without administrator rights.
+// What another user owns stays theirs, wherever it lies: BAS_E_NOT_OWNER, with the owner.
 inline KivBasResult KivBasRequireMadeBySetup(HANDLE object, KivBasSid& owner) {
   return KivBasRequireTrustedOwner(object, owner);
 }

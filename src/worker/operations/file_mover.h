@@ -15,12 +15,14 @@ class KivSetupFileMover {
   explicit KivSetupFileMover(KivNamedLogger logger) : logger_(logger) {}
 
   // Children first, each folder entered through the one above it. A link in the tree, and a folder in it that another
-  // user may change, are left as they are with all that they hold, and so the folders above them stay too; a child
-  // that fails is only traced. The tree's own folder may not be a link.
+  // user may change, or a file in it that another user owns (KivBasRequireMadeBySetup), are left as they are with all
+  // that they hold, and so the folders above them stay too; a child that fails is only traced. The tree's own folder
+  // may not be a link.
   KivBasResult ScheduleTreeDelete(KivBasStringView folder) const;
   KivBasResult ScheduleFileDelete(KivBasStringView path) const;
 
-  // The entry `name` of a folder that is open already. A link gives BAS_E_NOT_SUPPORTED.
+  // The entry `name` of a folder that is open already. A link gives BAS_E_NOT_SUPPORTED, and another user's entry
+  // BAS_E_NOT_OWNER.
   KivBasResult ScheduleEntry(const KivBasCheckedFolder& folder, KivBasStringView name) const;
 
  private:

@@ -36,6 +36,7 @@ class KivSetupFileOperations {
   // one that is missing. The folder is made where it is missing once the folder of a file is found. Both folders are
   // reached as a copy reaches its folder, once for a run of files from one folder. The first failure ends it, traced
   // with its file; one whose target is in use, which is no failure of the worker's, gives BAS_E_SHARING_VIOLATION.
+  // Only what the setup made moves (KivBasCheckedFolder::MoveInto): another user's file gives BAS_E_NOT_OWNER.
   KivBasResult MoveFilesToDirectory(const KivBasStringVector& files, KivBasStringView folder) const;
 
   // Flushes what was named in each folder (KivBasCheckedFolder::Flush). One that is missing is passed over.

@@ -24,11 +24,27 @@ def make_theirs(folder, files=()):
         os.chown(path, ANOTHER_USER, ANOTHER_USER)
 
 
+# Another user's folder in the place of one that the setup makes, or a link there to a folder of theirs elsewhere.
+WHO = ["another user", "a link"]
+
+
+def plant(wine, who, folder, files=()):
+    """What `who` left at `folder`; answers the folder that holds their files."""
+    if who == "another user":
+        make_theirs(folder, files)
+        return folder
+    elsewhere = wine.drive_c / "elsewhere" / folder.name
+    make_theirs(elsewhere, files)
+    folder.parent.mkdir(parents=True, exist_ok=True)
+    folder.symlink_to(elsewhere)
+    return elsewhere
+
+
+@pytest.mark.parametrize("who", WHO)
 @pytest.mark.parametrize("base", BASES)
-def test_a_product_folder_that_another_user_made_below_the_base_gets_nothing_and_stays(fresh_wine, package, base):
+def test_a_product_folder_that_another_user_made_below_the_base_gets_nothing_and_stays(fresh_wine, package, base, who):
     machine = Machine(fresh_wine, base)
-    theirs = machine.base / "runtime"
-    make_theirs(theirs)
+    theirs = plant(fresh_wine, who, machine.base / "runtime")
     with EngineHost(fresh_wine, package.folder) as engine:
         assert engine.prepare("/install=runtime")["action"] == RUN_UI
         assert engine.set("install_base_path", install_base_dir=base) == 0
@@ -39,17 +55,17 @@ def test_a_product_folder_that_another_user_made_below_the_base_gets_nothing_and
     assert os.stat(theirs).st_uid == ANOTHER_USER
 
 
+@pytest.mark.parametrize("who", WHO)
 @pytest.mark.parametrize("base", [BASES[0], BASES[2]])
-def test_a_removal_leaves_the_folders_that_another_user_made_beside_the_setup_folder(fresh_wine, package, base):
+def test_a_removal_leaves_the_folders_that_another_user_made_beside_the_setup_folder(fresh_wine, package, base, who):
     machine = Machine(fresh_wine, base)
     with EngineHost(fresh_wine, package.folder) as engine:
         assert engine.prepare()["action"] == RUN_UI
         assert engine.set("install_base_path", install_base_dir=base) == 0
         assert engine.execute()["result"] == 0
     machine.wait_for_cleanup()
-    beside = [machine.base / name for name in ("Setup.previous", "Setup.new")]
-    for folder in beside:
-        make_theirs(folder, ["kivsetupx.exe", "deep/notes.txt"])
+    beside = [plant(fresh_wine, who, machine.base / name, ["kivsetupx.exe", "deep/notes.txt"])
+              for name in ("Setup.previous", "Setup.new")]
     # A file of another user's in a folder that the setup made stays too, and with it that folder.
     (machine.setup / "theirs.txt").write_bytes(b"theirs")
     os.chown(machine.setup / "theirs.txt", ANOTHER_USER, ANOTHER_USER)
