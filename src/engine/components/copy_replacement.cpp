@@ -539,8 +539,10 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
   const KivSetupPackageCfgReader& record = *context.GetBackupPackageCfgReader();
   // A copy that the record here lacks may be named in the file all the same.
   if (!record.ListsTheFile()) return BAS_OK;
-  KivBasStringVector recorded;
-  KIV_TRY(record.GetProductNames(recorded));
+  KivBasStringVector products;
+  KIV_TRY(record.GetProductNames(products));
+  KivBasSet<KivBasStringView, KivBasFileNameLess> recorded;
+  for (const KivBasString& product : products) KIV_TRY(recorded.Insert(product.View()));
   KivBasString backup;
   KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
   KivBasStringVector unrecorded;
@@ -550,9 +552,7 @@ KivBasResult SetupRemoveUnrecordedCopies(KivSetupResourceHolder& context, KivNam
         for (const KivBasStringView suffix : {kStagedSuffix, kSavedSuffix}) {
           if (KivBasEndsWithNoCase(product, suffix)) product = product.Left(product.Length() - suffix.Length());
         }
-        for (const KivBasString& name : recorded) {
-          if (KivBasEqualsNoCase(name, product)) return BAS_OK;
-        }
+        if (recorded.Contains(product)) return BAS_OK;
         KivBasString path;
         KIV_TRY(entry.GetFullPath(path));
         return unrecorded.PushBack(std::move(path));

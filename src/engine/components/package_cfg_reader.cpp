@@ -28,13 +28,11 @@ constexpr KivBasStringView kFiles = L"files";
 
 KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kSetupProduct : product; }
 
-struct FileNameLess {
-  bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareFileNames(a, b) < 0; }
-};
-
 // `refused` becomes the file name that no file may have, if one is.
 KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component, KivBasStringView& refused) {
-  if (!value[kComponentId].IsString() || !value[kBuildNumber].IsNumber()) return BAS_E_INVALID_DATA;
+  if (!value[kComponentId].IsString() || Failed(SetupCheckComponentName(value[kComponentId].Text())) ||
+      !value[kBuildNumber].IsNumber())
+    return BAS_E_INVALID_DATA;
   KIV_TRY(value[kBuildNumber].Get(component.build));
   const KivBasVariant* files = value.FindMember(kFiles);
   if (!files) return BAS_OK;
@@ -206,7 +204,7 @@ KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
   if (files.IsEmpty()) return BAS_OK;
   KivBasString folder;
   KIV_TRY(FindFolderOf(product, folder));
-  KivBasSet<KivBasStringView, FileNameLess> checked;
+  KivBasSet<KivBasStringView, KivBasFileNameLess> checked;
   for (const KivBasString& file : files) {
     if (checked.Contains(file)) continue;
     KIV_TRY(checked.Insert(file.View()));

@@ -1,5 +1,6 @@
 #include "formats/packages/update_package.h"
 
+#include "base/containers/tree.h"
 #include "base/object/scope_guard.h"
 #include "base/outcomes.h"
 #include "base/paths/path_checks.h"
@@ -137,13 +138,17 @@ KivBasResult KivUpdatePackage::OpenFiles(KivBasStringView base_directory, const 
                                          KivUpdatePackageEntries& entries) {
   entries.Clear();
   KivBasResult first_failure = BAS_OK;
-  for (size_t i = 0; i < names.Size(); ++i) {
-    if (names.Find(names[i]) != i) {
-      KIV_TRACE_DEBUG(logger_, names[i]);
+  // A package named again, in any of the ways that Windows reads as its file, is opened once.
+  KivBasSet<KivBasStringView, KivBasFileNameLess> opened;
+  for (const KivBasString& name : names) {
+    const KivBasResult added = opened.Insert(name.View());
+    KIV_TRY(added);
+    if (added == BAS_S_ALREADY_PRESENT) {
+      KIV_TRACE_DEBUG(logger_, name);
       continue;
     }
     KivBasString path;
-    KIV_TRY(KivBasPathCombine(base_directory, names[i], path));
+    KIV_TRY(KivBasPathCombine(base_directory, name, path));
     const KivBasResult result = OpenFile(path, entries);
     if (Failed(result) && Succeeded(first_failure)) first_failure = result;
   }

@@ -8,6 +8,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/timing.h"
 
 namespace {
 
@@ -79,6 +80,26 @@ TEST(CommandLine, TakesFromTheFileWhatItLeavesOpen) {
   }
   EXPECT_OK(options.Parse(L"/update", folder / L"missing.cfg"));
   EXPECT_EQ(Describe(options), L"update");
+}
+
+// Each of the file's properties is looked up among those that the command line gives for its product.
+TEST(CommandLine, TakesTheFilesPropertiesInTimeThatGrowsWithTheirNumber) {
+  const ScratchFolder folder;
+  const auto merging = [&folder](int count) {
+    std::wstring command_line;
+    std::string params;
+    for (int i = 0; i < count; ++i) {
+      command_line += L" /a.own" + std::to_wstring(i) + L"=1";
+      params += (params.empty() ? "" : ",") + ("\"a.file" + std::to_string(i) + "\":\"2\"");
+    }
+    const std::wstring path = folder.Write(L"p" + std::to_wstring(count) + L".cfg", Document("{" + params + "}"));
+    return [command_line, path, count] {
+      KivSetupCommandLine options({});
+      EXPECT_OK(options.Parse(command_line.c_str(), path.c_str()));
+      EXPECT_EQ(options.GetProperties().FindValue(L"a")->Size(), static_cast<size_t>(2 * count));
+    };
+  };
+  EXPECT_LT(TimeGrowth(merging(1'000), merging(1'000 * kGrowthSizeRatio)), kLinearGrowthBound);
 }
 
 TEST(Params, ObjectsAddUpAndStrangersAreSkipped) {
