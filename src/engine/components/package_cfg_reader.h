@@ -68,7 +68,8 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   KivBasResult ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const;
   KivBasResult RefuseRepeats(const KivBasVector<KivBasStringView>& names, KivBasStringView product) const;
   KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
-  KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
+  // `complete` says whether each file is there; one that cannot be looked at counts as there.
+  KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files, bool& complete) const;
 
   const KivNamedLogger logger_;
   const KivBasRefPtr<KivFmwMessageRouter> router_;

@@ -8,6 +8,7 @@
 #include "api/worker/proxies.h"
 #include "base/command_line_writer.h"
 #include "base/json/variant.h"
+#include "base/outcomes.h"
 #include "engine/phases/cleanup.h"
 #include "engine/phases/execute.h"
 #include "engine/products/product_api_manager.h"
@@ -122,7 +123,8 @@ KivBasResult KivSetupActionProcessor::LeaveRestartMarker() {
   KIV_TRY(SetupRestartMarkerText(text));
   KivSetupWorkerFileProxy files(logger_, holder_.GetMessageRouter());
   KIV_TRACE_IF_FAILED(logger_, kError, files.WriteTextFile(marker, text), marker);
-  return files.DeleteFile(marker, KivSetupDeleteTime::kAtReboot);
+  // A marker that could not be written leaves nothing for the restart to delete.
+  return KivBasForgiveNotThere(files.DeleteFile(marker, KivSetupDeleteTime::kAtReboot));
 }
 
 KivBasResult KivSetupActionProcessor::BroadcastFinished(const Outcome& outcome) {
