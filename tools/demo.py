@@ -196,12 +196,10 @@ def show_setup(prefix):
 
 
 def keep_exit_code(folder, watch):
-    """For a script, which learns from the demo's own exit code only whether the setup failed."""
-    file = folder / EXIT_CODE
-    if watch.setup.running:
-        file.unlink(missing_ok=True)
-    else:
-        file.write_text(f"0x{watch.setup.wait().code:08X}\n")
+    """For a script, which learns from the demo's own exit code only whether the setup failed. A setup that still
+    runs has none yet, and the file of an earlier demo is gone since this one began."""
+    if not watch.setup.running:
+        (folder / EXIT_CODE).write_text(f"0x{watch.setup.wait().code:08X}\n")
 
 
 def hold(folder):
@@ -294,6 +292,8 @@ def main():
     lock = hold(screenshots)
     if lock is None:
         return f"Another demo runs with the folder {screenshots}: wait for its end, or give this one another --folder."
+    # A script must not take an earlier run's code for this one's, however this one ends.
+    (screenshots / EXIT_CODE).unlink(missing_ok=True)
     if options.installed is not None:
         if not kept.is_symlink():
             return "No prefix was kept: run ./dev demo --keep first."

@@ -191,7 +191,7 @@ async function start() {
 
 async function restart() {
   const { result } = await engine.run("system_restart", "system_restart_finished", { closeapps: false, timeout: 0 });
-  if (!succeeded(result)) throw new SetupError(result);
+  if (!succeeded(result)) throw new SetupError(result, "run system_restart");
   closeWindow();
 }
 

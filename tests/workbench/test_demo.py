@@ -118,9 +118,12 @@ def test_a_kept_prefix_that_is_gone_is_named(build, tmp_path, folder):
     """The cache that holds the prefixes may be deleted at any time."""
     folder.mkdir()
     (folder / "prefix").symlink_to(tmp_path / "gone")
+    # An earlier run's code, which a script would take for this one's.
+    (folder / "exit_code").write_text("0x00000000\n")
     done = demo(build, folder, "--installed", "/update")
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr == f"The kept prefix {tmp_path / 'gone'} is gone: run ./dev demo --keep again.\n"
+    assert not (folder / "exit_code").exists()
 
 
 @pytest.mark.parametrize("options, refusal", [
@@ -164,6 +167,19 @@ def test_a_product_that_fails_in_a_page_run_is_named_and_the_prefix_kept(build, 
             done.stderr), done.stderr
     assert "Traceback" not in done.stderr
     assert (folder / "prefix").resolve().joinpath(KEEP).exists()
+
+
+def test_a_file_that_windows_cannot_hold_is_named_with_its_product_by_the_first_failure(build, tmp_path, folder):
+    """The tools refuse such a package; the setup refuses one made otherwise, and the lines after the first follow."""
+    package = SamplePackage(build, tmp_path / "package", hosted=False)
+    package.set_component("notes", "payload", 1, package.files("notes", "payload") | {"nul.txt": b"device"})
+    done = demo(build, folder, "--package", package.folder)
+    assert done.returncode == 1, done.stderr
+    assert 'The setup showed the box "Installation failed. (0xE0010045)"' in done.stderr
+    assert (folder / "exit_code").read_text() == "0xE0010045\n"
+    first = next(line for line in done.stdout.splitlines() if " ERROR " in line)
+    assert ("'ERRORCODE:0xe0010045', 'STR:C:\\Package\\package.cfg', 'STR:notes', 'STR:payload', 'STR:nul.txt'"
+            in first), done.stdout
 
 
 def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_path, folder, quiet_hosts):

@@ -29,6 +29,12 @@ def test_a_product_that_the_setup_takes_passes():
     assert [names.product_name_fault(name) for name in CASES["fit products"]] == [None] * len(CASES["fit products"])
 
 
+def test_a_component_that_the_servers_cannot_offer_is_refused_and_others_pass():
+    assert [name for _, name in grouped("unfit components") if names.component_name_fault(name) is None] == []
+    assert [names.component_name_fault(name) for name in CASES["fit components"]] == [None] * len(
+        CASES["fit components"])
+
+
 def test_names_that_windows_reads_as_one_are_a_repeat_and_others_are_not():
     for pair in CASES["one file"] + CASES["one product"] + CASES["one component"]:
         assert names.first_repeat(["other", *pair]) == tuple(pair), pair

@@ -54,7 +54,8 @@ def listing(tmp_path, products):
 @pytest.mark.parametrize("fault, message", [
     ({"build_number": 65536}, "cannot offer build 65536"),
     ({"files": ["..\\a.txt"]}, "setup/uispc: '..\\\\a.txt', whose name holds '\\\\'"),
-    ({"comp_id": "p_../x"}, "the component 'p_../x' holds other than ASCII letters"),
+    *(({"comp_id": name}, f"the component {name!r} holds other than ASCII letters") for _, name in
+      grouped("unfit components")),
     ({"files": ["missing.txt"]}, "missing.txt"),
     *(({"files": [name]}, f"setup/uispc: {name!r}, whose name ") for _, name in grouped("unfit files")),
 ])

@@ -11,6 +11,7 @@ from pathlib import Path
 
 import pytest
 
+from tests.support.names import grouped
 from tools import languages
 from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
@@ -90,6 +91,19 @@ def _set(path, value):
     return change
 
 
+def _product(name):
+    def change(described, folder):
+        described["products"][name] = described["products"]["diary"]
+    return change
+
+
+# What the fault of a name of each group of the shared table says.
+FILE_SAYS = {"device": "is a device's name to Windows", "character": "holds",
+             "ending": "ends in a dot or a blank, which Windows drops"}
+PRODUCT_SAYS = {"capitals": "holds capitals", "character": "holds other than lower-case ASCII letters, digits",
+                "device": "is a device's name to Windows", "empty": "is empty"}
+
+
 def _file(name):
     def change(described, folder):
         (folder / name).write_text("another")
@@ -123,17 +137,15 @@ FAULTS = {
                                            "has the name of the package's own kivsetupx.exe"),
     "no products": ({"products": _set(["products"], None)}, 'has no "products"'),
     "build zero": ({"build": _set(["products", "diary", "build"], 0)}, "the build of diary must lie between"),
-    "bad name": ({"name": lambda described, folder: described["products"].update({"di ary": described["products"]["diary"]})},
-                 "the product 'di ary' holds other than lower-case ASCII letters, digits, '_' and '-'"),
+    **{f"{group} product {name!r}": ({"name": _product(name)}, f"the product {name!r} {PRODUCT_SAYS[group]}")
+       for group, name in grouped("unfit products")},
     "product in capitals": ({"name": lambda described, folder: described["products"].update(
                                  {"Tally": described["products"]["diary"]})},
                             "the product 'Tally' holds capitals, and the setup lowers the names that it is given: "
                             "write tally"),
-    "product of a device's name": ({"name": lambda described, folder: described["products"].update(
-                                        {"aux": described["products"]["diary"]})},
-                                   "the product 'aux' is a device's name to Windows"),
-    "component of a bad name": ({"name": _set(["products", "diary", "components", "pay load"], "diary")},
-                                "the component 'pay load' of diary holds other than ASCII letters"),
+    **{f"{group} component {name!r}": ({"name": _set(["products", "diary", "components", name], "diary")},
+                                       f"the component {name!r} of diary holds other than ASCII letters")
+       for group, name in grouped("unfit components")},
     "misspelt member": ({"page": lambda described, folder: described.update(pgae=described.pop("page"))},
                         'it has "pgae", which is none of page, legal, params, products, post_install_steps; did you '
                         'mean "page"?'),
@@ -154,12 +166,8 @@ FAULTS = {
                                             ", which has the name of "),
     "files of one name in another case": ({"case": _file("diary/VERSION.TXT")},
                                           "diary/version.txt, which has the name of "),
-    **{f"file named {name!r}": ({"file": _file(f"diary/{name}")}, f"diary/{name}, whose name {says}")
-       for name, says in [("diary.txt.", "ends in a dot or a blank, which Windows drops"),
-                          ("notes ", "ends in a dot or a blank"), ("nul.txt", "is a device's name to Windows"),
-                          ("COM1", "is a device's name"), ("aux", "is a device's name"),
-                          ("a<b.txt", "holds '<', which Windows holds in no name"), ("what?.txt", "holds '?'"),
-                          ("x|y.txt", "holds '|'"), ("a\tb", "holds a control character ('\\t')")]},
+    **{f"{group} file {name!r}": ({"file": _file(f"diary/{name}")}, f"diary/{name}, whose name {FILE_SAYS[group]}")
+       for group, name in grouped("unfit files") if name},
     "folder not a text": ({"folder": _set(["products", "diary", "components", "payload"], ["diary"])},
                           "each folder of a component of diary must be a text"),
     "legal document not a text": ({"legal": _set(["legal"], [1])}, 'each entry of "legal" must be a text'),

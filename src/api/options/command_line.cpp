@@ -4,6 +4,7 @@
 #include <array>
 
 #include "api/options/params.h"
+#include "base/containers/tree.h"
 #include "base/option_list.h"
 #include "base/text/text_compare.h"
 #include "log/trace_failure.h"
@@ -22,12 +23,6 @@ KivBasResult ReadList(const KivBasOption* option, KivSetupAllRule rule, KivSetup
 
 bool LacksProducts(const KivSetupSelection& selection) {
   return selection.requested && !selection.all && selection.products.IsEmpty();
-}
-
-bool HasProperty(const KivBasStringPairList* properties, KivBasStringView name) {
-  return properties && std::any_of(properties->begin(), properties->end(), [name](const KivBasStringPair& property) {
-           return KivBasCompareTextNoCaseAscii(property.first, name) == 0;
-         });
 }
 
 KivBasResult ToLower(KivBasStringView text, KivBasString& lower) {
@@ -134,10 +129,18 @@ KivBasResult KivSetupCommandLine::MergeParams(KivBasStringView path) {
 KivBasResult KivSetupCommandLine::MergeProperties(KivBasStringView product, const KivBasStringPairList& properties) {
   KivBasString lower;
   KIV_TRY(ToLower(product, lower));
-  // Null for a product that only the file names: all of its pairs count, repeated ones too.
+  // Null for a product that only the file names: all of its pairs count, repeated ones too. Otherwise a name that it
+  // has by then, in any case of a to z, keeps its value.
   const KivBasStringPairList* const own = properties_.FindValue(lower);
+  KivBasSet<KivBasString, KivBasNoCaseAsciiLess> named;
+  if (own) {
+    for (const auto& [property, value] : *own) KIV_TRY(named.Insert(property.View()));
+  }
   for (const auto& [property, value] : properties) {
-    if (!HasProperty(own, property)) KIV_TRY(AddProperty(lower, property, value));
+    if (own && named.Contains(property)) continue;
+    const size_t had = own ? own->Size() : 0;
+    KIV_TRY(AddProperty(lower, property, value));
+    if (own && own->Size() > had) KIV_TRY(named.Insert(property.View()));
   }
   return BAS_OK;
 }

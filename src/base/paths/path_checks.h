@@ -21,6 +21,11 @@ bool KivBasIsWholePath(KivBasStringView path);
 // the system folds the names of files, "/" as "\", and empty and "." components left out.
 int KivBasCompareFileNames(KivBasStringView a, KivBasStringView b);
 
+// The order of KivBasCompareFileNames, for a set or a map in which the names that Windows reads as one file are one key.
+struct KivBasFileNameLess {
+  bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareFileNames(a, b) < 0; }
+};
+
 // Two places in the list whose names Windows reads as one file, `earlier` before `later`, the first such `later`; or
 // kKivBasNotFound in both. Takes time in proportion to n log n and one index for each name.
 KivBasResult KivBasFindRepeatedName(const KivBasVector<KivBasStringView>& names, size_t& earlier, size_t& later);

@@ -1,6 +1,8 @@
 #include "formats/packages/update_package.h"
 
+#include "base/containers/tree.h"
 #include "base/object/scope_guard.h"
+#include "base/outcomes.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
@@ -46,7 +48,7 @@ KivBasResult DetectType(KivBasSeekableStream& stream) {
 KivBasResult MoveAside(KivBasStringView path) {
   KivBasFileBasicInfo info;
   const KivBasResult found = KivBasGetFileAttributes(path, info);
-  if (found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND) return BAS_S_NOT_FOUND;
+  if (KivBasIsNotThere(found)) return BAS_S_NOT_FOUND;
   KIV_TRY(found);
   if (info.IsDirectory()) return BAS_S_NOT_FOUND;
 
@@ -136,13 +138,17 @@ KivBasResult KivUpdatePackage::OpenFiles(KivBasStringView base_directory, const 
                                          KivUpdatePackageEntries& entries) {
   entries.Clear();
   KivBasResult first_failure = BAS_OK;
-  for (size_t i = 0; i < names.Size(); ++i) {
-    if (names.Find(names[i]) != i) {
-      KIV_TRACE_DEBUG(logger_, names[i]);
+  // A package named again, in any of the ways that Windows reads as its file, is opened once.
+  KivBasSet<KivBasStringView, KivBasFileNameLess> opened;
+  for (const KivBasString& name : names) {
+    const KivBasResult added = opened.Insert(name.View());
+    KIV_TRY(added);
+    if (added == BAS_S_ALREADY_PRESENT) {
+      KIV_TRACE_DEBUG(logger_, name);
       continue;
     }
     KivBasString path;
-    KIV_TRY(KivBasPathCombine(base_directory, names[i], path));
+    KIV_TRY(KivBasPathCombine(base_directory, name, path));
     const KivBasResult result = OpenFile(path, entries);
     if (Failed(result) && Succeeded(first_failure)) first_failure = result;
   }

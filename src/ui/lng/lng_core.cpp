@@ -99,9 +99,10 @@ KivBasResult KivUiLngCore::SetLanguage(uint16_t language, uint16_t section) {
 
 KivBasResult KivUiLngCore::GetLanguages(KivBasUInt32Vector& keys) const {
   keys.Clear();
+  // The files are in the order of their keys, so those of one language come one after another.
   for (const auto& file : files_) {
     const uint32_t key = KivUiLngKey(KivUiLanguageOfKey(file.key), kMainFileType);
-    if (!keys.Contains(key)) KIV_TRY(keys.PushBack(key));
+    if (keys.IsEmpty() || keys.Back() != key) KIV_TRY(keys.PushBack(key));
   }
   return BAS_OK;
 }

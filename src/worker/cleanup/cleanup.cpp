@@ -2,6 +2,7 @@
 
 #include "api/worker/command_line.h"
 #include "base/format/number_parser.h"
+#include "base/outcomes.h"
 #include "base/paths/path_parts.h"
 #include "base/sync/timeout.h"
 #include "base/text/text_compare.h"
@@ -84,7 +85,7 @@ bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInsta
   instance.ReleaseMutex();
   BasSleep(retry_delay_ms_);
   if (!Claim(instance)) return false;
-  if (delete_tree() == BAS_E_SHARING_VIOLATION) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
+  if (KivBasIsInUse(delete_tree())) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
   return true;
 }
 

@@ -4,40 +4,13 @@
 #include "api/options/command_line.h"
 #include "api/options/params.h"
 #include "ipc/results.h"
+#include "tests/api/options/options_text.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/timing.h"
 
 namespace {
-
-std::wstring Joined(const KivBasStringVector& names) {
-  std::wstring text;
-  for (const KivBasString& name : names) text += (text.empty() ? L"" : L",") + ToStd(name);
-  return text;
-}
-
-std::wstring Listed(const KivSetupSelection& selection) {
-  return (selection.all ? L"*" : L"") + Joined(selection.products);
-}
-
-// Everything that is set, as one line.
-std::wstring Describe(const KivSetupOptions& options) {
-  std::wstring text;
-  const auto add = [&](bool set, const std::wstring& word) {
-    if (set) text += (text.empty() ? L"" : L" ") + word;
-  };
-  add(options.IsInstall(), L"install:" + Joined(options.GetInstallList()));
-  add(options.IsUninstall(), L"uninstall:" + Listed(options.GetUninstall()));
-  add(options.IsRepair(), L"repair:" + Listed(options.GetRepair()));
-  add(options.IsUpdate(), L"update");
-  add(options.HasPck(), L"pck:" + ToStd(options.GetPck()));
-  add(options.IsOffline(), L"offline");
-  add(options.IsBeta(), L"beta");
-  for (const auto& [product, properties] : options.GetProperties()) {
-    for (const auto& [name, value] : properties) add(true, ToStd(product) + L"." + ToStd(name) + L"=" + ToStd(value));
-  }
-  return text;
-}
 
 std::string Document(const std::string& params) { return R"({"data_version":1,"params":[)" + params + "]}"; }
 
@@ -107,6 +80,26 @@ TEST(CommandLine, TakesFromTheFileWhatItLeavesOpen) {
   }
   EXPECT_OK(options.Parse(L"/update", folder / L"missing.cfg"));
   EXPECT_EQ(Describe(options), L"update");
+}
+
+// Each of the file's properties is looked up among those that the command line gives for its product.
+TEST(CommandLine, TakesTheFilesPropertiesInTimeThatGrowsWithTheirNumber) {
+  const ScratchFolder folder;
+  const auto merging = [&folder](int count) {
+    std::wstring command_line;
+    std::string params;
+    for (int i = 0; i < count; ++i) {
+      command_line += L" /a.own" + std::to_wstring(i) + L"=1";
+      params += (params.empty() ? "" : ",") + ("\"a.file" + std::to_string(i) + "\":\"2\"");
+    }
+    const std::wstring path = folder.Write(L"p" + std::to_wstring(count) + L".cfg", Document("{" + params + "}"));
+    return [command_line, path, count] {
+      KivSetupCommandLine options({});
+      EXPECT_OK(options.Parse(command_line.c_str(), path.c_str()));
+      EXPECT_EQ(options.GetProperties().FindValue(L"a")->Size(), static_cast<size_t>(2 * count));
+    };
+  };
+  EXPECT_LT(TimeGrowth(merging(1'000), merging(1'000 * kGrowthSizeRatio)), kLinearGrowthBound);
 }
 
 TEST(Params, ObjectsAddUpAndStrangersAreSkipped) {

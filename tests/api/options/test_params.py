@@ -12,14 +12,14 @@ PRODUCTS = ["notes", "runtime"]
 # The params, what the tools say of them (None where they take them), and what the setup makes of them: "taken" or
 # "taken" with the number of members that it skips, or "dropped"; then what it takes from the file.
 CASES = {
-    "install offline": ({"install": "notes,runtime", "mode": "offline"}, None, "taken 0 install=notes,runtime offline"),
+    "install offline": ({"install": "notes,runtime", "mode": "offline"}, None, "taken 0 install:notes,runtime offline"),
     "names trimmed and lowered": ({"Install": " Notes ,\truntime", "beta": "", "fmw.pkg": "x", "Notes.target": "C:\\"},
-                                  None, "taken 0 install=notes,runtime beta fmw.pkg=x notes.target=C:\\"),
-    "two lists of one kind": ([("install", "notes"), ("INSTALL", "runtime")], None, "taken 0 install=notes,runtime"),
-    "all to remove": ({"uninstall": "all"}, None, "taken 0 uninstall=all"),
-    "all to repair": ({"repair": "ALL"}, None, "taken 0 repair=all"),
+                                  None, "taken 0 install:notes,runtime beta fmw.pkg=x notes.target=C:\\"),
+    "two lists of one kind": ([("install", "notes"), ("INSTALL", "runtime")], None, "taken 0 install:notes,runtime"),
+    "all to remove": ({"uninstall": "all"}, None, "taken 0 uninstall:*"),
+    "all to repair": ({"repair": "ALL"}, None, "taken 0 repair:*"),
     "update offline": ({"update": "", "mode": "OFFLINE"}, None, "taken 0 update offline"),
-    "pck": ({"pck": "QUJD"}, None, "taken 0 pck=QUJD"),
+    "pck": ({"pck": "QUJD"}, None, "taken 0 pck:QUJD"),
     "beta alone": ({"beta": "1"}, None, "taken 0 beta"),
     "nothing": ({}, None, "taken 0"),
     "empty install": ({"install": "", "mode": "offline"}, '"install" names no product', "dropped"),
@@ -28,7 +28,7 @@ CASES = {
                               "the params ask for install and update", "dropped"),
     "install beside repair": ({"install": "notes", "repair": "notes"}, "ask for install and repair", "dropped"),
     "remove beside pck": ({"uninstall": "notes", "pck": "x"}, "ask for uninstall and pck", "dropped"),
-    "repair beside beta": ({"repair": "notes", "beta": ""}, '"beta" goes only with "install"', "taken 0 repair=notes"),
+    "repair beside beta": ({"repair": "notes", "beta": ""}, '"beta" goes only with "install"', "taken 0 repair:notes"),
     "update beside beta": ({"update": "", "beta": ""}, '"beta" goes only with "install"', "taken 0 update"),
     "all beside a product": ({"repair": "all,notes", "mode": "offline"}, "all beside other products, and all stands "
                              "alone", "dropped"),

@@ -20,6 +20,10 @@ def cases():
         table[f"product {name!r}"] = ([(name, [component("c")])], 0)
     for pair in CASES["one product"]:
         table[f"products {pair}"] = ([(name, [component("c")]) for name in pair], INVALID_DATA)
+    for group, name in grouped("unfit components"):
+        table[f"{group} component {name!r}"] = ([("p", [component(name)])], INVALID_DATA)
+    for name in CASES["fit components"]:
+        table[f"component {name!r}"] = ([("p", [component(name)])], 0)
     for pair in CASES["one component"]:
         table[f"components {pair}"] = ([("p", [component(name) for name in pair])], INVALID_DATA)
     for group, name in grouped("unfit files"):

@@ -201,7 +201,7 @@ def test_named_packages_are_each_unpacked_once_and_all_or_none(wine, probe, tmp_
     (tmp_path / "p1").write_bytes(update_package([PackedFile.of("a", b"1")]))
     (tmp_path / "p2").write_bytes(update_package([PackedFile.of("b", b"2")]))
     target = tmp_path / "out"
-    assert wine.run(probe, "unpack", tmp_path, target, "p1", "p1", "p2").code == 0
+    assert wine.run(probe, "unpack", tmp_path, target, "p1", "p1", "P1", ".\\p1", "p2").code == 0
     assert {path.name: path.read_bytes() for path in target.iterdir()} == {"a": b"1", "b": b"2"}
     assert wine.run(probe, "unpack", tmp_path, target, "missing", "p2").code == 0xE001003D
     assert {path.name for path in target.iterdir()} == {"a", "b"}

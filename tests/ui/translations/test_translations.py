@@ -231,3 +231,16 @@ def test_a_text_is_bounded_as_it_grows_through_named_texts_and_parameters(wine, 
     assert base64.b64decode(pages[0].split(" ")[2]) == f"<p>{texts['Part'] * 50}</p>\r\n".encode()
     # One text that would pass its own limit, and texts that together pass the page's.
     assert [page.split(" ")[0] for page in pages[1:]] == [f"{too_large:x}"] * 2
+
+
+def test_listing_the_languages_grows_with_their_number(wine, site):
+    """Each language once, however many files it has, in time that grows with the number of files."""
+    folders = []
+    for count in (500, 2_000):
+        folders.append(site.folder / f"languages_{count}")
+        folders[-1].mkdir()
+        files = [Language(number, {0: {"Title": str(number)}}) for number in range(1, count + 1)]
+        files += [Language(number, {0: {"Title": "more"}}, type=2) for number in range(1, count + 1, 10)]
+        for number, language in enumerate(files):
+            (folders[-1] / f"{number}.lns").write_bytes(language.to_bytes())
+    assert site.ask(f"Languages {wine.name(folders[0])}|{wine.name(folders[1])}") == ["0 500 2000 1"]

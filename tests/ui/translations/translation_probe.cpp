@@ -9,6 +9,8 @@
 //   Resource TYPE  the result of looking for the first resource of that type
 //   Menu TOKEN     the result and the text of a menu item, and then of a child window, with that text
 //   Memory -       the most memory that the process has had in use, and what it has in use now, in bytes
+//   Languages A|B  the result of listing the languages of the files in folder A and of those in folder B, how many
+//                  each has, and 1 when listing B's took less than kLinearGrowthBound times as long as listing A's
 
 #include <iostream>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "base/streams/memory_stream.h"
 #include "system/startup/base_init.h"
+#include "tests/support/timing.h"
 #include "ui/lng/lng_bridge.h"
 #include "ui/resources/html_package.h"
 
@@ -38,6 +41,23 @@ KivBasResult Load(KivBasStringView path, KivBasString& answer) {
   KivBasString text;
   const KivBasResult loaded = file.Load(path);
   return answer.Format(L"%x %x", loaded, file.Lookup(L"@Title", text, 0));
+}
+
+KivBasResult TimeListingLanguages(KivBasStringView folders, KivBasString& answer) {
+  const size_t bar = folders.FindChar(L'|');
+  KivBasRefPtr<KivUiLng> smaller, larger;
+  KIV_TRY(KivUiLng::Create(smaller));
+  KIV_TRY(KivUiLng::Create(larger));
+  KIV_TRY(smaller->LoadPackages(folders.Left(bar), L"*.lns"));
+  KIV_TRY(larger->LoadPackages(folders.Mid(bar + 1), L"*.lns"));
+  KivBasResult result = BAS_OK;
+  KivBasUInt32Vector smaller_keys, larger_keys;
+  const auto listing = [&result](KivUiLng& module, KivBasUInt32Vector& keys) {
+    return [&result, module = &module, keys = &keys] { result = Failed(result) ? result : module->GetLanguages(*keys); };
+  };
+  const MedianTimes times = TimesAtTwoSizes(listing(*smaller, smaller_keys), listing(*larger, larger_keys));
+  return answer.Format(L"%x %u %u %d", result, static_cast<uint32_t>(smaller_keys.Size()),
+                       static_cast<uint32_t>(larger_keys.Size()), times.second / times.first < kLinearGrowthBound);
 }
 
 KivBasResult TranslateNative(KivUiLng& module, const wchar_t* token, KivBasString& answer) {
@@ -73,6 +93,7 @@ KivBasResult Answer(KivUiLng& module, KivUiHtmlPackage& package, KivBasStringVie
   if (name == L"Resource")
     return answer.Format(L"%x", module.FindResourceModuleById(1, MAKEINTRESOURCEW(_wtoi(text)), library));
   if (name == L"Memory") return Memory(answer);
+  if (name == L"Languages") return TimeListingLanguages(text, answer);
   if (name == L"Section") module.SetSection(_wtoi(text));
   KivBasString reply_name;
   return KivUiLngBridge::HandleMessage(name, text, reply_name, answer, &module);
