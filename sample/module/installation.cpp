@@ -2,6 +2,7 @@
 
 #include "api/setup_key.h"
 #include "base/format/number_parser.h"
+#include "base/outcomes.h"
 #include "base/paths/path_combine.h"
 #include "system/files/directory_enumerator.h"
 #include "system/files/text_files.h"
@@ -118,8 +119,7 @@ KivBasResult KivSampleInstallation::RecordBuild(uint32_t build) {
   }
   KivBasString path;
   KIV_TRY(KivBasPathJoin({kProductsKey, product_, kBuildValue}, path));
-  const KivBasResult deleted = registry_.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
-  return deleted == BAS_E_FILE_NOT_FOUND ? BAS_OK : deleted;
+  return KivBasForgiveNotThere(registry_.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path));
 }
 
 KivBasResult KivSampleInstallation::DeleteAllBut(const Names& kept) {
@@ -128,7 +128,7 @@ KivBasResult KivSampleInstallation::DeleteAllBut(const Names& kept) {
     if (kept.Find(name)) continue;
     KIV_TRY(KivBasPathJoin({folder_, name}, path));
     if (Succeeded(files_.DeleteFile(path, KivSetupDeleteTime::kNow))) continue;
-    KIV_TRY(files_.DeleteFile(path, KivSetupDeleteTime::kAtReboot));
+    KIV_TRY(KivBasForgiveNotThere(files_.DeleteFile(path, KivSetupDeleteTime::kAtReboot)));
     needs_restart_ = true;
   }
   return BAS_OK;

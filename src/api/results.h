@@ -43,7 +43,6 @@ inline constexpr KivBasResult KIV_E_SETUP_REBOOT_NEEDED{0xE001F90B};
 
 // The worker's file requests.
 inline constexpr KivBasResult KIV_S_WORKER_ALREADY_THERE{0x6001004F};
-inline constexpr KivBasResult KIV_S_WORKER_NO_SUCH_FILE{0x60010092};
 
 // What the hub is told of a package.
 inline constexpr KivBasResult KIV_E_PACKAGE_NOT_DOWNLOADED{0xE001F640};

@@ -6,7 +6,7 @@
 #include "base/paths/path_combine.h"
 #include "crash/answers.h"
 #include "log/trace_failure.h"
-#include "net/http/headers.h"
+#include "log/url_secrets.h"
 #include "system/files/file_stream.h"
 #include "system/files/temp_names.h"
 
@@ -104,7 +104,7 @@ KivBasResult KivSetupCrashUploader::BeginRequest(KivBasStringView page, KivFmwHt
                                                  KivBasRefPtr<KivFmwHttpRequest>& request, KivFmwHttpForm*& form) {
   KivBasString url;
   KIV_TRY(url.Concat(server_, page));
-  KIV_TRACE_INFO(logger_, KivFmwHttpUrlForLog(url));
+  KIV_TRACE_INFO(logger_, KivLogUrl(url));
   KIV_TRY(session_->CreateRequest(request));
   KIV_TRY(request->SetUrl(url));
   request->SetLogger(logger_);

@@ -18,7 +18,7 @@
 #include "engine/products/product_queries.h"
 #include "engine/resource_holder.h"
 #include "engine/variables.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "log/trace_failure.h"
 #include "system/identity/machine.h"
 

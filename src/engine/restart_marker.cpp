@@ -2,6 +2,7 @@
 
 #include "base/format/number_parser.h"
 #include "base/native/ntdll.h"
+#include "base/outcomes.h"
 #include "base/time/system_time.h"
 #include "engine/components/protected_data.h"
 #include "engine/start_state.h"
@@ -77,7 +78,7 @@ KivSetupRestartMarker SetupFindRestartMarker(KivSetupVariables& variables, KivNa
   uint64_t boot_time = 0, now = 0;
   const KivBasResult read = SetupReadProtectedText(marker, text, logger);
   // Only the worker may leave the mark: one that another user could have left holds no setup back.
-  if (read == BAS_E_FILE_NOT_FOUND || SetupIsRefusal(read)) return KivSetupRestartMarker::kNone;
+  if (KivBasIsNotThere(read) || SetupIsRefusal(read)) return KivSetupRestartMarker::kNone;
   if (Failed(read)) {
     KIV_TRACE_ERROR(logger, read, marker);
     // It cannot be told apart from one of this boot.

@@ -19,7 +19,7 @@ inline constexpr KivBasStringView svCommandLine = L"svCommandLine";
 inline constexpr KivBasStringView svPkgParam = L"svPkgParam";
 inline constexpr KivBasStringView svProductsCfgFN = L"svProductsCfgFN";
 
-// Booleans. svMode is true online and false offline.
+// Booleans. svMode is the online flag, true online and false offline; the setup's mode is svSetupMode.
 inline constexpr KivBasStringView svMode = L"svMode";
 inline constexpr KivBasStringView svBeta = L"svBeta";
 inline constexpr KivBasStringView svCanceled = L"svCanceled";
@@ -27,7 +27,8 @@ inline constexpr KivBasStringView svInstBaseDirLock = L"svInstBaseDirLock";
 inline constexpr KivBasStringView svSelfUpdate = L"svSelfUpdate";
 inline constexpr KivBasStringView svbConcurrentSetupRun = L"svbConcurrentSetupRun";
 
-// Numbers: a KivSetupMode and a KivSetupRestartMode.
+// Numbers: svSetupMode is the KivSetupMode of this run (install, repair, update, removal), svSystemRestartMode a
+// KivSetupRestartMode.
 inline constexpr KivBasStringView svSetupMode = L"svSetupMode";
 inline constexpr KivBasStringView svSystemRestartMode = L"svSystemRestartMode";
 

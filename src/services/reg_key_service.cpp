@@ -1,6 +1,7 @@
 #include "services/reg_key_service.h"
 
 #include "base/native/os_info.h"
+#include "base/outcomes.h"
 #include "services/text_answer.h"
 
 KivBasResult KivBasRegKeyService::ReadString(KivBasStringView name, KivBasStringBuffer text) {
@@ -16,7 +17,7 @@ KivBasResult KivBasRegKeyService::CreateEachComponent(KivBasStringView path) {
 
 KivBasResult KivBasRegKeyService::DeleteSubkeyTree(KivBasStringView path) {
   const KivBasResult result = key_.DeleteSubkeyTree(path);
-  return result == BAS_E_FILE_NOT_FOUND ? BAS_E_KEY_NOT_FOUND : result;
+  return KivBasIsNotThere(result) ? BAS_E_KEY_NOT_FOUND : result;
 }
 
 bool KivBasRegKeyService::Is64BitWindows() { return KivBasIs64BitWindows(); }

@@ -3,6 +3,7 @@
 
 #include "api/storage.h"
 
+#include "base/outcomes.h"
 #include "base/sync/lock_guard.h"
 #include "modules/class_ids.h"
 #include "system/registry/key.h"
@@ -27,7 +28,7 @@ class Node final : public KivFmwStorageNode {
     KIV_TRY(path.Concat(path_, L'\\', name));
     KivBasRegKey key(HKEY_LOCAL_MACHINE);
     const KivBasResult opened = Open(path, key);
-    if (opened != BAS_E_KEY_NOT_FOUND) KIV_TRY(opened);
+    if (!KivBasIsNotThere(opened)) KIV_TRY(opened);
     KIV_TRY(child.Create<Node>(std::move(path)));
     return Failed(opened) ? KIV_S_STORAGE_NO_NODE : BAS_OK;
   }
@@ -36,7 +37,7 @@ class Node final : public KivFmwStorageNode {
     KivBasRegKey key(HKEY_LOCAL_MACHINE);
     KivBasResult result = Open(path_, key);
     if (Succeeded(result)) result = key.ReadString(name, text);
-    return result == BAS_E_KEY_NOT_FOUND || result == BAS_E_FILE_NOT_FOUND ? KIV_E_STORAGE_NO_VALUE : result;
+    return KivBasIsNotThere(result) ? KIV_E_STORAGE_NO_VALUE : result;
   }
 
   KivBasResult WriteString(KivBasStringView name, KivBasStringView text) override {

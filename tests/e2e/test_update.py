@@ -327,6 +327,9 @@ def test_a_package_of_another_length_than_its_control_file_says_fails_and_the_ne
             code = installed.update(release)
             assert code == (SOME_FAILED if what == "product" else reason), kind
             assert not installed.temp.exists(), kind
+            records = logs.read_records(logs.files_in(installed.wine)["setup.log"], logs.keys_of(release.build))
+            assert [record for record in records if record.severity == "ERROR" and f"0x{reason:08x}" in record.message
+                    and f"/{name}'" in record.message], kind
     if what == "product":
         forms = [form for request in statistics.requests_to("/s.aspx") if (form := request.form())["pkg"] == TAG]
         assert [form["pfail"] for form in forms] == [f"notes:{reason:#x}" for _, reason in WRONG_LENGTH.values()]

@@ -169,6 +169,19 @@ def test_a_product_that_fails_in_a_page_run_is_named_and_the_prefix_kept(build, 
     assert (folder / "prefix").resolve().joinpath(KEEP).exists()
 
 
+def test_a_file_that_windows_cannot_hold_is_named_with_its_product_by_the_first_failure(build, tmp_path, folder):
+    """The tools refuse such a package; the setup refuses one made otherwise, and the lines after the first follow."""
+    package = SamplePackage(build, tmp_path / "package", hosted=False)
+    package.set_component("notes", "payload", 1, package.files("notes", "payload") | {"nul.txt": b"device"})
+    done = demo(build, folder, "--package", package.folder)
+    assert done.returncode == 1, done.stderr
+    assert 'The setup showed the box "Installation failed. (0xE0010045)"' in done.stderr
+    assert (folder / "exit_code").read_text() == "0xE0010045\n"
+    first = next(line for line in done.stdout.splitlines() if " ERROR " in line)
+    assert ("'ERRORCODE:0xe0010045', 'STR:C:\\Package\\package.cfg', 'STR:notes', 'STR:payload', 'STR:nul.txt'"
+            in first), done.stdout
+
+
 def test_the_installed_setup_of_a_kept_prefix_updates_and_repairs(build, tmp_path, folder, quiet_hosts):
     assert demo(build, folder, "--installed", "/update").stderr.endswith(
         "No prefix was kept: run ./dev demo --keep first.\n")

@@ -10,7 +10,7 @@
 #include "api/post_install/organizer.h"
 #include "api/worker/proxies.h"
 #include "base/sync/timeout.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "formats/trust/openssl_library.h"
 #include "system/files/file_stream.h"
 #include "system/startup/framework.h"

@@ -5,7 +5,7 @@
 
 #include "api/post_install/steps.h"
 #include "api/worker/proxies.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
 #include "tests/support/trace_recorder.h"
@@ -50,28 +50,30 @@ std::string ReplyOf(KivBasResult result) {
   return {reinterpret_cast<const char*>(&value), sizeof value};
 }
 
-// A caller that needs what is missing traces the failure itself; one that expects it to be missing logs no error.
-TEST(WorkerProxies, TraceWhatIsMissingAsNoFailureAndTheRestAsOne) {
-  const std::tuple<KivBasResult, KivBasResult, KivBasResult, bool> cases[] = {
-      {BAS_E_FILE_NOT_FOUND, KIV_S_WORKER_NO_SUCH_FILE, BAS_E_FILE_NOT_FOUND, false},
-      {BAS_E_PATH_NOT_FOUND, KIV_S_WORKER_NO_SUCH_FILE, BAS_E_PATH_NOT_FOUND, true},
-      {BAS_E_KEY_NOT_FOUND, BAS_E_KEY_NOT_FOUND, BAS_E_KEY_NOT_FOUND, false},
-      {BAS_E_ACCESS_DENIED, BAS_E_ACCESS_DENIED, BAS_E_ACCESS_DENIED, true},
+// What is not there comes back as the failure that it is, for the caller to judge: no code that succeeds stands for it,
+// and no error is logged for it. A value in use is no outcome that a delete expects.
+TEST(WorkerProxies, HandWhatIsNotThereToTheCallerAsAFailureWithoutAnError) {
+  const std::tuple<KivBasResult, KivBasResult, bool> cases[] = {
+      {BAS_E_FILE_NOT_FOUND, BAS_E_FILE_NOT_FOUND, false},      {BAS_E_PATH_NOT_FOUND, BAS_E_PATH_NOT_FOUND, false},
+      {BAS_E_KEY_NOT_FOUND, BAS_E_KEY_NOT_FOUND, false},        {BAS_E_ACCESS_DENIED, BAS_E_ACCESS_DENIED, true},
+      {BAS_E_SHARING_VIOLATION, BAS_E_SHARING_VIOLATION, true},
   };
-  for (const auto& [answer, copied, deleted, error_of_delete] : cases) {
+  for (const auto& [answer, expected, error] : cases) {
     ScriptedRouter router;
     router.body = ReplyOf(answer);
-    TraceRecorder copy_traces, delete_traces;
+    TraceRecorder copy_traces, reboot_traces, value_traces;
     EXPECT_EQ(KivSetupWorkerFileProxy(copy_traces.logger(), &router)
                   .CopyFile(L"C:\\a\\b.dll", L"C:\\c", KivSetupCopyMode::kOverwrite),
-              copied)
+              expected)
         << ToUnsigned(answer);
-    EXPECT_EQ(copy_traces.At(KivLogLevel::kError).empty(), copied == KIV_S_WORKER_NO_SUCH_FILE) << ToUnsigned(answer);
-    EXPECT_EQ(KivSetupWorkerRequestProxy(delete_traces.logger(), &router)
+    EXPECT_EQ(KivSetupWorkerFileProxy(reboot_traces.logger(), &router).DeleteTreeAtReboot(L"C:\\a"), expected)
+        << ToUnsigned(answer);
+    EXPECT_EQ(KivSetupWorkerRequestProxy(value_traces.logger(), &router)
                   .DeleteRegistryValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kiv\\a"),
-              deleted)
+              expected)
         << ToUnsigned(answer);
-    EXPECT_EQ(!delete_traces.At(KivLogLevel::kError).empty(), error_of_delete) << ToUnsigned(answer);
+    for (const TraceRecorder* traces : {&copy_traces, &reboot_traces, &value_traces})
+      EXPECT_EQ(!traces->At(KivLogLevel::kError).empty(), error) << ToUnsigned(answer);
   }
 }
 

@@ -20,7 +20,7 @@ from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DAT
                                       worker_log)
 from tools.wine.prefix import wait_until
 
-KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE, NO_SUCH_FILE = 0xE0010013, 0xE001003D, 0x6001004F, 0x60010092
+KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE = 0xE0010013, 0xE001003D, 0x6001004F
 NOT_SUPPORTED, PATH_NOT_FOUND = 0xE0010054, 0xE001003F
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
 HKLM = u32(0x80000002)
@@ -111,7 +111,7 @@ def test_each_copy_mode_treats_an_existing_target_in_its_own_way(engine, folder)
         assert (attributes(wine, target / "a.dll"), (target / "a.dll").stat().st_mtime) == ({"R"}, 1_000_000_000)
         make(target, {"a.dll": b"old"})
         assert failed(engine("copy", source, target, mode)) == (mode == FAIL_IF_EXISTS)
-        assert engine("copy", folder / "from" / "missing" / "a.dll", target, mode) == NO_SUCH_FILE
+        assert engine("copy", folder / "from" / "missing" / "a.dll", target, mode) == FILE_NOT_FOUND
         assert files_in(target) == {"a.dll": content}
 
 
@@ -120,7 +120,7 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
     target = make(folder / "to", {"a.dll": b"old"})
     assert engine("hold", target / "a.dll", SHARE_READ_AND_DELETE) == 0
     assert failed(engine("copy", source, target, OVERWRITE))
-    assert engine("copy", folder / "a.dll", target, MOVE_ASIDE) == NO_SUCH_FILE
+    assert engine("copy", folder / "a.dll", target, MOVE_ASIDE) == FILE_NOT_FOUND
     assert files_in(target) == {"a.dll": b"old"}
 
     make(target, {"a.dll.old": b"older"})
@@ -244,7 +244,7 @@ def test_text_is_written_as_utf8_and_files_and_trees_are_deleted(engine, folder)
         assert engine("delete_tree", folder / "top") == 0
         assert not (folder / "top").exists()
     assert engine("delete_tree", file.parent) == engine("delete", file) == 0
-    assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == NO_SUCH_FILE
+    assert engine("delete_at_reboot", file) == engine("delete_tree_at_reboot", file.parent) == FILE_NOT_FOUND
 
 
 MOVE, FLUSH = 208, 210
@@ -393,8 +393,8 @@ def test_what_is_missing_is_for_the_engine_to_judge_and_no_error_of_the_worker(w
         return re.findall(r" ERROR .*", worker_log(wine, build))
 
     before = errors()
-    assert engine("copy", folder / "missing" / "a.dll", folder / "to", OVERWRITE) == NO_SUCH_FILE
-    assert engine("copy", folder / "a.dll", folder / "to", OVERWRITE) == NO_SUCH_FILE
+    assert engine("copy", folder / "missing" / "a.dll", folder / "to", OVERWRITE) == FILE_NOT_FOUND
+    assert engine("copy", folder / "a.dll", folder / "to", OVERWRITE) == FILE_NOT_FOUND
     assert engine("delete_value", r"SOFTWARE\Worker test\missing\one") == KEY_NOT_FOUND
     # Requests are served in turn, so once this one's line is there, those before it have theirs.
     assert engine.request(202, text(r"SOFTWARE\Worker test"), HKLM, u32(2)) == INVALID_DATA

@@ -1,10 +1,25 @@
 #include "api/worker/proxies.h"
 
+#include "base/outcomes.h"
 #include "base/paths/path_parts.h"
 
 namespace {
 
 uint32_t NumberOf(HKEY root) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root)); }
+
+// Whether the caller may meet what a request touches in use, and then leaves it for the restart.
+enum class InUse : bool { kFailure, kExpected };
+
+// What is not there, and what is in use where the caller expects that, is for the caller to judge: it comes back as it
+// is, traced as no failure. Any other failure is traced as one.
+KivBasResult Answer(KivNamedLogger logger, KivBasResult result, KivBasStringView path, InUse in_use = InUse::kFailure) {
+  if (KivBasIsNotThere(result) || (in_use == InUse::kExpected && KivBasIsInUse(result))) {
+    KIV_TRACE_INFO(logger, result, path);
+    return result;
+  }
+  KIV_TRY_TRACED(logger, result, path);
+  return BAS_OK;
+}
 
 }  // namespace
 
@@ -18,20 +33,12 @@ KivBasResult KivSetupWorkerRequestProxy::SetRegistryValue(HKEY root, KivBasStrin
 }
 
 KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryKey(HKEY root, KivBasStringView path) {
-  const KivBasResult result = SendDelete(root, path, KivSetupRegistryItem::kKey);
-  if (result != BAS_E_FILE_NOT_FOUND) KIV_TRY_TRACED(logger_, result, path);
+  KIV_TRY_TRACED(logger_, KivBasForgiveNotThere(SendDelete(root, path, KivSetupRegistryItem::kKey)), path);
   return BAS_OK;
 }
 
 KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryValue(HKEY root, KivBasStringView path) {
-  const KivBasResult result = SendDelete(root, path, KivSetupRegistryItem::kValue);
-  // Whether a missing value matters is for the caller to say.
-  if (result == BAS_E_FILE_NOT_FOUND || result == BAS_E_KEY_NOT_FOUND) {
-    KIV_TRACE_INFO(logger_, result, path);
-    return result;
-  }
-  KIV_TRY_TRACED(logger_, result, path);
-  return BAS_OK;
+  return Answer(logger_, SendDelete(root, path, KivSetupRegistryItem::kValue), path);
 }
 
 KivBasResult KivSetupWorkerRequestProxy::SendDelete(HKEY root, KivBasStringView path, KivSetupRegistryItem item) const {
@@ -60,7 +67,7 @@ KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasSt
   KivSetupCopyFileRequest request{.mode = mode, .flush = flush};
   KIV_TRY(request.source.Assign(source));
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(logger_, request), source);
+  return Answer(logger_, route_.Send(logger_, request), source);
 }
 
 KivBasResult KivSetupWorkerFileProxy::CopyFiles(const KivBasStringVector& sources, KivBasStringView folder,
@@ -87,14 +94,8 @@ KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& source
   KivSetupMoveFilesRequest request;
   for (const KivBasString& source : sources) KIV_TRY(request.sources.PushBack(source.View()));
   KIV_TRY(request.folder.Assign(folder));
-  const KivBasResult moved = route_.Send(logger_, request);
-  // The caller knows whether a file in its way may be in use, and traces that.
-  if (moved == BAS_E_SHARING_VIOLATION) {
-    KIV_TRACE_INFO(logger_, moved, folder);
-    return moved;
-  }
-  KIV_TRY_TRACED(logger_, moved, folder);
-  return BAS_OK;
+  // The caller knows whether a file in its way may be in use.
+  return Answer(logger_, route_.Send(logger_, request), folder, InUse::kExpected);
 }
 
 KivBasResult KivSetupWorkerFileProxy::Flush(const KivBasStringVector& folders, const KivBasStringVector& keys) {
@@ -116,35 +117,20 @@ KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetup
   KivSetupDeleteFileRequest request{.at_reboot = time == KivSetupDeleteTime::kAtReboot};
   KIV_TRACE_DEBUG(logger_, path, request.at_reboot);
   KIV_TRY(request.path.Assign(path));
-  return ForgiveMissing(route_.Send(logger_, request), path);
+  return Answer(logger_, route_.Send(logger_, request), path);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  const KivBasResult deleted = route_.Send(logger_, request);
   // A caller may leave a tree in use for the restart, such as one that holds the bootstrap that waits for this run.
-  if (deleted == BAS_E_SHARING_VIOLATION) {
-    KIV_TRACE_INFO(logger_, deleted, folder);
-    return deleted;
-  }
-  return ForgiveMissing(deleted, folder);
+  return Answer(logger_, route_.Send(logger_, request), folder, InUse::kExpected);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeAtRebootRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  return ForgiveMissing(route_.Send(logger_, request), folder);
-}
-
-// Whether a missing file matters is for the caller to say: one that needs it traces the failure.
-KivBasResult KivSetupWorkerFileProxy::ForgiveMissing(KivBasResult result, KivBasStringView path) const {
-  if (result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND) {
-    KIV_TRACE_INFO(logger_, path);
-    return KIV_S_WORKER_NO_SUCH_FILE;
-  }
-  KIV_TRY_TRACED(logger_, result, path);
-  return BAS_OK;
+  return Answer(logger_, route_.Send(logger_, request), folder);
 }

@@ -6,6 +6,7 @@
 #include "api/results.h"
 #include "api/worker/client.h"
 
+// The worker's registry requests, and only those: the file requests are KivSetupWorkerFileProxy's.
 // On 64-bit Windows these work in the 64-bit view. The last part of a path names the value, or the key to delete.
 class KivSetupWorkerRequestProxy : public KivBasRefObject {
  public:
@@ -17,7 +18,7 @@ class KivSetupWorkerRequestProxy : public KivBasRefObject {
   // With all that is below it. A missing key is no failure.
   virtual KivBasResult DeleteRegistryKey(HKEY root, KivBasStringView path);
   // A missing value gives BAS_E_FILE_NOT_FOUND, and one in a missing key BAS_E_KEY_NOT_FOUND, which it traces as no
-  // failure: that is for the caller to say.
+  // failure: whether that matters is for the caller to say (KivBasIsNotThere).
   virtual KivBasResult DeleteRegistryValue(HKEY root, KivBasStringView path);
 
  private:
@@ -30,7 +31,8 @@ class KivSetupWorkerRequestProxy : public KivBasRefObject {
 enum class KivSetupDeleteTime : bool { kNow, kAtReboot };
 
 // Where the worker finds no file to copy, or nothing to leave for the restart, nor the folder that would hold it, the
-// answer is KIV_S_WORKER_NO_SUCH_FILE.
+// answer is the failure that says so (KivBasIsNotThere), traced as none: whether that matters is for the caller to say.
+// What is to be deleted now and is not there counts as deleted.
 class KivSetupWorkerFileProxy : public KivBasRefObject {
  public:
   KivSetupWorkerFileProxy(KivNamedLogger logger, KivSetupWorkerRoute route)
@@ -58,8 +60,6 @@ class KivSetupWorkerFileProxy : public KivBasRefObject {
   virtual KivBasResult DeleteTreeAtReboot(KivBasStringView folder);
 
  private:
-  KivBasResult ForgiveMissing(KivBasResult result, KivBasStringView path) const;
-
   const KivNamedLogger logger_;
   const KivSetupWorkerRoute route_;
 };

@@ -7,6 +7,7 @@
 #include "api/worker/command_line.h"
 #include "base/json/json_reader.h"
 #include "base/json/variant.h"
+#include "base/outcomes.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
@@ -42,7 +43,7 @@ KivBasResult JournalPath(KivSetupResourceHolder& context, KivBasString& path) {
 // would move or delete on a guess.
 KivBasResult IsThere(KivBasResult found, bool& there) {
   there = Succeeded(found);
-  return there || found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND ? BAS_OK : found;
+  return there || KivBasIsNotThere(found) ? BAS_OK : found;
 }
 
 KivBasResult FileIsThere(KivBasStringView folder, KivBasStringView name, bool& there) {
@@ -58,12 +59,12 @@ void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBa
   for (const KivBasStringView folder : {staged, saved}) {
     const KivBasResult deleted = worker.DeleteTree(folder);
     if (Succeeded(deleted)) continue;
-    if (deleted == BAS_E_SHARING_VIOLATION) {
+    if (KivBasIsInUse(deleted)) {
       KIV_TRACE_INFO(logger, deleted, folder);
     } else {
       KIV_TRACE_WARN(logger, deleted, folder);
     }
-    KIV_TRACE_IF_FAILED(logger, kWarn, worker.DeleteTreeAtReboot(folder), folder);
+    KIV_TRACE_IF_FAILED(logger, kWarn, KivBasForgiveNotThere(worker.DeleteTreeAtReboot(folder)), folder);
   }
 }
 
@@ -175,9 +176,6 @@ KivBasResult IsPastItsLastRename(const Journal& journal, KivBasStringView staged
   return BAS_OK;
 }
 
-// Windows renames a program that runs, or a library that is loaded, but replaces neither.
-bool IsInUse(KivBasResult result) { return result == BAS_E_ACCESS_DENIED || result == BAS_E_SHARING_VIOLATION; }
-
 // The renames of one replacement, in either direction. Each file moves by one rename, the worker is asked once for all
 // the renames into one folder, and each direction can be taken again from wherever a run cut short left it: a file is
 // moved only from where that direction still finds it. The last file replaces its old one in one rename, which is the
@@ -210,9 +208,9 @@ class Swap {
     }
     KIV_TRY(worker_.MoveFiles(old_files, saved_));
     const KivBasResult moved = worker_.MoveFiles(new_files, journal_.folder);
-    if (!IsInUse(moved) || !OnlyLastIsStaged()) return moved;
-    // The program that runs the update is the one replaced: it goes beside first, and the next start of the copy's
-    // folder between the two renames finds no program there.
+    if (!KivBasIsInUse(moved) || !OnlyLastIsStaged()) return moved;
+    // The program that runs the update is the one replaced, which the worker answers as in use: it goes beside first,
+    // and the next start of the copy's folder between the two renames finds no program there.
     KIV_TRACE_INFO(logger_, moved, journal_.files.Back());
     KivBasStringVector last;
     KIV_TRY(KivBasPathCombine(journal_.folder, journal_.files.Back(), path));
@@ -443,11 +441,10 @@ KivBasResult SetupFindReplacementJournal(KivSetupResourceHolder& context, KivNam
   KivBasString path;
   KIV_TRY(JournalPath(context, path));
   // Most starts find none, and judging reads each folder's security.
-  if (const KivBasResult there = KivBasFileExists(path); there == BAS_E_FILE_NOT_FOUND || there == BAS_E_PATH_NOT_FOUND)
-    return BAS_OK;
+  if (KivBasIsNotThere(KivBasFileExists(path))) return BAS_OK;
   const KivBasResult judged = SetupJudgeProtectedData(path, logger);
   found = Succeeded(judged);
-  return judged == BAS_E_FILE_NOT_FOUND ? BAS_OK : judged;
+  return KivBasForgiveNotThere(judged);
 }
 
 KivBasResult SetupFindSettlingWorker(KivSetupResourceHolder& context, KivNamedLogger logger,

@@ -4,6 +4,7 @@
 #include "api/product_name.h"
 #include "api/worker/proxies.h"
 #include "base/json/json_reader.h"
+#include "base/outcomes.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
@@ -26,8 +27,6 @@ constexpr KivBasStringView kBuildNumber = L"build_number";
 constexpr KivBasStringView kFiles = L"files";
 
 KivBasStringView KeyOf(KivBasStringView product) { return product.IsEmpty() ? kSetupProduct : product; }
-
-bool IsMissing(KivBasResult result) { return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND; }
 
 // `refused` becomes the file name that no file may have, if one is.
 KivBasResult ReadComponent(const KivBasVariant& value, KivSetupPackageComponent& component, KivBasStringView& refused) {
@@ -122,7 +121,7 @@ KivBasResult KivSetupPackageCfgReader::Take(KivBasStringView path, KivBasResult 
   if (Failed(read)) {
     KIV_TRACE_INFO(logger_, read, path_);
     // A file that is not there names nothing, which the description may then say of it.
-    lists_the_file_ = IsMissing(read);
+    lists_the_file_ = KivBasIsNotThere(read);
     return BAS_OK;
   }
   KivBasVariant document;
@@ -180,12 +179,12 @@ KivBasResult KivSetupPackageCfgReader::ReadProduct(const KivBasVariant& product,
       return read;
     }
     KIV_TRY(ids.PushBack(value[kComponentId].Text()));
-    const KivBasResult present = CheckFilesExist(name, component.files);
-    if (present == BAS_E_FILE_NOT_FOUND) {
-      KIV_TRACE_ERROR(logger_, present, value[kComponentId].Text());
+    bool complete = false;
+    KIV_TRY(CheckFilesExist(name, component.files, complete));
+    if (!complete) {
+      KIV_TRACE_ERROR(logger_, BAS_E_FILE_NOT_FOUND, value[kComponentId].Text());
       continue;
     }
-    KIV_TRY(present);
     KIV_TRY(components.Insert(value[kComponentId].Text(), std::move(component)));
   }
   KIV_TRY(RefuseRepeats(ids, name));
@@ -199,8 +198,9 @@ KivBasResult KivSetupPackageCfgReader::FindFolderOf(KivBasStringView product, Ki
 }
 
 // A list may name one file many times, in any of the ways that Windows reads as that file: each is looked for once.
-KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
-                                                       const KivBasStringVector& files) const {
+KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product, const KivBasStringVector& files,
+                                                       bool& complete) const {
+  complete = true;
   if (files.IsEmpty()) return BAS_OK;
   KivBasString folder;
   KIV_TRY(FindFolderOf(product, folder));
@@ -210,9 +210,10 @@ KivBasResult KivSetupPackageCfgReader::CheckFilesExist(KivBasStringView product,
     KIV_TRY(checked.Insert(file.View()));
     KivBasString path;
     KIV_TRY(KivBasPathCombine(folder, file, path));
-    if (KivBasFileExists(path) != BAS_E_FILE_NOT_FOUND) continue;
+    if (!KivBasIsNotThere(KivBasFileExists(path))) continue;
     KIV_TRACE_ERROR(logger_, path);
-    return BAS_E_FILE_NOT_FOUND;
+    complete = false;
+    return BAS_OK;
   }
   return BAS_OK;
 }

@@ -25,7 +25,8 @@ using KivSetupProductMap = KivBasStringMap<KivSetupComponentMap>;
 // escaped.
 KivBasResult SetupJsonToAsciiText(const KivBasVariant& document, KivBasString& text);
 
-// One package description: for each product its components, with their builds and files. The action queue's thread uses
+// Reads and also saves one package description (package.cfg, the record package_bck.cfg, package_tmp.cfg): for each
+// product its components, with their builds and files. The action queue's thread uses
 // it. In lookups the empty product is the setup itself. Until Load has succeeded the rest gives BAS_E_NOT_INITIALIZED.
 class KivSetupPackageCfgReader : public KivBasRefObject {
  public:
@@ -67,7 +68,8 @@ class KivSetupPackageCfgReader : public KivBasRefObject {
   KivBasResult ReadProduct(const KivBasVariant& product, KivSetupProductMap& products) const;
   KivBasResult RefuseRepeats(const KivBasVector<KivBasStringView>& names, KivBasStringView product) const;
   KivBasResult FindFolderOf(KivBasStringView product, KivBasString& folder) const;
-  KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files) const;
+  // `complete` says whether each file is there; one that cannot be looked at counts as there.
+  KivBasResult CheckFilesExist(KivBasStringView product, const KivBasStringVector& files, bool& complete) const;
 
   const KivNamedLogger logger_;
   const KivBasRefPtr<KivFmwMessageRouter> router_;

@@ -1,11 +1,10 @@
 #include "engine/components/protected_data.h"
 
+#include "base/outcomes.h"
 #include "base/streams/text_file.h"
 #include "system/files/protected_folders.h"
 
 namespace {
-
-bool IsMissing(KivBasResult result) { return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND; }
 
 // What was in the way, and its owner where it could be read.
 void TraceRefusal(KivNamedLogger logger, KivBasStringView path, const KivBasProtectionRefusal& refusal,
@@ -25,7 +24,7 @@ KivBasResult SetupJudgeProtectedData(KivBasStringView path, KivNamedLogger logge
   KivBasProtectionRefusal refusal;
   const KivBasResult judged = KivBasRequireProtectedFile(path, refusal);
   if (Succeeded(judged)) return BAS_OK;
-  if (IsMissing(judged)) return BAS_E_FILE_NOT_FOUND;
+  if (KivBasIsNotThere(judged)) return BAS_E_FILE_NOT_FOUND;
   TraceRefusal(logger, path, refusal, judged);
   // Another user's file, or a link, is refused as if it were not there.
   return SetupIsRefusal(judged) ? BAS_E_FILE_NOT_FOUND : judged;
@@ -36,7 +35,7 @@ KivBasResult SetupReadProtectedText(KivBasStringView path, KivBasString& text, K
   KivBasFileStream file;
   KivBasProtectionRefusal refusal;
   const KivBasResult opened = KivBasOpenProtectedFile(path, file, refusal);
-  if (IsMissing(opened)) return BAS_E_FILE_NOT_FOUND;
+  if (KivBasIsNotThere(opened)) return BAS_E_FILE_NOT_FOUND;
   if (Failed(opened)) {
     TraceRefusal(logger, path, refusal, opened);
     return opened;

@@ -2,6 +2,7 @@
 
 #include "engine/download/progress_monitor.h"
 #include "log/trace_failure.h"
+#include "log/url_secrets.h"
 #include "net/http/headers.h"
 #include "net/http/request.h"
 #include "net/http/response.h"
@@ -90,7 +91,7 @@ void KivSetupHttpGetJob::TraceAnswer(KivLogLevel level, const KivFmwHttpResponse
   KivBasStringA answered, masked;
   KivBasString shown, type;
   KIV_TRACE_IF_FAILED(logger_, kWarn, response.GetEffectiveUrl(answered));
-  KIV_TRACE_IF_FAILED(logger_, kWarn, KivFmwHttpMaskSecrets(answered, masked));
+  KIV_TRACE_IF_FAILED(logger_, kWarn, KivLogMaskUrls(answered, masked));
   KIV_TRACE_IF_FAILED(logger_, kWarn, shown.AssignAnsi(masked));
   (void)response.GetContentType(type);  // A reply need not name one.
   KIV_TRACE(logger_, level, shown, status, type);

@@ -22,7 +22,7 @@
 #include "formats/packages/update_package.h"
 #include "formats/trust/verified_file.h"
 #include "log/trace_failure.h"
-#include "net/http/headers.h"
+#include "log/url_secrets.h"
 #include "settings.h"
 #include "system/files/delete.h"
 #include "system/files/directories.h"
@@ -156,8 +156,7 @@ KivBasResult KivSetupPreparator::DownloadFile(KivSetupHttpGetJob& job, const Kiv
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRACE_IF_FAILED(logger_, kError, LoadStoredHeaders(stored), product_);
   KIV_TRACE_IF_FAILED(logger_, kError, SetupMergeHeaders(stored, headers));
-  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size),
-                 KivFmwHttpUrlForLog(url));
+  KIV_TRY_TRACED(logger_, job.Run(limits, url, path, headers, response_headers, expected_size), KivLogUrl(url));
   KIV_TRACE_IF_FAILED(logger_, kError, StoreResponseHeaders(response_headers), product_);
   if (kept_headers) kept_headers->Swap(response_headers);
   return BAS_OK;

@@ -8,6 +8,7 @@
 #include "api/worker/command_line.h"
 #include "api/worker/proxies.h"
 #include "base/native/ntdll.h"
+#include "base/outcomes.h"
 #include "base/paths/path_combine.h"
 #include "engine/components/copy_replacement.h"
 #include "engine/components/names.h"
@@ -152,6 +153,6 @@ KivBasResult KivSetupCleanup::CopyWorkerToTemp(KivBasString& program) const {
   KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, program));
   KIV_TRY(KivBasCopyFileWithoutLinks(source, program, KivBasIfExists::kReplace));
   KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
-  KIV_TRACE_IF_FAILED(logger_, kError, worker.DeleteTreeAtReboot(folder), folder);
+  KIV_TRACE_IF_FAILED(logger_, kError, KivBasForgiveNotThere(worker.DeleteTreeAtReboot(folder)), folder);
   return BAS_OK;
 }

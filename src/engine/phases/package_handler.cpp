@@ -12,7 +12,7 @@
 #include "engine/statistics/remote_reporter.h"
 #include "formats/packages/package_data.h"
 #include "formats/trust/verified_file.h"
-#include "net/http/headers.h"
+#include "log/url_secrets.h"
 #include "services/process_service.h"
 #include "system/files/delete.h"
 #include "system/files/directories.h"
@@ -65,7 +65,7 @@ KivBasResult KivSetupPackageHandler::DownloadPackage(const KivSetupPackageData& 
                       context_.GetProductManager()->GetRequestHeaders(KivSetupRequestKind::kDownload, headers));
   KIV_TRY_TRACED(logger_,
                  job.Run(KivFmwHttpLimitsFor(KivFmwHttpPurpose::kPackage), url, path, headers, response_headers),
-                 KivFmwHttpUrlForLog(url));
+                 KivLogUrl(url));
   return BAS_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "api/names.h"
 #include "api/results.h"
 #include "api/worker/proxies.h"
+#include "base/outcomes.h"
 #include "base/text/text_compare.h"
 #include "engine/components/copy_replacement.h"
 #include "engine/components/package_cfg_reader.h"
@@ -204,7 +205,7 @@ KivBasResult KivSetupProductFiles::RemoveStagingFolder() const {
   // A removal stages nothing, so the folder may not be there.
   const KivBasResult deleted =
       KivBasDeleteDirectoryTree(folder, KivBasRecursive::kYes, KivBasDeleteFlags::kClearAttributes);
-  if (Failed(deleted) && deleted != BAS_E_FILE_NOT_FOUND && deleted != BAS_E_PATH_NOT_FOUND) return deleted;
+  KIV_TRY(KivBasForgiveNotThere(deleted));
   KIV_TRY(context_.GetTempPackageCfgReader()->RemoveProduct(product_));
   return context_.GetTempPackageCfgReader()->Save();
 }

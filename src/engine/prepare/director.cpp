@@ -22,7 +22,7 @@
 #include "engine/start_state.h"
 #include "engine/statistics/statistics_reporter.h"
 #include "engine/variables.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "log/trace_failure.h"
 #include "system/files/attributes.h"
 #include "system/process/module_lookup.h"

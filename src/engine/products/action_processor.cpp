@@ -8,6 +8,7 @@
 #include "api/worker/proxies.h"
 #include "base/command_line_writer.h"
 #include "base/json/variant.h"
+#include "base/outcomes.h"
 #include "engine/phases/cleanup.h"
 #include "engine/phases/execute.h"
 #include "engine/products/product_api_manager.h"
@@ -17,7 +18,7 @@
 #include "engine/start_state.h"
 #include "engine/statistics/statistics_reporter.h"
 #include "engine/variables.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "ipc/comm/router.h"
 #include "log/trace_failure.h"
 #include "system/registry/key.h"
@@ -49,7 +50,7 @@ KivBasResult KivSetupActionProcessor::Outcome::FinalCode() const {
 
 KivBasResult KivSetupActionProcessor::Exec() {
   KIV_TRACE_IF_FAILED(logger_, kError, holder_.GetEventsHub()->Broadcast({}, kEventExecStarted, {}));
-  const Outcome outcome = Execute();
+  const Outcome outcome = RunProducts();
   KIV_TRACE_INFO(logger_, outcome.result, outcome.restart, outcome.canceled);
   const KivBasResult told = BroadcastFinished(outcome);
   // The final code of a cancelled setup does not look at the restart mode.
@@ -62,7 +63,7 @@ KivBasResult KivSetupActionProcessor::Exec() {
   return told;
 }
 
-KivSetupActionProcessor::Outcome KivSetupActionProcessor::Execute() {
+KivSetupActionProcessor::Outcome KivSetupActionProcessor::RunProducts() {
   if (const KivBasResult started = StartWorker(); Failed(started)) return {.result = started};
   Outcome outcome{.result = KivSetupExecute(holder_).Run(KivSetupPass::kFirst)};
   outcome.canceled = holder_.GetVariables()->IsSet(svCanceled);
@@ -122,7 +123,8 @@ KivBasResult KivSetupActionProcessor::LeaveRestartMarker() {
   KIV_TRY(SetupRestartMarkerText(text));
   KivSetupWorkerFileProxy files(logger_, holder_.GetMessageRouter());
   KIV_TRACE_IF_FAILED(logger_, kError, files.WriteTextFile(marker, text), marker);
-  return files.DeleteFile(marker, KivSetupDeleteTime::kAtReboot);
+  // A marker that could not be written leaves nothing for the restart to delete.
+  return KivBasForgiveNotThere(files.DeleteFile(marker, KivSetupDeleteTime::kAtReboot));
 }
 
 KivBasResult KivSetupActionProcessor::BroadcastFinished(const Outcome& outcome) {

@@ -13,8 +13,8 @@ class KivSetupActionProcessor {
   KivSetupActionProcessor(KivSetupResourceHolder& holder, KivSetupWorkerProcess& worker)
       : holder_(holder), worker_(worker) {}
 
-  // The outcome goes into "exec_finished", which always comes, and into the statistics. The result is only that of
-  // sending the event.
+  // The whole action: tells "exec_started", runs RunProducts, and puts its outcome into "exec_finished", which always
+  // comes, and into the statistics. The result is only that of sending the event.
   KivBasResult Exec();
 
  private:
@@ -31,7 +31,8 @@ class KivSetupActionProcessor {
     bool canceled = false;
   };
 
-  Outcome Execute();
+  // Starts the worker, runs the products and the clean-up passes after them, and arranges the restart that they ask for.
+  Outcome RunProducts();
   KivBasResult StartWorker();
   void RunPasses();
   KivBasResult RunPass();

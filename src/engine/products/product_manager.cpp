@@ -3,6 +3,7 @@
 #include "api/setup_key.h"
 #include "api/worker/proxies.h"
 #include "base/native/ntdll_locale.h"
+#include "base/outcomes.h"
 #include "base/paths/path_combine.h"
 #include "base/time/system_time.h"
 #include "engine/components/copy_replacement.h"
@@ -35,8 +36,7 @@ KivBasResult WriteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView n
 KivBasResult DeleteValue(KivSetupWorkerRequestProxy& registry, KivBasStringView name) {
   KivBasString path;
   KIV_TRY(KivBasPathJoin({kSetupKeyPath, name}, path));
-  const KivBasResult result = registry.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path);
-  return result == BAS_E_FILE_NOT_FOUND ? BAS_OK : result;
+  return KivBasForgiveNotThere(registry.DeleteRegistryValue(HKEY_LOCAL_MACHINE, path));
 }
 
 // A mark that an install cut short left counts once the setup is registered, so it goes whether or not it counts now.
@@ -174,7 +174,7 @@ KivBasResult KivSetupProductManager::RemoveSetup() {
   KIV_TRACE_IF_FAILED(logger_, kWarn, deleted, backup);
   // Only what is in use waits for the restart: a link on the way, or a file that may not be deleted, would be there
   // then too.
-  if (deleted == BAS_E_SHARING_VIOLATION) return files.DeleteTreeAtReboot(backup);
+  if (KivBasIsInUse(deleted)) return KivBasForgiveNotThere(files.DeleteTreeAtReboot(backup));
   return Failed(deleted) ? deleted : BAS_OK;
 }
 

@@ -11,7 +11,8 @@ class KivSetupComponentData;
 class KivSetupResourceHolder;
 class KivSetupVersionData;
 
-// The setup as a product of its own: it prepares, updates, installs and removes the setup's files and registration.
+// The setup's own product: the setup program itself, handled like a product beside the suite's products, whose modules
+// KivFmwProductApiManager loads. It prepares, updates, installs and removes the setup's files and registration.
 // The engine owns it and the steps find it in the resource holder. The three getters may be called by any thread, the
 // rest by the action queue's. Before Initialize all of them answer BAS_E_NOT_INITIALIZED.
 class KivSetupProductManager : public KivBasRefObject {
@@ -28,8 +29,10 @@ class KivSetupProductManager : public KivBasRefObject {
   virtual KivBasResult RunPrepareUi();
   virtual KivBasResult RunPrepareSetup(const KivBasStringVector& products);
 
-  // These three need the worker. The first two copy the setup into <install base>\Setup and register it; the last
-  // removes the registration and the backup folder.
+  // These three need the worker. InstallSetup copies the setup into <install base>\Setup and registers it, and
+  // UpdateSetup is the same call under the name by which an update asks for it.
+  // RemoveSetup deletes the registration and the backup folder; the folder Setup itself goes with the worker's armed
+  // clean-up at the run's end.
   virtual KivBasResult InstallSetup();
   virtual KivBasResult UpdateSetup();
   virtual KivBasResult RemoveSetup();

@@ -2,6 +2,7 @@
 
 #include "base/encoding/base64.h"
 #include "base/paths/path_checks.h"
+#include "log/url_secrets.h"
 #include "settings.h"
 
 namespace {
@@ -21,7 +22,7 @@ KivBasResult KivSetupParsePackageData(KivBasStringView text, KivNamedLogger logg
   KivBasStringVector fields;
   KIV_TRY(decoded.Split(L"|", KivBasSplit::kKeepAll, fields));
   if (fields.Size() != kFieldCount || !KivBasIsSafeRelativeName(fields[kFileName])) {
-    KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, decoded);
+    KIV_TRACE_ERROR(logger, BAS_E_INVALID_DATA, KivLogUrl(decoded));
     return BAS_E_INVALID_DATA;
   }
 

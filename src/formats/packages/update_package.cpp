@@ -2,6 +2,7 @@
 
 #include "base/containers/tree.h"
 #include "base/object/scope_guard.h"
+#include "base/outcomes.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
@@ -47,7 +48,7 @@ KivBasResult DetectType(KivBasSeekableStream& stream) {
 KivBasResult MoveAside(KivBasStringView path) {
   KivBasFileBasicInfo info;
   const KivBasResult found = KivBasGetFileAttributes(path, info);
-  if (found == BAS_E_FILE_NOT_FOUND || found == BAS_E_PATH_NOT_FOUND) return BAS_S_NOT_FOUND;
+  if (KivBasIsNotThere(found)) return BAS_S_NOT_FOUND;
   KIV_TRY(found);
   if (info.IsDirectory()) return BAS_S_NOT_FOUND;
 

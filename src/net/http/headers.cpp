@@ -5,6 +5,7 @@
 
 #include "base/format/number_parser.h"
 #include "base/text/text_compare.h"
+#include "log/url_secrets.h"
 
 namespace {
 
@@ -79,32 +80,6 @@ KivBasResult ParseDecimal(KivBasBasicStringView<Char> text, int64_t& number) {
   return BAS_OK;
 }
 
-// What ends a URL in a line of the log: a blank, a quote or the line's end.
-constexpr KivBasStringViewA kUrlEnds = " \t\r\n'\"";
-constexpr KivBasStringViewA kMask = "***";
-
-// The part of a URL's authority before its "@" names a user, and may carry a password or be a token itself.
-KivBasResult AppendWithoutUserinfo(KivBasStringViewA text, KivBasStringA& masked) {
-  for (size_t slashes = text.Find("//"); slashes != kKivBasNotFound; slashes = text.Find("//")) {
-    const size_t start = slashes + 2;
-    const size_t end = std::min(text.FindFirstOf("/?#\\ \t\r\n'\"", start), text.Length());
-    const size_t at = text.Left(end).FindLastChar('@');
-    const bool has_userinfo = at != kKivBasNotFound && at >= start;
-    KIV_TRY(has_userinfo ? masked.Append(text.Left(start), kMask) : masked.Append(text.Left(start)));
-    text = text.Mid(has_userinfo ? at : start);
-  }
-  return masked.Append(text);
-}
-
-// A URL's query may carry a token as well: it is masked up to the end of the URL.
-KivBasResult AppendWithoutQueries(KivBasStringViewA text, KivBasStringA& masked) {
-  for (size_t question = text.FindChar('?'); question != kKivBasNotFound; question = text.FindChar('?')) {
-    KIV_TRY(masked.Append(text.Left(question + 1), kMask));
-    text = text.Mid(std::min(text.FindFirstOf(kUrlEnds, question), text.Length()));
-  }
-  return masked.Append(text);
-}
-
 // libcurl names the user of each authentication in a line of its own, and a URL's user may be a token.
 KivBasResult AppendWithoutUserName(KivBasStringViewA line, KivBasStringA& masked) {
   constexpr KivBasStringViewA kNamed = " with user '";
@@ -112,15 +87,14 @@ KivBasResult AppendWithoutUserName(KivBasStringViewA line, KivBasStringA& masked
   if (named == kKivBasNotFound) return masked.Append(line);
   const size_t start = named + kNamed.Length();
   const size_t end = line.FindChar('\'', start);
-  return masked.Append(line.Left(start), kMask, line.Mid(end));
+  return masked.Append(line.Left(start), "***", line.Mid(end));
 }
 
-// A request line, a redirect's target, a line of libcurl's own or a URL alone.
-KivBasResult AppendWithoutUrlSecrets(KivBasStringViewA text, KivBasStringA& masked) {
-  KivBasStringA without_userinfo, without_queries;
-  KIV_TRY(AppendWithoutUserinfo(text, without_userinfo));
-  KIV_TRY(AppendWithoutQueries(without_userinfo, without_queries));
-  return AppendWithoutUserName(without_queries, masked);
+// A request line, a redirect's target or a line of libcurl's own.
+KivBasResult AppendWithoutUrlSecrets(KivBasStringViewA line, KivBasStringA& masked) {
+  KivBasStringA without_url_secrets;
+  KIV_TRY(KivLogMaskUrls(line, without_url_secrets));
+  return AppendWithoutUserName(without_url_secrets, masked);
 }
 
 }  // namespace
@@ -174,16 +148,6 @@ KivBasResult KivFmwHttpMaskSecrets(KivBasStringViewA lines, KivBasStringA& maske
     KIV_TRY(is_secret ? masked.Append(name, ": ***\r\n") : AppendWithoutUrlSecrets(line, masked));
   }
   return BAS_OK;
-}
-
-KivBasString KivFmwHttpUrlForLog(KivBasStringView url) {
-  KivBasStringA narrow, masked_narrow;
-  KivBasString masked;
-  if (Succeeded(narrow.AssignUtf8FromWide(url)) && Succeeded(AppendWithoutUrlSecrets(narrow, masked_narrow)) &&
-      Succeeded(masked.AssignUtf8(masked_narrow)))
-    return masked;
-  (void)masked.Assign(L"***");  // Fits in the string's own room.
-  return masked;
 }
 
 KivBasResult KivFmwHttpHeaderItem::GetToSendBack(KivBasStringPair& header) const {

@@ -87,11 +87,9 @@ KivBasResult KivFmwHttpToAnsi(KivBasStringView text, KivBasStringA& narrow);
 KivBasResult KivFmwHttpParseDecimalA(KivBasStringViewA text, int64_t& number);
 KivBasResult KivFmwHttpParseDecimalW(KivBasStringView text, int64_t& number);
 
-// Copies header lines for the log, without the values of those that carry credentials, and without what a URL in
-// them carries before its host's "@" and in its query, nor the user that libcurl names.
+// Copies header lines for the log, without the values of those that carry credentials, with each URL in them masked
+// by KivLogMaskUrls, and without the user that libcurl names.
 KivBasResult KivFmwHttpMaskSecrets(KivBasStringViewA lines, KivBasStringA& masked);
-// A URL as the log may show it, masked as above; without memory for that, nothing of it.
-KivBasString KivFmwHttpUrlForLog(KivBasStringView url);
 
 // A view of one header line. The value is all that follows the colon, with its blanks and its line break.
 class KivFmwHttpHeaderItem {

@@ -1,5 +1,6 @@
 #include "system/files/attributes.h"
 
+#include "base/outcomes.h"
 #include "system/files/nt_path.h"
 #include "system/files/open_file.h"
 
@@ -10,7 +11,7 @@ enum class Kind { kFile, kDirectory };
 KivBasResult Exists(KivBasStringView path, Kind kind, KivBasResult missing) {
   KivBasFileBasicInfo info;
   const KivBasResult result = KivBasGetFileAttributes(path, info);
-  if (result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND) return missing;
+  if (KivBasIsNotThere(result)) return missing;
   KIV_TRY(result);
   return info.IsDirectory() == (kind == Kind::kDirectory) ? BAS_OK : missing;
 }

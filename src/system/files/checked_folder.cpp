@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/outcomes.h"
 #include "base/paths/path_combine.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
@@ -93,7 +94,7 @@ KivBasResult OpenRoot(KivBasStringView nt_folder, bool make, KivBasHandle& folde
   KIV_TRY(BasCountedStringOf(nt_folder, name));
   const KivBasOpenRequest request{.access = kFolderAccess, .options = kFolderOptions};
   KivBasResult opened = NtResult(KivBasOpenNtFile(nullptr, name, request, folder));
-  if (make && (opened == BAS_E_FILE_NOT_FOUND || opened == BAS_E_PATH_NOT_FOUND)) {
+  if (make && KivBasIsNotThere(opened)) {
     KIV_TRY(KivBasEnsureDirectory(nt_folder));
     opened = NtResult(KivBasOpenNtFile(nullptr, name, request, folder));
   }

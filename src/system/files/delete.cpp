@@ -1,5 +1,6 @@
 #include "system/files/delete.h"
 
+#include "base/outcomes.h"
 #include "base/paths/path_parts.h"
 #include "base/paths/volume_root.h"
 #include "system/files/checked_folder.h"
@@ -47,8 +48,8 @@ KivBasResult Remove(const KivBasEntryLocation& location, Kind kind, KivBasDelete
   return NtResult(BasSetFileInformation(file.Get(), FileDispositionInformation, FILE_DISPOSITION_INFORMATION{TRUE}));
 }
 
-// Another process holds it open, or runs it: a program that is running cannot be deleted.
-bool IsInUse(KivBasResult result) {
+// Another process holds it open, or runs it: a program that is running cannot be deleted. Either is answered as in use.
+bool IsHeld(KivBasResult result) {
   return result == NtResult(STATUS_SHARING_VIOLATION) || result == NtResult(STATUS_CANNOT_DELETE);
 }
 
@@ -127,14 +128,14 @@ class TreeEmptier {
   KivBasResult RemoveCurrentAndMoveOn() {
     const KivBasResult removed =
         Remove(CurrentLocation(), CurrentInfo().IsDirectory() ? Kind::kDirectory : Kind::kFile, flags_);
-    if (Failed(removed) && !IsNotEmpty(removed)) Keep(IsInUse(removed) ? BAS_E_SHARING_VIOLATION : removed);
+    if (Failed(removed) && !IsNotEmpty(removed)) Keep(IsHeld(removed) ? BAS_E_SHARING_VIOLATION : removed);
     const KivBasResult result = levels_.Back()->MoveNext();
     return levels_.Size() == 1 ? result : BAS_OK;
   }
 
   // A file in use, which may go at the restart, is told of before what kept an entry that stayed earlier.
   void Keep(KivBasResult reason) {
-    if (Succeeded(kept_) || reason == BAS_E_SHARING_VIOLATION) kept_ = reason;
+    if (Succeeded(kept_) || KivBasIsInUse(reason)) kept_ = reason;
   }
 
   KivBasFileBasicInfo CurrentInfo() const { return {levels_.Back()->current().attributes}; }

@@ -1,6 +1,7 @@
 #include "system/files/whole_file.h"
 
 #include "base/native/counted_string.h"
+#include "base/outcomes.h"
 #include "system/files/open_file.h"
 #include "system/files/rename_onto.h"
 #include "system/files/temp_names.h"
@@ -47,7 +48,7 @@ KivBasResult KivBasWholeFile::Begin(const KivBasCheckedFolder& folder, KivBasStr
   if (if_exists == KivBasIfExists::kFail) {
     KivBasFileBasicInfo info;
     const KivBasResult found = folder.QueryEntry(name, info);
-    if (found != BAS_E_FILE_NOT_FOUND) return Failed(found) ? found : BAS_E_ALREADY_EXISTS;
+    if (!KivBasIsNotThere(found)) return Failed(found) ? found : BAS_E_ALREADY_EXISTS;
   }
   KivBasString temporary;
   KIV_TRY(KivBasTempFileNameToBuffer(temporary));

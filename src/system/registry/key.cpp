@@ -1,6 +1,7 @@
 #include "system/registry/key.h"
 
 #include "base/native/os_info.h"
+#include "base/outcomes.h"
 #include "base/paths/path_parts.h"
 #include "system/registry/key_handle.h"
 #include "system/registry/key_paths.h"
@@ -146,7 +147,7 @@ KivBasResult KivBasRegKey::CreateComponents(KivBasStringView path, HANDLE transa
   }
   created.Close();
   // A key that did not open for another reason than its absence was there before, and is not ours to remove.
-  if (Failed(result) && opened == BAS_E_KEY_NOT_FOUND) (void)existing.DeleteTree(first_missing, transaction);
+  if (Failed(result) && KivBasIsNotThere(opened)) (void)existing.DeleteTree(first_missing, transaction);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/containers/byte_view.h"
 #include "base/native/handle.h"
+#include "base/outcomes.h"
 #include "base/text/string.h"
 #include "system/registry/root_cache.h"
 #include "system/registry/value.h"
@@ -14,10 +15,9 @@ inline constexpr uint32_t kKivBasRegMapWow6432Node = 0x20000000;
 // What an enumeration answers past its last index: the warning ERROR_NO_MORE_ITEMS.
 inline constexpr KivBasResult BAS_W_REG_END_OF_LIST{0x80070103};
 
-// Whether a native open failed because there is no such key.
+// Whether a native open failed because there is no such key. A path that the registry cannot parse names none either.
 inline bool KivBasRegIsMissingKey(KivBasResult result) {
-  return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND ||
-         result == KivBasErrorFromWin32(ERROR_BAD_PATHNAME);
+  return KivBasIsNotThere(result) || result == KivBasErrorFromWin32(ERROR_BAD_PATHNAME);
 }
 
 // How a key is opened or created.

@@ -4,6 +4,7 @@
 
 #include "cef/task.h"
 #include "log/trace_failure.h"
+#include "log/url_secrets.h"
 #include "settings.h"
 #include "ui/cef/page_commands.h"
 #include "ui/cef/values.h"
@@ -172,7 +173,7 @@ void KivUiCefHandler::OnLoadEnd(const CefRefPtr<CefBrowser>& browser, const CefR
 
 void KivUiCefHandler::OnLoadError(const CefRefPtr<CefBrowser>& browser, const CefRefPtr<CefFrame>& frame,
                                   CefErrorCode code, const CefString& error_text, const CefString& failed_url) {
-  KIV_TRACE_ERROR(logger_, int32_t{code}, error_text.c_str(), failed_url.c_str());
+  KIV_TRACE_ERROR(logger_, int32_t{code}, error_text.c_str(), KivLogUrl(failed_url.c_str()));
   if (!start_page_loaded_ && IsMainBrowser(*browser) && frame->IsMain() && code != ERR_ABORTED) ReportFailure();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/native/os_info.h"
 #include "log/trace_failure.h"
+#include "log/url_secrets.h"
 #include "settings.h"
 #include "ui/windows/named_window.h"
 #include "ui/windows/win32/placement.h"
@@ -158,7 +159,7 @@ KivBasResult KivUiBrowserWindow::GetResource(KivBasStringView url, KivBasStream&
   KivBasResult result = BAS_E_INVALID_DATA;
   subscribers_.AnyAccepts([&](auto& sink) {
     result = sink.GetResource(name_, url, out, mime_type);
-    KIV_TRACE_IF_FAILED(logger_, kError, result, url);
+    KIV_TRACE_IF_FAILED(logger_, kError, result, KivLogUrl(url));
     return result;
   });
   return result;

@@ -2,6 +2,7 @@
 
 #include "api/results.h"
 #include "log/trace_failure.h"
+#include "log/url_secrets.h"
 #include "ui/windows/named_window.h"
 #include "ui/windows/win32/startup_delay.h"
 
@@ -47,7 +48,7 @@ KivBasResult KivUiWindowInterface::Close() {
 
 KivBasResult KivUiWindowInterface::LoadUrl(KivBasStringView url) {
   KIV_TRY_TRACED(logger_, CheckHost());
-  KIV_TRY_TRACED(logger_, host_->Navigate(url), url);
+  KIV_TRY_TRACED(logger_, host_->Navigate(url), KivLogUrl(url));
   return BAS_OK;
 }
 

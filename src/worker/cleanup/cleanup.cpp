@@ -2,6 +2,7 @@
 
 #include "api/worker/command_line.h"
 #include "base/format/number_parser.h"
+#include "base/outcomes.h"
 #include "base/sync/timeout.h"
 #include "log/trace_failure.h"
 #include "services/instance_mutex.h"
@@ -72,7 +73,7 @@ bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInsta
   instance.ReleaseMutex();
   BasSleep(retry_delay_ms_);
   if (!Claim(instance)) return false;
-  if (delete_tree() == BAS_E_SHARING_VIOLATION) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
+  if (KivBasIsInUse(delete_tree())) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
   return true;
 }
 

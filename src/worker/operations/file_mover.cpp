@@ -1,15 +1,15 @@
 #include "worker/operations/file_mover.h"
 
 #include "base/object/owner_ptr.h"
+#include "base/outcomes.h"
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
 #include "system/security/owner.h"
 #include "worker/operations/install_base.h"
-#include "worker/operations/missing.h"
 
 namespace {
 
-KivBasResult FoundOrNot(KivBasResult found) { return KivSetupIsMissing(found) ? BAS_E_FILE_NOT_FOUND : found; }
+KivBasResult FoundOrNot(KivBasResult found) { return KivBasIsNotThere(found) ? BAS_E_FILE_NOT_FOUND : found; }
 
 KivBasResult RequireUnchangeable(const KivBasCheckedFolder& folder) {
   return folder.IsUnchangeable() ? BAS_OK : BAS_E_NOT_SUPPORTED;

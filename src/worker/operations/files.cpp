@@ -1,5 +1,6 @@
 #include "worker/operations/files.h"
 
+#include "base/outcomes.h"
 #include "base/paths/path_parts.h"
 #include "base/text/text_compare.h"
 #include "log/trace_failure.h"
@@ -8,7 +9,6 @@
 #include "system/files/text_files.h"
 #include "system/files/whole_file.h"
 #include "worker/operations/install_base.h"
-#include "worker/operations/missing.h"
 
 namespace {
 
@@ -18,6 +18,14 @@ KivBasResult StandsInFor(KivSetupFlush flush, KivBasStandsIn& stands_in) {
   if (flush > KivSetupFlush::kBeforeItsName) return BAS_E_INVALID_DATA;
   stands_in = flush == KivSetupFlush::kBeforeItsName ? KivBasStandsIn::kForOneMovedAside : KivBasStandsIn::kForNone;
   return BAS_OK;
+}
+
+// A program that runs, or a library that is loaded, may be renamed but not replaced: Windows denies the rename onto it.
+// That is in use, and the engine expects it of the program that runs the update; a denial where no file is in the way
+// is a failure of its own.
+KivBasResult InUseWhereThere(KivBasResult moved, const KivBasCheckedFolder& target, KivBasStringView name) {
+  KivBasFileBasicInfo there{};
+  return moved == BAS_E_ACCESS_DENIED && Succeeded(target.QueryEntry(name, there)) ? BAS_E_SHARING_VIOLATION : moved;
 }
 
 }  // namespace
@@ -114,19 +122,17 @@ KivBasResult KivSetupFileOperations::MoveFilesToDirectory(const KivBasStringVect
       KIV_TRY(source_folder.Assign(from));
       // Where its folder is missing, so is each of its files.
       const KivBasResult opened = source.OpenExisting(from, base);
-      source_missing = KivSetupIsMissing(opened);
+      source_missing = KivBasIsNotThere(opened);
       if (!source_missing) KIV_TRY_TRACED(logger_, opened, file);
     }
     if (source_missing) continue;
     if (!target.IsOpen()) KIV_TRY(target.Open(folder, base));
     KivBasResult moved = source.MoveInto(name, target, name, KivBasIfExists::kReplace);
-    if (KivSetupIsMissing(moved)) continue;
-    // A program that runs, or a library that is loaded, may be renamed but not replaced, and the engine expects that
-    // of the program that runs the update.
-    KivBasFileBasicInfo there{};
-    if (moved == BAS_E_ACCESS_DENIED && Succeeded(target.QueryEntry(name, there))) {
+    if (KivBasIsNotThere(moved)) continue;
+    moved = InUseWhereThere(moved, target, name);
+    if (KivBasIsInUse(moved)) {
       KIV_TRACE_INFO(logger_, moved, file);
-      return BAS_E_SHARING_VIOLATION;
+      return moved;
     }
     KIV_TRY_TRACED(logger_, moved, file);
   }
@@ -139,7 +145,7 @@ KivBasResult KivSetupFileOperations::FlushFolders(const KivBasStringVector& fold
   for (const KivBasString& path : folders) {
     KivBasCheckedFolder folder;
     const KivBasResult opened = folder.OpenExisting(path, base);
-    if (KivSetupIsMissing(opened)) continue;
+    if (KivBasIsNotThere(opened)) continue;
     KIV_TRY_TRACED(logger_, opened, path);
     KIV_TRY_TRACED(logger_, folder.Flush(), path);
   }
@@ -150,7 +156,7 @@ KivBasResult KivSetupFileOperations::DeleteFile(KivBasStringView path) {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  return KivSetupForgiveMissing(KivBasDeleteFileWithoutLinks(path, base, KivBasDeleteFlags::kClearAttributes));
+  return KivBasForgiveNotThere(KivBasDeleteFileWithoutLinks(path, base, KivBasDeleteFlags::kClearAttributes));
 }
 
 KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder) {
@@ -158,7 +164,7 @@ KivBasResult KivSetupFileOperations::DeleteDirectoryTree(KivBasStringView folder
   if (folder.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
-  return KivSetupForgiveMissing(KivBasDeleteTreeWithoutLinks(folder, base, KivBasDeleteFlags::kClearAttributes));
+  return KivBasForgiveNotThere(KivBasDeleteTreeWithoutLinks(folder, base, KivBasDeleteFlags::kClearAttributes));
 }
 
 // The old file is given up only when the new one is in its place. Both moves go through the folder's checked handle.
@@ -185,7 +191,7 @@ KivBasResult KivSetupFileOperations::RenameToOld(const KivBasCheckedFolder& fold
                                                  KivBasString& side_name) const {
   KivBasFileBasicInfo info;
   const KivBasResult found = folder.QueryEntry(name, info);
-  if (KivSetupIsMissing(found) || info.IsDirectory()) return BAS_OK;
+  if (KivBasIsNotThere(found) || info.IsDirectory()) return BAS_OK;
 
   KivBasString next_name;
   KIV_TRY(next_name.Concat(name, kSideSuffix));

@@ -1,11 +1,11 @@
 #include "worker/operations/install_base.h"
 
 #include "api/setup_key.h"
-#include "worker/operations/missing.h"
+#include "base/outcomes.h"
 
 KivBasResult KivSetupReadInstallBase(KivBasString& base) {
   KivBasResult read = SetupReadInstalledValue(kSetupValueInstallBasePath, base);
-  if (KivSetupIsMissing(read)) read = SetupReadSetupKeyValue(kSetupValueCopyBasePath, base);
+  if (KivBasIsNotThere(read)) read = SetupReadSetupKeyValue(kSetupValueCopyBasePath, base);
   if (Failed(read)) base.Clear();
-  return KivSetupForgiveMissing(read);
+  return KivBasForgiveNotThere(read);
 }

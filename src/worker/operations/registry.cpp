@@ -1,7 +1,7 @@
 #include "worker/operations/registry.h"
 
+#include "base/outcomes.h"
 #include "system/registry/key.h"
-#include "worker/operations/missing.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ KivBasResult RegDeleteKeyTree(HKEY root, KivBasStringView path) {
   KivBasRegKey key(root);
   KivBasString name;
   const KivBasResult reached = Descend(path, &KivBasRegKey::Open, key, name);
-  return KivSetupForgiveMissing(Failed(reached) ? reached : key.DeleteSubkeyTree(name));
+  return KivBasForgiveNotThere(Failed(reached) ? reached : key.DeleteSubkeyTree(name));
 }
 
 KivBasResult RegFlushKeyPath(HKEY root, KivBasStringView path) {
@@ -48,5 +48,5 @@ KivBasResult RegFlushKeyPath(HKEY root, KivBasStringView path) {
   KivBasString name;
   KivBasResult reached = Descend(path, &KivBasRegKey::Open, key, name);
   if (Succeeded(reached)) reached = key.Open(name);
-  return KivSetupForgiveMissing(Failed(reached) ? reached : key.Flush());
+  return KivBasForgiveNotThere(Failed(reached) ? reached : key.Flush());
 }

@@ -3,13 +3,13 @@
 #include <initializer_list>
 
 #include "api/post_install/organizer.h"
+#include "base/outcomes.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_parts.h"
 #include "log/trace_failure.h"
 #include "services/log_mover.h"
 #include "system/registry/root_cache.h"
 #include "worker/operations/data_folders.h"
-#include "worker/operations/missing.h"
 #include "worker/operations/registry.h"
 
 namespace {
@@ -43,7 +43,7 @@ struct KivSetupWorkerDispatcher::Entry {
   // The engine may expect a file or key to be missing, and for some requests that what they touch is in use; where
   // it needs them otherwise, it traces the failure itself.
   bool IsExpected(KivBasResult outcome) const {
-    return KivSetupIsMissing(outcome) || (in_use == InUse::kExpected && outcome == BAS_E_SHARING_VIOLATION);
+    return KivBasIsNotThere(outcome) || (in_use == InUse::kExpected && KivBasIsInUse(outcome));
   }
 
   uint32_t code;

@@ -1,7 +1,7 @@
 #include "engine/products/action_processor.h"
 
 #include "engine/products/product_manager.h"
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 #include "tests/engine/phases/captured_log.h"
 #include "tests/engine/phases/phase_fixture.h"
 

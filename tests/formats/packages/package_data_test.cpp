@@ -4,6 +4,7 @@
 #include "settings.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ TEST(PackageData, RefusesOtherShapesAndNamesThatLeaveTheFolder) {
   for (auto fields : {"a|b|c|d", "a|b|c|d|e|f", "..\\a.exe||||", "C:\\a.exe||||", "||||"})
     EXPECT_EQ(Parse(fields, package), BAS_E_INVALID_DATA) << fields;
   EXPECT_EQ(KivSetupParsePackageData(L"YQ==YQ==", {}, package), BAS_E_INVALID_DATA);
+}
+
+TEST(PackageData, TracesARefusedOneWithoutTheSecretsOfItsUrl) {
+  KivBasString text;
+  ASSERT_OK(BasBase64Encode(KivBasBytesOf("a.exe||http://user:secret@host/d/?token=x|p"), text));
+  TraceRecorder recorder;
+  KivSetupPackageData package;
+  EXPECT_EQ(KivSetupParsePackageData(text, recorder.logger(), package), BAS_E_INVALID_DATA);
+  EXPECT_TRUE(recorder.Has(KivLogLevel::kError, L"a.exe||http://***@host/d/?***"));
+  EXPECT_FALSE(recorder.Has(KivLogLevel::kError, L"secret"));
 }
 
 }  // namespace

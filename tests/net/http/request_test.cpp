@@ -197,5 +197,4 @@ TEST(LogMask, LeavesNoCredentialOfAUrlAndNothingElseOut) {
     EXPECT_OK(KivFmwHttpMaskSecrets(line, masked));
     EXPECT_STREQ(masked.CStr(), expected) << line;
   }
-  EXPECT_EQ(KivFmwHttpUrlForLog(L"http://user:pass@host/a?token=b"), L"http://***@host/a?***");
 }

@@ -32,8 +32,6 @@ CASES = {
 
 
 @pytest.mark.parametrize("reached", ["at once", "by a redirect"])
-
-
 @pytest.mark.parametrize("case", CASES)
 def test_a_chain_with_a_certificate_that_windows_distrusts_is_refused_on_either_thread(fresh_wine, build, tmp_path,
                                                                                        case, reached):

@@ -47,6 +47,7 @@ class Surplus:
         self.moment, self.fate = moment, fate
         self._more, self._written = threading.Semaphore(0), threading.Semaphore(0)
         self.control = HttpServer(keep_alive=True)
+        self.hops = HttpServer()
         self.control.routes["/more"] = lambda _: self._more.release() or self._written.acquire(timeout=60) and b""
 
     def serve(self, connection):
@@ -75,19 +76,21 @@ class Surplus:
     def steps(self, server, taken_by):
         """Two sends on the caller's thread and two on the engine's, each pair a first and a second request. Where a
         redirect hop takes the connection, each request is sent on from the control server, so that the connection
-        that the first leaves is also one that a hop made."""
+        that the first leaves is also one that a hop made; or from a server that closes each of its connections, so
+        that the hop which takes the kept connection follows one that made a new connection in the same send."""
         def url(path):
             if taken_by == "a send's first request":
                 return "url", server.url(path)
-            self.control.routes[f"/to{path}"] = Reply(status=301, headers={"Location": server.url(path)})
-            return "url", self.control.url(f"/to{path}")
+            hops = self.control if taken_by == "a redirect hop" else self.hops
+            hops.routes[f"/to{path}"] = Reply(status=301, headers={"Location": server.url(path)})
+            return "url", hops.url(f"/to{path}")
 
         more, first, second = ("fetch", self.control.url("/more")), url("/first"), url("/second")
         return [first, "send", more, second, "send",
                 first, ("send_async", 1), ("await", 3), more, second, ("send_async", 2), ("await", 4)]
 
 
-@pytest.mark.parametrize("taken_by", ["a send's first request", "a redirect hop"])
+@pytest.mark.parametrize("taken_by", ["a send's first request", "a redirect hop", "a hop after a new connection"])
 @pytest.mark.parametrize("fate", ["closes", "resets", "goes on"])
 @pytest.mark.parametrize("moment", [WITH_THE_REPLY, IN_THE_BODYS_RECORD, ONCE_READ])
 @pytest.mark.parametrize("case", SURPLUS)
@@ -95,7 +98,8 @@ class Surplus:
 def test_the_next_send_gets_its_own_reply_whatever_came_before(probe, identities, scheme, case, moment, fate, taken_by):
     """On the caller's thread and on the engine's; a hop comes from a server of plain HTTP."""
     surplus = Surplus(case, moment, fate)
-    with surplus.control, RawServer(surplus.serve, identities("server") if scheme == "https" else None) as server:
+    identity = identities("server") if scheme == "https" else None
+    with surplus.control, surplus.hops, RawServer(surplus.serve, identity) as server:
         outcomes = probe(*surplus.steps(server, taken_by))
     first = (204, "") if surplus.first.startswith(b"HTTP/1.1 204") else (200, "first")
     assert [(o["result"], o.get("status"), o.get("body"), o.get("url")) for o in outcomes] == [

@@ -1,4 +1,4 @@
-#include "engine/worker/worker_process.h"
+#include "engine/worker_process.h"
 
 #include "api/worker/command_line.h"
 #include "api/worker/requests.h"
