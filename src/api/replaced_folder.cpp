@@ -39,8 +39,9 @@ KivBasResult SetupFindEngineFolder(KivBasStringView program_path, KivBasString& 
   KivBasString staged, saved, engine;
   KIV_TRY(SetupNameFoldersBeside(own, staged, saved));
   KIV_TRY(engine.Concat(kEngineModuleName, L".dll"));
-  // The new files leave the folder beside one by one, and the last of them at the point of no return. Until then the
-  // program is of the build that the settle goes back to, or of both where the replacement does not bring it.
+  // The new files leave the folder beside one by one, and the last of them at the point of no return (the engine's
+  // KivSetupCopySwap::Forward). Until then the program is of the build that the settle goes back to, or of both where
+  // the replacement does not bring it.
   const bool moved_aside = HoldsAFile(staged) && Exists(saved, engine);
   return folder.Assign(moved_aside ? saved.View() : own);
 }

@@ -8,6 +8,7 @@
 #include "base/outcomes.h"
 #include "base/text/text_compare.h"
 #include "engine/components/copy_replacement.h"
+#include "engine/components/copy_swap.h"
 #include "engine/components/package_cfg_reader.h"
 #include "engine/products/product_api_manager.h"
 #include "engine/products/product_queries.h"
