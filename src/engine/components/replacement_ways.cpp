@@ -37,18 +37,18 @@ KivBasResult EndJournal(KivSetupResourceHolder& context, KivNamedLogger logger, 
 }  // namespace
 
 KivBasResult SetupGoForward(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                            const KivSetupCopySwap& swap, bool recorded, bool flushes) {
+                            const KivSetupCopySwap& swap, bool recorded) {
   const KivSetupReplacementJournal& journal = swap.journal();
   KIV_TRY(swap.Forward());
-  if (flushes) KIV_TRY_TRACED(logger, swap.Flush());
+  KIV_TRY_TRACED(logger, swap.Flush());
   if (!recorded) KIV_TRY(Record(context, logger, journal.product, journal.components));
-  KIV_TRY(SetupSaveVersion(context, logger, worker, journal.version, flushes));
+  KIV_TRY(SetupSaveVersion(context, logger, worker, journal.version));
   return EndJournal(context, logger, worker, swap);
 }
 
 KivBasResult SetupGoBack(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                         const KivSetupCopySwap& swap, bool flushes) {
+                         const KivSetupCopySwap& swap) {
   KIV_TRY(swap.Back());
-  if (flushes) KIV_TRY_TRACED(logger, swap.Flush());
+  KIV_TRY_TRACED(logger, swap.Flush());
   return EndJournal(context, logger, worker, swap);
 }

@@ -25,7 +25,7 @@ KivBasResult RecordedSetupVersion(const KivSetupPackageCfgReader& record, KivBas
 }  // namespace
 
 KivBasResult SetupSaveVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                              KivBasStringView version, bool flushes) {
+                              KivBasStringView version) {
   KivBasStringVector keys;
   if (!version.IsEmpty()) {
     KivBasString path;
@@ -34,7 +34,7 @@ KivBasResult SetupSaveVersion(KivSetupResourceHolder& context, KivNamedLogger lo
     KIV_TRY_TRACED(logger, registry.SetRegistryValue(HKEY_LOCAL_MACHINE, path, version), version);
     KIV_TRY(keys.PushBack(kSetupKeyPath));
   }
-  return flushes ? SetupFlushBackupFolder(context, logger, worker, keys) : BAS_OK;
+  return SetupFlushBackupFolder(context, logger, worker, keys);
 }
 
 KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& version) {
