@@ -58,8 +58,8 @@ class ProdExecutor : public PhaseTest {
 
   // Repairs "a", whose module does `on_start` and then answers from another thread once the executor has logged it as
   // still running `reminders` times, reminding each `interval` milliseconds.
-  KivBasResult RunAnsweredAfterReminders(const CapturedLog& log, uint32_t interval, size_t reminders,
-                                         std::function<void()> on_start = [] {}) {
+  KivBasResult RunAnsweredAfterReminders(
+      const CapturedLog& log, uint32_t interval, size_t reminders, std::function<void()> on_start = [] {}) {
     std::jthread answering;
     product().on_execute = [&] {
       on_start();
