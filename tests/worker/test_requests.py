@@ -125,7 +125,10 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
 
     make(target, {"a.dll.old": b"older"})
     assert engine("copy", source, target, MOVE_ASIDE) == 0
-    assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
+    # Both side files wait for the restart, each under a name of its own.
+    [old] = target.glob("a.dll.old.kiv-*")
+    [older] = target.glob("a.dll.old.old.kiv-*")
+    assert files_in(target) == {"a.dll": b"new", old.name: b"old", older.name: b"older"}
 
 
 def test_a_batch_of_copies_goes_into_one_folder_in_order_up_to_the_first_failure(wine, engine, folder):
@@ -348,11 +351,17 @@ def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_w
         assert engine("delete_tree_at_reboot", top / "link") == NOT_SUPPORTED
         assert engine("hold", top / "to/a.dll", SHARE_READ_AND_DELETE) == 0
         assert engine("copy", top / "from/a.dll", top / "to", MOVE_ASIDE) == 0
-    assert (top / "single").exists() and (top / "tree/a").exists()
+    # Only the file left by its own name keeps it; the tree and the side files went to names of their own, so that
+    # what a later run makes at the old names stays.
+    [tree] = top.glob("tree.kiv-*")
+    assert (top / "single").exists() and files_in(tree) == {"a": b"", "deep/er/b": b""}
+    assert set(files_in(top / "to")) == {"a.dll"} | {path.name for path in (top / "to").glob("a.dll.old*.kiv-*")}
+    make(top, {"tree/a": b"later", "to/a.dll.old": b"later"})
 
     fresh_wine.reboot()
-    assert not (top / "single").exists() and not (top / "tree").exists()
-    assert files_in(top / "to") == {"a.dll": b"new"}
+    assert not (top / "single").exists() and not tree.exists()
+    assert files_in(top / "tree") == {"a": b"later"}
+    assert files_in(top / "to") == {"a.dll": b"new", "a.dll.old": b"later"}
     assert files_in(top / "precious") == {"kept": b"kept"}
     assert (top / "holder/link").is_symlink() and (top / "link").is_symlink()
 

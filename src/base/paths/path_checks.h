@@ -21,7 +21,7 @@ bool KivBasIsWholePath(KivBasStringView path);
 // the system folds the names of files, "/" as "\", and empty and "." components left out.
 int KivBasCompareFileNames(KivBasStringView a, KivBasStringView b);
 
-// The order of KivBasCompareFileNames, for a set or a map in which the names that Windows reads as one file are one key.
+// The order of KivBasCompareFileNames, for a set or a map in which names that Windows reads as one file are one key.
 struct KivBasFileNameLess {
   bool operator()(KivBasStringView a, KivBasStringView b) const { return KivBasCompareFileNames(a, b) < 0; }
 };

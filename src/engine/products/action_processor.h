@@ -31,7 +31,7 @@ class KivSetupActionProcessor {
     bool canceled = false;
   };
 
-  // Starts the worker, runs the products and the clean-up passes after them, and arranges the restart that they ask for.
+  // Starts the worker, runs the products and the clean-up passes after them, and arranges the restart they ask for.
   Outcome RunProducts();
   KivBasResult StartWorker();
   void RunPasses();

@@ -53,7 +53,9 @@ KivBasResult TimeListingLanguages(KivBasStringView folders, KivBasString& answer
   KivBasResult result = BAS_OK;
   KivBasUInt32Vector smaller_keys, larger_keys;
   const auto listing = [&result](KivUiLng& module, KivBasUInt32Vector& keys) {
-    return [&result, module = &module, keys = &keys] { result = Failed(result) ? result : module->GetLanguages(*keys); };
+    return [&result, module = &module, keys = &keys] {
+      if (!Failed(result)) result = module->GetLanguages(*keys);
+    };
   };
   const MedianTimes times = TimesAtTwoSizes(listing(*smaller, smaller_keys), listing(*larger, larger_keys));
   return answer.Format(L"%x %u %u %d", result, static_cast<uint32_t>(smaller_keys.Size()),
