@@ -216,9 +216,11 @@ def test_a_file_that_is_held_open_during_an_update(wine, build, machine, scene, 
         assert machine.version_of("notes") == "1.0"
     else:
         assert run.result() == 0
-        assert held.with_name("version.txt.old").read_text() == "1.0\n"
+        # It waits for the restart under a name of its own, which no later run uses.
+        [side] = held.parent.glob("version.txt.old.kiv-*")
+        assert side.read_text() == "1.0\n" and not held.with_name("version.txt.old").exists()
         wine.reboot()
-        assert not held.with_name("version.txt.old").exists()
+        assert not side.exists()
     scene.completes("update")
 
 

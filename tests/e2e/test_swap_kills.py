@@ -148,12 +148,18 @@ def killed_update(wine, package, stopper, installed_setup=None):
     if installed_setup:
         program_folder, engine_folder = (package.folder if component in package.products[SETUP] else installed_setup
                                          for component in ("setpx", "sapix"))
+    update = update_from(wine, package, program_folder, engine_folder)
+    stopper.run(until=lambda: not update.process.running)
+    assert stopper.killed, stopper.seen
+    return update
+
+
+def update_from(wine, package, program_folder, engine_folder):
+    """Starts an offline update from the package on that program and engine, as the bootstrap hands it over."""
     update = EngineHost(wine, program_folder, engine_folder)
     update.set("offline")
     handed_over = f' /apidlldir="{wine.name(engine_folder)}" /packagedir="{wine.name(package.folder)}"'
     update.run("prepare", command_line="/update" + (handed_over if program_folder != package.folder else ""))
-    stopper.run(until=lambda: not update.process.running)
-    assert stopper.killed, stopper.seen
     return update
 
 
@@ -186,14 +192,16 @@ def installed_by(packages, number, product):
 
 def builds_with(packages, product, name, content):
     """The numbers of the packages up to which the product's file of that name has those bytes."""
-    return {number for number in (1, 2) if installed_by(packages, number, product)[1].get(name) == content}
+    return {number for number in range(1, len(packages) + 1)
+            if installed_by(packages, number, product)[1].get(name) == content}
 
 
 def one_build(machine, packages, product):
     """The number of the package up to which the copy and its record are, and that they agree."""
     folder = machine.setup if product == SETUP else machine.backup / product
     builds, files = machine.backed_up_builds()[product], files_in(folder)
-    numbers = [number for number in (1, 2) if installed_by(packages, number, product) == (builds, files)]
+    numbers = [number for number in range(1, len(packages) + 1)
+               if installed_by(packages, number, product) == (builds, files)]
     assert len(numbers) == 1, (builds, {name: builds_with(packages, product, name, content)
                                         for name, content in files.items()})
     return numbers[0]
@@ -280,7 +288,7 @@ def start(wine, build, machine, packages, where):
     """A start that settles what the last run left (see STARTS). One of the installed setup runs its program, which
     must take an engine and a worker of one build with it, and of the build that the settle goes to: each as that
     build's update leaves it, in the bytes that it had as the start began."""
-    old, _ = packages
+    old = packages[0]
     if where.startswith("package"):
         with EngineHost(wine, old.folder) as engine:
             if where.endswith("/update"):
@@ -310,8 +318,9 @@ def start(wine, build, machine, packages, where):
             engine_folder, worker_folder, builds)
 
 
-def one_build_everywhere(machine, packages, swap, version_before):
-    """No journal and nothing beside, and one build in the files, their record and the registry alike."""
+def one_build_everywhere(machine, packages, swap, version_before, first=1):
+    """No journal and nothing beside, and one build in the files, their record and the registry alike: the Version
+    before is that of the build `first`."""
     assert not (machine.backup / JOURNAL).exists()
     leftovers = [path.name for path in [*machine.base.iterdir(), *machine.backup.iterdir()]
                  if path.suffix in (".new", ".previous")]
@@ -319,7 +328,7 @@ def one_build_everywhere(machine, packages, swap, version_before):
     number = one_build(machine, packages, swap)
     if swap == SETUP:
         version = machine.setup_record()["Version"]
-        assert (version == version_before) == (number == 1), (version, version_before, number)
+        assert (version == version_before) == (number == first), (version, version_before, number)
     return number
 
 
@@ -820,3 +829,140 @@ def test_a_restart_marker_that_was_never_left_for_the_restart_counts_until_the_r
         assert engine.execute()["result"] == 0
     settled(machine)
 
+
+
+# Across a restart: what one run leaves for the restart to delete went to a name of its own first, so a later run that
+# was killed before that restart loses none of its files to it. The restart comes between the kill and the next start.
+LATER_STARTS = ("package", "installed", "package /update")
+
+
+@pytest.fixture(scope="module")
+def three_builds(wine, build, packages):
+    """Builds 1 and 2, and a build 3 that brings the setup and notes with files of their own."""
+    third = SamplePackage(build, wine.drive_c / "third")
+    third.set_build(3)
+    third.renew_binaries(*BINARIES)
+    third.set_component(SETUP, "sldoc", 3, {"license.txt": b"build 3"})
+    third.set_component("notes", "payload", 3, {"example.txt": b"3", "version.txt": b"3.0", "welcome.txt": b"build 3"})
+    return (*packages, third)
+
+
+def set_aside(folder):
+    """What was left for the restart of a folder beside a copy: beside it, under a name of its own."""
+    return [path for path in folder.parent.glob(f"{folder.name}.kiv-*") if path.is_dir()]
+
+
+def waiting_program(wine, machine):
+    """The installed setup's program as it waits for a newer one that it started: running, its engine unloaded."""
+    program = EngineHost(wine, machine.setup)
+    assert program.load_result == 0
+    program.unload()
+    return program
+
+
+@pytest.mark.parametrize("where", ["package", "package /update"])
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_a_restart_leaves_the_old_program_that_a_later_killed_update_of_the_running_setup_put_beside(
+        wine, build, machine, three_builds, victim, where):
+    """The installed setup's program waits for a newer one that updates it: it goes beside the setup's folder, and
+    waits for the restart there. The next such update is killed between the program's two renames, where the only old
+    program lies beside. The installed setup has no program then, so only a start from the package settles it."""
+    packages = three_builds
+    installed(wine, machine, packages[0])
+    waiting = waiting_program(wine, machine)
+    with EngineHost(wine, packages[1].folder) as engine:
+        engine.set("offline")
+        assert engine.prepare("/update")["result"] == 0
+    waiting.close()
+    settled(machine)
+    version_before = machine.setup_record()["Version"]
+    [aside] = set_aside(machine.base / "Setup.previous")
+    assert files_in(aside) == {PROGRAM: (packages[0].folder_of(SETUP) / PROGRAM).read_bytes()}
+
+    # The running program cannot be replaced: it is renamed beside, the 24th operation, and the new one in. The victim
+    # is the update's, not the waiting program.
+    waiting = waiting_program(wine, machine)
+    folders, counts = swap_of(machine, SETUP)
+    stopper = Stopper(wine, folders, counts, rf"{packages[2].folder.name}\{victim}", 24)
+    try:
+        update = killed_update(wine, packages[2], stopper)
+        waiting.close()
+        ended(machine, update, victim, "prepare_finished")
+        seen = stopper.drain().seen
+    finally:
+        stopper.close()
+    assert seen[23] == (machine.base / "Setup.previous" / PROGRAM, "moved"), seen
+
+    machine.reboot()
+    assert not aside.exists()
+    start(wine, build, machine, packages, where)
+    # The new program's rename is a request of its own, which a killed engine never asks for.
+    assert one_build_everywhere(machine, packages, SETUP, version_before, first=2) == 2
+
+
+@pytest.mark.parametrize("where", LATER_STARTS[:2])
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+@pytest.mark.parametrize("step", ["last out", "first in", "second in"])
+def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_copy(wine, build, machine,
+                                                                                      three_builds, step, victim,
+                                                                                      where):
+    """A scanner holds a file of the copy of notes, letting it be renamed and deleted, as an update goes: the folder of
+    old files beside the copy waits for the restart. The next update is killed once the first two old files are out
+    of the copy, where their only copies lie beside it, or once one or two new files are in."""
+    packages = three_builds
+    installed(wine, machine, packages[0])
+    copy = machine.backup / "notes"
+    with EngineSide(wine, build, wine.drive_c / f"scanner {step} {VICTIMS[victim]} {where}") as scanner:
+        assert scanner("hold", copy / "example.txt", SHARE_READ | SHARE_DELETE) == 0
+        with EngineHost(wine, packages[1].folder) as engine:
+            engine.set("offline")
+            assert engine.prepare("/update")["result"] == 0
+        settled(machine)
+    # The held file was to go once its holder let go of it, and its folder waits for the restart.
+    [aside] = set_aside(machine.backup / "notes.previous")
+    assert not (machine.backup / "notes.previous").exists()
+    assert one_build(machine, packages, "notes") == 2
+
+    folders, counts = swap_of(machine, "notes")
+    at = {**COPY_POINTS, "second in": COPY_POINTS["first in"] + 1}[step]
+    stopper = Stopper(wine, folders, counts, victim, at)
+    try:
+        ended(machine, killed_update(wine, packages[2], stopper, machine.setup), victim, "prepare_finished")
+    finally:
+        stopper.close()
+    assert (machine.backup / JOURNAL).exists()
+
+    machine.reboot()
+    assert not aside.exists()
+    start(wine, build, machine, packages, where)
+    settles_on = 3 if reached_by(at, victim, COPY_REQUEST_ENDS) >= COPY_NO_RETURN else 2
+    assert one_build_everywhere(machine, packages, "notes", None) == settles_on
+
+
+@pytest.mark.parametrize("where", LATER_STARTS[:2])
+@pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
+def test_the_folders_beside_that_a_settle_killed_after_its_journal_left_go_at_the_next_start(wine, build, machine,
+                                                                                             packages, victim, where):
+    """The update is killed after its first rename into the setup's folder, and the settle that undoes it right after
+    it deleted the journal: what it left beside the setup's folder no journal names any more."""
+    version_before = installed(wine, machine, packages[0])
+    folders, counts = swap_of(machine, SETUP)
+    points, _, _ = setup_swap(packages[1])
+    stopper = Stopper(wine, folders, counts, WORKER, points["icudt.dll in"])
+    try:
+        ended(machine, killed_update(wine, packages[1], stopper), WORKER, "prepare_finished")
+    finally:
+        stopper.close()
+
+    journal = machine.backup / JOURNAL
+    stopper = Stopper(wine, [machine.backup], lambda path: path == journal, victim, 1)
+    try:
+        killed_settle(machine, machine.setup, stopper)
+    finally:
+        stopper.close()
+    assert not journal.exists()
+    assert (machine.base / "Setup.new").exists()
+
+    machine.reboot()
+    start(wine, build, machine, packages, where)
+    assert one_build_everywhere(machine, packages, SETUP, version_before) == 1

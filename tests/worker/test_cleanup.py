@@ -66,10 +66,16 @@ def test_a_locked_folder_waits_for_the_restart_and_the_target_of_a_link_stays(fr
         assert holder("hold", locked / "held", SHARE_READ) == 0
         result = wine.run(build.bin / WORKER, "/pipe=unused", "/pid=junk", r"/cleanDirs=C:\locked||C:\link|C:\free")
     assert result.code == 0
-    assert (locked / "held").exists() and not free.exists()
+    assert not free.exists()
+    # What waits for the restart went to a name of its own, so a later folder of that name loses nothing then.
+    [aside] = wine.drive_c.glob("locked.kiv-*")
+    assert (aside / "locked" / "held").exists() and not locked.exists()
+    locked.mkdir()
+    (locked / "held").write_bytes(b"later")
 
     wine.reboot()
-    assert not (locked / "held").exists()
+    assert not (aside / "locked" / "held").exists()
+    assert (locked / "held").read_bytes() == b"later"
     assert (precious / "below" / "read-only").exists()
 
 

@@ -21,7 +21,7 @@ from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DAT
 from tools.wine.prefix import wait_until
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE = 0xE0010013, 0xE001003D, 0x6001004F
-NOT_SUPPORTED, PATH_NOT_FOUND = 0xE0010054, 0xE001003F
+NOT_SUPPORTED = 0xE0010054
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
 HKLM = u32(0x80000002)
 
@@ -125,7 +125,10 @@ def test_a_target_in_use_is_moved_aside_only_for_a_copy_that_succeeds(engine, fo
 
     make(target, {"a.dll.old": b"older"})
     assert engine("copy", source, target, MOVE_ASIDE) == 0
-    assert files_in(target) == {"a.dll": b"new", "a.dll.old": b"old", "a.dll.old.old": b"older"}
+    # Both side files wait for the restart, each under a name of its own.
+    [old] = target.glob("a.dll.old.kiv-*")
+    [older] = target.glob("a.dll.old.old.kiv-*")
+    assert files_in(target) == {"a.dll": b"new", old.name: b"old", older.name: b"older"}
 
 
 def test_a_batch_of_copies_goes_into_one_folder_in_order_up_to_the_first_failure(wine, engine, folder):
@@ -307,12 +310,12 @@ def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something
     target, moved = folder / "to", folder / "moved"
     precious = make(folder / "precious", {"about.txt": b"EVIL"})
     assert engine("copy", source / "a.dll", target, OVERWRITE) == 0
-    # The next copy goes into the folder that was opened, wherever its path leads now. Wine renames by that path, so
-    # there the copy fails instead; nothing goes through the link either way.
+    # The next copy goes into the folder that was opened, wherever its path leads now: it is renamed into place through
+    # that folder's handle, not by its path, so nothing goes through the link.
     target.rename(moved)
     target.symlink_to(precious)
-    assert engine("copy", source / "b.dll", target, OVERWRITE) in (0, PATH_NOT_FOUND)
-    assert {"a.dll": b"a"}.items() <= files_in(moved).items()
+    assert engine("copy", source / "b.dll", target, OVERWRITE) == 0
+    assert files_in(moved) == {"a.dll": b"a", "b.dll": b"b"}
     assert files_in(precious) == {"about.txt": b"EVIL"}
     # A delete lets go of it: the path is checked anew.
     assert engine("delete", folder / "from" / "missing") == 0
@@ -348,11 +351,17 @@ def test_what_was_left_for_the_restart_goes_then_and_no_target_of_a_link(fresh_w
         assert engine("delete_tree_at_reboot", top / "link") == NOT_SUPPORTED
         assert engine("hold", top / "to/a.dll", SHARE_READ_AND_DELETE) == 0
         assert engine("copy", top / "from/a.dll", top / "to", MOVE_ASIDE) == 0
-    assert (top / "single").exists() and (top / "tree/a").exists()
+    # Only the file left by its own name keeps it; the tree and the side files went to names of their own, so that
+    # what a later run makes at the old names stays.
+    [tree] = top.glob("tree.kiv-*")
+    assert (top / "single").exists() and files_in(tree) == {"a": b"", "deep/er/b": b""}
+    assert set(files_in(top / "to")) == {"a.dll"} | {path.name for path in (top / "to").glob("a.dll.old*.kiv-*")}
+    make(top, {"tree/a": b"later", "to/a.dll.old": b"later"})
 
     fresh_wine.reboot()
-    assert not (top / "single").exists() and not (top / "tree").exists()
-    assert files_in(top / "to") == {"a.dll": b"new"}
+    assert not (top / "single").exists() and not tree.exists()
+    assert files_in(top / "tree") == {"a": b"later"}
+    assert files_in(top / "to") == {"a.dll": b"new", "a.dll.old": b"later"}
     assert files_in(top / "precious") == {"kept": b"kept"}
     assert (top / "holder/link").is_symlink() and (top / "link").is_symlink()
 

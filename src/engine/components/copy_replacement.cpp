@@ -54,18 +54,26 @@ KivBasResult FileIsThere(KivBasStringView folder, KivBasStringView name, bool& t
 
 // A file that something still holds goes at the restart, and its folder with it. That is what becomes of the files of
 // a bootstrap that waits for a newer one, so it is no fault.
+void RemoveFolder(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBasStringView folder) {
+  const KivBasResult deleted = worker.DeleteTree(folder);
+  if (Succeeded(deleted)) return;
+  if (KivBasIsInUse(deleted)) {
+    KIV_TRACE_INFO(logger, deleted, folder);
+  } else {
+    KIV_TRACE_WARN(logger, deleted, folder);
+  }
+  KIV_TRACE_IF_FAILED(logger, kWarn, KivBasForgiveNotThere(worker.DeleteTreeAtReboot(folder)), folder);
+}
+
 void RemoveFolders(KivNamedLogger logger, KivSetupWorkerFileProxy& worker, KivBasStringView staged,
                    KivBasStringView saved) {
-  for (const KivBasStringView folder : {staged, saved}) {
-    const KivBasResult deleted = worker.DeleteTree(folder);
-    if (Succeeded(deleted)) continue;
-    if (KivBasIsInUse(deleted)) {
-      KIV_TRACE_INFO(logger, deleted, folder);
-    } else {
-      KIV_TRACE_WARN(logger, deleted, folder);
-    }
-    KIV_TRACE_IF_FAILED(logger, kWarn, KivBasForgiveNotThere(worker.DeleteTreeAtReboot(folder)), folder);
-  }
+  for (const KivBasStringView folder : {staged, saved}) RemoveFolder(logger, worker, folder);
+}
+
+KivBasResult AddIfThere(KivBasStringView folder, KivBasStringVector& folders) {
+  bool there = false;
+  KIV_TRY(IsThere(KivBasDirectoryExists(folder), there));
+  return there ? folders.PushBack(folder) : BAS_OK;
 }
 
 KivBasResult ToArray(const KivBasStringVector& texts, KivBasVariantArray& array) {
@@ -511,6 +519,37 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   KIV_TRY_TRACED(logger, worker.DeleteFile(path, KivSetupDeleteTime::kNow), path);
   swap.RemoveFoldersBeside();
   return ReloadRecord(context, logger);
+}
+
+KivBasResult SetupFindFoldersBesideCopies(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                          KivBasStringVector& folders) {
+  KivBasString setup;
+  KIV_TRY(context.GetVariables()->GetPath(svInstallBaseDir, kInstalledSetupFolder, setup));
+  KivBasStringVector beside;
+  KIV_TRY(SetupListFoldersBesideCopy(setup, beside));
+  for (const KivBasString& folder : beside) KIV_TRY_TRACED(logger, AddIfThere(folder, folders), folder);
+  KivBasString backup;
+  KIV_TRY(context.GetVariables()->GetString(svProductBackupDir, backup));
+  const KivBasResult listed = KivBasForEachDirectoryEntry(
+      backup, L"*", KivBasEntryFilter::kDirectories, [&](const KivBasDirectoryEntry& entry) -> KivBasResult {
+        const KivBasStringView name = entry.GetName();
+        if (!KivBasEndsWithNoCase(name, kStagedSuffix) && !KivBasEndsWithNoCase(name, kSavedSuffix)) return BAS_OK;
+        KivBasString path;
+        KIV_TRY(entry.GetFullPath(path));
+        return folders.PushBack(std::move(path));
+      });
+  bool backup_there = false;
+  KIV_TRY_TRACED(logger, IsThere(listed, backup_there), backup.View());
+  return BAS_OK;
+}
+
+void SetupRemoveFoldersBesideCopies(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                    const KivBasStringVector& folders) {
+  KivSetupWorkerFileProxy worker(logger, context.GetMessageRouter());
+  for (const KivBasString& folder : folders) {
+    KIV_TRACE_INFO(logger, folder);
+    RemoveFolder(logger, worker, folder);
+  }
 }
 
 KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& version) {

@@ -37,6 +37,15 @@ KivBasResult SetupFindSettlingWorker(KivSetupResourceHolder& context, KivNamedLo
 // settle without a journal.
 KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLogger logger);
 
+// Folders beside a copy that no journal names: a replacement or a settle cut short after its journal went left them,
+// and the copy and its record agree without them. The setup's folder and each product's copy are looked at, and the
+// folders that are there are listed. Only where no journal is left.
+KivBasResult SetupFindFoldersBesideCopies(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                          KivBasStringVector& folders);
+// Deletes them through the worker, or leaves what is in use for the restart.
+void SetupRemoveFoldersBesideCopies(KivSetupResourceHolder& context, KivNamedLogger logger,
+                                    const KivBasStringVector& folders);
+
 // Where no journal is left, the setup's Version agrees with what the record holds of its components, as the last run
 // left both. A power cut may lose the Version's change on a system that writes no key when asked: `version` is then
 // the one that the record says, and empty where they agree or there is no installed setup.

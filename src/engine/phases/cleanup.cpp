@@ -8,7 +8,6 @@
 #include "api/worker/command_line.h"
 #include "api/worker/proxies.h"
 #include "base/native/ntdll.h"
-#include "base/outcomes.h"
 #include "base/paths/path_combine.h"
 #include "engine/components/copy_replacement.h"
 #include "engine/components/names.h"
@@ -119,7 +118,7 @@ KivBasResult KivSetupCleanup::ArmWorkerCleanup(bool remove_all) const {
   KIV_TRACE_IF_FAILED(logger_, kError, AddFolder(svTempBaseDir, {}, folders));
   if (folders.IsEmpty()) return BAS_OK;
 
-  KIV_TRY(remove_all ? CopyWorkerToTemp(request.program) : GetInstalledWorker(request.program));
+  KIV_TRY(remove_all ? CopyWorkerToTemp(request.program, folders) : GetInstalledWorker(request.program));
   return KivSetupSendToWorker(context_.GetMessageRouter(), logger_, request);
 }
 
@@ -144,15 +143,15 @@ KivBasResult KivSetupCleanup::GetInstalledWorker(KivBasString& program) const {
   return KivBasPathAppendComponent(kWorkerFileName, program);
 }
 
-// The program that deletes the folders cannot lie in one of them. Its own folder goes when Windows next starts.
-KivBasResult KivSetupCleanup::CopyWorkerToTemp(KivBasString& program) const {
+// The program that deletes the folders cannot lie in one of them. Its own folder is the last of them: the program
+// sets it aside for the restart, as it runs from there.
+KivBasResult KivSetupCleanup::CopyWorkerToTemp(KivBasString& program, KivBasStringVector& folders) const {
   KivBasString source, folder;
   KIV_TRY(variables().GetPath(svSetupWrkDir, kWorkerFileName, source));
   KIV_TRY(KivSetupGetCleanupFolder(folder));
   KIV_TRY(KivBasEnsureDirectoryWithoutLinks(folder));
   KIV_TRY(KivBasPathCombine(folder, kWorkerFileName, program));
   KIV_TRY(KivBasCopyFileWithoutLinks(source, program, KivBasIfExists::kReplace));
-  KivSetupWorkerFileProxy worker(logger_, context_.GetMessageRouter());
-  KIV_TRACE_IF_FAILED(logger_, kError, KivBasForgiveNotThere(worker.DeleteTreeAtReboot(folder)), folder);
-  return BAS_OK;
+  KIV_TRACE_INFO(logger_, folder);
+  return folders.PushBack(std::move(folder));
 }

@@ -24,7 +24,7 @@ class KivSetupCleanup final : KivSetupStep {
   // The installed setup's folder, and those beside it that an update of it cut short may leave.
   KivBasResult AddSetupFolders(KivBasStringVector& folders) const;
   KivBasResult GetInstalledWorker(KivBasString& program) const;
-  KivBasResult CopyWorkerToTemp(KivBasString& program) const;
+  KivBasResult CopyWorkerToTemp(KivBasString& program, KivBasStringVector& folders) const;
 
   KivSetupProductDependencies dependencies_;
 };

@@ -107,24 +107,30 @@ KivBasResult KivSetupDirector::CheckEnvironment() {
   return variables_.SetBool(svbConcurrentSetupRun, true);
 }
 
-// A run that ended in the middle of a replacement left its journal, and one that ended before it could ask for its
-// restart marker to go at the restart left that; a power cut after a run may have lost the setup's Version where the
-// system writes no key when asked. All are settled before anything reads the setup's files or a copy. The worker that
-// did it ends then: the run starts the one that it chooses later, as it does without them.
+// A run that ended in the middle of a replacement left its journal, or without one the folders beside a copy, and one
+// that ended before it could ask for its restart marker to go at the restart left that; a power cut after a run may
+// have lost the setup's Version where the system writes no key when asked. All are settled before anything reads the
+// setup's files or a copy. The worker that did it ends then: the run starts the one that it chooses later, as it does
+// without them.
 KivBasResult KivSetupDirector::SettleLastRun() {
   bool journal = false;
   KIV_TRY_TRACED(logger_, SetupFindReplacementJournal(holder_, logger_, journal));
   const bool stale_marker = SetupFindRestartMarker(variables_, logger_) == KivSetupRestartMarker::kOfEarlierBoot;
   KivBasString version;
-  if (!journal) KIV_TRY_TRACED(logger_, SetupFindVersionToMend(holder_, logger_, version));
-  if (!journal && !stale_marker && version.IsEmpty()) return BAS_OK;
+  KivBasStringVector beside;
+  if (!journal) {
+    KIV_TRY_TRACED(logger_, SetupFindVersionToMend(holder_, logger_, version));
+    KIV_TRY_TRACED(logger_, SetupFindFoldersBesideCopies(holder_, logger_, beside));
+  }
+  if (!journal && !stale_marker && version.IsEmpty() && beside.IsEmpty()) return BAS_OK;
   KIV_TRY_TRACED(logger_, StartSettlingWorker(journal));
   KivBasResult settled = journal ? SetupSettleReplacement(holder_, logger_) : BAS_OK;
+  if (Succeeded(settled)) SetupRemoveFoldersBesideCopies(holder_, logger_, beside);
   if (Succeeded(settled) && !version.IsEmpty()) settled = SetupMendVersion(holder_, logger_, version);
   if (Succeeded(settled) && stale_marker) settled = DeleteRestartMarker();
   KIV_TRACE_IF_FAILED(logger_, kError, worker_.Stop(kWorkerStopTimeoutMs));
   KIV_TRY_TRACED(logger_, settled);
-  return journal ? AnswerReloadOfSettledEngine() : BAS_OK;
+  return journal || !beside.IsEmpty() ? AnswerReloadOfSettledEngine() : BAS_OK;
 }
 
 // An engine that the installed setup's program loaded from a folder beside its own has seen the settle empty that

@@ -3,9 +3,12 @@
 #include "api/worker/command_line.h"
 #include "base/format/number_parser.h"
 #include "base/outcomes.h"
+#include "base/paths/path_parts.h"
 #include "base/sync/timeout.h"
+#include "base/text/text_compare.h"
 #include "log/trace_failure.h"
 #include "services/instance_mutex.h"
+#include "system/process/module_lookup.h"
 #include "system/process/process.h"
 #include "worker/cleanup/restart.h"
 #include "worker/operations/files.h"
@@ -62,7 +65,16 @@ KivBasResult KivSetupWorkerCleanup::DeleteDirectories(KivBasStringView joined_fo
 // The setup's other processes, or a scanner, may hold a file for a moment longer. A setup that starts meanwhile is not
 // refused, and keeps what is left of this folder and the ones after it: the answer is false then. Only what is still in
 // use waits for the restart: a link on the way, or a file that may not be deleted, would be there then too.
+// The folder that this program runs from is set aside for the restart at once, once it is no longer the current one,
+// which would keep it where it is.
 bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInstanceMutex& instance) const {
+  if (IsOwnFolder(folder)) {
+    KivBasString parent;
+    const bool left = Succeeded(parent.Assign(KivBasPathParentViewOf(folder))) && SetCurrentDirectoryW(parent.CStr());
+    KIV_TRACE_IF_FAILED(logger_, kWarn, left ? BAS_OK : KivBasLastError(), parent);
+    KIV_TRACE_IF_FAILED(logger_, kWarn, KivSetupFileMover(logger_).ScheduleTreeDelete(folder), folder);
+    return true;
+  }
   const auto delete_tree = [&] {
     const KivBasResult result = KivSetupFileOperations::DeleteDirectoryTree(folder);
     KIV_TRACE_INFO(logger_, result, folder);
@@ -75,6 +87,13 @@ bool KivSetupWorkerCleanup::DeleteDirectory(KivBasStringView folder, KivBasInsta
   if (!Claim(instance)) return false;
   if (KivBasIsInUse(delete_tree())) (void)KivSetupFileMover(logger_).ScheduleTreeDelete(folder);
   return true;
+}
+
+bool KivSetupWorkerCleanup::IsOwnFolder(KivBasStringView folder) const {
+  KivBasString own;
+  const KivBasResult found = KivBasGetCallerModuleDirectory(own);
+  KIV_TRACE_IF_FAILED(logger_, kWarn, found);
+  return Succeeded(found) && KivBasEqualsNoCase(own.View().TrimmedRight(L"\\"), folder.TrimmedRight(L"\\"));
 }
 
 KivBasResult KivSetupWorkerCleanup::RestartIfAsked(const KivBasOptionList& options) {

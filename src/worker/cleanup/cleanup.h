@@ -26,6 +26,7 @@ class KivSetupWorkerCleanup {
   bool Claim(KivBasInstanceMutex& instance) const;
   KivBasResult DeleteDirectories(KivBasStringView joined_folders, KivBasInstanceMutex& instance) const;
   bool DeleteDirectory(KivBasStringView folder, KivBasInstanceMutex& instance) const;
+  bool IsOwnFolder(KivBasStringView folder) const;
   KivBasResult RestartIfAsked(const KivBasOptionList& options);
 
   KivNamedLogger logger_{L".CLEANUP"};

@@ -4,6 +4,7 @@
 #include "base/outcomes.h"
 #include "log/trace_failure.h"
 #include "system/files/delete.h"
+#include "system/files/temp_names.h"
 #include "system/security/owner.h"
 #include "worker/operations/install_base.h"
 
@@ -13,6 +14,13 @@ KivBasResult FoundOrNot(KivBasResult found) { return KivBasIsNotThere(found) ? B
 
 KivBasResult RequireUnchangeable(const KivBasCheckedFolder& folder) {
   return folder.IsUnchangeable() ? BAS_OK : BAS_E_NOT_SUPPORTED;
+}
+
+// Beside what it names, and no later run's name: one GUID more.
+KivBasResult NameAside(KivBasStringView name, KivBasString& aside) {
+  KivBasString unique;
+  KIV_TRY(KivBasTempNameToBuffer(unique));
+  return aside.Concat(name.TrimmedRight(L"\\"), L".", unique);
 }
 
 // Another user's file stays theirs, even in a folder that the setup made. The folder is unchangeable, so the name left
@@ -41,17 +49,23 @@ KivBasResult KivSetupFileMover::ScheduleTreeDelete(KivBasStringView folder) cons
   KivBasCheckedFolder top;
   KIV_TRY_TRACED(logger_, FoundOrNot(top.OpenExisting(folder, base)), folder);
   KIV_TRY_TRACED(logger_, RequireUnchangeable(top), folder);
-  return ScheduleChildren(std::move(top));
+  KivBasCheckedFolder aside;
+  KIV_TRY(SetAside(std::move(top), base, aside));
+  return ScheduleChildren(std::move(aside));
 }
 
-KivBasResult KivSetupFileMover::ScheduleFileDelete(KivBasStringView path) const {
+KivBasResult KivSetupFileMover::ScheduleFileDeleteByName(KivBasStringView path) const {
   if (path.IsEmpty()) return BAS_E_INVALIDARG;
   KivBasString base;
   KIV_TRY(KivSetupReadInstallBase(base));
   KivBasCheckedFolder folder;
   KivBasString name;
   KIV_TRY_TRACED(logger_, FoundOrNot(folder.OpenExistingFolderOf(path, name, base)), path);
-  return ScheduleEntry(folder, name);
+  KivBasFileBasicInfo info;
+  KIV_TRY_TRACED(logger_, FoundOrNot(folder.QueryEntry(name, info)), name);
+  KIV_TRY_TRACED(logger_, RequireUnchangeable(folder), name);
+  KIV_TRY_TRACED(logger_, RequireMadeBySetup(folder, name), name);
+  return Schedule(folder, name);
 }
 
 KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder, KivBasStringView name) const {
@@ -59,7 +73,72 @@ KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder,
   KIV_TRY_TRACED(logger_, FoundOrNot(folder.QueryEntry(name, info)), name);
   KIV_TRY_TRACED(logger_, RequireUnchangeable(folder), name);
   KIV_TRY_TRACED(logger_, RequireMadeBySetup(folder, name), name);
-  return Schedule(folder, name);
+  KivBasString aside;
+  KIV_TRY(NameAside(name, aside));
+  KIV_TRY_TRACED(logger_, folder.Rename(name, aside, KivBasIfExists::kFail), name, aside);
+  return Schedule(folder, aside);
+}
+
+// The entries are listed before any of them moves, so that each is seen once. A link, what another user made and a
+// folder that another user may change are not this setup's to move, and keep the folder where it is.
+KivBasResult KivSetupFileMover::SetAside(KivBasCheckedFolder top, KivBasStringView base,
+                                         KivBasCheckedFolder& aside) const {
+  KivBasString aside_path;
+  KIV_TRY(NameAside(top.path(), aside_path));
+  KIV_TRY_TRACED(logger_, aside.Open(aside_path, base), aside_path);
+  KIV_TRY_TRACED(logger_, RequireUnchangeable(aside), aside_path);
+  KIV_TRACE_INFO(logger_, top.path(), aside_path);
+
+  KivBasStringVector movable;
+  bool keeps_folder = false;
+  KIV_TRY(ListMovable(top, movable, keeps_folder));
+  for (const KivBasString& name : movable) {
+    KIV_TRACE_IF_FAILED(logger_, kWarn, top.MoveInto(name, aside, name, KivBasIfExists::kFail), name);
+  }
+  if (keeps_folder) return BAS_OK;
+  // The folder's own handle would keep it from moving.
+  KivBasString path;
+  KIV_TRY(path.Assign(top.path()));
+  top = {};
+  KivBasCheckedFolder parent;
+  KivBasString name;
+  const KivBasResult opened = parent.OpenExistingFolderOf(path, name, base);
+  KIV_TRACE_IF_FAILED(logger_, kWarn, opened, path);
+  if (Failed(opened) || !IsMadeBySetup(parent, name)) return BAS_OK;
+  KIV_TRACE_IF_FAILED(logger_, kWarn, parent.MoveInto(name, aside, name, KivBasIfExists::kFail), path);
+  return BAS_OK;
+}
+
+// The listing is closed once it returns, as its handle would keep the folder from moving too.
+KivBasResult KivSetupFileMover::ListMovable(const KivBasCheckedFolder& folder, KivBasStringVector& movable,
+                                            bool& keeps_folder) const {
+  KivBasDirectoryEnumerator listing;
+  KIV_TRY_TRACED(logger_, folder.List(KivBasEntryFilter::kChildren, listing), folder.path());
+  while (listing.HasCurrent()) {
+    const KivBasDirectoryRecord& entry = listing.current();
+    if (IsOurs(folder, entry)) {
+      KIV_TRY(movable.PushBack(KivBasStringView(entry.name)));
+    } else {
+      KIV_TRACE_WARN(logger_, BAS_E_NOT_SUPPORTED, KivBasStringView(entry.name));
+      keeps_folder = true;
+    }
+    KIV_TRY_TRACED(logger_, FoundOrNot(listing.MoveNext()), folder.path());
+  }
+  return BAS_OK;
+}
+
+bool KivSetupFileMover::IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry) const {
+  const KivBasFileBasicInfo info{entry.attributes};
+  if (info.IsReparsePoint() || !IsMadeBySetup(folder, entry.name)) return false;
+  if (!info.IsDirectory()) return true;
+  KivBasCheckedFolder child;
+  return Succeeded(child.OpenChild(folder, entry.name)) && child.IsUnchangeable();
+}
+
+bool KivSetupFileMover::IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const {
+  const KivBasResult judged = RequireMadeBySetup(folder, name);
+  KIV_TRACE_IF_FAILED(logger_, kWarn, judged, name);
+  return Succeeded(judged);
 }
 
 // The levels are kept on the heap, so that no depth is too deep. A folder is left once all that it holds is.

@@ -128,7 +128,8 @@ KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupFlushRequest& request) 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteFileRequest& request) {
   KIV_TRY(RequireWholePaths({request.path}));
   files_.ReleaseFolders();
-  return request.at_reboot ? mover_.ScheduleFileDelete(request.path) : KivSetupFileOperations::DeleteFile(request.path);
+  return request.at_reboot ? mover_.ScheduleFileDeleteByName(request.path)
+                           : KivSetupFileOperations::DeleteFile(request.path);
 }
 
 KivBasResult KivSetupWorkerDispatcher::Run(const KivSetupDeleteTreeAtRebootRequest& request) {

@@ -111,9 +111,12 @@ def remove_from_the_installed_copy(machine):
     assert [folder for folder in (machine.backup, machine.setup, machine.temp) if folder.exists()] == []
     assert sorted(machine.base.rglob("*")) == [machine.base / "notes", machine.base / "notes/mine.txt"]
 
-    assert machine.cleanup_temp.exists()
+    # The clean-up's copy of the worker runs from its folder to the end, and so waits for the restart there, under a
+    # name of its own: a later removal's clean-up makes its folder anew.
+    [aside] = machine.cleanup_temp.parent.glob(f"{machine.cleanup_temp.name}.kiv-*")
+    assert not machine.cleanup_temp.exists() and (aside / "kivsetupwrkx.exe").exists()
     machine.wine.reboot()
-    assert not machine.cleanup_temp.exists()
+    assert not aside.exists()
 
 
 def test_install_repair_update_and_remove(wine, build):

@@ -191,8 +191,9 @@ def test_what_a_replacement_cut_short_left_beside_a_copy_goes_with_the_copy(mach
         folder.mkdir()
         (folder / "kivsetupx.exe").write_bytes(b"left by a power cut")
 
+    # No journal names them, so the start deletes them before it reads a copy.
     assert run(machine, machine.setup, "/uninstall=tool")[1] == [("tool", 0)]
-    assert [folder.exists() for folder in beside + beside_setup] == [False, False, True, True]
+    assert [folder.exists() for folder in beside + beside_setup] == [False] * 4
     assert run(machine, machine.setup, "/uninstall=all")[0]["result"] == 0
     assert files_in(machine.base) == {}
 

@@ -58,12 +58,13 @@ TEST_F(Cleanup, TheSetupGoesWithTheLastProductThatNeedsIt) {
   last.installed = false;
   EXPECT_OK(Run());
   EXPECT_TRUE(setup.removed);
+  // The copy that deletes the folders sets its own aside for the restart, last.
+  const std::wstring folder = L"user\\KivClean_2cd25579-8334-42dd-901a-6c98f5133bca";
   EXPECT_EQ(ToNames(Armed().folders), (Names{scratch / L"base\\Setup", scratch / L"base\\Setup.new",
-                                             scratch / L"base\\Setup.previous", scratch / L"temp"}));
-  const std::wstring copy = L"user\\KivClean_2cd25579-8334-42dd-901a-6c98f5133bca\\kivsetupwrkx.exe";
-  EXPECT_EQ(ToStd(Armed().program), scratch / copy);
-  EXPECT_EQ(scratch.Read(copy), "worker");
-  EXPECT_TRUE(requests.contains(KivSetupDeleteTreeAtRebootRequest::kCode));
+                                             scratch / L"base\\Setup.previous", scratch / L"temp", scratch / folder}));
+  EXPECT_EQ(ToStd(Armed().program), scratch / (folder + L"\\kivsetupwrkx.exe"));
+  EXPECT_EQ(scratch.Read(folder + L"\\kivsetupwrkx.exe"), "worker");
+  EXPECT_FALSE(requests.contains(KivSetupDeleteTreeAtRebootRequest::kCode));
 }
 
 TEST_F(Cleanup, TheSetupStaysForARecordedProductWhoseModuleIsNotLoaded) {

@@ -41,9 +41,13 @@ def test_a_backup_folder_in_use_goes_at_the_restart(fresh_wine, build, package):
     with EngineSide(fresh_wine, build, fresh_wine.drive_c / "holder") as holder:
         assert holder("hold", held, SHARE_READ) == 0
         next(steps)
-    assert held.exists() and pending(fresh_wine) == [r"c:\programdata\kiv"]
+    # It waits for the restart under a name of its own, so the backup folder of a later install keeps its files then.
+    [aside] = machine.backup.parent.glob("Setup.kiv-*")
+    assert (aside / "Setup/held.txt").exists() and pending(fresh_wine) == [r"c:\programdata\kiv"]
+    machine.backup.mkdir()
+    (machine.backup / "held.txt").write_bytes(b"later")
     fresh_wine.reboot()
-    assert not machine.backup.exists()
+    assert not aside.exists() and (machine.backup / "held.txt").read_bytes() == b"later"
 
 
 def test_a_backup_folder_that_may_not_be_deleted_is_not_left_for_the_restart(fresh_wine, package):
