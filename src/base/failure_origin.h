@@ -10,9 +10,9 @@
 // touches nothing.
 //
 // A caller that answers a failure itself forgets it: each that asks whether something is not there does
-// (base/outcomes.h). One that handles a failure otherwise leaves it in the slot until the next failure replaces it. A later failure of the same code,
-// first seen in the frame that passed the earlier failure on last or in one above it, is taken for the same: its line
-// then names where the earlier one began.
+// (base/outcomes.h). One that handles a failure otherwise leaves it in the slot until the next failure replaces it. A
+// later failure of the same code, first seen in the frame that passed the earlier failure on last or in one above it,
+// is taken for the same: its line then names where the earlier one began.
 struct KivBasFailureOrigin {
   const wchar_t* file_id;  // As log lines name a source file.
   uint32_t line;
