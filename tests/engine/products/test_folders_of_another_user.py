@@ -89,7 +89,8 @@ def test_each_start_goes_on_past_the_folders_that_another_user_made_beside_the_s
         assert engine.set("install_base_path", install_base_dir=BASES[0]) == 0
         assert engine.execute()["result"] == 0
     machine.wait_for_cleanup()
-    beside = [plant(fresh_wine, who, machine.base / name, ["kivsetupx.exe"]) for name in ("Setup.previous", "Setup.new")]
+    beside = [plant(fresh_wine, who, machine.base / name, ["kivsetupx.exe"])
+              for name in ("Setup.previous", "Setup.new")]
     for folder in (package.folder, machine.setup, package.folder, machine.setup):
         with EngineHost(fresh_wine, folder) as engine:
             assert engine.prepare_as_bootstrap("/mode=offline")["action"] == RUN_UI, folder
