@@ -16,8 +16,9 @@ from tools.workbench.tree import BuildTree
 
 KIB, MIB = 1 << 10, 1 << 20
 ROUNDS = 5
-# Each file goes into two places, the product's folder and the copy for repairs.
-PLACES_TARGET = 2.5
+# Each file goes into two places, the product's folder and the copy for repairs, and is written once for each: a third
+# write, as into a staging folder of its own, takes the ratio past 2.
+PLACES_TARGET = 1.75
 PROGRAMS = {"engine": "kivsetupx.exe", "worker": "kivsetupwrkx.exe"}
 build = BuildTree.current()
 

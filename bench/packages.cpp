@@ -97,12 +97,14 @@ void CopyBare() {
 
 int wmain() {
   Require(BasFrameworkInit());
-  Compare("update package, 100 MiB / LZMA2, CRC and writes", 1.15, UnpackPackage, DecodeBare, 5, RemoveRounds);
+  // The reader's own cost of each entry, on one thread, which the parallel unpack would hide.
+  Compare("update package on one thread, 100 MiB / LZMA2, CRC and writes", 1.15, DecodeOnOneThread, DecodeBare, 5,
+          RemoveRounds);
   // Its files are decoded at once on all processors.
   const unsigned processors = std::thread::hardware_concurrency();
   printf("%u processors\n", processors);
-  Compare("the same / decoded on one thread", processors >= 4 ? 0.25 : 1.0, UnpackPackage, DecodeOnOneThread, 5,
-          RemoveRounds);
+  Compare("the unpack of the same / decoded on one thread", processors >= 4 ? 0.25 : 1.0, UnpackPackage,
+          DecodeOnOneThread, 5, RemoveRounds);
   Compare("stored cabinet, 100 MiB / copy in 4 KiB pieces", 1.5, UnpackCabinet, CopyBare, 5, RemoveRounds);
   return 0;
 }

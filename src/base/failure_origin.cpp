@@ -72,3 +72,10 @@ std::optional<KivBasFailureOrigin> BasTakeFailureOrigin(KivBasResult result) {
   if (slot.Get(kResult) != ToUnsigned(result)) return std::nullopt;
   return KivBasFailureOrigin{.file_id = file_id, .line = static_cast<uint32_t>(slot.Get(kLine))};
 }
+
+void BasForgetFailure() {
+  const OriginSlot& slot = Slot();
+  if (!slot.IsUsable()) return;
+  const LastErrorKept last_error;
+  slot.Set(kFileId, 0);
+}

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/native/windows.h"
+#include "base/outcomes.h"
 #include "tests/support/results.h"
 
 namespace {
@@ -50,4 +51,26 @@ TEST(FailureOrigin, AFailureThatNoTraceTookIsNotTakenForTheNext) {
   (void)Open();
   ASSERT_EQ(InstallElsewhere(), BAS_E_ACCESS_DENIED);
   EXPECT_EQ(TakenLine(BAS_E_ACCESS_DENIED), kOpenElsewhereLine);
+}
+
+namespace {
+
+// clang-format off
+[[gnu::noinline]] KivBasResult Absent() { return BAS_E_FILE_NOT_FOUND; }
+[[gnu::noinline]] KivBasResult Find() { KIV_TRY(Absent()); return BAS_OK; }
+// clang-format on
+
+}  // namespace
+
+// A caller that judges what is not there has answered it: a later failure of that code, made where it is reported,
+// began there.
+TEST(FailureOrigin, WhatIsNotThereOnceJudgedIsNotTakenForALaterFailureOfItsCode) {
+  ASSERT_OK(KivBasForgiveNotThere(Find()));
+  EXPECT_EQ(TakenLine(BAS_E_FILE_NOT_FOUND), 0u);
+
+  ASSERT_TRUE(KivBasIsNotThere(Find()));
+  EXPECT_EQ(TakenLine(BAS_E_FILE_NOT_FOUND), 0u);
+
+  EXPECT_FALSE(KivBasIsNotThere(Install()));
+  EXPECT_EQ(TakenLine(BAS_E_ACCESS_DENIED), kOpenLine) << "another failure is passed on";
 }

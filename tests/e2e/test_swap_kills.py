@@ -900,7 +900,7 @@ def test_a_restart_leaves_the_old_program_that_a_later_killed_update_of_the_runn
     assert one_build_everywhere(machine, packages, SETUP, version_before, first=2) == 2
 
 
-@pytest.mark.parametrize("where", LATER_STARTS[:2])
+@pytest.mark.parametrize("where", LATER_STARTS)
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
 @pytest.mark.parametrize("step", ["last out", "first in", "second in"])
 def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_copy(wine, build, machine,
@@ -912,7 +912,8 @@ def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_
     packages = three_builds
     installed(wine, machine, packages[0])
     copy = machine.backup / "notes"
-    with EngineSide(wine, build, wine.drive_c / f"scanner {step} {VICTIMS[victim]} {where}") as scanner:
+    scanner_folder = wine.drive_c / f"scanner {step} {VICTIMS[victim]} {where}".replace("/", "")
+    with EngineSide(wine, build, scanner_folder) as scanner:
         assert scanner("hold", copy / "example.txt", SHARE_READ | SHARE_DELETE) == 0
         with EngineHost(wine, packages[1].folder) as engine:
             engine.set("offline")
@@ -939,7 +940,7 @@ def test_a_restart_leaves_the_old_files_that_a_later_killed_update_put_beside_a_
     assert one_build_everywhere(machine, packages, "notes", None) == settles_on
 
 
-@pytest.mark.parametrize("where", LATER_STARTS[:2])
+@pytest.mark.parametrize("where", LATER_STARTS)
 @pytest.mark.parametrize("victim", [ENGINE, WORKER], ids=["engine", "worker"])
 def test_the_folders_beside_that_a_settle_killed_after_its_journal_left_go_at_the_next_start(wine, build, machine,
                                                                                              packages, victim, where):

@@ -21,7 +21,7 @@ from tests.worker.engine_side import (END_OF_DATA, INVALID_ARGUMENT, INVALID_DAT
 from tools.wine.prefix import wait_until
 
 KEY_NOT_FOUND, FILE_NOT_FOUND, ALREADY_THERE = 0xE0010013, 0xE001003D, 0x6001004F
-NOT_SUPPORTED, PATH_NOT_FOUND = 0xE0010054, 0xE001003F
+NOT_SUPPORTED = 0xE0010054
 FAIL_IF_EXISTS, OVERWRITE, MOVE_ASIDE = range(3)
 HKLM = u32(0x80000002)
 
@@ -310,12 +310,12 @@ def test_a_run_of_copies_writes_into_the_folder_that_was_checked_until_something
     target, moved = folder / "to", folder / "moved"
     precious = make(folder / "precious", {"about.txt": b"EVIL"})
     assert engine("copy", source / "a.dll", target, OVERWRITE) == 0
-    # The next copy goes into the folder that was opened, wherever its path leads now. Wine renames by that path, so
-    # there the copy fails instead; nothing goes through the link either way.
+    # The next copy goes into the folder that was opened, wherever its path leads now: it is renamed into place through
+    # that folder's handle, not by its path, so nothing goes through the link.
     target.rename(moved)
     target.symlink_to(precious)
-    assert engine("copy", source / "b.dll", target, OVERWRITE) in (0, PATH_NOT_FOUND)
-    assert {"a.dll": b"a"}.items() <= files_in(moved).items()
+    assert engine("copy", source / "b.dll", target, OVERWRITE) == 0
+    assert files_in(moved) == {"a.dll": b"a", "b.dll": b"b"}
     assert files_in(precious) == {"about.txt": b"EVIL"}
     # A delete lets go of it: the path is checked anew.
     assert engine("delete", folder / "from" / "missing") == 0

@@ -7,13 +7,11 @@ namespace {
 
 uint32_t NumberOf(HKEY root) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root)); }
 
-// Whether the caller may meet what a request touches in use, and then leaves it for the restart.
-enum class InUse : bool { kFailure, kExpected };
-
-// What is not there, and what is in use where the caller expects that, is for the caller to judge: it comes back as it
-// is, traced as no failure. Any other failure is traced as one.
-KivBasResult Answer(KivNamedLogger logger, KivBasResult result, KivBasStringView path, InUse in_use = InUse::kFailure) {
-  if (KivBasIsNotThere(result) || (in_use == InUse::kExpected && KivBasIsInUse(result))) {
+// What the engine answers itself comes back as it is, traced as no failure: whether that matters is for the caller to
+// say. Any other failure is traced as one.
+template <typename Request>
+KivBasResult Answer(KivNamedLogger logger, KivBasResult result, KivBasStringView path) {
+  if (SetupIsAnsweredByEngine<Request>(result)) {
     KIV_TRACE_INFO(logger, result, path);
     return result;
   }
@@ -38,7 +36,7 @@ KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryKey(HKEY root, KivBasStri
 }
 
 KivBasResult KivSetupWorkerRequestProxy::DeleteRegistryValue(HKEY root, KivBasStringView path) {
-  return Answer(logger_, SendDelete(root, path, KivSetupRegistryItem::kValue), path);
+  return Answer<KivSetupDeleteFromRegistryRequest>(logger_, SendDelete(root, path, KivSetupRegistryItem::kValue), path);
 }
 
 KivBasResult KivSetupWorkerRequestProxy::SendDelete(HKEY root, KivBasStringView path, KivSetupRegistryItem item) const {
@@ -67,7 +65,7 @@ KivBasResult KivSetupWorkerFileProxy::CopyFile(KivBasStringView source, KivBasSt
   KivSetupCopyFileRequest request{.mode = mode, .flush = flush};
   KIV_TRY(request.source.Assign(source));
   KIV_TRY(request.folder.Assign(folder));
-  return Answer(logger_, route_.Send(logger_, request), source);
+  return Answer<decltype(request)>(logger_, route_.Send(logger_, request), source);
 }
 
 KivBasResult KivSetupWorkerFileProxy::CopyFiles(const KivBasStringVector& sources, KivBasStringView folder,
@@ -95,7 +93,7 @@ KivBasResult KivSetupWorkerFileProxy::MoveFiles(const KivBasStringVector& source
   for (const KivBasString& source : sources) KIV_TRY(request.sources.PushBack(source.View()));
   KIV_TRY(request.folder.Assign(folder));
   // The caller knows whether a file in its way may be in use.
-  return Answer(logger_, route_.Send(logger_, request), folder, InUse::kExpected);
+  return Answer<decltype(request)>(logger_, route_.Send(logger_, request), folder);
 }
 
 KivBasResult KivSetupWorkerFileProxy::Flush(const KivBasStringVector& folders, const KivBasStringVector& keys) {
@@ -117,7 +115,7 @@ KivBasResult KivSetupWorkerFileProxy::DeleteFile(KivBasStringView path, KivSetup
   KivSetupDeleteFileRequest request{.at_reboot = time == KivSetupDeleteTime::kAtReboot};
   KIV_TRACE_DEBUG(logger_, path, request.at_reboot);
   KIV_TRY(request.path.Assign(path));
-  return Answer(logger_, route_.Send(logger_, request), path);
+  return Answer<decltype(request)>(logger_, route_.Send(logger_, request), path);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
@@ -125,12 +123,12 @@ KivBasResult KivSetupWorkerFileProxy::DeleteTree(KivBasStringView folder) {
   KivSetupDeleteTreeRequest request;
   KIV_TRY(request.folder.Assign(folder));
   // A caller may leave a tree in use for the restart, such as one that holds the bootstrap that waits for this run.
-  return Answer(logger_, route_.Send(logger_, request), folder, InUse::kExpected);
+  return Answer<decltype(request)>(logger_, route_.Send(logger_, request), folder);
 }
 
 KivBasResult KivSetupWorkerFileProxy::DeleteTreeAtReboot(KivBasStringView folder) {
   KIV_TRACE_DEBUG(logger_, folder);
   KivSetupDeleteTreeAtRebootRequest request;
   KIV_TRY(request.folder.Assign(folder));
-  return Answer(logger_, route_.Send(logger_, request), folder);
+  return Answer<decltype(request)>(logger_, route_.Send(logger_, request), folder);
 }

@@ -6,6 +6,18 @@
 #include "api/modes.h"
 #include "api/names.h"
 #include "api/worker/payload.h"
+#include "base/outcomes.h"
+
+// Whether the engine answers `outcome` of a `Request` itself, so that neither side traces it as a failure: what is not
+// there, and what is in use for a request that may meet that (`kMayMeetInUse`), which the engine leaves for the
+// restart.
+template <typename Request>
+constexpr bool SetupIsAnsweredByEngine(KivBasResult outcome) {
+  if constexpr (requires { Request::kMayMeetInUse; }) {
+    if (KivBasIsInUse(outcome)) return true;
+  }
+  return KivBasIsNotThere(outcome);
+}
 
 // The code of the worker's replies, whose payload is the operation's result.
 inline constexpr uint32_t kWorkerReplyCode = 200;
@@ -99,6 +111,7 @@ struct KivSetupDeleteTreeAtRebootRequest {
 
 struct KivSetupDeleteTreeRequest {
   static constexpr uint32_t kCode = 206;
+  static constexpr bool kMayMeetInUse = true;
   static KivBasResult Fields(auto& r, auto wire) { return wire(r.folder); }
 
   KivBasString folder{};
@@ -121,6 +134,7 @@ struct KivSetupWriteTextFileRequest {
 // run of its files.
 struct KivSetupMoveFilesRequest {
   static constexpr uint32_t kCode = 208;
+  static constexpr bool kMayMeetInUse = true;
   static KivBasResult Fields(auto& r, auto wire) { return wire(r.sources, r.folder); }
 
   KivBasStringVector sources{};

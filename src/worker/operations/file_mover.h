@@ -31,8 +31,10 @@ class KivSetupFileMover {
   // another user's entry BAS_E_NOT_OWNER.
   KivBasResult ScheduleEntry(const KivBasCheckedFolder& folder, KivBasStringView name) const;
 
-  // A file left for the restart by its own name. Only for the marker of a pending restart, which holds every later run
-  // back until the restart, so that none makes a file of that name before it.
+  // A file left for the restart by its own name, once judged as the setup's own in a folder that no other user may
+  // change. Only for the marker of a pending restart, which later runs look for by that name: one of them that writes
+  // it before the restart writes it for that same restart (a marker of this boot holds the others back), and after the
+  // restart none is there any more, so what holds the name when Windows deletes it is always a marker that was to go.
   KivBasResult ScheduleFileDeleteByName(KivBasStringView path) const;
 
  private:

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "api/post_install/organizer.h"
+#include "base/failure_origin.h"
 #include "base/outcomes.h"
 #include "base/paths/path_checks.h"
 #include "base/paths/path_parts.h"
@@ -29,26 +30,18 @@ KivBasResult RequireWholePaths(std::initializer_list<KivBasStringView> paths) {
   return BAS_OK;
 }
 
-// Whether the engine expects what a request touches to be in use at times: it then leaves that for the restart.
-enum class InUse : bool { kFailure, kExpected };
-
 }  // namespace
 
 struct KivSetupWorkerDispatcher::Entry {
   template <typename Request>
-  static constexpr Entry Of(InUse in_use = InUse::kFailure) {
-    return {Request::kCode, &KivSetupWorkerDispatcher::ReadAndRun<Request>, in_use};
-  }
-
-  // The engine may expect a file or key to be missing, and for some requests that what they touch is in use; where
-  // it needs them otherwise, it traces the failure itself.
-  bool IsExpected(KivBasResult outcome) const {
-    return KivBasIsNotThere(outcome) || (in_use == InUse::kExpected && KivBasIsInUse(outcome));
+  static constexpr Entry Of() {
+    return {Request::kCode, &KivSetupWorkerDispatcher::ReadAndRun<Request>, &SetupIsAnsweredByEngine<Request>};
   }
 
   uint32_t code;
   KivBasResult (KivSetupWorkerDispatcher::*serve)(KivBasByteView payload);
-  InUse in_use;
+  // Where the engine needs what is not there, or not in use, it traces the failure itself.
+  bool (*is_answered_by_engine)(KivBasResult outcome);
 };
 
 template <typename Request>
@@ -62,16 +55,18 @@ KivBasResult KivSetupWorkerDispatcher::Dispatch(uint32_t code, KivBasByteView pa
   static constexpr Entry kRequests[] = {
       Entry::Of<KivSetupSetRegistryValueRequest>(),   Entry::Of<KivSetupDeleteFromRegistryRequest>(),
       Entry::Of<KivSetupCopyFileRequest>(),           Entry::Of<KivSetupDeleteFileRequest>(),
-      Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(InUse::kExpected),
+      Entry::Of<KivSetupDeleteTreeAtRebootRequest>(), Entry::Of<KivSetupDeleteTreeRequest>(),
       Entry::Of<KivSetupWriteTextFileRequest>(),      Entry::Of<KivSetupArmCleanupRequest>(),
       Entry::Of<KivSetupArmRestartRequest>(),         Entry::Of<KivSetupLogPackRequest>(),
-      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFilesRequest>(InUse::kExpected),
+      Entry::Of<KivSetupStorePostInstallRequest>(),   Entry::Of<KivSetupMoveFilesRequest>(),
       Entry::Of<KivSetupCopyFilesRequest>(),          Entry::Of<KivSetupFlushRequest>(),
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
     outcome = (this->*entry.serve)(payload);
-    if (entry.IsExpected(outcome)) {
+    if (entry.is_answered_by_engine(outcome)) {
+      // The engine answers it, so no later failure here began with it.
+      BasForgetFailure();
       KIV_TRACE_INFO(logger_, outcome, code);
     } else {
       KIV_TRACE_IF_FAILED(logger_, kError, outcome, code);

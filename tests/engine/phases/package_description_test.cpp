@@ -152,21 +152,27 @@ TEST_F(PackageDescription, ListsTheFileOnlyWhereItReadItFoundNoneOrSavedIt) {
   CloseHandle(held);
 }
 
-// A list that names one file again and again, in either case, reads in a small multiple of the time that the same list
-// takes under a member that the reader leaves alone (about twice): each repeat was looked for on disk again, over a
-// hundred times as long.
+// A list that names one file again and again, in either case, is timed against the same list behind a missing file,
+// where the check ends at once: the two read, screen and keep the same names and look on disk once, and differ in the
+// check of the repeats alone. That adds about a third, and stays below four times however busy the machine is, where a
+// look on disk for each repeat takes sixty times as long.
 TEST_F(PackageDescription, LooksForEachListedFileOnce) {
   scratch.Write(L"a\\f");
   std::string listed;
-  for (int index = 0; index < 100'000; ++index) listed += index % 2 ? R"("F",)" : R"("f",)";
-  listed.pop_back();
-  const std::wstring files =
-      scratch.Write(L"files.cfg", WithComponents(R"({"comp_id":"c","build_number":1,"files":[)" + listed + "]}"));
-  const std::wstring other =
-      scratch.Write(L"other.cfg", WithComponents(R"({"comp_id":"c","build_number":1,"other":[)" + listed + "]}"));
-  const double growth = TimeGrowth([&] { EXPECT_OK(reader.Load(other)); }, [&] { EXPECT_OK(reader.Load(files)); });
+  for (int index = 0; index < 100'000; ++index) listed += index % 2 ? R"(,"F")" : R"(,"f")";
+  const auto listing = [&](const wchar_t* name, const std::string& first) {
+    return scratch.Write(name, WithComponents(R"({"comp_id":"c","build_number":1,"files":[)" + first + listed + "]}"));
+  };
+  const std::wstring unchecked = listing(L"unchecked.cfg", R"("missing")");
+  const std::wstring repeated = listing(L"repeated.cfg", R"("f")");
+  ASSERT_OK(reader.Load(unchecked));
+  ASSERT_EQ(BuildsOf(L"a"), Builds{});
+
+  auto load_unchecked = [&] { EXPECT_OK(reader.Load(unchecked)); };
+  auto load_repeated = [&] { EXPECT_OK(reader.Load(repeated)); };
+  const MedianTimes times = MediansInTurns(load_unchecked, load_repeated, kGrowthRounds);
   EXPECT_EQ(BuildsOf(L"a"), (Builds{{L"c", 1}}));
-  EXPECT_LT(growth, 4);
+  EXPECT_LT(times.second / times.first, 4) << times.second << " s against " << times.first << " s";
 }
 
 TEST_F(PackageDescription, TheInstalledSetupsFilesLieInItsOwnFolder) {

@@ -1,7 +1,7 @@
 #include "engine/phases/prod_executor.h"
 
-#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +47,33 @@ class ProdExecutor : public PhaseTest {
     EXPECT_EQ(RecordedBuild(L"a", L"core"), build);
     EXPECT_EQ(RecordedBuild(L"a", L"docs"), 1u);
     EXPECT_EQ(scratch.Read(L"backup\\a\\core.bin"), core);
+  }
+
+  static std::vector<std::string> Reminders(const CapturedLog& log) {
+    std::vector<std::string> found;
+    for (const std::string& trace : log.Traces())
+      if (trace.find("still running") != std::string::npos) found.push_back(trace);
+    return found;
+  }
+
+  // Repairs "a", whose module does `on_start` and then answers from another thread once the executor has logged it as
+  // still running `reminders` times, reminding each `interval` milliseconds.
+  KivBasResult RunAnsweredAfterReminders(
+      const CapturedLog& log, uint32_t interval, size_t reminders, std::function<void()> on_start = [] {}) {
+    std::jthread answering;
+    product().on_execute = [&] {
+      on_start();
+      answering = std::jthread([&] {
+        for (int polls = 0; Reminders(log).size() < reminders && polls < 600; ++polls)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_OK(Answer(L"a", BAS_OK));
+      });
+      return BAS_OK;
+    };
+    product().mode = kRepair;
+    const KivBasResult result = KivSetupProdExecutor(*context, interval).Execute(L"a", KivSetupPass::kFirst);
+    answering.join();
+    return result;
   }
 
   void ExpectNoBackup() {
@@ -310,27 +337,9 @@ TEST_F(ProdExecutor, AnAnswerUnderTheNameOfNoLoadedProductFailsTheProductThatRun
 }
 
 TEST_F(ProdExecutor, AProductThatRunsLongIsLoggedAsStillRunningOnceForEachInterval) {
-  constexpr uint32_t kInterval = 1'000;
-  const auto reminders = [](const CapturedLog& log) {
-    std::vector<std::string> found;
-    for (const std::string& trace : log.Traces())
-      if (trace.find("still running") != std::string::npos) found.push_back(trace);
-    return found;
-  };
   const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
-  std::jthread answering;
-  product().on_execute = [&] {
-    answering = std::jthread([&] {
-      for (int polls = 0; reminders(log).size() < 2 && polls < 600; ++polls)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      EXPECT_OK(Answer(L"a", BAS_OK));
-    });
-    return BAS_OK;
-  };
-  product().mode = kRepair;
-  EXPECT_OK(KivSetupProdExecutor(*context, kInterval).Execute(L"a", KivSetupPass::kFirst));
-  answering.join();
-  const std::vector<std::string> found = reminders(log);
+  EXPECT_OK(RunAnsweredAfterReminders(log, 1'000, 2));
+  const std::vector<std::string> found = Reminders(log);
   ASSERT_GE(found.size(), 2u);
   EXPECT_EQ(found[0], "INFO 'STR:still running', 'STR:a', 'STR:exec_prod_finished', 'DWORD:0x00000001'");
   EXPECT_EQ(found[1], "INFO 'STR:still running', 'STR:a', 'STR:exec_prod_finished', 'DWORD:0x00000002'");
@@ -338,25 +347,8 @@ TEST_F(ProdExecutor, AProductThatRunsLongIsLoggedAsStillRunningOnceForEachInterv
 
 // A module raises its events under its product's name, so one that it calls "cancel" is not the engine's own.
 TEST_F(ProdExecutor, AModulesEventNamedCancelCancelsNothing) {
-  constexpr uint32_t kInterval = 100;
   const CapturedLog log(scratch, L"SETUP.PRODEXECUTOR");
-  const auto still_running = [&log] {
-    return std::ranges::any_of(
-        log.Traces(), [](const std::string& trace) { return trace.find("still running") != std::string::npos; });
-  };
-  std::jthread answering;
-  product().on_execute = [&] {
-    EXPECT_OK(hub->Broadcast(L"a", L"cancel", {}));
-    answering = std::jthread([&] {
-      for (int polls = 0; !still_running() && polls < 600; ++polls)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      EXPECT_OK(Answer(L"a", BAS_OK));
-    });
-    return BAS_OK;
-  };
-  product().mode = kRepair;
-  EXPECT_OK(KivSetupProdExecutor(*context, kInterval).Execute(L"a", KivSetupPass::kFirst));
-  answering.join();
+  EXPECT_OK(RunAnsweredAfterReminders(log, 100, 1, [this] { EXPECT_OK(hub->Broadcast(L"a", L"cancel", {})); }));
   EXPECT_EQ(journal, (Names{L"a.execute"}));
 }
 

@@ -77,3 +77,23 @@ def test_a_removal_leaves_the_folders_that_another_user_made_beside_the_setup_fo
     for folder in beside:
         assert files_in(folder) == {"kivsetupx.exe": b"theirs", "deep/notes.txt": b"theirs"}, folder
     assert sorted(path.name for path in machine.setup.iterdir()) == ["theirs.txt"]
+
+
+@pytest.mark.parametrize("who", WHO)
+def test_each_start_goes_on_past_the_folders_that_another_user_made_beside_the_setup_folder(fresh_wine, package, who):
+    """A start takes away the folders beside the setup's that no journal names, but not theirs: it warns and goes on,
+    and so does the start after it."""
+    machine = Machine(fresh_wine, BASES[0])
+    with EngineHost(fresh_wine, package.folder) as engine:
+        assert engine.prepare()["action"] == RUN_UI
+        assert engine.set("install_base_path", install_base_dir=BASES[0]) == 0
+        assert engine.execute()["result"] == 0
+    machine.wait_for_cleanup()
+    beside = [plant(fresh_wine, who, machine.base / name, ["kivsetupx.exe"])
+              for name in ("Setup.previous", "Setup.new")]
+    for folder in (package.folder, machine.setup, package.folder, machine.setup):
+        with EngineHost(fresh_wine, folder) as engine:
+            assert engine.prepare_as_bootstrap("/mode=offline")["action"] == RUN_UI, folder
+        machine.wait_for_cleanup()
+    for folder in beside:
+        assert files_in(folder) == {"kivsetupx.exe": b"theirs"}, folder
