@@ -80,8 +80,8 @@ KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder,
 }
 
 // The entries are listed before any of them moves, so that each is seen once. A link, what another user made and a
-// folder that another user may change are not this setup's to move, nor a folder that holds one at any depth, and
-// keep the folder where it is.
+// folder that another user may change are not this setup's to move, nor a folder that holds another user's entry or
+// such a folder at any depth, and keep the folder where it is.
 KivBasResult KivSetupFileMover::SetAside(KivBasCheckedFolder top, KivBasStringView base,
                                          KivBasCheckedFolder& aside) const {
   KivBasString aside_path;
@@ -156,8 +156,11 @@ bool KivSetupFileMover::HoldsOnlyOurs(KivBasCheckedFolder top) const {
       levels.PopBack();
       continue;
     }
+    const KivBasDirectoryRecord& entry = level.listing.current();
+    // A link below moves with its folder, and what it leads to stays where it is.
+    const bool link = KivBasFileBasicInfo{entry.attributes}.IsReparsePoint();
     KivBasCheckedFolder child;
-    if (!IsOurs(level.folder, level.listing.current(), child)) return false;
+    if (!link && !IsOurs(level.folder, entry, child)) return false;
     if (Failed(FoundOrNot(level.listing.MoveNext()))) return false;
     if (child.IsOpen() && !enter(std::move(child))) return false;
   }
