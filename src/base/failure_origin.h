@@ -9,10 +9,10 @@
 // origin, and the trace that reports the failure takes it out. Only a failure pays for this: a call that succeeds
 // touches nothing.
 //
-// A caller that answers a failure itself, and turns it into success, forgets it (KivBasForgiveNotThere does). One that
-// handles it otherwise leaves it in the slot until the next failure replaces it. A later failure of the same code,
-// first seen in the frame that passed the earlier failure on last or in one above it, is taken for the same: its line
-// then names where the earlier one began.
+// A caller that answers a failure itself forgets it: each that asks whether something is not there does
+// (base/outcomes.h). One that handles a failure otherwise leaves it in the slot until the next failure replaces it. A
+// later failure of the same code, first seen in the frame that passed the earlier failure on last or in one above it,
+// is taken for the same: its line then names where the earlier one began.
 struct KivBasFailureOrigin {
   const wchar_t* file_id;  // As log lines name a source file.
   uint32_t line;

@@ -3,21 +3,23 @@
 // The two failures that callers expect at times, and answer for themselves: that something is not there, and that
 // something is in use. Each is told here alone, so that every layer judges it alike.
 
+#include <type_traits>
+
 #include "base/failure_origin.h"
 #include "base/result.h"
 
-// Whether the result says that a key, file or folder, or one above it, is not there.
+// Whether the result says that a key, file or folder, or one above it, is not there. A caller that asks answers that
+// outcome itself, so where the result says so, where it began is forgotten: no later failure of its code, made where
+// it is reported, is said to have begun there.
 constexpr bool KivBasIsNotThere(KivBasResult result) {
-  return result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND || result == BAS_E_KEY_NOT_FOUND;
+  const bool not_there =
+      result == BAS_E_FILE_NOT_FOUND || result == BAS_E_PATH_NOT_FOUND || result == BAS_E_KEY_NOT_FOUND;
+  if (not_there && !std::is_constant_evaluated()) BasForgetFailure();
+  return not_there;
 }
 
-// For a caller to whom what is not there is as good as done, such as what it was to delete. Where the failure began is
-// forgotten with it, so that no later failure of its code is said to have begun there.
-inline KivBasResult KivBasForgiveNotThere(KivBasResult result) {
-  if (!KivBasIsNotThere(result)) return result;
-  BasForgetFailure();
-  return BAS_OK;
-}
+// For a caller to whom what is not there is as good as done, such as what it was to delete.
+constexpr KivBasResult KivBasForgiveNotThere(KivBasResult result) { return KivBasIsNotThere(result) ? BAS_OK : result; }
 
 // Whether the result says that what was to be deleted or replaced is held by a program, so that only a restart frees
 // it. Only the side that sees the file gives this answer: an access that was denied is a failure of its own, and the

@@ -62,9 +62,15 @@ namespace {
 
 }  // namespace
 
-// A caller that forgives what is not there has answered it: a later failure of that code, made where it is reported,
+// A caller that judges what is not there has answered it: a later failure of that code, made where it is reported,
 // began there.
-TEST(FailureOrigin, AFailureForgivenIsNotTakenForALaterOneOfItsCode) {
+TEST(FailureOrigin, WhatIsNotThereOnceJudgedIsNotTakenForALaterFailureOfItsCode) {
   ASSERT_OK(KivBasForgiveNotThere(Find()));
   EXPECT_EQ(TakenLine(BAS_E_FILE_NOT_FOUND), 0u);
+
+  ASSERT_TRUE(KivBasIsNotThere(Find()));
+  EXPECT_EQ(TakenLine(BAS_E_FILE_NOT_FOUND), 0u);
+
+  EXPECT_FALSE(KivBasIsNotThere(Install()));
+  EXPECT_EQ(TakenLine(BAS_E_ACCESS_DENIED), kOpenLine) << "another failure is passed on";
 }
