@@ -69,20 +69,23 @@ def test_nothing_is_left_for_the_restart_below_a_shared_data_folder_that_others_
 
 
 def test_a_tree_goes_at_the_restart_but_for_the_folders_in_it_that_others_may_change(fresh_wine, build, kiv):
-    """And for the files of another user in it, which the setup did not make."""
+    """And for the files of another user in it, which the setup did not make, and the folders that hold one."""
     wine = fresh_wine
-    make(kiv, {**SETUP, "Setup/theirs/kept.txt": b"theirs", "Setup/open/kept.txt": b"open", "Setup/theirs.txt": b"x"})
+    mixed = {"mine.txt": b"mine", "deeper/theirs.txt": b"theirs"}
+    make(kiv, {**SETUP, "Setup/theirs/kept.txt": b"theirs", "Setup/open/kept.txt": b"open", "Setup/theirs.txt": b"x",
+               **{f"Setup/mixed/{name}": data for name, data in mixed.items()}})
     precious = make(wine.drive_c / "precious", {"kept.txt": b"precious"})
     (kiv / "Setup/link").symlink_to(precious)
-    for theirs in (kiv / "Setup/theirs", kiv / "Setup/theirs.txt"):
+    for theirs in (kiv / "Setup/theirs", kiv / "Setup/theirs.txt", kiv / "Setup/mixed/deeper/theirs.txt"):
         os.chown(theirs, ANOTHER_USER, ANOTHER_USER)
     (kiv / "Setup/open").chmod(0o777)
     assert ask_for_the_restart(wine, build, kiv / "Setup/theirs.txt", kiv / "Setup") == [NOT_OWNER, 0]
     wine.reboot()
     # The entries that stay keep the top too.
-    assert sorted(path.name for path in (kiv / "Setup").iterdir()) == ["link", "open", "theirs", "theirs.txt"]
+    assert sorted(path.name for path in (kiv / "Setup").iterdir()) == ["link", "mixed", "open", "theirs", "theirs.txt"]
     assert (files_in(kiv / "Setup/theirs"), files_in(kiv / "Setup/open")) == ({"kept.txt": b"theirs"},
                                                                              {"kept.txt": b"open"})
+    assert files_in(kiv / "Setup/mixed") == mixed
     assert files_in(precious) == {"kept.txt": b"precious"}
 
 

@@ -80,7 +80,8 @@ KivBasResult KivSetupFileMover::ScheduleEntry(const KivBasCheckedFolder& folder,
 }
 
 // The entries are listed before any of them moves, so that each is seen once. A link, what another user made and a
-// folder that another user may change are not this setup's to move, and keep the folder where it is.
+// folder that another user may change are not this setup's to move, nor a folder that holds another user's entry or
+// such a folder at any depth, and keep the folder where it is.
 KivBasResult KivSetupFileMover::SetAside(KivBasCheckedFolder top, KivBasStringView base,
                                          KivBasCheckedFolder& aside) const {
   KivBasString aside_path;
@@ -116,7 +117,9 @@ KivBasResult KivSetupFileMover::ListMovable(const KivBasCheckedFolder& folder, K
   KIV_TRY_TRACED(logger_, folder.List(KivBasEntryFilter::kChildren, listing), folder.path());
   while (listing.HasCurrent()) {
     const KivBasDirectoryRecord& entry = listing.current();
-    if (IsOurs(folder, entry)) {
+    KivBasCheckedFolder child;
+    // A folder moves with all that it holds.
+    if (IsOurs(folder, entry, child) && (!child.IsOpen() || HoldsOnlyOurs(std::move(child)))) {
       KIV_TRY(movable.PushBack(KivBasStringView(entry.name)));
     } else {
       KIV_TRACE_WARN(logger_, BAS_E_NOT_SUPPORTED, KivBasStringView(entry.name));
@@ -127,12 +130,41 @@ KivBasResult KivSetupFileMover::ListMovable(const KivBasCheckedFolder& folder, K
   return BAS_OK;
 }
 
-bool KivSetupFileMover::IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry) const {
+// A folder among them is opened into `child`.
+bool KivSetupFileMover::IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry,
+                               KivBasCheckedFolder& child) const {
   const KivBasFileBasicInfo info{entry.attributes};
   if (info.IsReparsePoint() || !IsMadeBySetup(folder, entry.name)) return false;
   if (!info.IsDirectory()) return true;
-  KivBasCheckedFolder child;
   return Succeeded(child.OpenChild(folder, entry.name)) && child.IsUnchangeable();
+}
+
+// Each level is entered through the one above it, and kept on the heap, so that no depth is too deep.
+bool KivSetupFileMover::HoldsOnlyOurs(KivBasCheckedFolder top) const {
+  KivBasVector<KivBasOwnerPtr<Level>> levels;
+  const auto enter = [&](KivBasCheckedFolder folder) {
+    KivBasOwnerPtr<Level> level;
+    if (Failed(level.Create())) return false;
+    level->folder = std::move(folder);
+    return Succeeded(level->folder.List(KivBasEntryFilter::kChildren, level->listing)) &&
+           Succeeded(levels.PushBack(std::move(level)));
+  };
+  if (!enter(std::move(top))) return false;
+  while (!levels.IsEmpty()) {
+    Level& level = *levels.Back();
+    if (!level.listing.HasCurrent()) {
+      levels.PopBack();
+      continue;
+    }
+    const KivBasDirectoryRecord& entry = level.listing.current();
+    // A link below moves with its folder, and what it leads to stays where it is.
+    const bool link = KivBasFileBasicInfo{entry.attributes}.IsReparsePoint();
+    KivBasCheckedFolder child;
+    if (!link && !IsOurs(level.folder, entry, child)) return false;
+    if (Failed(FoundOrNot(level.listing.MoveNext()))) return false;
+    if (child.IsOpen() && !enter(std::move(child))) return false;
+  }
+  return true;
 }
 
 bool KivSetupFileMover::IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const {

@@ -18,11 +18,12 @@ class KivSetupFileMover {
 
   // The folder is set aside into a new folder beside it: first each entry that it holds, as Windows lets a running
   // program or a file held with delete sharing be moved but not the folder above it, then the folder itself. A link
-  // in it, what another user made (KivBasRequireMadeBySetup) and a folder in it that another user may change are left
-  // as they are with all that they hold, and so the folder stays too; nor is a folder of another user's moved. An entry
-  // that cannot be moved stays where it is and is not left for the restart, unless the folder could be moved with it: a
-  // later replacement, which empties the folder before it uses it, deletes it once it is free. What was set aside goes
-  // children first, each folder entered through the one above it; a link in it, or a folder that another user may
+  // in it, what another user made (KivBasRequireMadeBySetup), a folder in it that another user may change, and a
+  // folder in it that holds one of the last two at any depth are left as they are with all that they hold, and so the
+  // folder stays too; nor is a folder of another user's moved. A link further down moves with its folder. An entry
+  // that cannot be moved stays where it is and is not left for the restart, unless the folder could be moved with it:
+  // a later replacement, which empties the folder before it uses it, deletes it once it is free. What was set aside
+  // goes children first, each folder entered through the one above it; a link in it, or a folder that another user may
   // change, stays with the folders above it, and a child that fails is only traced. The tree's own folder may not be a
   // link.
   KivBasResult ScheduleTreeDelete(KivBasStringView folder) const;
@@ -40,7 +41,8 @@ class KivSetupFileMover {
  private:
   KivBasResult SetAside(KivBasCheckedFolder top, KivBasStringView base, KivBasCheckedFolder& aside) const;
   KivBasResult ListMovable(const KivBasCheckedFolder& folder, KivBasStringVector& movable, bool& keeps_folder) const;
-  bool IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry) const;
+  bool IsOurs(const KivBasCheckedFolder& folder, const KivBasDirectoryRecord& entry, KivBasCheckedFolder& child) const;
+  bool HoldsOnlyOurs(KivBasCheckedFolder top) const;
   bool IsMadeBySetup(const KivBasCheckedFolder& folder, KivBasStringView name) const;
   KivBasResult ScheduleChildren(KivBasCheckedFolder top) const;
   KivBasResult Schedule(const KivBasCheckedFolder& folder, KivBasStringView name) const;
