@@ -221,42 +221,35 @@ def staged_flushes(wine, build):
     return flushes
 
 
-def copies_of(machine):
-    """The number of files in the setup's folder and in each copy for repairs, by the name of the folder beside it that
-    stages them."""
-    copies = {"Setup.new": len(files_in(machine.setup))}
-    for copy in (folder for folder in machine.backup.iterdir() if folder.is_dir()):
-        copies[f"{copy.name}.new"] = len(files_in(copy))
-    return copies
-
-
-def test_each_new_file_of_an_install_or_update_is_on_the_disk_before_an_old_one_can_go_or_the_record_name_it(
-        wine, build, machine):
+def test_each_new_file_of_an_update_is_on_the_disk_before_an_old_one_can_go_or_the_record_name_it(wine, build,
+                                                                                                    machine):
     """Else a power cut after the folder beside went could leave neither file, or a record of build 2 over a file that
-    only build 2 adds and that never reached the disk. A first install flushes the same, so its files and record reach
-    the disk before its registration. The worker's test shows that it flushes what it is asked to."""
+    only build 2 adds and that never reached the disk. A first install replaces nothing, and asks for no flush. The
+    worker's test shows that it flushes what it is asked to."""
     old, new = adding_packages(wine, build, "flushed", read_only=False)
     with EngineHost(wine, old.folder) as engine:
         engine.prepare("/install=runtime,notes")
         assert engine.execute()["result"] == 0
     settled(machine)
-    installed, installed_copies = staged_flushes(wine, build), copies_of(machine)
+    installed = staged_flushes(wine, build)
     for file in logs.files_in(wine).values():
         file.unlink()
     with EngineHost(wine, new.folder) as engine:
         engine.set("offline")
         assert engine.prepare("/update")["result"] == 0
     settled(machine)
-    updated, updated_copies = staged_flushes(wine, build), copies_of(machine)
+    updated = staged_flushes(wine, build)
 
     # The update renews every copy; the setup's and that of notes gain a file that takes no old one's place.
     assert (machine.setup / ADDED).exists() and (machine.backup / "notes" / ADDED).exists()
+    copies = {"Setup.new": len(files_in(machine.setup))}
+    for copy in (folder for folder in machine.backup.iterdir() if folder.is_dir()):
+        copies[f"{copy.name}.new"] = len(files_in(copy))
     # A name that two components share is staged for each.
-    assert updated.keys() == installed.keys() == updated_copies.keys() == installed_copies.keys()
-    for flushes, copies in ((installed, installed_copies), (updated, updated_copies)):
-        for folder, count in copies.items():
-            assert flushes[folder].keys() == {True}, (folder, flushes)
-            assert flushes[folder][True] >= count, (folder, flushes)
+    assert updated.keys() == installed.keys() == copies.keys()
+    for folder, count in copies.items():
+        assert (updated[folder].keys(), installed[folder].keys()) == ({True}, {False}), (folder, updated, installed)
+        assert updated[folder][True] >= count, folder
 
 
 def swap_of(machine, swap):

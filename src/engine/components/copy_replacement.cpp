@@ -42,20 +42,23 @@ KivBasResult KivSetupCopyReplacement::Begin() {
   saved_folder_ = std::move(saved);
   KIV_TRY_TRACED(logger_, worker_.DeleteTree(staged_folder_), staged_folder_.View());
   KIV_TRY_TRACED(logger_, worker_.DeleteTree(saved_folder_), saved_folder_.View());
+  KIV_TRY_TRACED(logger_, SetupIsThere(KivBasDirectoryExists(folder_), updates_), folder_);
   return BAS_OK;
 }
 
 KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t build, const KivBasStringVector& paths) {
   if (staged_folder_.IsEmpty()) KIV_TRY(Begin());
   // An old file goes once the replacement is done, and the record that follows names every new one, also one that
-  // takes a free name: each must be on the disk by then.
+  // takes a free name: where a copy is there already, each must be on the disk by then. A first install loses nothing
+  // where a file never arrives.
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
     bool replaces = false;
     KIV_TRY_TRACED(logger_, SetupFileIsThere(folder_, name, replaces), path);
     if (!replaces && !fresh_names_.Contains(name)) KIV_TRY(fresh_names_.Insert(name));
   }
-  KIV_TRY(worker_.CopyFiles(paths, staged_folder_, KivSetupCopyMode::kOverwrite, KivSetupFlush::kBeforeItsName));
+  KIV_TRY(worker_.CopyFiles(paths, staged_folder_, KivSetupCopyMode::kOverwrite,
+                            updates_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces));
   KivSetupPackageComponent record{build};
   for (const KivBasString& path : paths) {
     const KivBasStringView name = KivBasPathFileNameOf(path);
@@ -65,9 +68,9 @@ KivBasResult KivSetupCopyReplacement::Add(KivBasStringView component, uint32_t b
   return added_.Insert(component, std::move(record));
 }
 
-// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names. Each step
-// is on the disk before the next one begins: the staged files' data and names before the journal, the journal and its
-// folder before the first rename, and the rest as the way forward or back takes it.
+// Until the journal is on the disk nothing has changed; from then on a run that ends settles what it names. Where the
+// copy was there already, each step is on the disk before the next one begins: the staged files' names before the
+// journal, the journal before the first rename, and the rest as the way forward or back takes it.
 KivBasResult KivSetupCopyReplacement::Commit() {
   if (added_.IsEmpty()) return BAS_OK;
   KIV_TRACE_INFO(logger_, product_, folder_, added_.Size());
@@ -99,18 +102,21 @@ KivBasResult KivSetupCopyReplacement::Commit() {
   KIV_TRY(swap.Init());
   KivBasStringVector staged;
   KIV_TRY(staged.PushBack(staged_folder_.View()));
-  KIV_TRY_TRACED(logger_, worker_.Flush(staged));
-  // A journal lost to a power cut would leave the copy a mix that nothing describes.
-  KIV_TRY_TRACED(logger_, worker_.WriteTextFile(path, text, KivSetupFlush::kBeforeItsName), path);
+  if (updates_) KIV_TRY_TRACED(logger_, worker_.Flush(staged));
+  // Where old files may go aside, a journal lost to a power cut would leave the copy a mix that nothing describes.
+  KIV_TRY_TRACED(
+      logger_,
+      worker_.WriteTextFile(path, text, updates_ ? KivSetupFlush::kBeforeItsName : KivSetupFlush::kWhereItReplaces),
+      path);
   journal_written_ = true;
-  KIV_TRY(SetupFlushBackupFolder(context_, logger_, worker_));
+  if (updates_) KIV_TRY(SetupFlushBackupFolder(context_, logger_, worker_));
 
-  const KivBasResult result = SetupGoForward(context_, logger_, worker_, swap, false);
+  const KivBasResult result = SetupGoForward(context_, logger_, worker_, swap, false, updates_);
   if (Succeeded(result)) return result;
   // A worker that is gone can put nothing back, and past the point of no return only forward is left: the journal
   // then stays for the next start, which goes on from where this run stopped.
   bool past = true;
   KIV_TRACE_IF_FAILED(logger_, kError, swap.IsPastLastRename(past));
-  if (!past) KIV_TRACE_IF_FAILED(logger_, kError, SetupGoBack(context_, logger_, worker_, swap));
+  if (!past) KIV_TRACE_IF_FAILED(logger_, kError, SetupGoBack(context_, logger_, worker_, swap, updates_));
   return result;
 }

@@ -55,6 +55,9 @@ class KivSetupCopyReplacement {
   KivBasStringSet names_;
   KivBasStringSet fresh_names_;
   KivBasString version_;
+  // Whether the copy's folder was there as the replacement began. Its old files then go, and its record names the new
+  // ones, only after the new data is on the disk.
+  bool updates_ = false;
   // From then on the folders beside are the journal's: its way forward or back deletes them, or the next start does.
   bool journal_written_ = false;
 };

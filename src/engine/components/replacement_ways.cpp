@@ -37,18 +37,18 @@ KivBasResult EndJournal(KivSetupResourceHolder& context, KivNamedLogger logger, 
 }  // namespace
 
 KivBasResult SetupGoForward(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                            const KivSetupCopySwap& swap, bool recorded) {
+                            const KivSetupCopySwap& swap, bool recorded, bool flushes) {
   const KivSetupReplacementJournal& journal = swap.journal();
   KIV_TRY(swap.Forward());
-  KIV_TRY_TRACED(logger, swap.Flush());
+  if (flushes) KIV_TRY_TRACED(logger, swap.Flush());
   if (!recorded) KIV_TRY(Record(context, logger, journal.product, journal.components));
-  KIV_TRY(SetupSaveVersion(context, logger, worker, journal.version));
+  KIV_TRY(SetupSaveVersion(context, logger, worker, journal.version, flushes));
   return EndJournal(context, logger, worker, swap);
 }
 
 KivBasResult SetupGoBack(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                         const KivSetupCopySwap& swap) {
+                         const KivSetupCopySwap& swap, bool flushes) {
   KIV_TRY(swap.Back());
-  KIV_TRY_TRACED(logger, swap.Flush());
+  if (flushes) KIV_TRY_TRACED(logger, swap.Flush());
   return EndJournal(context, logger, worker, swap);
 }

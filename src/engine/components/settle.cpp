@@ -104,8 +104,8 @@ KivBasResult SetupSettleReplacement(KivSetupResourceHolder& context, KivNamedLog
   bool forward = false, recorded = false;
   KIV_TRY_TRACED(logger, GoesForward(journal, swap.staged(), *context.GetBackupPackageCfgReader(), forward, recorded));
   KIV_TRACE_INFO(logger, journal.product, journal.folder, forward, recorded);
-  KIV_TRY(forward ? SetupGoForward(context, logger, worker, swap, recorded)
-                  : SetupGoBack(context, logger, worker, swap));
+  KIV_TRY(forward ? SetupGoForward(context, logger, worker, swap, recorded, true)
+                  : SetupGoBack(context, logger, worker, swap, true));
   return ReloadRecord(context, logger);
 }
 

@@ -25,7 +25,7 @@ KivBasResult RecordedSetupVersion(const KivSetupPackageCfgReader& record, KivBas
 }  // namespace
 
 KivBasResult SetupSaveVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                              KivBasStringView version) {
+                              KivBasStringView version, bool flushes) {
   KivBasStringVector keys;
   if (!version.IsEmpty()) {
     KivBasString path;
@@ -34,7 +34,7 @@ KivBasResult SetupSaveVersion(KivSetupResourceHolder& context, KivNamedLogger lo
     KIV_TRY_TRACED(logger, registry.SetRegistryValue(HKEY_LOCAL_MACHINE, path, version), version);
     KIV_TRY(keys.PushBack(kSetupKeyPath));
   }
-  return SetupFlushBackupFolder(context, logger, worker, keys);
+  return flushes ? SetupFlushBackupFolder(context, logger, worker, keys) : BAS_OK;
 }
 
 KivBasResult SetupFindVersionToMend(KivSetupResourceHolder& context, KivNamedLogger logger, KivBasString& version) {

@@ -11,7 +11,7 @@ class KivSetupResourceHolder;
 // record: the journal says what is to be done until both are on the disk, so its delete must not outlast them in a
 // power cut.
 KivBasResult SetupSaveVersion(KivSetupResourceHolder& context, KivNamedLogger logger, KivSetupWorkerFileProxy& worker,
-                              KivBasStringView version);
+                              KivBasStringView version, bool flushes = true);
 
 // Where no journal is left, the setup's Version agrees with what the record holds of its components, as the last run
 // left both. A power cut may lose the Version's change on a system that writes no key when asked: `version` is then

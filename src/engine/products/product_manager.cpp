@@ -147,8 +147,7 @@ KivBasResult KivSetupProductManager::CopySetupFiles(KivSetupComponentData& compo
 }
 
 // Until `Setup_exe_path` and `Version` are both there no setup counts as installed, so they come last, `Version` the
-// very last; until then the worker knows the base by `copy_base_path`, which goes only after them. The key is flushed
-// once its values are written, so that the registration reaches the disk after the files and the record.
+// very last; until then the worker knows the base by `copy_base_path`, which goes only after them.
 KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder, KivBasStringView setup_folder) {
   KivSetupWorkerRequestProxy registry(logger_, holder_->GetMessageRouter());
   KIV_TRY(WriteValue(registry, kSetupValueDir, setup_folder));
@@ -161,12 +160,7 @@ KivBasResult KivSetupProductManager::RegisterSetup(KivBasStringView base_folder,
   KIV_TRY(GetSetupBuild(build));
   KIV_TRY(text.Format(L"%llu", build));
   KIV_TRY(WriteValue(registry, kSetupValueVersion, text));
-  KIV_TRY(DeleteValue(registry, kSetupValueCopyBasePath));
-  KivBasStringVector keys;
-  KIV_TRY(keys.PushBack(kSetupKeyPath));
-  KivSetupWorkerFileProxy files(logger_, holder_->GetMessageRouter());
-  KIV_TRY_TRACED(logger_, files.Flush({}, keys));
-  return BAS_OK;
+  return DeleteValue(registry, kSetupValueCopyBasePath);
 }
 
 KivBasResult KivSetupProductManager::RemoveSetup() {
