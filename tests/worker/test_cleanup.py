@@ -104,6 +104,18 @@ def test_no_folder_goes_while_another_setup_runs(wine, build):
     assert not tree.exists()
 
 
+def setup_that_got_in(wine, build, clean_up):
+    """Starts another setup; it is answered if it took the instance mutex, and ends at once if it did not."""
+    assert clean_up.running, "the clean-up ended before another setup could start"
+    other = wine.start(build.tests / "instance_probe.exe", stdin=subprocess.PIPE)
+    wait_until(lambda: other.output, "the other setup to look at the instance mutex")
+    if other.output.split() == [b"0", b"0", b"0"]:
+        return other
+    other.stdin.close()
+    other.wait().check()
+    return None
+
+
 def test_a_setup_that_starts_while_a_locked_folder_waits_runs_and_keeps_the_folder(fresh_wine, build):
     wine = fresh_wine
     locked = make_tree(wine.drive_c / "locked")
@@ -111,11 +123,9 @@ def test_a_setup_that_starts_while_a_locked_folder_waits_runs_and_keeps_the_fold
     with EngineSide(wine, build, wine.drive_c / "holder") as holder:
         assert holder("hold", locked / "held", SHARE_READ) == 0
         clean_up = wine.start(build.bin / WORKER, "/pipe=unused", "/pid=junk", r"/cleanDirs=C:\locked")
-        # What the first try could delete is gone; the other setup starts well after its end.
         wait_until(lambda: not (locked / "below").exists(), "the first try")
-        other = wine.start(build.tests / "instance_probe.exe", stdin=subprocess.PIPE)
-        wait_until(lambda: other.output, "the other setup to take the instance mutex")
-        assert other.output.split() == [b"0", b"0", b"0"]
+        # The clean-up holds the instance until its first try has ended, which the folder alone does not show.
+        other = wait_until(lambda: setup_that_got_in(wine, build, clean_up), "a setup to start while the folder waits")
         assert clean_up.wait().code == 0
     other.stdin.close()
     other.wait().check()
