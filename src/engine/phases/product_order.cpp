@@ -103,6 +103,19 @@ KivBasResult PlaceInPasses(RequirementIndex& index, KivBasStringVector& placed) 
 
 }  // namespace
 
+KivBasResult SetupIndexDependents(const KivSetupProductDependencies& products, KivSetupDependents& dependents) {
+  dependents.Clear();
+  for (const auto& [name, required] : products) {
+    for (const KivBasString& each : required) {
+      KivSetupDependents::Iterator found;
+      KIV_TRY(dependents.FindOrAdd(each.View(), found));
+      KivBasVector<KivBasStringView>& those = found->value;
+      if (those.IsEmpty() || those.Back() != name) KIV_TRY(those.PushBack(name.View()));
+    }
+  }
+  return BAS_OK;
+}
+
 KivBasResult SetupQueryRequiredProducts(KivFmwProductApiManager& manager, KivBasStringView product,
                                         KivBasStringVector& required) {
   KivBasString json;
