@@ -5,8 +5,9 @@ import subprocess
 import time
 from pathlib import Path
 
-from bench.support.measure import report, seconds
+from bench.support.measure import report
 from tests.cef.host import Host
+from tests.support.timing import seconds
 from tools.browser import Browser, screenshot_seconds
 from tools.desktop import Desktop
 from tools.wine import Prefix

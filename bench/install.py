@@ -7,10 +7,11 @@ import shutil
 import statistics
 import time
 
-from bench.support.measure import alternate, median_by, report, seconds
+from bench.support.measure import median_by, report
 from tests.support.setup.host import EngineHost
 from tests.support.setup.machine import Machine
 from tests.support.setup.package import SamplePackage
+from tests.support.timing import alternate, seconds
 from tools.wine import Prefix
 from tools.workbench.tree import BuildTree
 

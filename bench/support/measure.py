@@ -2,28 +2,14 @@
 others, and their medians are compared."""
 
 import statistics
-import time
 
-
-def seconds(work):
-    start = time.perf_counter()
-    work()
-    return time.perf_counter() - start
+from tests.support.timing import alternate, seconds
 
 
 def report(what, ours, yardstick, target):
     ratio = ours / yardstick
     print(f"{what:<56} {ours * 1000:9.1f} ms / {yardstick * 1000:9.1f} ms = {ratio:5.2f}  "
           f"(target {target:.2f}{'' if ratio <= target else ', missed'})", flush=True)
-
-
-def alternate(*works, rounds=5):
-    """Runs the works in turn, `rounds` times each, and gives what each returned, a list for each work."""
-    results = [[] for _ in works]
-    for _ in range(rounds):
-        for work, kept in zip(works, results):
-            kept.append(work())
-    return results
 
 
 def median_by(results, key=lambda result: result):

@@ -5,13 +5,13 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import zipfile
 from pathlib import Path
 
 import pytest
 
 from tests.support.names import grouped
+from tests.support.timing import GROWTH_SIZE_RATIO, LINEAR_GROWTH_BOUND, time_growth
 from tools import languages
 from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
@@ -379,18 +379,22 @@ def test_links_that_stay_in_the_page_pack_what_they_name(tree, tmp_path, page):
 
 
 def test_language_files_are_made_in_time_in_proportion_to_their_texts(tmp_path):
-    """Two hundred thousand texts, and one text of as many lines: adding each piece to all before it took minutes."""
-    count = 200_000
-    started = time.monotonic()
-    made = languages.Language(1033, {0: {f"T{number}": "x" * 60 for number in range(count)}}).to_bytes(b"\x5a" * 99)
-    assert len(made) > count * 69 and time.monotonic() - started < 20
+    """Many texts, and one text of as many lines: adding each piece to all before it took minutes."""
+    def making(count):
+        language = languages.Language(1033, {0: {f"T{number}": "x" * 60 for number in range(count)}})
+        return lambda: language.to_bytes(b"\x5a" * 99)
 
-    lines = '"' + "y" * 60 + '"\n'
-    (tmp_path / "a.po").write_text('msgid ""\nmsgstr "X-Language-Id: 1033\\n"\n"Plural-Forms: nplurals=2; plural=n != 1;'
-                                   '\\n"\n\nmsgid "Long"\nmsgstr ""\n' + lines * count)
-    started = time.monotonic()
-    assert languages.read_po(tmp_path / "a.po").sections[0]["Long"] == "y" * 60 * count
-    assert time.monotonic() - started < 20
+    def reading(count):
+        po = tmp_path / f"{count}.po"
+        po.write_text('msgid ""\nmsgstr "X-Language-Id: 1033\\n"\n"Plural-Forms: nplurals=2; plural=n != 1;\\n"\n\n'
+                      'msgid "Long"\nmsgstr ""\n' + ('"' + "y" * 60 + '"\n') * count)
+        return lambda: languages.read_po(po)
+
+    count = 12_500
+    assert len(making(count)()) > count * 69
+    assert reading(count)().sections[0]["Long"] == "y" * 60 * count
+    for work in (making, reading):
+        assert time_growth(work(count), work(count * GROWTH_SIZE_RATIO)) < LINEAR_GROWTH_BOUND, work.__name__
 
 
 def test_the_depfile_names_what_the_description_names_wherever_it_lies(tree, tmp_path, page):

@@ -1,6 +1,7 @@
 #include "api/post_install/organizer.h"
 
 #include "api/setup_storage.h"
+#include "base/containers/tree.h"
 #include "log/trace_failure.h"
 
 namespace {
@@ -18,8 +19,7 @@ KivBasResult Open(KivFmwSetupStorage& storage) {
 }  // namespace
 
 KivBasResult KivSetupPostInstallOrganizer::AddSteps(const KivSetupPostInstallStepList& steps) {
-  for (const KivSetupPostInstallStep& step : steps) KIV_TRY_TRACED(logger_, AddStep(step, steps_), step.package_id);
-  return BAS_OK;
+  return AddNewSteps(steps, steps_);
 }
 
 KivBasResult KivSetupPostInstallOrganizer::BuildMergedText(KivBasStringBuffer text, bool& changed) const {
@@ -27,7 +27,7 @@ KivBasResult KivSetupPostInstallOrganizer::BuildMergedText(KivBasStringBuffer te
   KivSetupPostInstallStepList merged;
   KIV_TRY(Load(merged));
   const size_t stored_count = merged.Size();
-  for (const KivSetupPostInstallStep& step : steps_) KIV_TRY_TRACED(logger_, AddStep(step, merged), step.package_id);
+  KIV_TRY(AddNewSteps(steps_, merged));
   changed = merged.Size() != stored_count;
   KIV_TRY_TRACED(logger_, SetupJsonWritePostInstallSteps(merged, text));
   return BAS_OK;
@@ -57,12 +57,17 @@ KivBasResult KivSetupPostInstallOrganizer::Save(KivBasStringView text, bool effe
   return BAS_OK;
 }
 
-KivBasResult KivSetupPostInstallOrganizer::AddStep(const KivSetupPostInstallStep& step,
-                                                   KivSetupPostInstallStepList& target) const {
-  for (const KivSetupPostInstallStep& present : target) {
-    if (present.package_id != step.package_id) continue;
-    KIV_TRACE_INFO(logger_, step.package_id);
-    return BAS_S_ALREADY_PRESENT;
+KivBasResult KivSetupPostInstallOrganizer::AddNewSteps(const KivSetupPostInstallStepList& steps,
+                                                       KivSetupPostInstallStepList& target) const {
+  KivBasStringSet packages;
+  for (const KivSetupPostInstallStep& present : target) KIV_TRY(packages.Insert(present.package_id.View()));
+  for (const KivSetupPostInstallStep& step : steps) {
+    if (packages.Contains(step.package_id)) {
+      KIV_TRACE_INFO(logger_, step.package_id);
+      continue;
+    }
+    KIV_TRY_TRACED(logger_, packages.Insert(step.package_id.View()), step.package_id);
+    KIV_TRY_TRACED(logger_, target.PushBack(step), step.package_id);
   }
-  return target.PushBack(step);
+  return BAS_OK;
 }

@@ -20,8 +20,8 @@ class KivSetupPostInstallOrganizer {
   KivBasResult Save(KivBasStringView text, bool effective_now) const;
 
  private:
-  // BAS_S_ALREADY_PRESENT when the target has that package.
-  KivBasResult AddStep(const KivSetupPostInstallStep& step, KivSetupPostInstallStepList& target) const;
+  // Appends to the target each step of a package that it has not got yet.
+  KivBasResult AddNewSteps(const KivSetupPostInstallStepList& steps, KivSetupPostInstallStepList& target) const;
 
   KivNamedLogger logger_{L".POSTINSTORGANIZER"};
   KivSetupPostInstallStepList steps_;

@@ -23,6 +23,7 @@ KivBasResult KivSetupCleanup::Run() {
   KIV_TRACE_INFO(logger_);
   KivBasStringVector ordered;
   KIV_TRY_TRACED(logger_, SetupQueryDependencies(products(), dependencies_));
+  KIV_TRY(SetupIndexDependents(dependencies_, dependents_));
   KIV_TRY_TRACED(logger_, KivSetupProductOrder::Order(dependencies_, KivSetupProductOrder::kDependentsFirst, ordered));
   if (const KivBasResult result = CleanupProducts(ordered); result != BAS_OK) {
     KIV_TRACE(logger_, Failed(result) ? KivLogLevel::kError : KivLogLevel::kWarn, result);
@@ -74,8 +75,9 @@ KivBasResult KivSetupCleanup::CleanupProduct(KivBasStringView product, bool& uni
 // Whether it is known to be installed, and all that require it are known not to be.
 bool KivSetupCleanup::CanBeRemoved(KivBasStringView product) const {
   KivSetupProductInfo info;
-  for (const auto& [name, required] : dependencies_) {
-    if (required.Contains(product) && (Failed(SetupQueryProductInfo(products(), name, info)) || info.installed)) {
+  if (const KivBasVector<KivBasStringView>* dependents = dependents_.FindValue(product)) {
+    for (const KivBasStringView name : *dependents) {
+      if (Succeeded(SetupQueryProductInfo(products(), name, info)) && !info.installed) continue;
       KIV_TRACE_INFO(logger_, name, product);
       return false;
     }
@@ -95,8 +97,10 @@ KivBasResult KivSetupCleanup::DecideRemoveAll(const KivBasStringVector& loaded, 
   if (!context_.GetBackupPackageCfgReader()->ListsTheFile()) return BAS_OK;
   KivBasStringVector recorded;
   KIV_TRY(ListRecordedProducts(recorded));
+  KivBasSet<KivBasStringView> loaded_names;
+  for (const KivBasString& product : loaded) KIV_TRY(loaded_names.Insert(product.View()));
   for (const KivBasString& product : recorded)
-    if (!loaded.Contains(product)) return BAS_OK;
+    if (!loaded_names.Contains(product)) return BAS_OK;
   remove_all = true;
   return BAS_OK;
 }

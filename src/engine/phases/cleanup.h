@@ -27,4 +27,5 @@ class KivSetupCleanup final : KivSetupStep {
   KivBasResult CopyWorkerToTemp(KivBasString& program, KivBasStringVector& folders) const;
 
   KivSetupProductDependencies dependencies_;
+  KivSetupDependents dependents_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/containers/tree.h"
 #include "base/text/string.h"
 
 class KivFmwProductApiManager;
@@ -10,6 +11,10 @@ struct KivSetupProductDependency {
   KivBasStringVector required;
 };
 using KivSetupProductDependencies = KivBasVector<KivSetupProductDependency>;
+
+// For each name that products require, those products, in their order and each once. It holds views of their names.
+using KivSetupDependents = KivBasMap<KivBasStringView, KivBasVector<KivBasStringView>>;
+KivBasResult SetupIndexDependents(const KivSetupProductDependencies& products, KivSetupDependents& dependents);
 
 KivBasResult SetupQueryRequiredProducts(KivFmwProductApiManager& manager, KivBasStringView product,
                                         KivBasStringVector& required);

@@ -2,6 +2,7 @@
 
 #include "engine/phases/execution_calculator.h"
 #include "tests/engine/phases/phase_fixture.h"
+#include "tests/support/timing.h"
 
 namespace {
 
@@ -36,13 +37,73 @@ TEST(ProductOrder, RemovalGoesFromTheDependentsAndInstallingTheOtherWay) {
   }
 }
 
+// Each pass walks the names in their order and takes every product that no product left requires; one that the pass
+// frees goes in the same pass where its name comes later, else in the next.
+TEST(ProductOrder, PassesTakeTheFreedProductsWhoseNamesComeLaterAndLeaveTheOthersForTheNext) {
+  const std::pair<Requirements, Names> cases[] = {
+      // Each frees the next, which comes later: one pass.
+      {{{L"a", {L"b"}}, {L"b", {L"c"}}, {L"c", {}}}, {L"a", L"b", L"c"}},
+      // Each frees the one before: a pass for each.
+      {{{L"c", {L"b"}}, {L"b", {L"a"}}, {L"a", {}}}, {L"c", L"b", L"a"}},
+      // Two that a later one frees wait for the next pass, in their own order.
+      {{{L"b", {L"a"}}, {L"d", {L"c"}}, {L"a", {}}, {L"c", {}}}, {L"b", L"d", L"a", L"c"}},
+      // A product is free once its last dependent goes: after it in the same pass, before it in the next.
+      {{{L"m", {}}, {L"a", {L"m"}}, {L"b", {L"m"}}}, {L"a", L"b", L"m"}},
+      {{{L"m", {}}, {L"a", {L"m"}}, {L"z", {L"m"}}}, {L"a", L"z", L"m"}},
+      // A name that begins another comes first.
+      {{{L"ab", {}}, {L"a", {L"ab"}}}, {L"a", L"ab"}},
+      {{{L"a", {L"ab"}}, {L"ab", {}}, {L"B", {}}}, {L"B", L"a", L"ab"}},
+      // A name required twice is one requirement; one of no record, in another case or with a blank, none.
+      {{{L"a", {}}, {L"b", {L"a", L"a"}}}, {L"b", L"a"}},
+      {{{L"b", {L"A", L"a ", L"gone"}}, {L"a", {}}}, {L"a", L"b"}},
+  };
+  for (const auto& [requirements, removal] : cases) {
+    SCOPED_TRACE(&requirements - &cases[0].first);
+    KivBasStringVector ordered;
+    EXPECT_OK(
+        KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kDependentsFirst, ordered));
+    EXPECT_EQ(ToNames(ordered), removal);
+    EXPECT_OK(KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kRequiredFirst, ordered));
+    EXPECT_EQ(ToNames(ordered), Names(removal.rbegin(), removal.rend()));
+  }
+}
+
 TEST(ProductOrder, ACycleIsRefusedAndLeavesTheListAlone) {
-  for (const Requirements& cycle : {Requirements{{L"A", {L"A"}}}, {{L"A", {}}, {L"B", {L"C"}}, {L"C", {L"B"}}}}) {
+  const Requirements cycles[] = {
+      {{L"A", {L"A"}}},
+      {{L"A", {}}, {L"B", {L"C"}}, {L"C", {L"B"}}},
+      // The others could all be placed, in passes before and after the one that meets the cycle.
+      {{L"a", {L"b"}}, {L"b", {}}, {L"m", {L"m", L"b"}}, {L"z", {L"b"}}},
+      {{L"a", {L"c"}}, {L"b", {L"a"}}, {L"c", {L"b"}}, {L"d", {L"a"}}, {L"e", {}}},
+  };
+  for (const Requirements& cycle : cycles) {
     KivBasStringVector ordered = ToList({L"kept"});
     EXPECT_EQ(KivSetupProductOrder::Order(ToDependencies(cycle), KivSetupProductOrder::kRequiredFirst, ordered),
               BAS_E_INVALID_DATA);
     EXPECT_EQ(ToNames(ordered), Names{L"kept"});
   }
+}
+
+// Products that require one another as a tree does, each naming a product of no record too. Each pass used to ask,
+// for each product left, whether any product left requires it.
+TEST(ProductOrder, ManyProductsCostWhatTheyAndTheirRequirementsNumber) {
+  const auto ordering = [](size_t count) {
+    Requirements requirements;
+    for (size_t index = 0; index < count; ++index) {
+      Names required{L"gone"};
+      if (index > 0) required.push_back(L"p" + std::to_wstring((index - 1) / 2));
+      requirements.emplace_back(L"p" + std::to_wstring(index), required);
+    }
+    return [products = ToDependencies(requirements), count] {
+      KivBasStringVector ordered;
+      EXPECT_OK(KivSetupProductOrder::Order(products, KivSetupProductOrder::kRequiredFirst, ordered));
+      EXPECT_EQ(ordered.Size(), count);
+    };
+  };
+  const size_t kSmallest = 128;
+  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
+  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth)
+    EXPECT_LT(TimeGrowth(ordering(count), ordering(count * kGrowth)), kLinearGrowthBound) << count;
 }
 
 using ExecutionCalculator = PhaseTest;

@@ -2,7 +2,6 @@
 
 import os
 import signal
-import time
 
 import pytest
 
@@ -72,14 +71,14 @@ def test_closing_during_a_flood_of_events_and_requests(start):
     assert len(session.lines("run", "flood")) == 4 and session.lines("run", "raise")
 
 
-def test_closing_behind_large_translations_ends_at_once(start):
-    """Each of these once took half a minute, and a close waited for all of them."""
+def test_closing_behind_large_translations_ends(start):
+    """Each of these once took half a minute, and a close waited for all of them. What they cost as they grow,
+    tests/ui/translations/syntax_test.cpp measures."""
     session = start()
     session.start("""const token = ('%x% ' + '.'.repeat(96)).repeat(4000) + '|%x%=y'.repeat(100000) + '|';
                      for (let i = 0; i < 12; ++i) app.SendMessage('Lng.Translate', [JSON.stringify({token})]);
                      app.SendMessage('appWindow.Close')""")
-    started = time.monotonic()
-    assert session.result() == 0 and time.monotonic() - started < 60
+    assert session.result() == 0
 
 
 def test_a_browser_that_dies_is_a_failure(start, browser, desktop):

@@ -6,7 +6,6 @@ import json
 import re
 import shutil
 import struct
-import time
 import zlib
 
 import pytest
@@ -69,12 +68,11 @@ def _many_parameters():
             distinct: re.sub(r"%k(\d+)%", lambda name: f"v{int(name[1]) % 7}", body)}
 
 
-def test_many_parameters_are_filled_in_one_pass(site):
-    """Each pair once searched the whole text for its name, twice: these took minutes."""
+def test_a_page_calls_worth_of_parameters_is_filled(site):
+    """What they cost as they grow, syntax_test.cpp measures."""
     for token, filled in _many_parameters().items():
-        started = time.monotonic()
         [reply] = site.ask(send("Translate", token=token))
-        assert outcome(reply) == (filled, 0) and time.monotonic() - started < 15
+        assert outcome(reply) == (filled, 0)
 
 
 def test_the_fallback_chain(site):

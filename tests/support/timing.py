@@ -1,0 +1,43 @@
+"""The Python side of timing.h: times of two works compared in one run. The two take turns, each as often as the other,
+and their medians are compared, which a sample that the load slowed does not move. Tests take the growth of a work with
+its input this way, and bench/support/measure.py reports benchmarks."""
+
+import math
+import statistics
+import time
+
+# As in timing.h: the larger input is GROWTH_SIZE_RATIO times the smaller one, and linear work stays below
+# LINEAR_GROWTH_BOUND, half what work for each pair takes and twice what linear work does.
+GROWTH_SIZE_RATIO = 4
+LINEAR_GROWTH_BOUND = 8
+GROWTH_ROUNDS = 5
+# A sample repeats a work that takes less until it lasts so long, so that a short work rises above the noise.
+SHORTEST_SAMPLE = 0.2
+
+
+def seconds(work):
+    start = time.perf_counter()
+    work()
+    return time.perf_counter() - start
+
+
+def alternate(*works, rounds=5):
+    """Runs the works in turn, `rounds` times each, and gives what each returned, a list for each work."""
+    results = [[] for _ in works]
+    for _ in range(rounds):
+        for work, kept in zip(works, results):
+            kept.append(work())
+    return results
+
+
+def _sampler(work):
+    """The time of one run of the work in a sample of at least SHORTEST_SAMPLE, from what its first, untimed, run takes."""
+    once = seconds(work)
+    runs = 1 if once >= SHORTEST_SAMPLE else math.ceil(SHORTEST_SAMPLE / max(once, 1e-6))
+    return lambda: seconds(lambda: [work() for _ in range(runs)]) / runs
+
+
+def time_growth(smaller, larger):
+    """How time grows with the input: the median time of `larger` over that of `smaller`."""
+    smaller_times, larger_times = alternate(_sampler(smaller), _sampler(larger), rounds=GROWTH_ROUNDS)
+    return statistics.median(larger_times) / statistics.median(smaller_times)
