@@ -13,7 +13,7 @@
 namespace {
 
 constexpr size_t kHeaders = 7'500;
-constexpr size_t kProducts = 2'048;
+constexpr size_t kProducts = 8'192;
 constexpr double kTarget = 5;
 
 // Empty headers named in hexadecimal, as a reply may send them.
