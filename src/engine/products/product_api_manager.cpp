@@ -58,9 +58,26 @@ KivBasResult KivFmwProductApiManager::Add(KivBasStringView product, const Record
     KIV_TRY(held_.Insert(product));
   }
   KivBasCsGuard guard(lock_);
-  const KivBasResult added = products_.Contains(product) ? FMW_E_ALREADY_REGISTERED : products_.Insert(product, record);
+  const KivBasResult added = products_.Contains(product) ? FMW_E_ALREADY_REGISTERED : Insert(product, record);
   if (Failed(added) && !products_.Contains(product)) Forget(product);
   return added;
+}
+
+KivBasResult KivFmwProductApiManager::Insert(KivBasStringView product, const Record& record) {
+  const KivBasStringView address = record->api.product_api.address;
+  KivBasStringMap<KivBasStringSet>::Iterator products;
+  KIV_TRY(addresses_.FindOrAdd(address, products));
+  KivBasResult inserted = products->value.Insert(product);
+  if (Succeeded(inserted)) inserted = products_.Insert(product, record);
+  if (Failed(inserted)) Unindex(address, product);
+  return inserted;
+}
+
+void KivFmwProductApiManager::Unindex(KivBasStringView address, KivBasStringView product) {
+  const auto products = addresses_.Find(address);
+  if (!products) return;
+  (void)products->value.EraseKey(product);
+  if (products->value.IsEmpty()) addresses_.EraseNode(products);
 }
 
 void KivFmwProductApiManager::Forget(KivBasStringView product) {
@@ -89,6 +106,7 @@ KivBasResult KivFmwProductApiManager::UnloadProductApi(KivBasStringView product)
   KIV_TRY(record->object->Finish());
   record->needs_finish = false;
   Forget(product);
+  Unindex(record->api.product_api.address, product);
   return products_.EraseKey(product);
 }
 
@@ -97,6 +115,7 @@ KivBasResult KivFmwProductApiManager::UnloadAll() {
   // Finish waits for a module's threads, and those may be waiting for the lock.
   KivBasCsGuard guard(lock_);
   const KivBasStringMap<Record> products = std::move(products_);
+  addresses_.Clear();
   guard.Leave();
   for (const auto& [product, record] : products) Forget(product);
 
@@ -147,15 +166,14 @@ KivBasResult KivFmwProductApiManager::QueryProductInfo(KivBasStringView name, Ki
 
 KivBasResult KivFmwProductApiManager::FindEngineApi(KivBasStringView address, KivSetupApiDescription& engine_api) {
   KivBasCsGuard guard(lock_);
-  for (const auto& [product, record] : products_) {
-    if (record->api.product_api.address != address) continue;
-    const KivSetupApiDescription& found = record->api.engine_api;
-    engine_api.guid = found.guid;
-    KIV_TRY(engine_api.path.Assign(found.path));
-    KIV_TRY(engine_api.binary32bit.Assign(found.binary32bit));
-    return engine_api.binary64bit.Assign(found.binary64bit);
-  }
-  return FMW_E_NO_ENDPOINT;
+  const KivBasStringSet* const products = addresses_.FindValue(address);
+  const Record* const record = products && !products->IsEmpty() ? products_.FindValue(*products->begin()) : nullptr;
+  if (!record) return FMW_E_NO_ENDPOINT;
+  const KivSetupApiDescription& found = (*record)->api.engine_api;
+  engine_api.guid = found.guid;
+  KIV_TRY(engine_api.path.Assign(found.path));
+  KIV_TRY(engine_api.binary32bit.Assign(found.binary32bit));
+  return engine_api.binary64bit.Assign(found.binary64bit);
 }
 
 KivBasResult KivFmwProductApiManager::GetProductNames(KivBasStringVector& names) {

@@ -64,6 +64,9 @@ class KivFmwProductApiManager : public KivBasRefObject, KivSetupEventSink {
   Record Find(KivBasStringView product);
   KivBasResult Describe(KivFmwProductApiRecord& record);
   KivBasResult Add(KivBasStringView product, const Record& record);
+  // Under `lock_`: into the products and the index of their addresses, or into neither.
+  KivBasResult Insert(KivBasStringView product, const Record& record);
+  void Unindex(KivBasStringView address, KivBasStringView product);
   void Forget(KivBasStringView product);
 
   KivBasResult OnEvent(KivBasStringView source, KivBasStringView name, KivBasStringView json) override;
@@ -73,6 +76,9 @@ class KivFmwProductApiManager : public KivBasRefObject, KivSetupEventSink {
   KivBasRefPtr<KivSetupChannelFactory> channel_factory_;
   KivBasCriticalSection lock_;
   KivBasStringMap<Record> products_;
+  // The products of each address of a product's interface, in the order of their names, for the question where the
+  // engine side of a module lies.
+  KivBasStringMap<KivBasStringSet> addresses_;
   // A module finishes under `lock_` and may raise an event as it does, so the names that events are judged by have a
   // lock of their own.
   KivBasCriticalSection names_lock_;

@@ -10,6 +10,7 @@
 #include "ipc/results.h"
 #include "tests/support/printers.h"
 #include "tests/support/results.h"
+#include "tests/support/timing.h"
 #include "tests/support/trace_recorder.h"
 
 namespace {
@@ -103,7 +104,11 @@ TEST_F(ProductApiManager, AModuleThatCannotFinishDoesNotKeepTheOthersFromIt) {
   EXPECT_OK(manager.UnloadProductApi(L"a"));
   EXPECT_EQ(manager.UnloadProductApi(L"a"), BAS_E_NOT_FOUND);
   EXPECT_EQ(manager.UnloadProductApi(L"busy"), BAS_E_ACCESS_DENIED);
+  KivSetupApiDescription api;
+  EXPECT_EQ(manager.FindEngineApi(L"kivasetupx", api), FMW_E_NO_ENDPOINT);
+  EXPECT_OK(manager.FindEngineApi(L"kivbusysetupx", api));
   EXPECT_EQ(manager.UnloadAll(), BAS_E_ACCESS_DENIED);
+  EXPECT_EQ(manager.FindEngineApi(L"kivbsetupx", api), FMW_E_NO_ENDPOINT);
   EXPECT_EQ(journal,
             L"kivasetupx.Finish kivbusysetupx.Finish kivbsetupx.Finish kivbusysetupx.Finish kivcsetupx.Finish ");
   EXPECT_EQ(Count(), 0u);
@@ -173,6 +178,32 @@ TEST_F(ProductApiManager, AnAnswerUnderTheNameOfNoLoadedProductIsLoggedOnceForEa
   // The manager has stopped listening.
   EXPECT_OK(hub->Broadcast(L"gone", kEventExecProdFinished, L"{}"));
   EXPECT_EQ(traces.At(KivLogLevel::kError).size(), 3u);
+}
+
+// Each product's module asks once where its engine side lies. Each question used to go through all the products.
+TEST(ProductApiManagerOfMany, FindsEachEngineSideInTimeThatGrowsWithTheirNumber) {
+  struct Products final : ProductApiManager {
+    explicit Products(size_t count) {
+      EXPECT_OK(manager.Initialize(nullptr));
+      for (size_t index = 0; index < count; ++index) {
+        const std::wstring product = L"p" + std::to_wstring(index);
+        EXPECT_OK(manager.LoadProductApi(product, L"C:\\"));
+        addresses.push_back(L"kiv" + product + L"setupx");
+      }
+    }
+    void TestBody() override {}
+    void operator()() {
+      KivSetupApiDescription api;
+      for (const std::wstring& address : addresses) EXPECT_OK(manager.FindEngineApi(address, api));
+    }
+    std::vector<std::wstring> addresses;
+  };
+  const size_t kSmallest = 256;
+  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
+  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth) {
+    Products fewer(count), more(count * kGrowth);
+    EXPECT_LT(TimeGrowth(fewer, more), kLinearGrowthBound) << count;
+  }
 }
 
 }  // namespace
