@@ -1,6 +1,5 @@
 // A small request between two processes against a bare overlapped echo, and what an idle connection costs.
 
-#include <bit>
 #include <string>
 
 #include "base/native/handle.h"
@@ -55,13 +54,6 @@ KivBasHandle StartPeer(const wchar_t* name) {
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &made)) exit(1);
   CloseHandle(made.hThread);
   return KivBasHandle(made.hProcess);
-}
-
-double ProcessorSeconds() {
-  constexpr double kTicksPerSecond = 1e7;
-  FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) exit(1);
-  return (std::bit_cast<uint64_t>(kernel) + std::bit_cast<uint64_t>(user)) / kTicksPerSecond;
 }
 
 // Both ends are in this process, so that its time is theirs.

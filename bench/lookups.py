@@ -1,6 +1,6 @@
-"""Where one list is looked up in another, four times as many against once: the headers that a product keeps
-(lookups.cpp), and an entry of a control file chosen for each of as many components as it has entries, up to the
-limit."""
+"""Where one list is looked up in another, four times as many against once: the headers that a product keeps and the
+order of products that require one another (lookups.cpp), and an entry of a control file chosen for each of as many
+components as it has entries, up to the limit."""
 
 from bench.support.measure import report
 from tools.packages import Offer, control_file

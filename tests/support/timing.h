@@ -5,9 +5,13 @@
 // their medians are compared, which a sample that the load slowed does not move. Tests take the growth of a work with
 // its input this way, and bench/support/measure.h reports benchmarks.
 
+#include <windows.h>
+
 #include <algorithm>
+#include <bit>
 #include <chrono>
-#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 template <typename Work>
@@ -17,6 +21,28 @@ double Seconds(Work&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time that this process has had so far, in user and kernel mode, all its threads together.
+inline double ProcessorSeconds() {
+  constexpr double kTicksPerSecond = 1e7;
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) std::exit(1);
+  return (std::bit_cast<uint64_t>(kernel) + std::bit_cast<uint64_t>(user)) / kTicksPerSecond;
+}
+
+// What a sample counts: the time on the clock, which also holds what a work waits for, such as a disk; or the
+// processor time, which does not grow while the work waits for a core that other programs hold. On a machine whose
+// cores are all busy, that wait can double one sample against the next, so work that only computes is timed by the
+// processor.
+enum class Timing { kClock, kProcessor };
+
+template <typename Work>
+double TimeOf(Work&& work, Timing timing) {
+  if (timing == Timing::kClock) return Seconds(work);
+  const double before = ProcessorSeconds();
+  work();
+  return ProcessorSeconds() - before;
+}
+
 inline double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   const size_t middle = times.size() / 2;
@@ -24,28 +50,33 @@ inline double Median(std::vector<double> times) {
 }
 
 // A sample repeats a work that takes less until it lasts so long, so that a short work rises above the noise of the
-// timer and of the threads that share its core.
+// timer and of the threads that share its core. Windows counts processor time in ticks of its scheduler, so a sample
+// of that is at least twenty of them.
 inline constexpr double kShortestSample = 0.2;
 
-// The time of one run of the work in one sample of at least kShortestSample, from the number of runs that its first,
-// untimed, run gives.
+// The time of one run of the work in one sample of at least kShortestSample. The number of runs doubles, untimed, until
+// a sample lasts that long as it is counted: one run alone may count for nothing in processor time, and one that the
+// load slowed on the clock would make every sample short.
 template <typename Work>
 class Sampler {
  public:
-  explicit Sampler(Work& work) : work_(work) {
-    const double once = Seconds(work_);
-    runs_ = once >= kShortestSample ? 1 : static_cast<int>(std::ceil(kShortestSample / std::max(once, 1e-6)));
+  Sampler(Work& work, Timing timing) : work_(work), timing_(timing) {
+    while (TimeOfRuns() < kShortestSample) runs_ *= 2;
   }
 
-  double Sample() {
-    return Seconds([&] {
-             for (int run = 0; run < runs_; ++run) work_();
-           }) /
-           runs_;
-  }
+  double Sample() { return TimeOfRuns() / runs_; }
 
  private:
+  double TimeOfRuns() {
+    return TimeOf(
+        [&] {
+          for (int run = 0; run < runs_; ++run) work_();
+        },
+        timing_);
+  }
+
   Work& work_;
+  Timing timing_;
   int runs_ = 1;
 };
 
@@ -58,9 +89,9 @@ struct MedianTimes {
 // for what the work leaves behind.
 template <typename First, typename Second, typename Between = void (*)()>
 MedianTimes MediansInTurns(
-    First& first, Second& second, int rounds, Between between = [] {}) {
-  Sampler first_sampler(first);
-  Sampler second_sampler(second);
+    First& first, Second& second, int rounds, Between between = [] {}, Timing timing = Timing::kClock) {
+  Sampler first_sampler(first, timing);
+  Sampler second_sampler(second, timing);
   std::vector<double> first_times, second_times;
   while (rounds-- > 0) {
     between();
@@ -71,16 +102,18 @@ MedianTimes MediansInTurns(
   return {Median(first_times), Median(second_times)};
 }
 
-// How time grows with the input, as the ratio of two sizes. Work in proportion to its input takes about the ratio of
-// the sizes; work done for each pair of items, its square. The larger input is kGrowthSizeRatio times the smaller one,
-// and linear work stays below kLinearGrowthBound: half what work for each pair takes, and twice what linear work does.
+// How the processor time of a work grows with its input, as the ratio of two sizes. Work in proportion to its input
+// takes about the ratio of the sizes; work done for each pair of items, its square. The larger input is
+// kGrowthSizeRatio times the smaller one, and linear work stays below kLinearGrowthBound: half what work for each pair
+// takes, and twice what linear work does.
 inline constexpr double kGrowthSizeRatio = 4;
 inline constexpr double kLinearGrowthBound = 8;
 inline constexpr int kGrowthRounds = 5;
 
 template <typename Smaller, typename Larger>
 MedianTimes TimesAtTwoSizes(Smaller&& smaller, Larger&& larger) {
-  return MediansInTurns(smaller, larger, kGrowthRounds);
+  return MediansInTurns(
+      smaller, larger, kGrowthRounds, [] {}, Timing::kProcessor);
 }
 
 template <typename Smaller, typename Larger>

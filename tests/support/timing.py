@@ -2,7 +2,6 @@
 and their medians are compared, which a sample that the load slowed does not move. Tests take the growth of a work with
 its input this way, and bench/support/measure.py reports benchmarks."""
 
-import math
 import statistics
 import time
 
@@ -15,10 +14,12 @@ GROWTH_ROUNDS = 5
 SHORTEST_SAMPLE = 0.2
 
 
-def seconds(work):
-    start = time.perf_counter()
+def seconds(work, clock=time.perf_counter):
+    """The time that a work takes on the clock; or by time.process_time, the processor time, which, as in timing.h, does
+    not grow while the work waits for a core that other programs hold."""
+    start = clock()
     work()
-    return time.perf_counter() - start
+    return clock() - start
 
 
 def alternate(*works, rounds=5):
@@ -30,14 +31,17 @@ def alternate(*works, rounds=5):
     return results
 
 
-def _sampler(work):
-    """The time of one run of the work in a sample of at least SHORTEST_SAMPLE, from what its first, untimed, run takes."""
-    once = seconds(work)
-    runs = 1 if once >= SHORTEST_SAMPLE else math.ceil(SHORTEST_SAMPLE / max(once, 1e-6))
-    return lambda: seconds(lambda: [work() for _ in range(runs)]) / runs
+def _sampler(work, clock):
+    """The time of one run of the work in a sample of at least SHORTEST_SAMPLE. As in timing.h, the number of runs
+    doubles, untimed, until a sample lasts that long by the clock that counts it."""
+    runs = 1
+    while seconds(lambda: [work() for _ in range(runs)], clock) < SHORTEST_SAMPLE:
+        runs *= 2
+    return lambda: seconds(lambda: [work() for _ in range(runs)], clock) / runs
 
 
 def time_growth(smaller, larger):
-    """How time grows with the input: the median time of `larger` over that of `smaller`."""
-    smaller_times, larger_times = alternate(_sampler(smaller), _sampler(larger), rounds=GROWTH_ROUNDS)
+    """How the processor time of a work grows with its input: the median time of `larger` over that of `smaller`."""
+    samplers = (_sampler(work, time.process_time) for work in (smaller, larger))
+    smaller_times, larger_times = alternate(*samplers, rounds=GROWTH_ROUNDS)
     return statistics.median(larger_times) / statistics.median(smaller_times)

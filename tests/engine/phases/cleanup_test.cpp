@@ -5,6 +5,7 @@
 #include "engine/products/product_manager.h"
 #include "tests/engine/phases/phase_fixture.h"
 #include "tests/support/environment_variable.h"
+#include "tests/support/timing.h"
 
 namespace {
 
@@ -103,6 +104,38 @@ TEST_F(Cleanup, ArmsNothingWithoutAFolderOrAWorkerToDeleteItWith) {
   ASSERT_OK(variables->SetString(svSetupWrkDir, scratch / L"nowhere"));
   EXPECT_TRUE(Failed(Run()));
   EXPECT_FALSE(requests.contains(KivSetupArmCleanupRequest::kCode));
+}
+
+// Products that each ask to go while none is installed, all of them recorded, each requiring another and names of no
+// product. Each used to look through the requirements of every product, and each recorded one through the loaded ones.
+TEST(CleanupOfMany, CostsWhatTheProductsAndTheirRequirementsNumber) {
+  constexpr size_t kNamesOfNoProduct = 16;
+  struct Products final : Cleanup {
+    explicit Products(size_t count) {
+      SetUp();
+      for (size_t index = 0; index < count; ++index) {
+        const std::wstring name = L"p" + std::to_wstring(index);
+        Names required;
+        for (size_t gone = 0; gone < kNamesOfNoProduct; ++gone) required.push_back(L"gone" + std::to_wstring(gone));
+        if (index > 0) required.push_back(L"p" + std::to_wstring((index - 1) / 2));
+        AddProduct(name, {.required = required, .uninstall_need = true});
+        EXPECT_OK(backup->SetComponent(name, L"core", 1, {}));
+      }
+    }
+    void TestBody() override {}
+    void operator()() {
+      EXPECT_OK(Run());
+      EXPECT_TRUE(setup.removed);
+    }
+  };
+  const ScratchFolder user;
+  const EnvironmentVariable temp(L"TMP", user.path().c_str());
+  const size_t kSmallest = 128;
+  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
+  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth) {
+    Products fewer(count), more(count * kGrowth);
+    EXPECT_LT(TimeGrowth(fewer, more), kLinearGrowthBound) << count;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/phases/execution_calculator.h"
 #include "tests/engine/phases/phase_fixture.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/timing.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(ProductOrder, PassesTakeTheFreedProductsWhoseNamesComeLaterAndLeaveTheOther
   }
 }
 
-TEST(ProductOrder, ACycleIsRefusedAndLeavesTheListAlone) {
+TEST(ProductOrder, ACycleOrAFailedAllocationIsRefusedAndLeavesTheListAlone) {
   const Requirements cycles[] = {
       {{L"A", {L"A"}}},
       {{L"A", {}}, {L"B", {L"C"}}, {L"C", {L"B"}}},
@@ -82,6 +83,14 @@ TEST(ProductOrder, ACycleIsRefusedAndLeavesTheListAlone) {
               BAS_E_INVALID_DATA);
     EXPECT_EQ(ToNames(ordered), Names{L"kept"});
   }
+
+  const KivSetupProductDependencies diamond =
+      ToDependencies({{L"A", {}}, {L"B", {L"A"}}, {L"C", {L"A", L"gone"}}, {L"D", {L"C", L"B"}}});
+  KivBasStringVector ordered = ToList({L"kept"});
+  FailEachAllocation(
+      [&] { return KivSetupProductOrder::Order(diamond, KivSetupProductOrder::kRequiredFirst, ordered); },
+      [&] { EXPECT_EQ(ToNames(ordered), Names{L"kept"}); });
+  EXPECT_EQ(ToNames(ordered), (Names{L"A", L"C", L"B", L"D"}));
 }
 
 // Products that require one another as a tree does, each naming a product of no record too. Each pass used to ask,
