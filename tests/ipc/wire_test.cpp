@@ -79,37 +79,58 @@ std::string Written(const std::vector<std::string>& messages) {
   return wire;
 }
 
+// Reads from bytes that have all come, as a pipe gives them: at most `piece` bytes to a read that takes any amount.
+class WireReader {
+ public:
+  // A new session, whose peer sends `wire`.
+  void BeginSession(std::string wire) {
+    wire_ = std::move(wire);
+    at_ = 0;
+    reader_.SetFraming(KivFmwCommFraming::kChunks);
+  }
+
+  bool HasMore() const { return at_ < wire_.size() || reader_.HasReadAhead(); }
+
+  std::string ReadMessage(size_t piece) {
+    reader_.Restart();
+    while (!reader_.HasMessage()) {
+      KivFmwAsyncRequest read;
+      EXPECT_OK(reader_.Next(read));
+      const size_t left = wire_.size() - at_;
+      const size_t count = read.any_amount ? std::min({size_t{read.size}, piece, left}) : read.size;
+      if (count > left || (read.size != 0 && count == 0)) {
+        ADD_FAILURE() << "a read past the end at " << at_;
+        return {};
+      }
+      reads += read.size != 0;
+      std::copy_n(wire_.begin() + at_, count, read.buffer);
+      at_ += count;
+      EXPECT_OK(reader_.Advance(count));
+    }
+    const KivBasByteView bytes = message_.WireBytes();
+    return {reinterpret_cast<const char*>(bytes.Data()), bytes.Size()};
+  }
+
+  int reads = 0;
+
+ private:
+  KivFmwCommChunkStream message_;
+  KivFmwCommChunkReader reader_{message_};
+  std::string wire_;
+  size_t at_ = 0;
+};
+
 struct ReadBack {
   std::vector<std::string> messages;
   int reads = 0;
 };
 
-// Reads messages from bytes that have all come, as a pipe gives them: at most `piece` bytes to a read that takes any
-// amount.
 ReadBack ReadFromWire(const std::string& wire, size_t piece) {
-  KivFmwCommChunkStream message;
-  KivFmwCommChunkReader reader(message);
-  reader.SetFraming(KivFmwCommFraming::kChunks);
+  WireReader reader;
+  reader.BeginSession(wire);
   ReadBack back;
-  size_t at = 0;
-  while (at < wire.size() || reader.HasReadAhead()) {
-    reader.Restart();
-    while (!reader.HasMessage()) {
-      KivFmwAsyncRequest read;
-      EXPECT_OK(reader.Next(read));
-      const size_t count = read.any_amount ? std::min({size_t{read.size}, piece, wire.size() - at}) : read.size;
-      if (count > wire.size() - at || (read.size != 0 && count == 0)) {
-        ADD_FAILURE() << "a read past the end at " << at;
-        return back;
-      }
-      back.reads += read.size != 0;
-      std::copy_n(wire.begin() + at, count, read.buffer);
-      at += count;
-      EXPECT_OK(reader.Advance(count));
-    }
-    const KivBasByteView bytes = message.WireBytes();
-    back.messages.emplace_back(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
-  }
+  while (reader.HasMore()) back.messages.push_back(reader.ReadMessage(piece));
+  back.reads = reader.reads;
   return back;
 }
 
@@ -132,6 +153,17 @@ TEST(ChunkReader, ReadsAMessageWrittenAtOnceAtOnce) {
   EXPECT_EQ(ReadFromWire(Written({"a", "b", "c"}), 1'000'000).reads, 1);
   // A body that the writer sends after its header is read on its own.
   EXPECT_EQ(ReadFromWire(Written({std::string(5000, 'x')}), 4106).reads, 2);
+}
+
+// What was read of the last session's next message is no part of the next session.
+TEST(ChunkReader, BeginsEachSessionWithNothingReadAhead) {
+  WireReader reader;
+  reader.BeginSession(Written({"left", "behind"}));
+  EXPECT_EQ(reader.ReadMessage(1'000'000), "left");
+  ASSERT_TRUE(reader.HasMore());
+  reader.BeginSession(Written({"new"}));
+  EXPECT_EQ(reader.ReadMessage(1'000'000), "new");
+  EXPECT_FALSE(reader.HasMore());
 }
 
 TEST(Handshake, EndsWhenVersionZeroIsRefusedToo) {
