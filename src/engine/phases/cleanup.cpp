@@ -23,7 +23,7 @@ KivBasResult KivSetupCleanup::Run() {
   KIV_TRACE_INFO(logger_);
   KivBasStringVector ordered;
   KIV_TRY_TRACED(logger_, SetupQueryDependencies(products(), dependencies_));
-  KIV_TRY(SetupIndexDependents(dependencies_, dependents_));
+  KIV_TRY_TRACED(logger_, SetupIndexDependents(dependencies_, dependents_));
   KIV_TRY_TRACED(logger_, KivSetupProductOrder::Order(dependencies_, KivSetupProductOrder::kDependentsFirst, ordered));
   if (const KivBasResult result = CleanupProducts(ordered); result != BAS_OK) {
     KIV_TRACE(logger_, Failed(result) ? KivLogLevel::kError : KivLogLevel::kWarn, result);
