@@ -7,7 +7,8 @@
 
 namespace {
 
-// Each step, of a package of its own or of one given before, used to be looked for among all the steps before it.
+// Steps of many packages, each package given twice. Looking for each among all the steps before it would cost their
+// square.
 TEST(PostInstallOrganizer, ManyStepsCostWhatTheirNumberDoes) {
   const auto adding = [](size_t count) {
     KivSetupPostInstallStepList steps;

@@ -107,7 +107,8 @@ TEST_F(Cleanup, ArmsNothingWithoutAFolderOrAWorkerToDeleteItWith) {
 }
 
 // Products that each ask to go while none is installed, all of them recorded, each requiring another and names of no
-// product. Each used to look through the requirements of every product, and each recorded one through the loaded ones.
+// product. Looking through the requirements of every product for each, or through the loaded ones for each recorded
+// one, would cost their square.
 TEST(CleanupOfMany, CostsWhatTheProductsAndTheirRequirementsNumber) {
   constexpr size_t kNamesOfNoProduct = 16;
   struct Products final : Cleanup {

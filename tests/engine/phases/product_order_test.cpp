@@ -93,8 +93,8 @@ TEST(ProductOrder, ACycleOrAFailedAllocationIsRefusedAndLeavesTheListAlone) {
   EXPECT_EQ(ToNames(ordered), (Names{L"A", L"C", L"B", L"D"}));
 }
 
-// Products that require one another as a tree does, each naming a product of no record too. Each pass used to ask,
-// for each product left, whether any product left requires it.
+// Products that require one another as a tree does, each naming a product of no record too. A pass that asked, for each
+// product left, whether any product left requires it would cost their square.
 TEST(ProductOrder, ManyProductsCostWhatTheyAndTheirRequirementsNumber) {
   const auto ordering = [](size_t count) {
     Requirements requirements;

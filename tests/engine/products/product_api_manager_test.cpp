@@ -180,7 +180,8 @@ TEST_F(ProductApiManager, AnAnswerUnderTheNameOfNoLoadedProductIsLoggedOnceForEa
   EXPECT_EQ(traces.At(KivLogLevel::kError).size(), 3u);
 }
 
-// Each product's module asks once where its engine side lies. Each question used to go through all the products.
+// Each product's module asks once where its engine side lies. A question that went through all the products would cost
+// their square.
 TEST(ProductApiManagerOfMany, FindsEachEngineSideInTimeThatGrowsWithTheirNumber) {
   struct Products final : ProductApiManager {
     explicit Products(size_t count) {

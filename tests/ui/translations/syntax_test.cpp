@@ -40,8 +40,8 @@ TEST(Parameters, AreRefusedBeforeTheTextGrowsPastItsLimit) {
   EXPECT_EQ(std::wstring(text.CStr()), L"1234512345");
 }
 
-// Each pair once searched the whole text for its name, twice: a page call's worth of them took minutes. One name
-// over and over keeps the names' own matcher small, so that only the text and the pairs grow.
+// A pair that searched the whole text for its name would cost the text's size for each pair: a page call's worth of
+// them, minutes. One name over and over keeps the names' own matcher small, so that only the text and the pairs grow.
 TEST(Parameters, CostWhatTheTextsSizeDoes) {
   const auto filling = [](size_t pairs) {
     std::wstring given;
