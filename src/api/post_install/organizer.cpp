@@ -60,7 +60,8 @@ KivBasResult KivSetupPostInstallOrganizer::Save(KivBasStringView text, bool effe
 KivBasResult KivSetupPostInstallOrganizer::AddNewSteps(const KivSetupPostInstallStepList& steps,
                                                        KivSetupPostInstallStepList& target) const {
   KivBasStringSet packages;
-  for (const KivSetupPostInstallStep& present : target) KIV_TRY(packages.Insert(present.package_id.View()));
+  for (const KivSetupPostInstallStep& present : target)
+    KIV_TRY_TRACED(logger_, packages.Insert(present.package_id.View()), present.package_id);
   for (const KivSetupPostInstallStep& step : steps) {
     if (packages.Contains(step.package_id)) {
       KIV_TRACE_INFO(logger_, step.package_id);
