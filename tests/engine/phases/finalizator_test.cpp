@@ -52,9 +52,9 @@ TEST_F(Finalizator, HasTheWorkerStoreOnlyAListThatGainedAStep) {
   ASSERT_OK(variables->SetString(svProductsCfgFN, scratch / L"products.cfg"));
   ASSERT_OK(variables->SetUInt(svSetupMode, static_cast<uint32_t>(KivSetupMode::kInstall)));
   ASSERT_OK(variables->SetUInt(svSystemRestartMode, 1));
-  // "tool.exe|/S||tool|ctx", with no address of its own.
-  scratch.Write(L"products.cfg",
-                R"({"data_version":1,"params":[],"post_install_steps":[{"pck":"dG9vbC5leGV8L1N8fHRvb2x8Y3R4"}]})");
+  // "tool.exe|/S||tool|ctx", with no address of its own, and then "tool.exe|/Q||tool|ctx", whose package is given.
+  scratch.Write(L"products.cfg", R"({"data_version":1,"params":[],"post_install_steps":[)"
+                                 R"({"pck":"dG9vbC5leGV8L1N8fHRvb2x8Y3R4"},{"pck":"dG9vbC5leGV8L1F8fHRvb2x8Y3R4"}]})");
 
   // A stored list that cannot be read is not replaced by the new steps alone.
   EXPECT_TRUE(Failed(KivSetupFinalizator(*context).Run()));
