@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ipc/wire/chunks.h"
 #include "ipc/wire/handshake.h"
@@ -48,14 +49,89 @@ TEST(ChunkReader, GrowsItsBufferOnlyAsBytesArrive) {
   KivFmwAsyncRequest read;
   reader.SetFraming(KivFmwCommFraming::kChunks);
   ASSERT_OK(reader.Next(read));
-  ASSERT_EQ(read.size, 10u);
-  std::ranges::copy("\0\0\xF0\xFF\xFF\xFF\0\0\0\0"s, read.buffer);
-  for (size_t arrived = 0; arrived < 1'000'000; arrived += read.size) {
-    ASSERT_OK(reader.Advance());
+  const std::string header = "\0\0\xF0\xFF\xFF\xFF\0\0\0\0"s;
+  ASSERT_GE(read.size, header.size());
+  std::ranges::copy(header, read.buffer);
+  uint32_t count = header.size();
+  for (size_t arrived = 0; arrived < 1'000'000; arrived += count) {
+    ASSERT_OK(reader.Advance(count));
     ASSERT_OK(reader.Next(read));
+    count = read.size;
     ASSERT_LE(message.WireBytes().Size(), 2 * arrived + 65'536);
   }
   EXPECT_FALSE(reader.HasMessage());
+}
+
+// The bytes of messages as the writer puts them on the wire.
+std::string Written(const std::vector<std::string>& messages) {
+  std::string wire;
+  for (const std::string& text : messages) {
+    KivFmwCommChunkStream message;
+    EXPECT_OK(message.Write(text.data(), text.size()));
+    KivFmwCommChunkWriter writer(message);
+    writer.SetFraming(KivFmwCommFraming::kChunks);
+    KivFmwAsyncRequest write;
+    while (!writer.IsDone()) {
+      EXPECT_OK(writer.Next(write));
+      wire.append(reinterpret_cast<const char*>(write.buffer), write.size);
+    }
+  }
+  return wire;
+}
+
+struct ReadBack {
+  std::vector<std::string> messages;
+  int reads = 0;
+};
+
+// Reads messages from bytes that have all come, as a pipe gives them: at most `piece` bytes to a read that takes any
+// amount.
+ReadBack ReadFromWire(const std::string& wire, size_t piece) {
+  KivFmwCommChunkStream message;
+  KivFmwCommChunkReader reader(message);
+  reader.SetFraming(KivFmwCommFraming::kChunks);
+  ReadBack back;
+  size_t at = 0;
+  while (at < wire.size() || reader.HasReadAhead()) {
+    reader.Restart();
+    while (!reader.HasMessage()) {
+      KivFmwAsyncRequest read;
+      EXPECT_OK(reader.Next(read));
+      const size_t count = read.any_amount ? std::min({size_t{read.size}, piece, wire.size() - at}) : read.size;
+      if (count > wire.size() - at || (read.size != 0 && count == 0)) {
+        ADD_FAILURE() << "a read past the end at " << at;
+        return back;
+      }
+      back.reads += read.size != 0;
+      std::copy_n(wire.begin() + at, count, read.buffer);
+      at += count;
+      EXPECT_OK(reader.Advance(count));
+    }
+    const KivBasByteView bytes = message.WireBytes();
+    back.messages.emplace_back(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+  }
+  return back;
+}
+
+TEST(ChunkReader, FindsEachMessageHoweverTheBytesCome) {
+  const std::vector<std::string> messages = {
+      "one", "", std::string(4096, 'a'), std::string(4097, 'b'), "two", std::string(200'000, 'c'), "three"};
+  const std::string wire = Written(messages);
+  for (const size_t piece : {1, 3, 10, 11, 64, 4106, 100'000, 1'000'000}) {
+    EXPECT_EQ(ReadFromWire(wire, piece).messages, messages) << piece;
+  }
+  // Segments of their own, of which one is empty, in one chunk.
+  const std::string segments = "\2\0\3\0\0\0\0\0\0\0abc\0\0\0\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0de"s + Written({"next"});
+  for (const size_t piece : {1, 9, 10, 4106}) {
+    EXPECT_EQ(ReadFromWire(segments, piece).messages, (std::vector<std::string>{"abcde", "next"})) << piece;
+  }
+}
+
+TEST(ChunkReader, ReadsAMessageWrittenAtOnceAtOnce) {
+  EXPECT_EQ(ReadFromWire(Written({std::string(64, 'x')}), 1'000'000).reads, 1);
+  EXPECT_EQ(ReadFromWire(Written({"a", "b", "c"}), 1'000'000).reads, 1);
+  // A body that the writer sends after its header is read on its own.
+  EXPECT_EQ(ReadFromWire(Written({std::string(5000, 'x')}), 4106).reads, 2);
 }
 
 TEST(Handshake, EndsWhenVersionZeroIsRefusedToo) {

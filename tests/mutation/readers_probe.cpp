@@ -1,5 +1,6 @@
 // Gives each file to the reader that the argument names, uses what was read, and reports the result.
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <type_traits>
@@ -102,7 +103,7 @@ class Conversation {
     while (!handshake_.IsVersionEstablished()) KIV_TRY(ReadRaw());
     chunks_.SetFraming(handshake_.GetVersion() == 0 ? KivFmwCommFraming::kCompatibility : KivFmwCommFraming::kChunks);
     while (!handshake_.IsFinished()) KIV_TRY(ReadChunked(&Conversation::TakeKeyMessage));
-    while (!peer_.AtEnd()) KIV_TRY(ReadChunked(&Conversation::TakeEnvelope));
+    while (!peer_.AtEnd() || chunks_.HasReadAhead()) KIV_TRY(ReadChunked(&Conversation::TakeEnvelope));
     return BAS_OK;
   }
 
@@ -141,8 +142,11 @@ class Conversation {
     for (;;) {
       KivFmwAsyncRequest request;
       KIV_TRY(chunks_.Next(request));
-      KIV_TRY(Take(request.buffer, request.size));
-      KIV_TRY(chunks_.Advance());
+      // A pipe gives a read that takes any amount what has come, and at least a byte.
+      const uint32_t count =
+          request.any_amount ? std::min<uint32_t>(request.size, std::max<size_t>(peer_.Remaining(), 1)) : request.size;
+      KIV_TRY(Take(request.buffer, count));
+      KIV_TRY(chunks_.Advance(count));
       if (!chunks_.HasMessage()) continue;
       const KivBasResult result = (this->*handle)();
       if (result != FMW_E_MORE_DATA_NEEDED || !chunks_.IsCompatibilityMode()) return result;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -51,29 +50,31 @@ inline double Median(std::vector<double> times) {
 }
 
 // A sample repeats a work that takes less until it lasts so long, so that a short work rises above the noise of the
-// timer, whose processor time Windows counts in ticks of the scheduler, and of the threads that share its core.
+// timer and of the threads that share its core. Windows counts processor time in ticks of its scheduler, so a sample
+// of that is at least twenty of them.
 inline constexpr double kShortestSample = 0.2;
 
-// The time of one run of the work in one sample of at least kShortestSample, from the number of runs that its first,
-// untimed, run gives on the clock, whose ticks are fine enough for one short run.
+// The time of one run of the work in one sample of at least kShortestSample. The number of runs doubles, untimed, until
+// a sample lasts that long as it is counted: one run alone may count for nothing in processor time, and one that the
+// load slowed on the clock would make every sample short.
 template <typename Work>
 class Sampler {
  public:
   Sampler(Work& work, Timing timing) : work_(work), timing_(timing) {
-    const double once = Seconds(work_);
-    runs_ = once >= kShortestSample ? 1 : static_cast<int>(std::ceil(kShortestSample / std::max(once, 1e-6)));
+    while (TimeOfRuns() < kShortestSample) runs_ *= 2;
   }
 
-  double Sample() {
-    return TimeOf(
-               [&] {
-                 for (int run = 0; run < runs_; ++run) work_();
-               },
-               timing_) /
-           runs_;
-  }
+  double Sample() { return TimeOfRuns() / runs_; }
 
  private:
+  double TimeOfRuns() {
+    return TimeOf(
+        [&] {
+          for (int run = 0; run < runs_; ++run) work_();
+        },
+        timing_);
+  }
+
   Work& work_;
   Timing timing_;
   int runs_ = 1;

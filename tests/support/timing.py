@@ -2,7 +2,6 @@
 and their medians are compared, which a sample that the load slowed does not move. Tests take the growth of a work with
 its input this way, and bench/support/measure.py reports benchmarks."""
 
-import math
 import statistics
 import time
 
@@ -33,9 +32,11 @@ def alternate(*works, rounds=5):
 
 
 def _sampler(work, clock):
-    """The time of one run of the work in a sample of at least SHORTEST_SAMPLE, from what its first, untimed, run takes."""
-    once = seconds(work)
-    runs = 1 if once >= SHORTEST_SAMPLE else math.ceil(SHORTEST_SAMPLE / max(once, 1e-6))
+    """The time of one run of the work in a sample of at least SHORTEST_SAMPLE. As in timing.h, the number of runs
+    doubles, untimed, until a sample lasts that long by the clock that counts it."""
+    runs = 1
+    while seconds(lambda: [work() for _ in range(runs)], clock) < SHORTEST_SAMPLE:
+        runs *= 2
     return lambda: seconds(lambda: [work() for _ in range(runs)], clock) / runs
 
 

@@ -130,6 +130,8 @@ KivBasResult KivFmwAsyncConnection::IssueTransfer(Request& request, KivFmwAsyncO
   if (request.kind == Kind::kConnect) return Connect(operation);
   uint8_t* const rest = request.buffer + request.done;
   const uint32_t left = request.size - request.done;
+  // A read that the handler serves from bytes that it holds asks for nothing, and ends at once.
+  if (left == 0) return BAS_OK;
   uint32_t count = 0;
   const KivBasResult result = request.kind == Kind::kRead ? Stream().Read(rest, left, &count, &operation)
                                                           : Stream().Write(rest, left, &count, &operation);

@@ -98,7 +98,7 @@ KivBasResult KivFmwCommHandler::OnRawWritten() {
 }
 
 KivBasResult KivFmwCommHandler::OnChunkRead() {
-  KIV_TRY(Logged(reader_.Advance(), L"Error when processing chunk of incoming data."));
+  KIV_TRY(Logged(reader_.Advance(read_.done), L"Error when processing chunk of incoming data."));
   if (!reader_.HasMessage()) {
     return Logged(ContinueChunkRead(), L"Handshake: failed to schedule read for the next chunk of data.");
   }
