@@ -14,12 +14,13 @@ BLOCK_SIZE = 32768
 
 def cabinet(members, set_id=0):
     """A cabinet of one folder, stored without compression. members maps names to contents."""
-    table, offset = b"", 0
+    entries, offset = [], 0
     for name, content in members.items():
         first_of_january_1980, archive = 0x21, 0x20
-        table += struct.pack("<IIHHHH", len(content), offset, 0, first_of_january_1980, 0, archive)
-        table += name.encode(ANSI) + b"\0"
+        entries.append(struct.pack("<IIHHHH", len(content), offset, 0, first_of_january_1980, 0, archive))
+        entries.append(name.encode(ANSI) + b"\0")
         offset += len(content)
+    table = b"".join(entries)
     data = b"".join(members.values())
     pieces = [data[at:at + BLOCK_SIZE] for at in range(0, len(data), BLOCK_SIZE)]
     blocks = b"".join(struct.pack("<IHH", 0, len(piece), len(piece)) + piece for piece in pieces)
@@ -86,11 +87,12 @@ def _cabinet_members(data):
     if signature != b"MSCF":
         raise ValueError("not a cabinet")
     blocks_at, block_count, _ = folder.unpack_from(data, header.size)
-    content, at = b"", blocks_at
+    pieces, at = [], blocks_at
     for _ in range(block_count):
         _, size, _ = block.unpack_from(data, at)
-        content += data[at + block.size:at + block.size + size]
+        pieces.append(data[at + block.size:at + block.size + size])
         at += block.size + size
+    content = b"".join(pieces)
     members, at = {}, table_at
     for _ in range(count):
         size, offset, *_ = entry.unpack_from(data, at)
@@ -103,7 +105,7 @@ def _cabinet_members(data):
 def files_of_update_package(data):
     """The files of an update package that `update_package` wrote."""
     members = _cabinet_members(data)
-    directory, stored, files, at = bz2.decompress(members["info"]), members["data"], [], 2
+    directory, stored, files, at, stored_at = bz2.decompress(members["info"]), members["data"], [], 2, 0
     for _ in range(struct.unpack_from("<H", directory)[0]):
         (length,) = struct.unpack_from("<H", directory, at)
         record, at = directory[at + 2:at + 2 + length], at + 2 + length
@@ -111,8 +113,9 @@ def files_of_update_package(data):
         name_end = 5 + record[4]
         second_name_end = name_end + 2 + record[name_end + 1]
         _, _, stored_size, size, crc = struct.unpack_from("<HHIII", record, second_name_end)
-        files.append(PackedFile(record[5:name_end].decode(ANSI), stored[:stored_size], size, crc, flags))
-        stored = stored[stored_size:]
+        files.append(PackedFile(record[5:name_end].decode(ANSI), stored[stored_at:stored_at + stored_size], size, crc,
+                                flags))
+        stored_at += stored_size
     return files
 
 

@@ -99,22 +99,31 @@ class SetupPackage:
 
     def set_component(self, product, component, build, files):
         """Adds or replaces a component. `files` holds what `write` takes, by name."""
-        if build < 1:
-            raise ValueError(f"the build number of {component} must be at least 1")
-        components = self.products.setdefault(product, {})
-        if component in components:
-            for name, path in self.files(product, component).items():
-                if name not in files:
-                    path.unlink()
-        for name, content in files.items():
-            self.write(product, name, content)
-        components[component] = {"comp_id": component, "build_number": build, "files": list(files)}
+        self.set_components({(product, component): (build, files)})
+
+    def set_components(self, changes):
+        """Adds or replaces components, {(product, component): (build, files)}, and writes the listing once for all."""
+        for (product, component), (build, files) in changes.items():
+            if build < 1:
+                raise ValueError(f"the build number of {component} must be at least 1")
+            components = self.products.setdefault(product, {})
+            if component in components:
+                for name, path in self.files(product, component).items():
+                    if name not in files:
+                        path.unlink()
+            for name, content in files.items():
+                self.write(product, name, content)
+            components[component] = {"comp_id": component, "build_number": build, "files": list(files)}
         self._save()
 
     def set_product(self, product, build, module_files, components):
-        self.set_component(SETUP, f"p_{product}x", build, module_files)
-        for component, files in components.items():
-            self.set_component(product, component, build, files)
+        self.set_components(self.product_changes(product, build, module_files, components))
+
+    @staticmethod
+    def product_changes(product, build, module_files, components):
+        """What `set_components` takes for a product: its module, a component of the setup's, and its components."""
+        return {(SETUP, f"p_{product}x"): (build, module_files)} | {
+            (product, component): (build, files) for component, files in components.items()}
 
     def set_build(self, build):
         """Gives every component this build number. Only a higher one than is installed counts as an update."""
@@ -276,14 +285,16 @@ def _fill(package, description, build, earlier_page):
     # that was published keeps its bytes.
     if html_package.same_files(earlier_page, package.folder / PAGE):
         shutil.copyfile(earlier_page, package.folder / PAGE)
+    changes = {}
     for component, files in components.items():
         for path in files.values():
             if isinstance(path, Path):
                 _existing(path, f"the setup's {component}", "file")
-        package.set_component(SETUP, component, int(build.settings["KIV_BUILD_NUMBER"]), files)
-
+        changes[SETUP, component] = (int(build.settings["KIV_BUILD_NUMBER"]), files)
     for name, product in description["products"].items():
-        package.set_product(name, product["build"], {module_name(name): product["module"]}, product["components"])
+        changes |= package.product_changes(name, product["build"], {module_name(name): product["module"]},
+                                           product["components"])
+    package.set_components(changes)
     package.set_params(description["params"], description["post_install_steps"])
 
 

@@ -9,7 +9,9 @@ import sys
 import pytest
 
 from tests.support.names import CASES, grouped
+from tests.support.timing import GROWTH_SIZE_RATIO, LINEAR_GROWTH_BOUND, time_growth
 from tools import html_package
+from tools.packages import BLOCK_SIZE, PackedFile, cabinet, files_of_update_package, update_package
 from tools.publish import publish
 from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
@@ -184,3 +186,23 @@ def test_a_control_file_that_cannot_be_read_is_not_replaced(package, site):
     assert (done.returncode, done.stdout) == (1, "")
     assert done.stderr.startswith(f"notes: {control} cannot be read, so the builds that it offers are unknown")
     assert snapshot(site) == before
+
+
+def _reading(files):
+    package = update_package(files)
+    return lambda: files_of_update_package(package)
+
+
+@pytest.mark.parametrize("work, smallest", [
+    # Publishing reads the package that the site has of a build: each file used to copy all the bytes after it...
+    (lambda count: _reading([PackedFile.of(f"f{number}", b"%064d" % number, "stored") for number in range(count)]),
+     128),
+    # ...and each block of its cabinet all the blocks before it.
+    (lambda count: _reading([PackedFile.of("large", bytes(count * BLOCK_SIZE), "stored")]), 4),
+    # Each member of a cabinet that the tools write used to copy the table of all the members before it.
+    (lambda count: lambda: cabinet({f"m{number}": b"" for number in range(count)}), 128),
+], ids=["files of a package", "blocks of a package", "members of a cabinet"])
+def test_update_packages_are_read_and_written_in_time_in_proportion_to_what_they_hold(work, smallest):
+    sizes = [smallest * GROWTH_SIZE_RATIO ** step for step in range(4)]
+    for smaller, larger in zip(sizes, sizes[1:]):
+        assert time_growth(work(smaller), work(larger)) < LINEAR_GROWTH_BOUND, smaller

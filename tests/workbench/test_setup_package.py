@@ -397,6 +397,22 @@ def test_language_files_are_made_in_time_in_proportion_to_their_texts(tmp_path):
         assert time_growth(work(count), work(count * GROWTH_SIZE_RATIO)) < LINEAR_GROWTH_BOUND, work.__name__
 
 
+def test_a_product_of_many_components_is_written_in_time_in_proportion_to_them(tmp_path):
+    """The packer writes every component of the description: each one used to write the listing of all before it."""
+    def writing(count):
+        package = SetupPackage(tmp_path / str(count))
+        components = {f"c{number}": {f"f{number}.txt": b"x"} for number in range(count)}
+        return lambda: package.set_product("many", 1, {"kivmanysetupx.dll": b"m"}, components)
+
+    writing(3)()
+    listed = json.loads((tmp_path / "3/package.cfg").read_text())["products"]
+    assert [(product["name"], [component["comp_id"] for component in product["components"]]) for product in listed] == [
+        (SETUP, ["p_manyx"]), ("many", ["c0", "c1", "c2"])]
+    sizes = [8 * GROWTH_SIZE_RATIO ** step for step in range(4)]
+    for smaller, larger in zip(sizes, sizes[1:]):
+        assert time_growth(writing(smaller), writing(larger)) < LINEAR_GROWTH_BOUND, smaller
+
+
 def test_the_depfile_names_what_the_description_names_wherever_it_lies(tree, tmp_path, page):
     """The build packs again when any of them changes, or a file is added to or taken from one of the folders."""
     (tmp_path / "eula.txt").write_text("terms")

@@ -54,6 +54,8 @@ def test_it_also_runs_after_the_engine_was_killed(wine, engine, folder):
     assert engine.arm_cleanup(None, engine.process.id, tree) == 0
     wine.kill(engine.process.id)
     wait_until(lambda: not tree.exists(), "the folder to go")
+    # It still holds the setup's instance a moment after the folder went, which would refuse a later test's setup.
+    wait_until(lambda: not wine.processes("/cleanDirs"), "the clean-up to end")
 
 
 def test_a_locked_folder_waits_for_the_restart_and_the_target_of_a_link_stays(fresh_wine, build):
@@ -95,6 +97,7 @@ def test_no_folder_goes_while_another_setup_runs(wine, build):
     clean_up = (build.bin / WORKER, "/pipe=unused", "/pid=junk", f"/cleanDirs={wine.name(tree)}")
     other = wine.start(build.tests / "instance_probe.exe", stdin=subprocess.PIPE)
     wait_until(lambda: other.output, "the other setup to take the instance mutex")
+    assert other.output.split() == [b"0", b"0", b"0"]
     assert wine.run(*clean_up).code == 0
     assert (tree / "below" / "read-only").exists()
 

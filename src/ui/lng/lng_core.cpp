@@ -112,12 +112,15 @@ KivUiLngFile* KivUiLngCore::FindMainFile(uint16_t language) const {
   return file ? file->Get() : nullptr;
 }
 
-// A file of a higher type overrides those below it.
+// A file of a higher type overrides those below it. The files are in the order of their keys, so those of one language
+// lie together, from the first of its keys on.
 bool KivUiLngCore::LookupIn(uint16_t language, KivBasStringView name, KivBasString& out) {
-  for (auto file = files_.end(); file != files_.begin();) {
+  const auto first = files_.LowerBound(KivUiLngKey(language, 0));
+  auto file = first;
+  while (file && KivUiLanguageOfKey(file->key) == language) ++file;
+  while (file != first) {
     --file;
-    if (KivUiLanguageOfKey(file->key) == language && LookupInFile(*file->value, selection_.section, name, out))
-      return true;
+    if (LookupInFile(*file->value, selection_.section, name, out)) return true;
   }
   return false;
 }

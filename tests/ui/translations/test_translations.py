@@ -11,6 +11,7 @@ import zlib
 import pytest
 
 from tests.support.cases import damaged
+from tests.support.timing import GROWTH_SIZE_RATIO, LINEAR_GROWTH_BOUND
 from tests.support.translations import Site, grown_memory
 from tools.languages import Language, plural, scramble_table
 from tools.plural_rule import RuleError, compile_rule
@@ -242,3 +243,16 @@ def test_listing_the_languages_grows_with_their_number(wine, site):
         for number, language in enumerate(files):
             (folders[-1] / f"{number}.lns").write_bytes(language.to_bytes())
     assert site.ask(f"Languages {wine.name(folders[0])}|{wine.name(folders[1])}") == ["0 500 2000 1"]
+
+
+def test_texts_are_looked_up_in_time_that_the_files_of_their_language_bound(wine, site):
+    """As many lookups as languages, in the first of them: each used to pass every file of every language."""
+    folders = []
+    for count in (64 * GROWTH_SIZE_RATIO ** step for step in range(4)):
+        folders.append(site.folder / f"lookups_{count}")
+        folders[-1].mkdir()
+        for number in range(1, count + 1):
+            (folders[-1] / f"{number}.lns").write_bytes(Language(number, {0: {"Title": str(number)}}).to_bytes())
+    result, *ratios = site.ask(f"Lookups {'|'.join(wine.name(folder) for folder in folders)}")[0].split(" ")
+    assert result == "0" and len(ratios) == 3
+    assert all(int(ratio) < LINEAR_GROWTH_BOUND * 100 for ratio in ratios), ratios

@@ -11,6 +11,8 @@
 //   Memory -       the most memory that the process has had in use, and what it has in use now, in bytes
 //   Languages A|B  the result of listing the languages of the files in folder A and of those in folder B, how many
 //                  each has, and 1 when listing B's took less than kLinearGrowthBound times as long as listing A's
+//   Lookups A|B|.. the result, and for each folder after the first, a hundred times how much longer it took than the
+//                  one before it to translate @Title once for each of its languages, in the first of them
 
 #include <iostream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "system/startup/base_init.h"
 #include "tests/support/timing.h"
 #include "ui/lng/lng_bridge.h"
+#include "ui/lng/lng_file.h"
 #include "ui/resources/html_package.h"
 
 namespace {
@@ -62,6 +65,42 @@ KivBasResult TimeListingLanguages(KivBasStringView folders, KivBasString& answer
                        static_cast<uint32_t>(larger_keys.Size()), times.second / times.first < kLinearGrowthBound);
 }
 
+// Each folder is loaded by a module of its own, which translates in the language of the lowest id.
+KivBasResult TimeLookups(KivBasStringView folders, KivBasString& answer) {
+  KivBasStringVector paths;
+  KIV_TRY(KivBasSplitText(folders, L"|", KivBasSplit::kDropEmpty, paths));
+  KivBasVector<KivBasRefPtr<KivUiLng>> modules;
+  KivBasVector<uint32_t> counts;
+  for (const KivBasString& path : paths) {
+    KivBasRefPtr<KivUiLng> module;
+    KIV_TRY(KivUiLng::Create(module));
+    KIV_TRY(module->LoadPackages(path, L"*.lns"));
+    KivBasUInt32Vector keys;
+    KIV_TRY(module->GetLanguages(keys));
+    if (keys.IsEmpty()) return BAS_E_NOT_FOUND;
+    KIV_TRY(module->ChangeLanguage(KivUiLanguageOfKey(keys.Front())));
+    KIV_TRY(counts.PushBack(keys.Size()));
+    KIV_TRY(modules.PushBack(std::move(module)));
+  }
+  KivBasResult result = BAS_OK;
+  const auto translating = [&result](KivUiLng& module, uint32_t count) {
+    return [&result, module = &module, count] {
+      for (uint32_t done = 0; done < count && Succeeded(result); ++done) {
+        KivBasString text;
+        KivBasStringSink sink(text);
+        result = module->Translate(L"@Title", sink);
+      }
+    };
+  };
+  KivBasString ratios;
+  for (size_t index = 1; index < modules.Size(); ++index) {
+    const MedianTimes times = TimesAtTwoSizes(translating(*modules[index - 1], counts[index - 1]),
+                                              translating(*modules[index], counts[index]));
+    KIV_TRY(ratios.AppendFormat(L" %u", static_cast<uint32_t>(100 * times.second / times.first)));
+  }
+  return answer.Format(L"%x%s", result, ratios);
+}
+
 KivBasResult TranslateNative(KivUiLng& module, const wchar_t* token, KivBasString& answer) {
   wchar_t item[100], caption[100];
   const HMENU bar = CreateMenu(), popup = CreatePopupMenu();
@@ -96,6 +135,7 @@ KivBasResult Answer(KivUiLng& module, KivUiHtmlPackage& package, KivBasStringVie
     return answer.Format(L"%x", module.FindResourceModuleById(1, MAKEINTRESOURCEW(_wtoi(text)), library));
   if (name == L"Memory") return Memory(answer);
   if (name == L"Languages") return TimeListingLanguages(text, answer);
+  if (name == L"Lookups") return TimeLookups(text, answer);
   if (name == L"Section") module.SetSection(_wtoi(text));
   KivBasString reply_name;
   return KivUiLngBridge::HandleMessage(name, text, reply_name, answer, &module);
