@@ -102,10 +102,12 @@ class SetupPackage:
         self.set_components({(product, component): (build, files)})
 
     def set_components(self, changes):
-        """Adds or replaces components, {(product, component): (build, files)}, and writes the listing once for all."""
-        for (product, component), (build, files) in changes.items():
+        """Adds or replaces components, {(product, component): (build, files)}, and writes the listing once for all. A
+        build number below 1 refuses them all before anything changes."""
+        for (_, component), (build, _) in changes.items():
             if build < 1:
                 raise ValueError(f"the build number of {component} must be at least 1")
+        for (product, component), (build, files) in changes.items():
             components = self.products.setdefault(product, {})
             if component in components:
                 for name, path in self.files(product, component).items():

@@ -413,6 +413,15 @@ def test_a_product_of_many_components_is_written_in_time_in_proportion_to_them(t
         assert time_growth(writing(smaller), writing(larger)) < LINEAR_GROWTH_BOUND, smaller
 
 
+def test_a_build_number_below_one_refuses_all_the_components_given_with_it(tmp_path):
+    package = SetupPackage(tmp_path)
+    package.set_product("many", 1, {"kivmanysetupx.dll": b"m"}, {"kept": {"a.txt": b"a", "b.txt": b"b"}})
+    before = {path: path.read_bytes() for path in tmp_path.rglob("*") if path.is_file()}
+    with pytest.raises(ValueError, match="the build number of late must be at least 1"):
+        package.set_components({("many", "kept"): (2, {"a.txt": b"new"}), ("many", "late"): (0, {"c.txt": b"c"})})
+    assert {path: path.read_bytes() for path in tmp_path.rglob("*") if path.is_file()} == before
+
+
 def test_the_depfile_names_what_the_description_names_wherever_it_lies(tree, tmp_path, page):
     """The build packs again when any of them changes, or a file is added to or taken from one of the folders."""
     (tmp_path / "eula.txt").write_text("terms")
