@@ -121,3 +121,17 @@ double TimeGrowth(Smaller&& smaller, Larger&& larger) {
   const MedianTimes times = TimesAtTwoSizes(smaller, larger);
   return times.second / times.first;
 }
+
+// The growth of the work that `make(count)` gives, from `smallest` on in three steps of kGrowthSizeRatio, each as
+// TimeGrowth takes it: a square cost that fixed costs hide at the smaller sizes shows at the larger ones.
+template <typename Make>
+std::vector<double> GrowthInSteps(size_t smallest, Make&& make) {
+  constexpr size_t kRatio = static_cast<size_t>(kGrowthSizeRatio);
+  std::vector<double> growths;
+  for (size_t count = smallest; count < smallest * kRatio * kRatio * kRatio; count *= kRatio) {
+    auto smaller = make(count);
+    auto larger = make(count * kRatio);
+    growths.push_back(TimeGrowth(smaller, larger));
+  }
+  return growths;
+}

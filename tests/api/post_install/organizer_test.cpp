@@ -22,10 +22,7 @@ TEST(PostInstallOrganizer, ManyStepsCostWhatTheirNumberDoes) {
       EXPECT_OK(organizer.AddSteps(steps));
     };
   };
-  const size_t kSmallest = 256;
-  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
-  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth)
-    EXPECT_LT(TimeGrowth(adding(count), adding(count * kGrowth)), kLinearGrowthBound) << count;
+  for (const double growth : GrowthInSteps(256, adding)) EXPECT_LT(growth, kLinearGrowthBound);
 }
 
 }  // namespace

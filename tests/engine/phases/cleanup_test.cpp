@@ -131,12 +131,8 @@ TEST(CleanupOfMany, CostsWhatTheProductsAndTheirRequirementsNumber) {
   };
   const ScratchFolder user;
   const EnvironmentVariable temp(L"TMP", user.path().c_str());
-  const size_t kSmallest = 128;
-  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
-  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth) {
-    Products fewer(count), more(count * kGrowth);
-    EXPECT_LT(TimeGrowth(fewer, more), kLinearGrowthBound) << count;
-  }
+  for (const double growth : GrowthInSteps(128, [](size_t count) { return Products(count); }))
+    EXPECT_LT(growth, kLinearGrowthBound);
 }
 
 }  // namespace

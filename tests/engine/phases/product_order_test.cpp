@@ -109,10 +109,7 @@ TEST(ProductOrder, ManyProductsCostWhatTheyAndTheirRequirementsNumber) {
       EXPECT_EQ(ordered.Size(), count);
     };
   };
-  const size_t kSmallest = 128;
-  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
-  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth)
-    EXPECT_LT(TimeGrowth(ordering(count), ordering(count * kGrowth)), kLinearGrowthBound) << count;
+  for (const double growth : GrowthInSteps(128, ordering)) EXPECT_LT(growth, kLinearGrowthBound);
 }
 
 using ExecutionCalculator = PhaseTest;

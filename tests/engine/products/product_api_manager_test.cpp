@@ -199,12 +199,8 @@ TEST(ProductApiManagerOfMany, FindsEachEngineSideInTimeThatGrowsWithTheirNumber)
     }
     std::vector<std::wstring> addresses;
   };
-  const size_t kSmallest = 256;
-  const size_t kGrowth = static_cast<size_t>(kGrowthSizeRatio);
-  for (size_t count = kSmallest; count < kSmallest * kGrowth * kGrowth * kGrowth; count *= kGrowth) {
-    Products fewer(count), more(count * kGrowth);
-    EXPECT_LT(TimeGrowth(fewer, more), kLinearGrowthBound) << count;
-  }
+  for (const double growth : GrowthInSteps(256, [](size_t count) { return Products(count); }))
+    EXPECT_LT(growth, kLinearGrowthBound);
 }
 
 }  // namespace
