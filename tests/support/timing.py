@@ -45,3 +45,11 @@ def time_growth(smaller, larger):
     samplers = (_sampler(work, time.process_time) for work in (smaller, larger))
     smaller_times, larger_times = alternate(*samplers, rounds=GROWTH_ROUNDS)
     return statistics.median(larger_times) / statistics.median(smaller_times)
+
+
+def growth_in_steps(smallest, make):
+    """As GrowthInSteps in timing.h: the growth of the work that `make(count)` gives, from `smallest` on in three steps
+    of GROWTH_SIZE_RATIO, a dict by the smaller size of each. A square cost that fixed costs hide at the smaller sizes
+    shows at the larger ones."""
+    sizes = [smallest * GROWTH_SIZE_RATIO ** step for step in range(4)]
+    return {smaller: time_growth(make(smaller), make(larger)) for smaller, larger in zip(sizes, sizes[1:])}

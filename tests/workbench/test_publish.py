@@ -9,7 +9,7 @@ import sys
 import pytest
 
 from tests.support.names import CASES, grouped
-from tests.support.timing import GROWTH_SIZE_RATIO, LINEAR_GROWTH_BOUND, time_growth
+from tests.support.timing import LINEAR_GROWTH_BOUND, growth_in_steps
 from tools import html_package
 from tools.packages import BLOCK_SIZE, PackedFile, cabinet, files_of_update_package, update_package
 from tools.publish import publish
@@ -203,6 +203,5 @@ def _reading(files):
     (lambda count: lambda: cabinet({f"m{number}": b"" for number in range(count)}), 128),
 ], ids=["files of a package", "blocks of a package", "members of a cabinet"])
 def test_update_packages_are_read_and_written_in_time_in_proportion_to_what_they_hold(work, smallest):
-    sizes = [smallest * GROWTH_SIZE_RATIO ** step for step in range(4)]
-    for smaller, larger in zip(sizes, sizes[1:]):
-        assert time_growth(work(smaller), work(larger)) < LINEAR_GROWTH_BOUND, smaller
+    growths = growth_in_steps(smallest, work)
+    assert max(growths.values()) < LINEAR_GROWTH_BOUND, growths

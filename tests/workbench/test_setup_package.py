@@ -11,7 +11,7 @@ from pathlib import Path
 import pytest
 
 from tests.support.names import grouped
-from tests.support.timing import GROWTH_SIZE_RATIO, LINEAR_GROWTH_BOUND, time_growth
+from tests.support.timing import GROWTH_SIZE_RATIO, LINEAR_GROWTH_BOUND, growth_in_steps, time_growth
 from tools import languages
 from tools.setup_package import PAGE, SETUP, SetupPackage
 from tools.workbench.shell import CHECKOUT
@@ -408,9 +408,8 @@ def test_a_product_of_many_components_is_written_in_time_in_proportion_to_them(t
     listed = json.loads((tmp_path / "3/package.cfg").read_text())["products"]
     assert [(product["name"], [component["comp_id"] for component in product["components"]]) for product in listed] == [
         (SETUP, ["p_manyx"]), ("many", ["c0", "c1", "c2"])]
-    sizes = [8 * GROWTH_SIZE_RATIO ** step for step in range(4)]
-    for smaller, larger in zip(sizes, sizes[1:]):
-        assert time_growth(writing(smaller), writing(larger)) < LINEAR_GROWTH_BOUND, smaller
+    growths = growth_in_steps(8, writing)
+    assert max(growths.values()) < LINEAR_GROWTH_BOUND, growths
 
 
 def test_a_build_number_below_one_refuses_all_the_components_given_with_it(tmp_path):
