@@ -194,12 +194,13 @@ def _reading(files):
 
 
 @pytest.mark.parametrize("work, smallest", [
-    # Publishing reads the package that the site has of a build: each file used to copy all the bytes after it...
+    # Publishing reads the package that the site has of a build: a square cost would come of each file copying all the
+    # bytes after it...
     (lambda count: _reading([PackedFile.of(f"f{number}", b"%064d" % number, "stored") for number in range(count)]),
      128),
-    # ...and each block of its cabinet all the blocks before it.
+    # ...or each block of its cabinet all the blocks before it.
     (lambda count: _reading([PackedFile.of("large", bytes(count * BLOCK_SIZE), "stored")]), 4),
-    # Each member of a cabinet that the tools write used to copy the table of all the members before it.
+    # ...or each member of a cabinet that the tools write copying the table of all the members before it.
     (lambda count: lambda: cabinet({f"m{number}": b"" for number in range(count)}), 128),
 ], ids=["files of a package", "blocks of a package", "members of a cabinet"])
 def test_update_packages_are_read_and_written_in_time_in_proportion_to_what_they_hold(work, smallest):

@@ -398,7 +398,8 @@ def test_language_files_are_made_in_time_in_proportion_to_their_texts(tmp_path):
 
 
 def test_a_product_of_many_components_is_written_in_time_in_proportion_to_them(tmp_path):
-    """The packer writes every component of the description: each one used to write the listing of all before it."""
+    """The packer writes every component of the description: one that wrote the listing of all before it would cost
+    their square."""
     def writing(count):
         package = SetupPackage(tmp_path / str(count))
         components = {f"c{number}": {f"f{number}.txt": b"x"} for number in range(count)}

@@ -246,7 +246,8 @@ def test_listing_the_languages_grows_with_their_number(wine, site):
 
 
 def test_texts_are_looked_up_in_time_that_the_files_of_their_language_bound(wine, site):
-    """As many lookups as languages, in the first of them: each used to pass every file of every language."""
+    """As many lookups as languages, in the first of them: one that passed every file of every language would cost
+    their square."""
     folders = []
     for count in (64 * GROWTH_SIZE_RATIO ** step for step in range(4)):
         folders.append(site.folder / f"lookups_{count}")
