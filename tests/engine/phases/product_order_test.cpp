@@ -20,6 +20,15 @@ KivSetupProductDependencies ToDependencies(const Requirements& requirements) {
   return dependencies;
 }
 
+// Removal takes the order given, and installing its reverse; each replaces what the list held.
+void ExpectOrders(const Requirements& requirements, const Names& removal) {
+  KivBasStringVector ordered = ToList({L"stale"});
+  EXPECT_OK(KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kDependentsFirst, ordered));
+  EXPECT_EQ(ToNames(ordered), removal);
+  EXPECT_OK(KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kRequiredFirst, ordered));
+  EXPECT_EQ(ToNames(ordered), Names(removal.rbegin(), removal.rend()));
+}
+
 TEST(ProductOrder, RemovalGoesFromTheDependentsAndInstallingTheOtherWay) {
   const std::pair<Requirements, Names> cases[] = {
       {{}, {}},
@@ -28,14 +37,7 @@ TEST(ProductOrder, RemovalGoesFromTheDependentsAndInstallingTheOtherWay) {
       {{{L"A", {}}, {L"B", {L"A"}}, {L"C", {L"A"}}, {L"D", {L"C", L"B"}}}, {L"D", L"B", L"C", L"A"}},
       {{{L"A", {}}, {L"B", {L"a", L"unknown"}}}, {L"A", L"B"}},
   };
-  for (const auto& [requirements, removal] : cases) {
-    KivBasStringVector ordered = ToList({L"stale"});
-    EXPECT_OK(
-        KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kDependentsFirst, ordered));
-    EXPECT_EQ(ToNames(ordered), removal);
-    EXPECT_OK(KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kRequiredFirst, ordered));
-    EXPECT_EQ(ToNames(ordered), Names(removal.rbegin(), removal.rend()));
-  }
+  for (const auto& [requirements, removal] : cases) ExpectOrders(requirements, removal);
 }
 
 // Each pass walks the names in their order and takes every product that no product left requires; one that the pass
@@ -60,12 +62,7 @@ TEST(ProductOrder, PassesTakeTheFreedProductsWhoseNamesComeLaterAndLeaveTheOther
   };
   for (const auto& [requirements, removal] : cases) {
     SCOPED_TRACE(&requirements - &cases[0].first);
-    KivBasStringVector ordered;
-    EXPECT_OK(
-        KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kDependentsFirst, ordered));
-    EXPECT_EQ(ToNames(ordered), removal);
-    EXPECT_OK(KivSetupProductOrder::Order(ToDependencies(requirements), KivSetupProductOrder::kRequiredFirst, ordered));
-    EXPECT_EQ(ToNames(ordered), Names(removal.rbegin(), removal.rend()));
+    ExpectOrders(requirements, removal);
   }
 }
 
